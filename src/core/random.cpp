@@ -1,0 +1,27 @@
+#include "core/random.h"
+
+namespace {
+
+struct Lcg {
+    uint32_t state = 1;
+    int Next()
+    {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7fffu);
+    }
+};
+
+Lcg g_game;
+Lcg g_cosmetic;
+
+} // namespace
+
+void GameSrand(uint32_t seed) { g_game.state = seed; }
+int GameRand() { return g_game.Next(); }
+uint32_t GameRandState() { return g_game.state; }
+void SetGameRandState(uint32_t state) { g_game.state = state; }
+
+void CosmeticSrand(uint32_t seed) { g_cosmetic.state = seed; }
+int CosmeticRand() { return g_cosmetic.Next(); }
+
+float RandFloat() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX); }

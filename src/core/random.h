@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// The game's random generator. Every draw that can change play goes through GameRand, so a seeded
+// map and everything drawn after it replay exactly on every machine:
+//   state = state * 214013 + 2531011 (mod 2^32), result = bits 16..30 of the new state.
+// Cosmetic draws (sound jitter, menu smoke, sparks, walkers, particles) use the separate cosmetic
+// generator of the same kind, so that drawing a frame never changes what happens in the game.
+inline constexpr int GAME_RAND_MAX = 32767;
+
+void GameSrand(uint32_t seed);
+int GameRand();
+uint32_t GameRandState();              // for saving and for tests
+void SetGameRandState(uint32_t state);
+
+void CosmeticSrand(uint32_t seed);
+int CosmeticRand();
+
+// A random float in [0, 1] from the game generator.
+float RandFloat();
