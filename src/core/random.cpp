@@ -24,4 +24,5 @@ void SetGameRandState(uint32_t state) { g_game.state = state; }
 void CosmeticSrand(uint32_t seed) { g_cosmetic.state = seed; }
 int CosmeticRand() { return g_cosmetic.Next(); }
 
-float RandFloat() { return static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX); }
+float RandFloat(float a) { return static_cast<float>(GameRand()) * a / static_cast<float>(GAME_RAND_MAX); }
+float CosmeticRandFloat(float a) { return static_cast<float>(CosmeticRand()) * a / static_cast<float>(GAME_RAND_MAX); }

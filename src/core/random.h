@@ -16,5 +16,7 @@ void SetGameRandState(uint32_t state);
 void CosmeticSrand(uint32_t seed);
 int CosmeticRand();
 
-// A random float in [0, 1] from the game generator.
-float RandFloat();
+// GameRand() x a / 32767: a random float in 0 .. a from the game generator.
+float RandFloat(float a = 1.0f);
+// The same from the cosmetic generator (particles, jitter).
+float CosmeticRandFloat(float a = 1.0f);

@@ -1,7 +1,62 @@
-#include <cstdio>
+// Kelvarine: the program's entry point.
 
-int main(int, char**)
+#include <cstdio>
+#include <string>
+
+#include "core/pak_file.h"
+#include "platform/app/framework.h"
+#include "shell/app_root.h"
+#include "shell/callbacks.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+
+namespace {
+
+int DisplayCount()
 {
-    std::puts("Kelvarine: the shell is not built yet.");
-    return 0;
+    return static_cast<int>(EnumerateAdapters().size());
+}
+
+void ReadFrameworkDeviceSettings(DeviceSettings& out)
+{
+    if (FrameworkGetDevice())
+        out = FrameworkGetDeviceSettings();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Without the data pack there is nothing to show: say so and stop.
+    std::string message;
+    if (!OpenMainPak(&message))
+        return 1;
+
+    FrameworkSetCallbacks(ProgramCallbacks());
+    FrameworkSetErrorHandler(ReportFrameworkError);
+    FrameworkSetDefaultErrorCaption("Kelvarine");
+    new CAppRoot();
+
+    if (!FrameworkInit(argc, argv, true, true, true)) {
+        ShutdownAfterMainLoop();
+        return FrameworkGetExitCode() != 0 ? FrameworkGetExitCode() : 1;
+    }
+
+    SetDisplayCountSource(DisplayCount);
+    SetDeviceSettingsSource(ReadFrameworkDeviceSettings);
+    LoadSettings();
+
+    FrameworkSetCursorSettings(true, true);
+    FrameworkCreateWindow(LookupText(10000, "Kelvarine"));
+
+    if (!CreateDeviceWithFallback()) {
+        FrameworkShutdown();
+        return 1;
+    }
+
+    FrameworkMainLoop();
+
+    ShutdownAfterMainLoop();
+    FrameworkShutdown();
+    return FrameworkGetExitCode();
 }

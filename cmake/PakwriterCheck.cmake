@@ -1,0 +1,47 @@
+# Run by the test pakwriter_output (cmake -P): the pack writer's output depends only on the files
+# it is given, names are stored lower-case with "/" separators, and two files that would share a
+# pack name are refused.
+#   -DPAKWRITER=<tool> -DWORK=<scratch folder>
+cmake_policy(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/one/Sub/Deeper ${WORK}/two/Sub/Deeper ${WORK}/clash)
+
+# The same files, written in a different order into two folders.
+file(WRITE ${WORK}/one/Zeta.TXT "zeta\n")
+file(WRITE ${WORK}/one/Sub/Deeper/Alpha.bin "alpha")
+file(WRITE ${WORK}/one/.hidden.stamp "left out")
+file(WRITE ${WORK}/two/Sub/Deeper/Alpha.bin "alpha")
+file(WRITE ${WORK}/two/.hidden.stamp "also left out, and different")
+file(WRITE ${WORK}/two/Zeta.TXT "zeta\n")
+
+execute_process(COMMAND ${PAKWRITER} ${WORK}/a.pak ${WORK}/one RESULT_VARIABLE r1 OUTPUT_QUIET)
+execute_process(COMMAND ${PAKWRITER} ${WORK}/b.pak ${WORK}/two RESULT_VARIABLE r2 OUTPUT_QUIET)
+if(NOT r1 EQUAL 0 OR NOT r2 EQUAL 0)
+  message(FATAL_ERROR "pakwriter failed: ${r1} ${r2}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/a.pak ${WORK}/b.pak RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the same files gave two different packs")
+endif()
+file(STRINGS ${WORK}/a.pak texts)
+string(JOIN "|" bytes ${texts})
+foreach(name "sub/deeper/alpha.bin" "zeta.txt")
+  string(FIND "${bytes}" "${name}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the pack lacks the name ${name}")
+  endif()
+endforeach()
+foreach(bad "Zeta" "Sub/" "hidden")
+  string(FIND "${bytes}" "${bad}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the pack holds ${bad}")
+  endif()
+endforeach()
+
+file(WRITE ${WORK}/clash/Name.txt "a")
+file(WRITE ${WORK}/clash/name.TXT "b")
+execute_process(COMMAND ${PAKWRITER} ${WORK}/c.pak ${WORK}/clash RESULT_VARIABLE r3 OUTPUT_QUIET ERROR_VARIABLE err)
+if(r3 EQUAL 0 OR EXISTS ${WORK}/c.pak)
+  message(FATAL_ERROR "two files with one pack name were accepted")
+endif()
+file(REMOVE_RECURSE ${WORK})

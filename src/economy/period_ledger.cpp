@@ -1,0 +1,133 @@
+#include "economy/period_ledger.h"
+
+#include "core/sarc.h"
+
+const char* LedgerSectorName(int sector) {
+    static const char* const names[LedgerSectorCount] = {"Primary", "Secondary", "Tertiary", "Government", "TOTAL"};
+    return (sector >= 0 && sector < LedgerSectorCount) ? names[sector] : "";
+}
+
+// --- Account
+
+void Account::Add(double amount, const std::string& label) {
+    Total += amount;
+    if (amount != 0.0) AddToLabel(amount, label);
+}
+
+void Account::AddToLabel(double amount, const std::string& label) {
+    if (amount == 0.0) return;
+    Labels[label] += amount;
+}
+
+double Account::LabelAmount(const std::string& label) const {
+    const auto it = Labels.find(label);
+    return it == Labels.end() ? 0.0 : it->second;
+}
+
+void Account::Clear() {
+    Total = 0.0;
+    Labels.clear();
+}
+
+void Account::Serialize(SArc& a) {
+    float total = static_cast<float>(Total);
+    int32_t count = static_cast<int32_t>(Labels.size());
+    if (a.IsLoading()) {
+        Clear();
+        a.Serialize4(&total);
+        a.Serialize4(&count);
+        if (!a.CheckCount(count, 1 << 20)) return;
+        Total = total;
+        for (int32_t i = 0; i < count && !a.Failed(); ++i) {
+            std::string label;
+            float amount = 0.0f;
+            a.SerializeString(&label);
+            a.Serialize4(&amount);
+            if (a.Failed()) return;
+            AddToLabel(amount, label); // drops zero pairs, merges repeated labels
+        }
+        return;
+    }
+    a.Serialize4(&total);
+    a.Serialize4(&count);
+    for (auto& [label, amount] : Labels) {
+        std::string text = label;
+        float value = static_cast<float>(amount);
+        a.SerializeString(&text);
+        a.Serialize4(&value);
+    }
+}
+
+// --- Ledger
+
+void Ledger::Post(double amount, int sector, const std::string& label) {
+    if (sector < 0 || sector >= LedgerSectorCount) return;
+    const size_t half = amount > 0.0 ? 0 : 5;
+    accounts[half + static_cast<size_t>(sector)].Add(amount, label);
+    if (sector < LedgerTotal) accounts[half + LedgerTotal].Add(amount, label);
+}
+
+double Ledger::SumLabel(const std::string& label) const {
+    double sum = 0.0;
+    for (size_t i = 5; i < 10; ++i) sum += accounts[i].LabelAmount(label);
+    for (size_t i = 0; i < 5; ++i) sum += accounts[i].LabelAmount(label);
+    return sum;
+}
+
+void Ledger::Clear() {
+    for (Account& acc : accounts) acc.Clear();
+}
+
+void Ledger::CopyFrom(const Ledger& other) {
+    if (this != &other) accounts = other.accounts;
+}
+
+double Ledger::Net(int sector) const {
+    if (sector < 0 || sector >= LedgerSectorCount) return 0.0;
+    return Income(sector).Total + Expense(sector).Total;
+}
+
+bool Ledger::IsEmpty() const {
+    for (const Account& acc : accounts)
+        if (acc.Total != 0.0 || !acc.Labels.empty()) return false;
+    return true;
+}
+
+void Ledger::Serialize(SArc& a) {
+    static const size_t order[LedgerAccountCount] = {0, 5, 1, 6, 2, 7, 3, 8, 4, 9};
+    for (size_t i : order) {
+        if (a.Failed()) return;
+        accounts[i].Serialize(a);
+    }
+}
+
+// --- PeriodLedger
+
+void PeriodLedger::Post(double amount, int sector, const std::string& label) {
+    periods[LedgerMonth].Post(amount, sector, label);
+    periods[LedgerYear].Post(amount, sector, label);
+    periods[LedgerAllTime].Post(amount, sector, label);
+}
+
+void PeriodLedger::RollMonth() {
+    periods[LedgerLastMonth].CopyFrom(periods[LedgerMonth]);
+    periods[LedgerMonth].Clear();
+}
+
+void PeriodLedger::RollYear() {
+    periods[LedgerLastYear].CopyFrom(periods[LedgerYear]);
+    periods[LedgerYear].Clear();
+}
+
+float PeriodLedger::CloseMonth() {
+    RollMonth();
+    return static_cast<float>(periods[LedgerLastMonth].Net(LedgerTotal));
+}
+
+void PeriodLedger::Serialize(SArc& a) {
+    static const int order[LedgerPeriodCount] = {LedgerLastYear, LedgerYear, LedgerLastMonth, LedgerMonth, LedgerAllTime};
+    for (int p : order) {
+        if (a.Failed()) return;
+        periods[static_cast<size_t>(p)].Serialize(a);
+    }
+}

@@ -1,0 +1,44 @@
+#include "economy/population.h"
+
+#include "core/sarc.h"
+#include "economy/hazard.h"
+
+Population::Population() {
+    for (int id = 0; id < 9; ++id) hazards[static_cast<size_t>(id)] = PopHazardFactory(id);
+}
+
+Population::~Population() {
+    for (Hazard*& h : hazards) {
+        delete h;
+        h = nullptr;
+    }
+}
+
+void Population::SetClass(int popClass) {
+    m_class = popClass;
+    for (Hazard* h : hazards)
+        if (auto* p = dynamic_cast<PopHazard*>(h)) p->SetClassIndex(popClass);
+}
+
+void Population::Serialize(SArc& a) {
+    a.Serialize4(&count);
+    a.Serialize4(&dailyBudget);
+    a.Serialize4(&eventAttraction);
+    a.Serialize4(&housing);
+    a.WriteInt(8);
+    static_assert(sizeof(needs) == 48, "six need records of two floats");
+    a.Raw(needs.data(), sizeof(needs), 1);
+    SerializeHazardArray(a, hazards);
+    if (a.IsLoading()) attractionFlags = 0;
+}
+
+Population* PopulationFactory(int popClass) {
+    if (popClass < 0 || popClass > 3) return nullptr;
+    auto* p = new Population;
+    p->SetClass(popClass);
+    return p;
+}
+
+Population* PopulationFactoryById(uint32_t encodedId) {
+    return PopulationFactory(static_cast<int>(encodedId & 0x0FFFFFFFu));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One class of a town's inhabitants (Slaves, Citizens, Nobles or Visitors) with its head count,
+// daily state and nine population hazards.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class SArc;
+class Hazard;
+
+inline constexpr int NeedRecordCount = 6;
+
+struct NeedRecord {
+    float smoothedSpending = 0.0f;
+    float todaySpending = 0.0f;
+};
+
+class Population {
+public:
+    Population(); // the nine hazards of ids 0-8
+    virtual ~Population();
+    Population(const Population&) = delete;
+    Population& operator=(const Population&) = delete;
+
+    virtual void Serialize(SArc& archive);
+    virtual uint32_t EncodedId() const { return static_cast<uint32_t>(m_class) | 0xF0000000u; }
+    virtual int ClassIndex() const { return m_class; }
+
+    // Sets the class and writes it into each of the nine hazards.
+    void SetClass(int popClass);
+    Hazard* GetHazard(int id) const { return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)] : nullptr; }
+
+    int m_class = 0;
+    float count = 0.0f;
+    float eventAttraction = 0.0f;
+    float housing = 0.0f;
+    int attractionFlags = 0;
+    float dailyBudget = 0.0f;
+    std::array<NeedRecord, NeedRecordCount> needs{};
+    std::array<Hazard*, 9> hazards{};
+};
+
+Population* PopulationFactory(int popClass);           // 0-3, null otherwise
+Population* PopulationFactoryById(uint32_t encodedId); // clears the top four bits

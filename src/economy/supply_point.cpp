@@ -1,0 +1,16 @@
+#include "economy/supply_point.h"
+
+#include "economy/market.h"
+
+SupplyPoint::SupplyPoint() : market(new MarketSupply) {}
+
+SupplyPoint::~SupplyPoint() { delete market; }
+
+void SupplyPoint::UpdateMonthly() { market->DecayMonthly(); }
+
+std::string SupplyPoint::PriceListText() const { return market->PriceListText(); }
+
+void SupplyPoint::Serialize(SArc& archive) {
+    CLoc::Serialize(archive);
+    market->Serialize(archive);
+}

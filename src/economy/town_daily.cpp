@@ -1,0 +1,555 @@
+// The day of a town, in its fixed order: efficiency, construction, the buildings' work (staff,
+// inputs, output, experience), growth and hiring, risk, hazards and consequences, defence,
+// units, appeal and visitors, milestones and payday.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/random.h"
+#include "core/text_format.h"
+#include "economy/building_type.h"
+#include "economy/consequence.h"
+#include "economy/goods.h"
+#include "economy/hazard.h"
+#include "economy/market_town.h"
+#include "economy/markup.h"
+#include "economy/population.h"
+#include "economy/town.h"
+#include "economy/town_economy.h"
+#include "economy/town_events.h"
+#include "missions/scenario.h"
+#include "missions/tech_tree.h"
+#include "render/floating_text.h"
+#include "ui/message_stream.h"
+#include "world/game.h"
+#include "world/player.h"
+#include "world/unit.h"
+#include "world/world_map.h"
+
+namespace {
+
+// New people come faster the more popular the ruler; level 5 stands for no level.
+constexpr float AttractionFactor[6] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 1.0f};
+
+int Head(const Town& town, int popClass) { return static_cast<int>(town.ClassCount(popClass)); }
+
+int HazardLevelOf(const Hazard* h) { return h ? h->Level() : LevelNA; }
+
+int ClassHazardLevel(const Town& town, int popClass, int id) {
+    const Population* p = town.GetPopulation(popClass);
+    return HazardLevelOf(p ? p->GetHazard(id) : nullptr);
+}
+
+bool OneIn365() { return GameRand() % 365 == 0; }
+
+WorldPos TownCentre(const Town& town) {
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellCentre(town.cell) : WorldPos{};
+}
+
+bool OnTownCell(const Town& town, WorldPos p) {
+    const CWorldMap* map = GetWorldMap();
+    if (map && town.cell >= 0 && town.cell < map->CellCount()) return map->CellAtWorld(p) == town.cell;
+    return p == TownCentre(town); // a town off the map keeps its units at its centre
+}
+
+float TechLevelBonus(int node) {
+    const TechTree* tree = GetTechTree();
+    return tree ? tree->LevelBonus(node) : 0.0f;
+}
+
+int TechLevel(int node) {
+    const TechTree* tree = GetTechTree();
+    return tree ? tree->Level(node) : 0;
+}
+
+// A unit fitted out by the town (caravan, scout, patrol), appended to the game's unit list.
+Unit* NewTownUnit(Town& town, int kind, Building* home) {
+    Game* game = GetGame();
+    if (!game) return nullptr;
+    auto* unit = new Unit;
+    unit->Init(town.Owner, kind, TownCentre(town));
+    unit->homeBuilding = home;
+    if (home) home->LinkedUnit = unit;
+    game->units.push_back(unit);
+    return unit;
+}
+
+// Money the owner pays for a recovery: the human while the cost is below the cash, a computer
+// faction while it is at most its cash. A town without an owner recovers for nothing.
+bool PayRecovery(Town& town, float cost, const char* label) {
+    Player* owner = town.GetOwner();
+    if (!owner) return true;
+    const float cash = owner->GetCash();
+    if (town.Owner == 0) {
+        if (!(cost < cash)) return false;
+        town.Economy->PostToOwner(-cost, 3, label);
+        return true;
+    }
+    if (!(cost <= cash)) return false;
+    owner->AddMoney(&town, -cost, 3, label);
+    return true;
+}
+
+void Append(std::string& report, const char* head, const std::string& value) {
+    report += std::string("    ") + head + "\t\t<r>" + value + "%\n";
+}
+
+std::string Signed(int n) { return (n < 0 ? "" : "+") + IntToText(n); }
+
+} // namespace
+
+void Town::TickDemolitions() {
+    const Game* game = GetGame();
+    if (game && game->GetViewedTown() == this) AdvanceDemolitions(game->dayStep);
+}
+
+void Town::UpdateDaily() {
+    Game* game = GetGame();
+    const bool human = Owner == 0;
+    Player* owner = GetOwner();
+
+    // 1. Demolitions (the town on screen sinks its own per tick).
+    if (!game || game->GetViewedTown() != this) AdvanceDemolitions(1.0f);
+
+    // 2. Counters and efficiency.
+    DaysAtLevel += 1;
+    Efficiency = 1.0f;
+    EfficiencyReport.clear();
+    if (StrikeDays > 0) {
+        Efficiency = 0.75f;
+        StrikeDays -= 1;
+        EfficiencyReport += "    Strike\t\t<r>-25%\n";
+    }
+    if (RiotDays > 0) {
+        Efficiency = 0.5f;
+        RiotDays -= 1;
+        EfficiencyReport += "    Riot\t\t<r>-50%\n";
+    }
+    if (HealthFactor < 1.0f) {
+        Efficiency *= HealthFactor;
+        const int n = static_cast<int>((HealthFactor - 1.0f) * 100.0f);
+        if (n != 0) Append(EfficiencyReport, "Sickness", IntToText(n));
+    }
+    if (human) {
+        if (TechLevel(12) > 0) {
+            const float f = TechFactor(12);
+            Efficiency *= f;
+            Append(EfficiencyReport, "Management", "+" + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
+        }
+        if (TechLevel(20) > 0) {
+            const int n = static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(this) * 101.0f));
+            if (n > 0) {
+                Efficiency *= static_cast<float>(n + 100) / 100.0f;
+                Append(EfficiencyReport, "Governor", "+" + IntToText(n));
+            }
+        }
+    }
+    {
+        const float f = Events->EfficiencyFactor();
+        if (f != 1.0f) {
+            Efficiency *= f;
+            const int n = static_cast<int>((f - 1.0f) * 100.0f);
+            if (n != 0) Append(EfficiencyReport, "Events", Signed(n));
+        }
+    }
+    if (EfficiencyReport.empty()) EfficiencyReport = "    No efficiency losses to report.";
+
+    // 3. Resets.
+    for (int c : {PopSlaves, PopCitizens, PopNobles}) {
+        Population* p = GetPopulation(c);
+        p->housing = 0.0f;
+        p->eventAttraction = 0.0f;
+    }
+    TotalJobs = 0.0f;
+    SoldierWorkers = 0;
+    ScoutWorkers = 0;
+    TotalWorkers = 0;
+    Market->HasSlaveMarket = false;
+    Market->HasMarket = false;
+    float moraleGain = 0.0f;
+
+    // 4. Yesterday's water reaches the people.
+    if (Hazard* water = GetHazard(HZ_Water)) water->AddSupply(this, Economy->Service(IT_Water));
+
+    // 5. Services: every town has a little medical care of its own.
+    Economy->ClearDaily();
+    Economy->AddDaily(IT_Medical, 3.3333333f);
+
+    // 6. Construction points; building yards raise tomorrow's factor in the loop below.
+    VisitorAttraction = 0.0f;
+    float buildPoints = BuilderFactor * 5.0f;
+    BuilderFactor = 1.0f;
+    Events->UpdateDaily(this);
+
+    // 7. Buildings.
+    Population* slaves = GetPopulation(PopSlaves);
+    Population* citizens = GetPopulation(PopCitizens);
+    Population* nobles = GetPopulation(PopNobles);
+    const size_t n = Buildings.size();
+    for (size_t i = 0; i < n && i < Buildings.size(); ++i) {
+        Building* b = Buildings[i];
+        const BuildingType& row = b->TypeRow();
+        if (!b->IsComplete()) {
+            if (buildPoints >= 2.0f) {
+                b->Progress += 1;
+                buildPoints -= 1.0f;
+            } else {
+                buildPoints *= 0.5f;
+                continue;
+            }
+            if (b->Progress == b->BuildTime) {
+                if (b->BuildTime > 40) AddLocationMessage(this, row.Name + " construction complete.");
+                if (b->Type == BT_TradePost || b->Type == BT_Market || b->Type == BT_SlaveMarket || b->Type == BT_Warehouse) {
+                    Market->UpdateStorageCapacity();
+                    Market->UpdateReserves();
+                }
+                if (human) RaiseScenarioEvent(EVENT_BUILDING_FINISHED, b->Type);
+            }
+            continue;
+        }
+        b->Progress += 1;
+
+        bool staffed = true;
+        switch (b->Type) {
+        case BT_SlaveMarket: Market->HasSlaveMarket = true; break;
+        case BT_Market: Market->HasMarket = true; break;
+        case BT_TradePost:
+            if (b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
+                AddLocationMessage(this, "New Caravan Ready!");
+                if (Unit* u = NewTownUnit(*this, UNIT_CARAVAN, b)) {
+                    u->camelsWanted = 10;
+                    u->camels = 10.0f;
+                }
+            }
+            break;
+        case BT_ScoutHut:
+            if (human && b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
+                AddLocationMessage(this, "New Scout Ready!");
+                if (Unit* u = NewTownUnit(*this, UNIT_SCOUT, b)) {
+                    u->size = 10;
+                    u->strength = 10.0f;
+                }
+            }
+            break;
+        case BT_Tent:
+            Economy->AddDaily(IT_Repairs, 0.1f);
+            if (Level > TownLevelCamp) b->Sink = std::max(b->Sink, 0.01f);
+            citizens->housing += static_cast<float>(row.Capacity);
+            staffed = false;
+            break;
+        case BT_House:
+        case 2: // apartments
+            citizens->housing += static_cast<float>(row.Capacity);
+            staffed = false;
+            break;
+        case BT_Mansion:
+            nobles->housing += static_cast<float>(row.Capacity);
+            staffed = false;
+            break;
+        case BT_SlaveQuarters:
+            slaves->housing += static_cast<float>(row.Capacity);
+            staffed = false;
+            break;
+        case BT_Fortress:
+            Economy->AddDaily(IT_Repairs, 5.0f);
+            citizens->housing += 40.0f;
+            break;
+        default: break;
+        }
+        if (!staffed) continue;
+
+        // Staffing.
+        const int capacity = b->JobCapacity();
+        b->Workers = std::min(b->Workers, capacity);
+        TotalJobs += static_cast<float>(capacity);
+        TotalWorkers += b->Workers;
+        if (b->Type == BT_TradePost) continue;
+
+        // Input: bought from the market, and only what the owner can pay for leaves it.
+        float ratio = 1.0f;
+        const int g = row.InputGood;
+        if (IsGoodIndex(g) && GoodBasePrice(g) > 0.0f) {
+            float need = row.Cost * 0.005f / 30.0f / GoodBasePrice(g);
+            const float stock = Market->Stock(g);
+            if (need > stock) {
+                ratio = need > 0.0f ? stock / need : 0.0f;
+                need = stock;
+            }
+            if (need > 0.0f) {
+                const float price = Market->Price(g, need, true) * need;
+                if (owner && owner->GetCash() < price) {
+                    ratio = 0.0f;
+                } else {
+                    const float v = Market->Withdraw(g, need);
+                    const char* goodName = GoodName(g);
+                    Economy->PostToOwner(v, b->LedgerSector(), row.Name + " Buy " + (goodName ? goodName : ""));
+                }
+            }
+            if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
+        }
+
+        // Counting.
+        if (b->Type == BT_Baracks || b->Type == BT_Fortress) SoldierWorkers += b->Workers;
+        else if (b->Type == BT_ScoutHut) ScoutWorkers += b->Workers;
+        else if (b->Type == BT_BuildingYard && capacity > 0)
+            BuilderFactor += static_cast<float>(b->Workers) / static_cast<float>(capacity);
+
+        // Output.
+        const float P = row.Productivity;
+        if (P != 0.0f) {
+            const float d = capacity > 0 ? static_cast<float>(b->Workers) * P / (static_cast<float>(capacity) * 30.0f) : P / 30.0f;
+            float output = b->OutputFactor(*this) * Efficiency * d * 0.9f * ratio;
+            if (b->FireCounter > 0 || b->OutOfUse) output = 0.0f;
+            Market->Produce(*b, output);
+            const int t = row.IncomeType;
+            if (t != IT_None) {
+                if (human) {
+                    if (t == IT_Medical) output *= TechFactor(14);
+                    if (b->Type == BT_DrugDen) output *= TechFactor(15);
+                    if (b->Type == BT_Shrine || b->Type == BT_Monastery) moraleGain += TechLevelBonus(18) * output * 0.2f;
+                    if (row.Category == 7) moraleGain += TechLevelBonus(29) * output * 0.2f;
+                }
+                Economy->AddDaily(t, output);
+                if (row.Category == 7 || row.Category == 6) b->Income += output;
+            }
+            b->AddXP(this, output);
+        } else if (b->Type != BT_TownHall && b->Type != BT_ScoutHut) {
+            b->AddXP(this, row.Cost / 730.0f);
+        }
+    }
+
+    // 8. Morale from shrines and temples.
+    if (moraleGain > 0.0f) {
+        const float p = static_cast<float>(std::max(1, PopulationTotal()));
+        AddTownMorale(this, 0.02f * (1.0f - std::pow(0.25f, (moraleGain / p) / 0.02f)));
+    }
+
+    // 9. Patrols.
+    UpdatePatrols();
+
+    // 10. Needs, wages and taxes.
+    Economy->UpdateNeeds();
+    slaves->attractionFlags = citizens->attractionFlags = nobles->attractionFlags = 0;
+
+    // 11. Nobles.
+    if (nobles->count < nobles->housing) {
+        if (Head(*this, PopNobles) > Head(*this, PopCitizens) / 10) {
+            nobles->attractionFlags |= 1;
+            if (OneIn365()) AddLocationMessage(this, IconTag(16) + " Need larger town to attract new Nobles.");
+        } else {
+            const int m = ClassHazardLevel(*this, PopNobles, HZ_Morale);
+            const int T = PopulationTotal();
+            const bool blocked = (T > 25 && m < 2) || (T > 50 && m < 3) || (T > 95 && m < 4);
+            if (blocked) {
+                nobles->attractionFlags |= 2;
+                if (OneIn365()) AddLocationMessage(this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Nobles.");
+            } else {
+                nobles->count += 0.5f;
+            }
+            if (nobles->eventAttraction > 0.0f) nobles->count += 1.0f;
+        }
+    }
+
+    // 12. Slaves are bought from the market's own stock.
+    if (slaves->count < slaves->housing) {
+        if (slaves->count >= citizens->count * 10.0f) {
+            slaves->attractionFlags |= 1;
+        } else {
+            const int k = static_cast<int>(std::min(slaves->housing, citizens->count * 10.0f));
+            int d = static_cast<int>(static_cast<float>(k) - slaves->count);
+            if (d > 0) {
+                d = std::min(d, static_cast<int>(Market->Stock(GoodSlaves)));
+                if (d > 0) {
+                    const float v = Market->Withdraw(GoodSlaves, static_cast<float>(d));
+                    slaves->count += static_cast<float>(d);
+                    if (owner) owner->AddMoney(this, v, 4, "Slaves");
+                }
+            }
+        }
+    }
+
+    // 13. Citizens.
+    CitizensBlocked = false;
+    if (citizens->count < citizens->housing) {
+        const int m = ClassHazardLevel(*this, PopCitizens, HZ_Morale);
+        const float c = citizens->count;
+        const bool blocked = m < 1 || (c > 250.0f && m < 2) || (c > 500.0f && m < 3) || (c > 950.0f && m < 4);
+        if (blocked) {
+            CitizensBlocked = true;
+            citizens->attractionFlags |= 2;
+            if (OneIn365()) AddLocationMessage(this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Citizens.");
+        } else {
+            const int level = std::clamp(HazardLevelOf(GetHazard(HZ_Popularity)), 0, 5);
+            citizens->count += AttractionFactor[level];
+        }
+        if (citizens->eventAttraction > 0.0f) citizens->count += 1.0f;
+    }
+
+    // 14. Hiring.
+    const int unemployed = static_cast<int>(citizens->count + slaves->count - static_cast<float>(TotalWorkers));
+    if (unemployed > 0 && static_cast<float>(TotalWorkers) < TotalJobs && !Buildings.empty()) {
+        int hires = std::max(1, unemployed / 50);
+        const int count = static_cast<int>(Buildings.size());
+        int index = GameRand() % count;
+        int sinceHire = 0;
+        while (hires > 0 && static_cast<float>(TotalWorkers) < TotalJobs && sinceHire < count) {
+            Building* b = Buildings[static_cast<size_t>(index)];
+            if (b->IsComplete() && !b->TypeRow().IsHousing && b->Workers < b->JobCapacity()) {
+                b->Workers += 1;
+                hires -= 1;
+                TotalWorkers += 1;
+                sinceHire = 0;
+            } else {
+                ++sinceHire;
+            }
+            index = (index + 1) % count;
+        }
+    }
+
+    // 15. Risk.
+    UpdateRisk();
+
+    // 16. Hazards, their events and the consequences.
+    ConsequencesAndHazards();
+
+    // 17. Defence.
+    DefenceTarget = ComputeDefenceTarget();
+    const float target = static_cast<float>(DefenceTarget);
+    if (target > CurrentDefence) {
+        const float step = std::min(target / 180.0f, target - CurrentDefence);
+        if (PayRecovery(*this, step * 100.0f, "Defense Recovery")) CurrentDefence += step;
+    } else {
+        CurrentDefence = target;
+    }
+
+    // 18. Units fitted out here recover their strength.
+    for (Building* b : Buildings)
+        if (b->IsComplete() && b->LinkedUnit) RecoverUnit(b->LinkedUnit);
+
+    // 19.-23.
+    Economy->AccumulateDaily();
+    Market->CheckStorage();
+    UpdateAppeal();
+    CheckMilestones();
+    PayBuildingIncome();
+}
+
+void Town::UpdatePatrols() {
+    Game* game = GetGame();
+    if (!game) return;
+    const int G = std::max(0, SoldierWorkers - GuardsLent);
+    int k = std::min(5, G / 10);
+    if (G > 0) k = std::max(k, 1);
+    int gLeft = G, kLeft = k;
+    for (Unit* u : game->units) {
+        if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED || !OnTownCell(*this, u->position)) continue;
+        if (kLeft > 0) {
+            u->size = gLeft / kLeft;
+            gLeft -= u->size;
+            kLeft -= 1;
+            u->strength = std::min(u->strength, static_cast<float>(u->size));
+            RecoverUnit(u);
+        } else {
+            u->SetState(UNIT_FINISHED);
+        }
+    }
+    while (kLeft > 0) {
+        if (Owner == 0) AddLocationMessage(this, "New Unit Ready!");
+        Unit* u = NewTownUnit(*this, UNIT_PATROL, nullptr);
+        if (!u) break;
+        u->strength = 0.0f;
+        u->size = gLeft / kLeft;
+        gLeft -= u->size;
+        kLeft -= 1;
+    }
+}
+
+void Town::RecoverUnit(Unit* unit) {
+    if (!unit) return;
+    const float S = static_cast<float>(unit->size);
+    if (S > unit->strength) {
+        const float step = std::min(S / 180.0f, S - unit->strength);
+        if (PayRecovery(*this, step * 100.0f, "Troop Recovery")) unit->strength += step;
+    } else {
+        unit->strength = S;
+    }
+}
+
+void Town::UpdateRisk() {
+    float value = 0.0f;
+    for (const Building* b : Buildings) value += b->TypeRow().Cost;
+    BuildingValue = value;
+    const int v = static_cast<int>(value / 5.0f);
+    if (static_cast<float>(v) > Wealth) Wealth += static_cast<float>(v) / 1440.0f;
+    else Wealth = static_cast<float>(v);
+    const float m = value / 1000000.0f;
+    RiskFactor = (0.5f + 0.5f * m * m) * std::min(1.0f, static_cast<float>(DaysAtLevel) / 180.0f) *
+                 std::min(1.0f, static_cast<float>(PeakResidents) / 150.0f);
+    if (IsHardDifficulty()) RiskFactor *= 2.0f;
+}
+
+void Town::ConsequencesAndHazards() {
+    for (Hazard* h : Hazards)
+        if (h) h->Evaluate(this);
+    ApplyYoungTownFloor(this);
+    const Scenario* scenario = GetCurrentScenario();
+    if (!scenario || scenario->ConsequencesActive()) {
+        for (Hazard* h : Hazards)
+            if (h) h->RunEvent(this);
+        Consequence::ApplyAll(this);
+    }
+    MessageIcon = -1;
+}
+
+int Town::ComputeDefenceTarget() const {
+    int target = 0, armories = 0;
+    for (const Building* b : Buildings) {
+        if (!b->IsComplete()) continue;
+        if (b->TypeRow().IncomeType == IT_Security) target += b->Workers;
+        if (b->Type == BT_Fortress) target += 30;
+        if (b->Type == BT_Armory) ++armories;
+    }
+    const int citizens = Head(*this, PopCitizens);
+    return target + citizens / 20 + std::min(citizens / 5, 10 * armories);
+}
+
+void Town::UpdateAppeal() {
+    const Hazard* morale = GetHazard(HZ_Morale);
+    const float m = std::min(1.0f, morale ? morale->Ratio() : 1.0f);
+    const bool human = Owner == 0;
+    float s = 30.0f * Economy->Service(IT_Spirit);
+    if (human) s *= TechFactor(17);
+    const float raw = (30.0f * Economy->Service(IT_Pop) + s) * 440.0f / 1360.0f;
+    Population* visitors = GetPopulation(PopVisitors);
+    visitors->housing = 30.0f * Economy->Service(IT_VPop) * 500.0f / 400.0f;
+    float appeal = raw * m;
+    if (human) appeal *= TechFactor(13);
+    appeal = (1.0f - std::pow(0.25f, appeal / 500.0f)) * 500.0f;
+    Market->Appeal = appeal;
+    VisitorTarget = std::min(visitors->housing, appeal);
+    visitors->count += (VisitorTarget - visitors->count) / 60.0f;
+}
+
+void Town::PayBuildingIncome() {
+    const Game* game = GetGame();
+    const int day = game ? ((game->lastDay % 30) + 30) % 30 : 0;
+    const bool onScreen = game && game->GetViewedTown() == this;
+    for (Building* b : Buildings) {
+        if (b->Payday != day) continue;
+        const int a = static_cast<int>(b->Income);
+        if (a > 0) {
+            b->Income = 0.0f;
+            if (onScreen)
+                AddFloatingText(b->Position[0], b->Position[1], b->Position[2] + b->ModelHeight() + 0.5f, "$" + MoneyText(a), 1);
+        }
+        b->SmoothedIncome = 0.5f * static_cast<float>(a) + 0.5f * b->SmoothedIncome;
+    }
+}
+
+void Town::ChangeOwner(int newOwner, bool withLosses) {
+    if (newOwner == Owner) return;
+    Owner = newOwner;
+    // A town taken in blood has no defenders left and no units of the old owner at home.
+    if (withLosses) CurrentDefence = 0.0f;
+}

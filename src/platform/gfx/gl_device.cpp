@@ -1,0 +1,1124 @@
+#include "platform/gfx/gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+// Fixed attribute locations shared with the effect programs.
+namespace attrib {
+constexpr GLuint Position = 0, TexCoord = 1, Normal = 2, Tangent = 3, Binormal = 4, Colour = 5, BlendWeight = 6,
+                 BlendIndices = 7;
+}
+
+namespace {
+
+const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 a_Position;
+layout(location = 1) in vec2 a_TexCoord;
+layout(location = 2) in vec3 a_Normal;
+layout(location = 5) in vec4 a_Colour;
+
+uniform mat4 u_World;
+uniform mat4 u_View;
+uniform mat4 u_Proj;
+uniform bool u_Pretransformed;      // positions are screen pixels with 1/w (rhw)
+uniform vec2 u_TargetSize;          // viewport size in pixels
+uniform vec2 u_ViewportOrigin;
+uniform bool u_Lighting;
+uniform bool u_HasNormal;
+uniform bool u_HasColour;
+uniform bool u_DiffuseFromVertex;
+uniform vec4 u_MatDiffuse;
+uniform vec4 u_MatAmbient;
+uniform vec4 u_MatEmissive;
+uniform vec4 u_Ambient;
+uniform int u_LightCount;
+uniform vec3 u_LightDir[3];
+uniform vec4 u_LightDiffuse[3];
+uniform vec4 u_LightAmbient[3];
+uniform bool u_NormalizeNormals;
+
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+out float v_FogDepth;
+
+void main()
+{
+    vec4 vertexColour = u_HasColour ? a_Colour : vec4(1.0);
+    if (u_Pretransformed) {
+        float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
+        vec2 p = (a_Position.xy - u_ViewportOrigin) / u_TargetSize;
+        gl_Position = vec4((p.x * 2.0 - 1.0) * w, (1.0 - p.y * 2.0) * w, a_Position.z * w, w);
+        v_Colour = vertexColour;
+        v_FogDepth = 0.0;
+    } else {
+        vec4 worldPos = u_World * vec4(a_Position.xyz, 1.0);
+        vec4 viewPos = u_View * worldPos;
+        gl_Position = u_Proj * viewPos;
+        v_FogDepth = viewPos.z;
+        if (u_Lighting) {
+            vec4 diffuseMat = u_DiffuseFromVertex && u_HasColour ? vertexColour : u_MatDiffuse;
+            vec3 n = u_HasNormal ? (u_World * vec4(a_Normal, 0.0)).xyz : vec3(0.0);
+            if (u_NormalizeNormals && dot(n, n) > 0.0)
+                n = normalize(n);
+            vec3 diffuse = vec3(0.0);
+            vec3 ambient = u_Ambient.rgb;
+            for (int i = 0; i < u_LightCount; ++i) {
+                diffuse += max(dot(n, -u_LightDir[i]), 0.0) * u_LightDiffuse[i].rgb;
+                ambient += u_LightAmbient[i].rgb;
+            }
+            vec3 rgb = u_MatEmissive.rgb + u_MatAmbient.rgb * ambient + diffuseMat.rgb * diffuse;
+            v_Colour = vec4(clamp(rgb, 0.0, 1.0), diffuseMat.a);
+        } else {
+            v_Colour = vertexColour;
+        }
+    }
+    v_TexCoord = a_TexCoord;
+    // The game's arithmetic assumes pixel centres on integer coordinates: shift by half a pixel.
+    gl_Position.xy += vec2(1.0 / u_TargetSize.x, -1.0 / u_TargetSize.y) * gl_Position.w;
+}
+)";
+
+const char* kFragmentSource = R"(#version 330 core
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+in float v_FogDepth;
+out vec4 o_Colour;
+
+uniform sampler2D u_Texture0;
+uniform bool u_FlipT;               // stage 0 holds a render target (rows bottom first)
+uniform int u_ColourOp, u_ColourArg1, u_ColourArg2;
+uniform int u_AlphaOp, u_AlphaArg1, u_AlphaArg2;
+uniform vec4 u_TFactor;
+uniform bool u_AlphaTest;
+uniform int u_AlphaFunc;
+uniform int u_AlphaRef;
+uniform bool u_Fog;
+uniform vec4 u_FogColour;
+uniform float u_FogStart, u_FogEnd;
+
+vec4 Arg(int arg, vec4 tex)
+{
+    if (arg == 2) return tex;
+    if (arg == 3) return u_TFactor;
+    return v_Colour;    // diffuse, and current at stage 0
+}
+
+vec4 Combine(int op, vec4 a1, vec4 a2, vec4 fallback)
+{
+    if (op == 1) return fallback;          // disabled: the diffuse passes through
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 5) return clamp(a1 * a2 * 2.0, 0.0, 1.0);
+    if (op == 6) return clamp(a1 * a2 * 4.0, 0.0, 1.0);
+    if (op == 7) return clamp(a1 + a2, 0.0, 1.0);
+    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
+    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
+    return a1 * a2;
+}
+
+bool Passes(int func, int a, int ref)
+{
+    if (func == 1) return false;
+    if (func == 2) return a < ref;
+    if (func == 3) return a == ref;
+    if (func == 4) return a <= ref;
+    if (func == 5) return a > ref;
+    if (func == 6) return a != ref;
+    if (func == 7) return a >= ref;
+    return true;
+}
+
+void main()
+{
+    vec2 uv = u_FlipT ? vec2(v_TexCoord.x, 1.0 - v_TexCoord.y) : v_TexCoord;
+    vec4 tex = texture(u_Texture0, uv);
+    vec3 rgb = Combine(u_ColourOp, Arg(u_ColourArg1, tex), Arg(u_ColourArg2, tex), v_Colour).rgb;
+    float a = Combine(u_AlphaOp, Arg(u_AlphaArg1, tex), Arg(u_AlphaArg2, tex), v_Colour).a;
+    if (u_AlphaTest && !Passes(u_AlphaFunc, int(floor(a * 255.0 + 0.5)), u_AlphaRef))
+        discard;
+    if (u_Fog) {
+        float f = u_FogEnd != u_FogStart ? clamp((u_FogEnd - v_FogDepth) / (u_FogEnd - u_FogStart), 0.0, 1.0) : 1.0;
+        rgb = mix(u_FogColour.rgb, rgb, f);
+    }
+    o_Colour = vec4(rgb, a);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string* log)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        GLsizei n = 0;
+        glGetShaderInfoLog(s, sizeof buf, &n, buf);
+        if (log)
+            *log = std::string(buf, size_t(n));
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+ColorValue Unpack(uint32_t argb)
+{
+    return {float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
+            float(argb >> 24) / 255.0f};
+}
+
+GLenum GlPrimitive(PrimitiveType t)
+{
+    switch (t) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum GlCompare(uint32_t c)
+{
+    switch (Cmp(c)) {
+    case Cmp::Never: return GL_NEVER;
+    case Cmp::Less: return GL_LESS;
+    case Cmp::Equal: return GL_EQUAL;
+    case Cmp::LessEqual: return GL_LEQUAL;
+    case Cmp::Greater: return GL_GREATER;
+    case Cmp::NotEqual: return GL_NOTEQUAL;
+    case Cmp::GreaterEqual: return GL_GEQUAL;
+    case Cmp::Always: return GL_ALWAYS;
+    }
+    return GL_ALWAYS;
+}
+
+GLenum GlBlend(uint32_t b)
+{
+    switch (Blend(b)) {
+    case Blend::Zero: return GL_ZERO;
+    case Blend::One: return GL_ONE;
+    case Blend::SrcColor: return GL_SRC_COLOR;
+    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::SrcAlpha: return GL_SRC_ALPHA;
+    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::DestAlpha: return GL_DST_ALPHA;
+    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::DestColor: return GL_DST_COLOR;
+    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum GlBlendOp(uint32_t op)
+{
+    switch (BlendOp(op)) {
+    case BlendOp::Add: return GL_FUNC_ADD;
+    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min: return GL_MIN;
+    case BlendOp::Max: return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLint GlAddress(uint32_t a)
+{
+    switch (TexAddress(a)) {
+    case TexAddress::Wrap: return GL_REPEAT;
+    case TexAddress::Mirror: return GL_MIRRORED_REPEAT;
+    case TexAddress::Clamp: return GL_CLAMP_TO_EDGE;
+    case TexAddress::Border: return GL_CLAMP_TO_BORDER;
+    }
+    return GL_REPEAT;
+}
+
+int FullChain(int w, int h)
+{
+    int levels = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+        ++levels;
+    }
+    return levels;
+}
+
+// ---- resources ------------------------------------------------------------------------------
+
+class GlTexture final : public Texture {
+public:
+    GlTexture(Device* d, int w, int h, int levels, TextureUsage usage, Format format)
+        : Texture(d, w, h, levels, format, usage)
+    {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        for (int l = 0; l < levels; ++l) {
+            if (format == Format::R32F)
+                glTexImage2D(GL_TEXTURE_2D, l, GL_R32F, LevelWidth(l), LevelHeight(l), 0, GL_RED, GL_FLOAT, nullptr);
+            else
+                glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        if (format == Format::X8R8G8B8)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);   // the fourth byte is not alpha
+        if (usage == TextureUsage::RenderTarget) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+            complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        shadow.resize(size_t(levels));
+    }
+    ~GlTexture() override
+    {
+        if (GetDevice()) {
+            glDeleteTextures(1, &tex);
+            if (fbo)
+                glDeleteFramebuffers(1, &fbo);
+            if (depth)
+                glDeleteRenderbuffers(1, &depth);
+        }
+    }
+    bool LockRect(int level, LockedRect& out, uint32_t) override
+    {
+        if (!GetDevice() || level < 0 || level >= levels_ || usage_ == TextureUsage::RenderTarget || locked >= 0)
+            return false;
+        auto& s = shadow[size_t(level)];
+        s.resize(size_t(LevelWidth(level)) * LevelHeight(level) * 4);
+        locked = level;
+        out.pitch = LevelWidth(level) * 4;
+        out.bits = s.data();
+        return true;
+    }
+    void UnlockRect(int level) override
+    {
+        if (level != locked || !GetDevice())
+            return;
+        locked = -1;
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const auto& s = shadow[size_t(level)];
+        if (format_ == Format::R32F)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_RED, GL_FLOAT, s.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_BGRA, GL_UNSIGNED_BYTE,
+                            s.data());
+        glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    }
+    GLuint tex = 0, fbo = 0, depth = 0;
+    bool complete = true;
+    int locked = -1;
+    std::vector<std::vector<uint8_t>> shadow;   // the CPU copy a lock hands out
+};
+
+class GlBuffer {
+public:
+    GlBuffer(GLenum target, uint32_t size) : target_(target), shadow_(size)
+    {
+        glGenBuffers(1, &name);
+        glBindBuffer(target_, name);
+        glBufferData(target_, GLsizeiptr(size), nullptr, GL_STATIC_DRAW);
+    }
+    void Delete() { glDeleteBuffers(1, &name); }
+    void* Lock(uint32_t offset, uint32_t size)
+    {
+        if (offset > shadow_.size() || (size != 0 && size > shadow_.size() - offset))
+            return nullptr;
+        lockFrom_ = offset;
+        lockTo_ = size ? offset + size : uint32_t(shadow_.size());
+        return shadow_.data() + offset;
+    }
+    void Unlock()
+    {
+        if (lockTo_ <= lockFrom_)
+            return;
+        glBindBuffer(target_, name);
+        glBufferSubData(target_, GLintptr(lockFrom_), GLsizeiptr(lockTo_ - lockFrom_), shadow_.data() + lockFrom_);
+        lockFrom_ = lockTo_ = 0;
+    }
+    GLuint name = 0;
+
+private:
+    GLenum target_;
+    std::vector<uint8_t> shadow_;
+    uint32_t lockFrom_ = 0, lockTo_ = 0;
+};
+
+class GlVertexBuffer final : public VertexBuffer {
+public:
+    GlVertexBuffer(Device* d, uint32_t size, uint32_t fvf) : VertexBuffer(d, size, fvf), buf(GL_ARRAY_BUFFER, size) {}
+    ~GlVertexBuffer() override
+    {
+        if (GetDevice())
+            buf.Delete();
+    }
+    void* Lock(uint32_t offset, uint32_t size, uint32_t) override { return GetDevice() ? buf.Lock(offset, size) : nullptr; }
+    void Unlock() override
+    {
+        if (GetDevice())
+            buf.Unlock();
+    }
+    GlBuffer buf;
+};
+
+class GlIndexBuffer final : public IndexBuffer {
+public:
+    GlIndexBuffer(Device* d, uint32_t size, Format format)
+        : IndexBuffer(d, size, format), buf(GL_ELEMENT_ARRAY_BUFFER, size) {}
+    ~GlIndexBuffer() override
+    {
+        if (GetDevice())
+            buf.Delete();
+    }
+    void* Lock(uint32_t offset, uint32_t size, uint32_t) override { return GetDevice() ? buf.Lock(offset, size) : nullptr; }
+    void Unlock() override
+    {
+        if (GetDevice())
+            buf.Unlock();
+    }
+    GlBuffer buf;
+};
+
+class GlDeclaration final : public VertexDeclaration {
+public:
+    GlDeclaration(Device* d, std::vector<VertexElement> e) : VertexDeclaration(d, std::move(e)) {}
+};
+
+}  // namespace
+
+// ---- the device -----------------------------------------------------------------------------
+
+struct GlDevice::Impl {
+    GLuint program = 0;
+    GLuint vao = 0;
+    GLuint streamVbo = 0, streamIbo = 0;
+    GLuint backFbo = 0, backColour = 0, backDepth = 0;
+    GLuint white = 0;
+    GLuint samplers[kMaxTextureStages] = {};
+    // What the samplers and units were last given, so unchanged stages cost no GL calls.
+    std::array<std::array<uint32_t, size_t(SamplerState::Count)>, kMaxTextureStages> appliedSamplers{};
+    std::array<bool, kMaxTextureStages> samplerApplied{};
+    std::array<GLuint, kMaxTextureStages> boundTextures{};
+    // The fixed GL state last set from the device state; invalid after anything else touched it.
+    struct Applied {
+        bool valid = false;
+        std::array<uint32_t, size_t(RenderState::Count)> rs{};
+        Viewport viewport;
+        Rect scissor;
+        GLuint fbo = 0;
+        int targetH = 0;
+    } applied;
+    // The built-in program's uniform values, by location, so unchanged ones are not sent again.
+    struct UniformCache {
+        std::vector<std::array<float, 16>> values;
+        std::vector<uint8_t> known;
+        bool Same(GLint loc, const float* v, int n)
+        {
+            if (loc < 0)
+                return true;
+            if (size_t(loc) >= values.size()) {
+                values.resize(size_t(loc) + 1);
+                known.resize(size_t(loc) + 1, 0);
+            }
+            auto& slot = values[size_t(loc)];
+            if (known[size_t(loc)] && std::memcmp(slot.data(), v, sizeof(float) * size_t(n)) == 0)
+                return true;
+            std::memcpy(slot.data(), v, sizeof(float) * size_t(n));
+            known[size_t(loc)] = 1;
+            return false;
+        }
+        void Int(GLint loc, int v)
+        {
+            const float f = BitsFloat(uint32_t(v));
+            if (!Same(loc, &f, 1))
+                glUniform1i(loc, v);
+        }
+        void Float(GLint loc, float v)
+        {
+            if (!Same(loc, &v, 1))
+                glUniform1f(loc, v);
+        }
+        void Vec2(GLint loc, float x, float y)
+        {
+            const float v[2] = {x, y};
+            if (!Same(loc, v, 2))
+                glUniform2f(loc, x, y);
+        }
+        void Vec3(GLint loc, const float* v)
+        {
+            if (!Same(loc, v, 3))
+                glUniform3fv(loc, 1, v);
+        }
+        void Vec4(GLint loc, const float* v)
+        {
+            if (!Same(loc, v, 4))
+                glUniform4fv(loc, 1, v);
+        }
+        void Mat(GLint loc, const float* v)
+        {
+            if (!Same(loc, v, 16))
+                glUniformMatrix4fv(loc, 1, GL_FALSE, v);
+        }
+    } uniforms;
+    bool clipControl = false;
+    int drawableW = 0, drawableH = 0;
+    std::function<void()> swap;
+    struct {
+        GLint world, view, proj, pretransformed, targetSize, viewportOrigin, lighting, hasNormal, hasColour,
+            diffuseFromVertex, matDiffuse, matAmbient, matEmissive, ambient, lightCount, lightDir, lightDiffuse,
+            lightAmbient, normalizeNormals, texture0, flipT, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1,
+            alphaArg2, tfactor, alphaTest, alphaFunc, alphaRef, fog, fogColour, fogStart, fogEnd;
+    } u{};
+
+    bool MakeBackBuffer(int w, int h)
+    {
+        if (!backFbo)
+            glGenFramebuffers(1, &backFbo);
+        if (!backColour)
+            glGenRenderbuffers(1, &backColour);
+        if (!backDepth)
+            glGenRenderbuffers(1, &backDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, backColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
+GlDevice::GlDevice(int w, int h) : Device(w, h), impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::unique_ptr<GlDevice> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (w <= 0 || h <= 0)
+        return fail("empty back buffer");
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
+        return fail("OpenGL 3.3 is not available");
+    std::unique_ptr<GlDevice> d(new GlDevice(w, h));
+    Impl& m = *d->impl_;
+
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource, &log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentSource, &log) : 0;
+    if (!vs || !fs) {
+        if (vs)
+            glDeleteShader(vs);
+        return fail("built-in program: " + log);
+    }
+    m.program = glCreateProgram();
+    glAttachShader(m.program, vs);
+    glAttachShader(m.program, fs);
+    glLinkProgram(m.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
+    if (!linked)
+        return fail("built-in program does not link");
+    auto loc = [&](const char* n) { return glGetUniformLocation(m.program, n); };
+    m.u = {loc("u_World"), loc("u_View"), loc("u_Proj"), loc("u_Pretransformed"), loc("u_TargetSize"),
+           loc("u_ViewportOrigin"), loc("u_Lighting"), loc("u_HasNormal"), loc("u_HasColour"),
+           loc("u_DiffuseFromVertex"), loc("u_MatDiffuse"), loc("u_MatAmbient"), loc("u_MatEmissive"),
+           loc("u_Ambient"), loc("u_LightCount"), loc("u_LightDir"), loc("u_LightDiffuse"), loc("u_LightAmbient"),
+           loc("u_NormalizeNormals"), loc("u_Texture0"), loc("u_FlipT"), loc("u_ColourOp"), loc("u_ColourArg1"),
+           loc("u_ColourArg2"), loc("u_AlphaOp"), loc("u_AlphaArg1"), loc("u_AlphaArg2"), loc("u_TFactor"),
+           loc("u_AlphaTest"), loc("u_AlphaFunc"), loc("u_AlphaRef"), loc("u_Fog"), loc("u_FogColour"),
+           loc("u_FogStart"), loc("u_FogEnd")};
+
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.streamVbo);
+    glGenBuffers(1, &m.streamIbo);
+    glGenSamplers(kMaxTextureStages, m.samplers);
+    m.boundTextures.fill(~GLuint(0));
+
+    // Unbound stages sample opaque white.
+    glGenTextures(1, &m.white);
+    glBindTexture(GL_TEXTURE_2D, m.white);
+    const uint32_t whiteTexel = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &whiteTexel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    if (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) {
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        m.clipControl = true;
+    }
+    if (!m.MakeBackBuffer(w, h))
+        return fail("back buffer cannot be made");
+    glFrontFace(GL_CCW);
+
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    d->caps_.pixelShaderMajor = 3;
+    d->caps_.vertexShaderMajor = 3;
+    d->caps_.maxTextureWidth = d->caps_.maxTextureHeight = maxSize;
+    d->caps_.maxActiveLights = kFixedFunctionLights;
+    d->caps_.maxTextureStages = kMaxTextureStages;
+    d->caps_.maxPrimitiveCount = 1 << 24;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    d->caps_.description = renderer ? renderer : "OpenGL";
+    return d;
+}
+
+GlDevice::~GlDevice()
+{
+    DetachAllResources();
+    Impl& m = *impl_;
+    glDeleteProgram(m.program);
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.streamVbo);
+    glDeleteBuffers(1, &m.streamIbo);
+    glDeleteFramebuffers(1, &m.backFbo);
+    glDeleteRenderbuffers(1, &m.backColour);
+    glDeleteRenderbuffers(1, &m.backDepth);
+    glDeleteTextures(1, &m.white);
+    glDeleteSamplers(kMaxTextureStages, m.samplers);
+}
+
+bool GlDevice::HasClipControl() const { return impl_->clipControl; }
+
+void GlDevice::SetPresentTarget(int w, int h, std::function<void()> swap)
+{
+    impl_->drawableW = w;
+    impl_->drawableH = h;
+    impl_->swap = std::move(swap);
+}
+
+namespace {
+
+GLuint TargetFbo(const GlDevice::Impl& m, Texture* target)
+{
+    if (auto* t = dynamic_cast<GlTexture*>(target))
+        return t->fbo;
+    return m.backFbo;
+}
+
+}  // namespace
+
+bool GlDevice::BeginScene()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    return true;
+}
+
+void GlDevice::EndScene() {}
+
+void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, std::span<const Rect> rects)
+{
+    GLbitfield bits = 0;
+    if (flags & ClearFlag::Target)
+        bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & ClearFlag::ZBuffer)
+        bits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & ClearFlag::Stencil)
+        bits |= GL_STENCIL_BUFFER_BIT;
+    if (!bits)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    const int targetH = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
+    // Our clear ignores write masks and the scissor; GL's obeys them, so open both around it.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    const ColorValue c = Unpack(argb);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glClearStencil(GLint(stencil));
+    glEnable(GL_SCISSOR_TEST);
+    const Viewport& vp = state_.viewport;
+    auto clearRect = [&](int l, int t, int r, int b) {
+        l = std::max(l, vp.x);
+        t = std::max(t, vp.y);
+        r = std::min(r, vp.x + vp.width);
+        b = std::min(b, vp.y + vp.height);
+        if (r <= l || b <= t)
+            return;
+        glScissor(l, targetH - b, r - l, b - t);
+        glClear(bits);
+    };
+    if (rects.empty())
+        clearRect(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
+    for (const Rect& r : rects)
+        clearRect(r.left, r.top, r.right, r.bottom);
+    glDisable(GL_SCISSOR_TEST);
+    impl_->applied.valid = false;   // masks and scissor are set again from the state at the next draw
+}
+
+void GlDevice::Present()
+{
+    Impl& m = *impl_;
+    if (!m.swap) {
+        glFlush();
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.backFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int dw = m.drawableW > 0 ? m.drawableW : backBufferWidth_;
+    const int dh = m.drawableH > 0 ? m.drawableH : backBufferHeight_;
+    const bool sameSize = dw == backBufferWidth_ && dh == backBufferHeight_;
+    glBlitFramebuffer(0, 0, backBufferWidth_, backBufferHeight_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    m.swap();
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(m, state_.renderTarget));
+    m.applied.valid = false;
+}
+
+namespace {
+
+struct Layout {
+    std::vector<VertexElement> elements;
+    bool pretransformed = false;
+    bool hasNormal = false;
+    bool hasColour = false;
+};
+
+Layout CurrentLayout(const DeviceState& s)
+{
+    Layout l;
+    l.elements = s.declaration ? s.declaration->Elements() : ElementsFromFvf(s.fvf);
+    l.pretransformed = !s.declaration && (s.fvf & Fvf::XYZRHW);
+    for (const auto& e : l.elements) {
+        if (e.usage == DeclUsage::Normal && e.usageIndex == 0)
+            l.hasNormal = true;
+        if (e.usage == DeclUsage::Color && e.usageIndex == 0)
+            l.hasColour = true;
+    }
+    return l;
+}
+
+int Location(const VertexElement& e)
+{
+    switch (e.usage) {
+    case DeclUsage::Position: return e.usageIndex == 0 ? int(attrib::Position) : -1;
+    case DeclUsage::TexCoord: return e.usageIndex == 0 ? int(attrib::TexCoord) : -1;
+    case DeclUsage::Normal: return e.usageIndex == 0 ? int(attrib::Normal) : -1;
+    case DeclUsage::Tangent: return int(attrib::Tangent);
+    case DeclUsage::Binormal: return int(attrib::Binormal);
+    case DeclUsage::Color: return e.usageIndex == 0 ? int(attrib::Colour) : -1;
+    case DeclUsage::BlendWeight: return int(attrib::BlendWeight);
+    case DeclUsage::BlendIndices: return int(attrib::BlendIndices);
+    default: return -1;
+    }
+}
+
+// Points the attributes at the bound GL_ARRAY_BUFFER, starting at byte `base`.
+void SetAttributes(const Layout& l, uint32_t stride, size_t base)
+{
+    for (GLuint i = 0; i < 8; ++i)
+        glDisableVertexAttribArray(i);
+    glVertexAttrib4f(attrib::Position, 0, 0, 0, 1);
+    glVertexAttrib4f(attrib::TexCoord, 0, 0, 0, 1);
+    glVertexAttrib4f(attrib::Normal, 0, 0, 0, 0);
+    glVertexAttrib4f(attrib::Colour, 1, 1, 1, 1);
+    for (const auto& e : l.elements) {
+        if (e.stream != 0)
+            continue;
+        const int loc = Location(e);
+        if (loc < 0)
+            continue;
+        const void* at = reinterpret_cast<const void*>(base + e.offset);
+        const GLuint u = GLuint(loc);
+        glEnableVertexAttribArray(u);
+        switch (e.type) {
+        case DeclType::Float1: glVertexAttribPointer(u, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Float2: glVertexAttribPointer(u, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Float3: glVertexAttribPointer(u, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Float4: glVertexAttribPointer(u, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Color: glVertexAttribPointer(u, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at); break;
+        case DeclType::UByte4: glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::UByte4N: glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at); break;
+        case DeclType::Short2: glVertexAttribPointer(u, 2, GL_SHORT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Short4: glVertexAttribPointer(u, 4, GL_SHORT, GL_FALSE, GLsizei(stride), at); break;
+        case DeclType::Unused: glDisableVertexAttribArray(u); break;
+        }
+    }
+}
+
+}  // namespace
+
+// Turns the remembered state into GL state and the built-in program's uniforms.
+static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& layout, int targetW, int targetH,
+                       GLuint fbo)
+{
+    auto rs = [&](RenderState r) { return s.renderStates[size_t(r)]; };
+    const Viewport& vp = s.viewport;
+    (void)targetW;
+    auto& ap = m.applied;
+    if (!ap.valid || ap.rs != s.renderStates || !(ap.viewport == vp) || !(ap.scissor == s.scissor) || ap.fbo != fbo ||
+        ap.targetH != targetH) {
+        ap.valid = true;
+        ap.rs = s.renderStates;
+        ap.viewport = vp;
+        ap.scissor = s.scissor;
+        ap.fbo = fbo;
+        ap.targetH = targetH;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(vp.x, targetH - (vp.y + vp.height), vp.width, vp.height);
+        glDepthRange(vp.minZ, vp.maxZ);
+
+        if (rs(RenderState::ZEnable)) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+        if (rs(RenderState::AlphaBlendEnable)) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
+            glBlendEquation(GlBlendOp(rs(RenderState::BlendOp)));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        switch (Cull(rs(RenderState::CullMode))) {
+        case Cull::CW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+        case Cull::CCW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+        default: glDisable(GL_CULL_FACE); break;
+        }
+        const uint32_t mask = rs(RenderState::ColorWriteEnable);
+        glColorMask(mask & ColorWrite::Red ? GL_TRUE : GL_FALSE, mask & ColorWrite::Green ? GL_TRUE : GL_FALSE,
+                    mask & ColorWrite::Blue ? GL_TRUE : GL_FALSE, mask & ColorWrite::Alpha ? GL_TRUE : GL_FALSE);
+        if (rs(RenderState::ScissorTestEnable)) {
+            glEnable(GL_SCISSOR_TEST);
+            const Rect& r = s.scissor;
+            glScissor(r.left, targetH - r.bottom, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (rs(RenderState::StencilEnable))
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, Fill(rs(RenderState::FillMode)) == Fill::Wireframe ? GL_LINE
+                                         : Fill(rs(RenderState::FillMode)) == Fill::Point   ? GL_POINT
+                                                                                            : GL_FILL);
+        const float bias = BitsFloat(rs(RenderState::DepthBias)), slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
+        if (bias != 0.0f || slope != 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(slope, bias * 16777215.0f);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        glPointSize(std::max(1.0f, BitsFloat(rs(RenderState::PointSize))));
+    }
+
+    glUseProgram(m.program);
+    auto& u = m.uniforms;
+    u.Mat(m.u.world, s.transforms[0].data());
+    u.Mat(m.u.view, s.transforms[1].data());
+    u.Mat(m.u.proj, s.transforms[2].data());
+    u.Int(m.u.pretransformed, layout.pretransformed);
+    u.Vec2(m.u.targetSize, float(std::max(1, vp.width)), float(std::max(1, vp.height)));
+    u.Vec2(m.u.viewportOrigin, float(vp.x), float(vp.y));
+    u.Int(m.u.lighting, rs(RenderState::Lighting) ? 1 : 0);
+    u.Int(m.u.hasNormal, layout.hasNormal);
+    u.Int(m.u.hasColour, layout.hasColour);
+    u.Int(m.u.diffuseFromVertex, MaterialSource(rs(RenderState::DiffuseMaterialSource)) == MaterialSource::Color1);
+    u.Int(m.u.normalizeNormals, rs(RenderState::NormalizeNormals) ? 1 : 0);
+    auto colour = [&](GLint loc, const ColorValue& c) {
+        const float v[4] = {c.r, c.g, c.b, c.a};
+        u.Vec4(loc, v);
+    };
+    colour(m.u.matDiffuse, s.material.diffuse);
+    colour(m.u.matAmbient, s.material.ambient);
+    colour(m.u.matEmissive, s.material.emissive);
+    colour(m.u.ambient, Unpack(rs(RenderState::Ambient)));
+    int count = 0;
+    for (int i = 0; i < kMaxLights && count < kFixedFunctionLights; ++i) {
+        if (!s.lightEnabled[size_t(i)] || s.lights[size_t(i)].type != LightType::Directional)
+            continue;
+        const Light& l = s.lights[size_t(i)];
+        const Vec3 d = Vec3Normalize(l.direction);
+        const float dir[3] = {d.x, d.y, d.z};
+        u.Vec3(m.u.lightDir + count, dir);
+        colour(m.u.lightDiffuse + count, l.diffuse);
+        colour(m.u.lightAmbient + count, l.ambient);
+        ++count;
+    }
+    u.Int(m.u.lightCount, count);
+
+    auto stage = [&](TextureStageState t) { return GLint(s.stageStates[0][size_t(t)]); };
+    u.Int(m.u.colourOp, stage(TextureStageState::ColorOp));
+    u.Int(m.u.colourArg1, stage(TextureStageState::ColorArg1));
+    u.Int(m.u.colourArg2, stage(TextureStageState::ColorArg2));
+    u.Int(m.u.alphaOp, stage(TextureStageState::AlphaOp));
+    u.Int(m.u.alphaArg1, stage(TextureStageState::AlphaArg1));
+    u.Int(m.u.alphaArg2, stage(TextureStageState::AlphaArg2));
+    colour(m.u.tfactor, Unpack(rs(RenderState::TextureFactor)));
+    u.Int(m.u.alphaTest, rs(RenderState::AlphaTestEnable) ? 1 : 0);
+    u.Int(m.u.alphaFunc, GLint(rs(RenderState::AlphaFunc)));
+    u.Int(m.u.alphaRef, GLint(rs(RenderState::AlphaRef) & 255));
+    u.Int(m.u.fog, rs(RenderState::FogEnable) ? 1 : 0);
+    colour(m.u.fogColour, Unpack(rs(RenderState::FogColor)));
+    u.Float(m.u.fogStart, BitsFloat(rs(RenderState::FogStart)));
+    u.Float(m.u.fogEnd, BitsFloat(rs(RenderState::FogEnd)));
+
+    // Stage 0 feeds the fixed-function program; every stage's sampler mirrors its states so an
+    // effect program binding further units sees them too.
+    bool flip = false;
+    for (int i = 0; i < kMaxTextureStages; ++i) {
+        auto* t = dynamic_cast<GlTexture*>(s.textures[size_t(i)]);
+        const GLuint name = t ? t->tex : m.white;
+        if (i == 0)
+            flip = t && t->Usage() == TextureUsage::RenderTarget;
+        if (m.boundTextures[size_t(i)] != name) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, name);
+            m.boundTextures[size_t(i)] = name;
+        }
+        const auto& ss = s.samplerStates[size_t(i)];
+        if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss)
+            continue;
+        m.samplerApplied[size_t(i)] = true;
+        m.appliedSamplers[size_t(i)] = ss;
+        const GLuint sampler = m.samplers[i];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddress(ss[size_t(SamplerState::AddressU)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddress(ss[size_t(SamplerState::AddressV)]));
+        const ColorValue border = Unpack(ss[size_t(SamplerState::BorderColor)]);
+        const float bc[4] = {border.r, border.g, border.b, border.a};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, bc);
+        const bool magLinear = TexFilter(ss[size_t(SamplerState::MagFilter)]) >= TexFilter::Linear;
+        const bool minLinear = TexFilter(ss[size_t(SamplerState::MinFilter)]) >= TexFilter::Linear;
+        const TexFilter mip = TexFilter(ss[size_t(SamplerState::MipFilter)]);
+        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == TexFilter::Point)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip >= TexFilter::Linear)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glBindSampler(GLuint(i), sampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    u.Int(m.u.texture0, 0);
+    u.Int(m.u.flipT, flip ? 1 : 0);
+    glBindVertexArray(m.vao);
+    if (s.program) s.program->Apply(s); // an effect pass's program replaces the built-in one
+}
+
+
+bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count)
+{
+    auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
+    if (!vb || count == 0 || state_.streamStride == 0)
+        return false;
+    const uint32_t n = VertexCountFor(type, count);
+    if (state_.streamOffset + (uint64_t(startVertex) + n) * state_.streamStride > vb->Size())
+        return false;
+    const Layout layout = CurrentLayout(state_);
+    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
+    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
+    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
+    SetAttributes(layout, state_.streamStride, state_.streamOffset);
+    glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(n));
+    return true;
+}
+
+bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t, uint32_t startIndex,
+                                    uint32_t count)
+{
+    auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
+    auto* ib = dynamic_cast<GlIndexBuffer*>(state_.indices);
+    if (!vb || !ib || count == 0 || state_.streamStride == 0)
+        return false;
+    const uint32_t n = VertexCountFor(type, count);
+    const uint32_t indexSize = ib->GetFormat() == Format::Index32 ? 4 : 2;
+    if ((uint64_t(startIndex) + n) * indexSize > ib->Size())
+        return false;
+    const Layout layout = CurrentLayout(state_);
+    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
+    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
+    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
+    SetAttributes(layout, state_.streamStride, state_.streamOffset);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->buf.name);
+    glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
+    return true;
+}
+
+bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices, uint32_t stride)
+{
+    if (!vertices || count == 0 || stride == 0)
+        return false;
+    const uint32_t n = VertexCountFor(type, count);
+    const Layout layout = CurrentLayout(state_);
+    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
+    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
+    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(n) * stride), vertices, GL_STREAM_DRAW);
+    SetAttributes(layout, stride, 0);
+    glDrawArrays(GlPrimitive(type), 0, GLsizei(n));
+    // A user-memory draw leaves no stream bound, as the buffer draws expect to set their own.
+    state_.stream = nullptr;
+    return true;
+}
+
+bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t count,
+                                      const void* indices, Format indexFormat, const void* vertices, uint32_t stride)
+{
+    if (!vertices || !indices || count == 0 || stride == 0)
+        return false;
+    const uint32_t n = VertexCountFor(type, count);
+    const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
+    const Layout layout = CurrentLayout(state_);
+    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
+    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
+    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + numVertices) * stride), vertices, GL_STREAM_DRAW);
+    SetAttributes(layout, stride, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->streamIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(n) * indexSize), indices, GL_STREAM_DRAW);
+    glDrawElements(GlPrimitive(type), GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    state_.stream = nullptr;
+    state_.indices = nullptr;
+    return true;
+}
+
+std::unique_ptr<Texture> GlDevice::CreateTexture(int width, int height, int levels, TextureUsage usage, Format format)
+{
+    const bool formatOk = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
+    if (!formatOk || width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
+        levels < 0)
+        return nullptr;
+    const int full = FullChain(width, height);
+    if (usage == TextureUsage::RenderTarget)
+        levels = 1;
+    else if (levels == 0 || levels > full)
+        levels = full;
+    while (glGetError() != GL_NO_ERROR) {
+        // An error left by an earlier call must not be taken for this creation's.
+    }
+    GLint previous = 0, previousFbo = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    glActiveTexture(GL_TEXTURE0);
+    auto t = std::make_unique<GlTexture>(this, width, height, levels, usage, format);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+    impl_->applied.valid = false;
+    if (!t->complete || glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return t;
+}
+
+std::unique_ptr<VertexBuffer> GlDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
+{
+    if (bytes == 0)
+        return nullptr;
+    return std::make_unique<GlVertexBuffer>(this, bytes, fvf);
+}
+
+std::unique_ptr<IndexBuffer> GlDevice::CreateIndexBuffer(uint32_t bytes, Format format)
+{
+    if (bytes == 0 || (format != Format::Index16 && format != Format::Index32))
+        return nullptr;
+    glBindVertexArray(impl_->vao);   // element-array bindings live in the vertex array object
+    return std::make_unique<GlIndexBuffer>(this, bytes, format);
+}
+
+std::unique_ptr<VertexDeclaration> GlDevice::CreateVertexDeclaration(std::span<const VertexElement> elements)
+{
+    if (elements.empty())
+        return nullptr;
+    return std::make_unique<GlDeclaration>(this, std::vector<VertexElement>(elements.begin(), elements.end()));
+}
+
+bool GlDevice::SetRenderTarget(Texture* target)
+{
+    if (!Device::SetRenderTarget(target))
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, target));
+    impl_->applied.valid = false;
+    return true;
+}
+
+bool GlDevice::ResizeBackBuffer(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight)
+        return false;
+    if (!impl_->MakeBackBuffer(width, height))
+        return false;
+    Device::ResizeBackBuffer(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    impl_->applied.valid = false;
+    return true;
+}
+
+namespace {
+
+bool ReadFbo(GLuint fbo, int w, int h, Image& out)
+{
+    out.width = w;
+    out.height = h;
+    out.bgra.assign(size_t(w) * h * 4, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> rows(out.bgra.size());
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's row 0 is the bottom of the frame; ours is the top.
+    const size_t pitch = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.bgra.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch, pitch);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+bool GlDevice::ReadBackBuffer(Image& out)
+{
+    const bool ok = ReadFbo(impl_->backFbo, backBufferWidth_, backBufferHeight_, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    impl_->applied.valid = false;
+    return ok;
+}
+
+bool GlDevice::ReadRenderTarget(Texture* target, Image& out)
+{
+    auto* t = dynamic_cast<GlTexture*>(target);
+    if (!t || t->GetDevice() != this || t->Usage() != TextureUsage::RenderTarget || t->GetFormat() == Format::R32F)
+        return false;
+    const bool ok = ReadFbo(t->fbo, t->Width(), t->Height(), out);
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    impl_->applied.valid = false;
+    return ok;
+}
+
+void GlDevice::OnResourceDestroyed(Resource* resource)
+{
+    // A deleted texture's name can be handed out again: forget what the units hold.
+    impl_->boundTextures.fill(~GLuint(0));
+    impl_->applied.valid = false;   // a deleted target's framebuffer name can come back too
+    Device::OnResourceDestroyed(resource);
+}

@@ -1,0 +1,698 @@
+#include "render/font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/utf8.h"
+#include "render/font_face.h"
+#include "render/immediate_draw.h"
+#include "shell/input.h"
+#include "shell/ui_scale.h"
+#include "ui/hud.h"
+#include "ui/icons.h"
+#include "ui/ui_root.h"
+#include "world/game.h"
+
+int Font::TextureId = -1;
+bool Font::Italic = false;
+bool Font::SnapVertical = true;
+float Font::LineSpacing = 0.75f;
+float* Font::BoundsRect = nullptr;
+UICommand Font::HoveredLink{};
+
+namespace {
+
+const CFontFace* g_faces[2] = {nullptr, nullptr};
+const CFontFace& EmptyFace()
+{
+    static const CFontFace empty;
+    return empty;
+}
+
+uint32_t g_colourStack[Font::kColourStackDepth];
+int g_colourTop = 0;
+int g_drawDepth = 0;
+
+// The text link and the hover area being laid out; they persist from one tag to the next.
+UICommand g_link{};
+float g_linkRect[4] = {0, 0, 0, 0};
+bool g_linkHasRect = false;
+UICommand g_hover{-1, -1};
+float g_hoverRect[4] = {0, 0, 0, 0};
+
+double ScreenW() { return UIVirtualSize.x; }
+double ScreenH() { return UIVirtualSize.y; }
+
+// Whole-pixel snapping. The divisor H + 0.5 (not H) is what keeps glyph edges on pixel centres once
+// the half-pixel shift of the device is applied.
+double SnapX(double x)
+{
+    const double w = ScreenW(), h = ScreenH();
+    return 2.0 * std::trunc(w / 2 + x * h / 2 + 0.5) / (h + 0.5) - w / h;
+}
+
+double SnapY(double y)
+{
+    if (!Font::SnapVertical)
+        return y;
+    const double h = ScreenH();
+    return 2.0 * std::trunc(h / 2 + y * h / 2 + 0.5) / (h + 0.5) - 1.0;
+}
+
+bool MouseInside(const float* r)
+{
+    FloatPair m = PixelsToUnits({static_cast<float>(MousePosition.x), static_cast<float>(MousePosition.y)});
+    return r[0] <= m.x && m.x < r[2] && r[1] <= m.y && m.y < r[3];
+}
+
+void GrowBounds(double x0, double y0, double x1, double y1)
+{
+    float* r = Font::BoundsRect;
+    if (r[0] == r[2]) {
+        r[0] = float(x0), r[1] = float(y0), r[2] = float(x1), r[3] = float(y1);
+        return;
+    }
+    r[0] = std::min(r[0], float(x0));
+    r[1] = std::min(r[1], float(y0));
+    r[2] = std::max(r[2], float(x1));
+    r[3] = std::max(r[3], float(y1));
+}
+
+void Quad(double left, double bottom, double right, double top, double u0, double v0, double u1, double v1,
+          double slant = 0)
+{
+    ImmediateDraw::TexCoord2(float(u0), float(v1));
+    ImmediateDraw::Vertex2(float(left), float(bottom));
+    ImmediateDraw::TexCoord2(float(u1), float(v1));
+    ImmediateDraw::Vertex2(float(right), float(bottom));
+    ImmediateDraw::TexCoord2(float(u1), float(v0));
+    ImmediateDraw::Vertex2(float(right + slant), float(top));
+    ImmediateDraw::TexCoord2(float(u0), float(v0));
+    ImmediateDraw::Vertex2(float(left + slant), float(top));
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// "%d,%d" over a tag body after its first byte: how many numbers were read.
+int ReadPair(std::string_view body, int& a, int& b)
+{
+    std::string s(body.substr(1));
+    return std::sscanf(s.c_str(), "%d,%d", &a, &b);
+}
+
+int ReadInt(std::string_view digits)
+{
+    std::string s(digits);
+    int n = 0;
+    if (std::sscanf(s.c_str(), "%d", &n) != 1)
+        return 0;
+    return n;
+}
+
+// Where a tag that opens at text[i] ends ('>'), or npos.
+size_t TagEnd(std::string_view text, size_t i) { return text.find('>', i + 1); }
+
+// The run after "<r>": up to the next tab, line break, backspace or the end.
+size_t RunLength(std::string_view rest)
+{
+    size_t n = 0;
+    while (n < rest.size() && rest[n] != '\t' && rest[n] != '\r' && rest[n] != '\n' && rest[n] != 0x08)
+        ++n;
+    return n;
+}
+
+// Decodes one character at text[i], advancing i. The view need not end in a zero byte, so the
+// character is copied into a terminated scratch buffer first.
+uint32_t NextChar(std::string_view text, size_t& i)
+{
+    char scratch[5] = {0, 0, 0, 0, 0};
+    const size_t n = std::min<size_t>(4, text.size() - i);
+    std::memcpy(scratch, text.data() + i, n);
+    const char* p = scratch;
+    const uint32_t c = Utf8NextChar(p);
+    i += std::max<size_t>(1, static_cast<size_t>(p - scratch));
+    return c;
+}
+
+void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, double top, double half)
+{
+    const FontSymbol& s = face.Symbol(SYM_FRAME);
+    const double umid = (s.u0 + s.u1) / 2;
+    Quad(x - half, bottom, x, top, s.u0, s.v0, umid, s.v1);
+    Quad(x, bottom, x + w, top, umid, s.v0, umid, s.v1);
+    Quad(x + w, bottom, x + w + half, top, umid, s.v0, s.u1, s.v1);
+}
+
+void DrawGauge(const CFontFace& face, double x, double y, double size, int value)
+{
+    const double h = size / 2, w = 10 * h;
+    double f = value / 100.0;
+    if (f > 1)
+        f = 1;
+    const double bottom = y + h / 4, top = y + 1.25 * h, cap = h / 2;
+    const FontSymbol& frame = face.Symbol(SYM_FRAME);
+    const FontSymbol& fill = face.Symbol(SYM_GAUGE_FILL);
+    const double umid = (frame.u0 + frame.u1) / 2;
+    const uint32_t white = 0xFFFFFFFFu, track = 0x66333333u;
+
+    ImmediateDraw::ColourARGB(f > 0 ? white : track);
+    Quad(x - cap, bottom, x, top, frame.u0, frame.v0, umid, frame.v1);
+    ImmediateDraw::ColourARGB(track);
+    Quad(x, bottom, x + w, top, umid, frame.v0, umid, frame.v1);
+    ImmediateDraw::ColourARGB(white);
+    // The fill texture reaches a whole h below the track so its shading sits in the bar's lower half.
+    Quad(x, bottom - h, x + f * w, top, fill.u0 + 0.01, fill.v0, fill.u1 - 0.01, fill.v1 + (fill.v1 - fill.v0));
+    ImmediateDraw::ColourARGB(track);
+    Quad(x + w, bottom, x + w + cap, top, umid, frame.v0, frame.u1, frame.v1);
+    if (f > 0) {
+        ImmediateDraw::ColourARGB(white);
+        const double from = f >= 1 ? x + w : x + f * w;
+        Quad(from, bottom, from + cap, top, umid, frame.v0, frame.u1, frame.v1);
+    }
+    ImmediateDraw::ColourARGB(white);
+}
+
+} // namespace
+
+void Font::SetFaces(const CFontFace* normal0, const CFontFace* normal1)
+{
+    g_faces[0] = normal0;
+    g_faces[1] = normal1;
+}
+
+const CFontFace& Font::FaceForSize(double size)
+{
+    const int px = static_cast<int>(ScreenH() * size * 0.5);
+    const CFontFace* face = (px >= 20 && px <= 24) ? g_faces[0] : g_faces[1];
+    return face ? *face : EmptyFace();
+}
+
+void Font::PushColour()
+{
+    // The stack holds 17 colours; a deeper push is ignored, and its pop then restores an older colour.
+    if (g_colourTop < kColourStackDepth)
+        g_colourStack[g_colourTop++] = ImmediateDraw::CurrentColour();
+}
+
+void Font::PopColour()
+{
+    if (g_colourTop > 0)
+        ImmediateDraw::ColourARGB(g_colourStack[--g_colourTop]);
+}
+
+int Font::ColourStackSize() { return g_colourTop; }
+
+void Font::ResetState()
+{
+    TextureId = -1;
+    Italic = false;
+    SnapVertical = true;
+    LineSpacing = 0.75f;
+    BoundsRect = nullptr;
+    HoveredLink = {};
+    g_colourTop = 0;
+    g_drawDepth = 0;
+    g_link = {};
+    g_linkHasRect = false;
+    std::fill(std::begin(g_linkRect), std::end(g_linkRect), 0.0f);
+    g_hover = {-1, -1};
+    std::fill(std::begin(g_hoverRect), std::end(g_hoverRect), 0.0f);
+}
+
+void Font::InterpretTag(std::string_view body, double& x, double& y, double size, const CFontFace& face,
+                        bool drawing, std::string_view rest)
+{
+    if (body.empty())
+        return;
+    const double H = ScreenH(), W = ScreenW();
+    const bool boundsOnly = BoundsRect != nullptr;
+    const char first = body[0];
+
+    switch (first) {
+    case 'i':
+        if (body.size() >= 2)
+            Italic = body[1] == '1';
+        return;
+
+    case '#': {
+        if (!drawing)
+            return;
+        if (body.size() == 1) {
+            PopColour();
+        } else if (body.size() == 4) {
+            PushColour();
+            uint32_t c = ImmediateDraw::CurrentColour() & 0xFF000000u;
+            c |= uint32_t(HexDigit(body[1]) * 17) << 16 | uint32_t(HexDigit(body[2]) * 17) << 8 |
+                 uint32_t(HexDigit(body[3]) * 17);
+            ImmediateDraw::ColourARGB(c);
+        } else if (body.size() == 5) {
+            PushColour();
+            uint32_t c = uint32_t(HexDigit(body[1]) * 17) << 24 | uint32_t(HexDigit(body[2]) * 17) << 16 |
+                         uint32_t(HexDigit(body[3]) * 17) << 8 | uint32_t(HexDigit(body[4]) * 17);
+            ImmediateDraw::ColourARGB(c);
+        }
+        return;
+    }
+
+    case '@': {
+        const int n = ReadInt(body.substr(1));
+        if (boundsOnly) {
+            GrowBounds(x, y, x + size, y + size);
+            x += size;
+            return;
+        }
+        const FontSymbol& s = face.Symbol(n);
+        if (drawing) {
+            x = SnapX(x);
+            y = SnapY(y);
+            const double X = x + 1 / H, Y = y + 1 / H;
+            Quad(X + s.x0 / H, Y + s.y0 / H, X + s.x1 / H, Y + s.y1 / H, s.u0, s.v0, s.u1, s.v1);
+        }
+        x = SnapX(x + (s.x0 + s.x1) * size);
+        return;
+    }
+
+    case '&':
+    case '\xA3': {
+        const int n = ReadInt(body.substr(1));
+        if (boundsOnly) {
+            GrowBounds(x, y, x + size, y + size);
+            x += size;
+            return;
+        }
+        const bool small = first == '&';
+        const int iconPixels = small ? 22 : 32;
+        const int offset = small ? -5 : 0;
+        if (small)
+            x -= 8 / H;
+        if (drawing) {
+            x = SnapX(x);
+            y = SnapY(y);
+            const float left = float(W / 2 + (x + 1 / H) * H / 2 + 2);
+            const float top = float((H - 1) - (H / 2 + (y + 1 / H) * H / 2) - iconPixels + 6 + offset);
+            ImmediateDraw::End();
+            DrawIcon(n, FloatPair{left, top}, FloatPair{float(iconPixels), float(iconPixels)});
+            ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
+            ImmediateDraw::Begin(IM_QUADS);
+        }
+        x += 2.0 * iconPixels / H;
+        return;
+    }
+
+    case '?': {
+        if (!drawing || boundsOnly)
+            return;
+        if (body.size() == 1) {
+            g_hoverRect[2] = float(x);
+            g_hoverRect[3] = float(y + size);
+            if (MouseInside(g_hoverRect))
+                if (HUD* hud = GetHUD())
+                    hud->tooltip.SetSubject(g_hover.command, g_hover.value);
+            g_hover = {-1, -1};
+            return;
+        }
+        int c = g_hover.command, v = g_hover.value;
+        const int read = ReadPair(body, c, v);
+        if (read >= 1)
+            g_hover.command = c;
+        if (read >= 2)
+            g_hover.value = v;
+        g_hoverRect[0] = float(x);
+        g_hoverRect[1] = float(y);
+        return;
+    }
+
+    case '!':
+    case '/': {
+        if (body.size() == 1) {
+            // Closing a link.
+            if (boundsOnly) {
+                if (g_linkHasRect)
+                    GrowBounds(g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]);
+                return;
+            }
+            if (drawing) {
+                if (g_linkHasRect && !g_link.IsNone() && MouseInside(g_linkRect))
+                    HoveredLink = g_link;
+                g_link = {};
+            }
+            return;
+        }
+        int c = 0, v = 0;
+        const int read = ReadPair(body, c, v);
+        if (read == 1)
+            g_link = {c, 0};
+        else if (read >= 2)
+            g_link = {c, v};
+        // The link text runs to the closing tag, "<!>" or "</>".
+        size_t close = rest.find("<!");
+        size_t closeSmall = rest.find("</");
+        close = std::min(close, closeSmall);
+        if (close == std::string_view::npos) {
+            g_linkHasRect = false;
+            return;
+        }
+        const double w = Measure(rest.substr(0, close)) * size;
+        double bottom, top;
+        if (first == '!') {
+            bottom = y - 0.225 * size;
+            top = y + 1.275 * size;
+        } else {
+            bottom = y + 0.1 * size;
+            top = y + 0.9 * size;
+        }
+        const double half = (top - bottom) / 2;
+        g_linkRect[0] = float(x - half);
+        g_linkRect[1] = float(bottom);
+        g_linkRect[2] = float(x + w + half);
+        g_linkRect[3] = float(top);
+        g_linkHasRect = true;
+        if (drawing && !boundsOnly) {
+            PushColour();
+            const uint32_t alpha = (ImmediateDraw::CurrentColour() >> 24) >> 1;
+            const uint32_t rgb = MouseInside(g_linkRect) ? 0xFFFFFFu : 0xAAAAAAu;
+            ImmediateDraw::ColourARGB(alpha << 24 | rgb);
+            DrawFrameQuads(face, x, w, bottom, top, half);
+            PopColour();
+        }
+        return;
+    }
+
+    case '|': {
+        int value = 0, unused = 0;
+        if (ReadPair(body, value, unused) < 1)
+            value = 0;
+        const double h = size / 2, w = 10 * h;
+        if (boundsOnly) {
+            const bool wasEmpty = BoundsRect[0] == BoundsRect[2];
+            GrowBounds(x, y, x + w, y + h);
+            if (!wasEmpty)
+                BoundsRect[2] = std::max(BoundsRect[2], float(x + w + 8 / H));
+            x += w;
+            return;
+        }
+        if (drawing)
+            DrawGauge(face, x, y, size, value);
+        x += w;
+        return;
+    }
+
+    default:
+        return;
+    }
+}
+
+void Font::DrawString(std::string_view text, double x, double y, double size, uint32_t colour)
+{
+    if (TextureId == -1 || text.empty())
+        return;
+    const CFontFace& face = FaceForSize(size);
+    const double H = ScreenH();
+    const bool boundsOnly = BoundsRect != nullptr;
+
+    y -= size / 4;
+    x = SnapX(x);
+    y = SnapY(y);
+    const double x0 = x;
+    int tabs = 0;
+
+    if (!boundsOnly) {
+        if (++g_drawDepth == 1) {
+            if (colour != kKeepColour)
+                ImmediateDraw::ColourARGB(colour);
+            ImmediateDraw::Enable(IM_TEXTURE);
+            ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
+            ImmediateDraw::PushMatrix();
+            ImmediateDraw::Begin(IM_QUADS);
+        }
+    }
+
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == 0x08) {
+            ++i;
+            continue;
+        }
+        if (c == '\t') {
+            ++tabs;
+            x = SnapX(x0 + 4.0 * tabs * size);
+            y = SnapY(y);
+            ++i;
+            continue;
+        }
+        if (c == '<') {
+            const size_t end = TagEnd(text, i);
+            if (end == std::string_view::npos) {
+                ++i; // a lone '<' is dropped
+                continue;
+            }
+            const std::string_view body = text.substr(i + 1, end - i - 1);
+            std::string_view rest = text.substr(end + 1);
+            InterpretTag(body, x, y, size, face, true, rest);
+            i = end + 1;
+            if (!body.empty() && body[0] == 'r') {
+                const size_t run = RunLength(rest);
+                DrawRight(rest.substr(0, run), x, y + size / 4, size);
+                i += run;
+            }
+            continue;
+        }
+        const uint32_t code = NextChar(text, i);
+        const FontGlyph& g = face.GetGlyph(static_cast<int32_t>(code));
+        if (boundsOnly) {
+            float* r = BoundsRect;
+            if (r[0] == r[2]) {
+                r[0] = float(x), r[1] = float(y), r[2] = float(x + size), r[3] = float(y + size);
+            } else {
+                r[0] = std::min(r[0], float(x + g.inkLeft * size));
+                r[1] = std::min(r[1], float(y));
+                r[2] = std::max(r[2], float(x + (g.inkLeft + g.inkWidth) * size));
+                r[3] = std::max(r[3], float(y + size));
+            }
+        } else {
+            const double qx = x - 0.5 / H, qy = y - 0.5 / H;
+            const double left = qx + g.x0 * size, bottom = qy + g.y0 * size;
+            const double right = qx + g.x1 * size, top = qy + g.y1 * size;
+            const double slant = Italic ? (top - bottom) / 3 : 0.0;
+            Quad(left, bottom, right, top, g.u0, g.v0, g.u1, g.v1, slant);
+        }
+        x += g.advance * size;
+    }
+
+    if (!boundsOnly) {
+        if (--g_drawDepth == 0) {
+            ImmediateDraw::End();
+            ImmediateDraw::PopMatrix();
+            ImmediateDraw::Disable(IM_TEXTURE);
+            if (colour != kKeepColour)
+                ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+        }
+    }
+}
+
+void Font::DrawCentred(std::string_view text, double x, double y, double size)
+{
+    DrawString(text, x - size * Measure(text) / 2, y, size, kKeepColour);
+}
+
+void Font::DrawCentredColour(std::string_view text, double x, double y, double size, uint32_t colour)
+{
+    DrawString(text, x - size * Measure(text) / 2, y, size, colour);
+}
+
+void Font::DrawRight(std::string_view text, double x, double y, double size)
+{
+    DrawString(text, x - size * Measure(text), y, size, kKeepColour);
+}
+
+double Font::Measure(std::string_view text)
+{
+    const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
+    double width = 0;
+    int tabs = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == 0x08) {
+            ++i;
+            continue;
+        }
+        if (c == '\t') {
+            ++tabs;
+            width = 4.0 * tabs;
+            ++i;
+            continue;
+        }
+        if (c == '<') {
+            const size_t end = TagEnd(text, i);
+            if (end == std::string_view::npos) {
+                ++i;
+                continue;
+            }
+            const std::string_view body = text.substr(i + 1, end - i - 1);
+            const std::string_view rest = text.substr(end + 1);
+            double scratchY = 0;
+            // Measuring never touches the bounds rectangle of a caller that is measuring by drawing.
+            float* bounds = BoundsRect;
+            BoundsRect = nullptr;
+            InterpretTag(body, width, scratchY, 1.0, face, false, rest);
+            BoundsRect = bounds;
+            i = end + 1;
+            if (!body.empty() && body[0] == 'r')
+                i += RunLength(rest);
+            continue;
+        }
+        const uint32_t code = NextChar(text, i);
+        width += face.GetGlyph(static_cast<int32_t>(code)).advance;
+    }
+    return width;
+}
+
+void Font::LayoutWrapped(std::string_view text, double x, double y, double size, double width,
+                         const LineCallback& lineCallback)
+{
+    if (size < 0)
+        return;
+    g_colourTop = 0;
+    const double H = ScreenH();
+    const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
+    const double lineStep = std::trunc(LineSpacing * size * H) / H;
+    double nextStep = lineStep;
+    const double right = x + width;
+
+    double pen = x, wordStartX = x, carry = 0;
+    bool inWord = true;
+    size_t lineStart = 0, wordStart = 0, nextLineStart = 0;
+    size_t breakAt = std::string_view::npos;
+    std::string openColour, prefix;
+
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t at = i;
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            breakAt = at;
+            nextLineStart = at + 1;
+            nextStep = c == '\n' ? lineStep : lineStep / 2;
+            ++i;
+        } else if (c == '<' && TagEnd(text, i) != std::string_view::npos) {
+            const size_t end = TagEnd(text, i);
+            const std::string_view body = text.substr(i + 1, end - i - 1);
+            i = end + 1;
+            if (!body.empty()) {
+                if (body == "#")
+                    openColour.clear();
+                else if (body[0] == '#')
+                    openColour = std::string(text.substr(at, end - at + 1));
+                else if (body[0] == 'r')
+                    i += RunLength(text.substr(i));
+                else if (body[0] == '&' || body[0] == '\xA3' || body[0] == '@')
+                    pen += size;
+            }
+        } else {
+            const double before = pen;
+            const uint32_t code = NextChar(text, i);
+            pen += face.GetGlyph(static_cast<int32_t>(code)).advance * size;
+            const bool blank = c == ' ' || c == '\t';
+            if (pen <= right) {
+                if (blank) {
+                    inWord = false;
+                } else if (!inWord) {
+                    inWord = true;
+                    wordStart = at;
+                    wordStartX = before;
+                }
+            } else if (blank) {
+                breakAt = at;
+                nextLineStart = at + 1; // the blank is dropped
+            } else {
+                if (!inWord) {
+                    inWord = true;
+                    wordStart = at;
+                    wordStartX = before;
+                }
+                // A word that already starts its line stays whole on it and overflows, rather than
+                // handing out empty lines while it waits for room that never comes.
+                if (wordStart > lineStart) {
+                    carry = pen - wordStartX;
+                    nextLineStart = wordStart;
+                    breakAt = wordStart;
+                }
+            }
+        }
+        if (i >= text.size() && breakAt == std::string_view::npos) {
+            breakAt = text.size();
+            nextLineStart = text.size();
+        }
+
+        if (breakAt != std::string_view::npos) {
+            std::string line(text.substr(lineStart, breakAt - lineStart));
+            if (!openColour.empty())
+                line += "<#>";
+            if (!prefix.empty())
+                line = prefix + line;
+            prefix = openColour;
+            lineCallback(line, x, y, size);
+            y -= nextStep;
+            nextStep = lineStep;
+            pen = x + carry;
+            carry = 0;
+            wordStartX = x;
+            lineStart = wordStart = nextLineStart;
+            if (nextLineStart > i)
+                i = nextLineStart;
+            inWord = true;
+            breakAt = std::string_view::npos;
+        }
+    }
+    // A word moved down by the last character still has to be laid out.
+    if (lineStart < text.size()) {
+        std::string line(text.substr(lineStart));
+        if (!openColour.empty())
+            line += "<#>";
+        lineCallback(prefix + line, x, y, size);
+    }
+}
+
+void Font::DrawWrappedLine(const std::string& line, double x, double y, double size)
+{
+    if (!line.empty())
+        DrawString(line, x, y, size, kKeepColour);
+}
+
+int Font::DrawWrapped(std::string_view text, double x, double y, double size, double width)
+{
+    LayoutWrapped(text, x, y, size, width, [](const std::string& line, double lx, double ly, double ls) {
+        DrawWrappedLine(line, lx, ly, ls);
+    });
+    return 1;
+}
+
+bool Font::ClickLink(int button)
+{
+    if (HoveredLink.IsNone() || button != 1)
+        return false;
+    if (Game* game = GetGame())
+        game->HandleCommand(HoveredLink, 1);
+    return true;
+}
+
+bool Font::HoverLink()
+{
+    if (HoveredLink.IsNone())
+        return false;
+    SetHoverItem(1, HoveredLink.command, HoveredLink.value);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "render/location_scene.h"
+
+unsigned char RenderLocationSceneRebuild = 0;

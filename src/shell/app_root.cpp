@@ -1,0 +1,109 @@
+#include "shell/app_root.h"
+
+#include <string>
+
+#include "assets/world_assets.h"
+#include "render/camera.h"
+#include "render/floating_text.h"
+#include "render/land_grid.h"
+#include "render/map_particles.h"
+#include "render/peep_crowd.h"
+#include "render/scene_targets.h"
+#include "render/textures.h"
+#include "ui/hud.h"
+#include "ui/message_stream.h"
+#include "ui/ui_root.h"
+#include "world/game.h"
+#include "world/game_clock.h"
+#include "render/render_map.h"
+
+namespace {
+CAppRoot* g_appRoot = nullptr;
+} // namespace
+
+const char* const kLandTextureNames[12] = {
+    "rock.BMP",       "grass.BMP", "path.BMP",  "pathgrass.BMP",  "rockgrass.BMP", "cracked.BMP",
+    "crackedmud.BMP", "scrub.BMP", "rock2.BMP", "desertrock.BMP", "sand.BMP",      "gravel.BMP",
+};
+
+CAppRoot::CAppRoot()
+{
+    chunksA.clear();
+    chunksB.clear();
+    g_appRoot = this;
+    // Nothing here may touch the device: the framework is not started yet.
+    new CWorld();
+    new CMessageStream();
+    new CFloatingText();
+    new CPeepCrowd();
+}
+
+CAppRoot::~CAppRoot()
+{
+    DeleteWorld();
+    delete GetFloatingText();
+    delete GetMessageStream();
+    delete GetPeepCrowd();
+    if (g_appRoot == this)
+        g_appRoot = nullptr;
+    DeleteMeshChunks(chunksA);
+    DeleteMeshChunks(chunksB);
+    std::vector<TerrainMeshChunk*>().swap(chunksB);
+    std::vector<TerrainMeshChunk*>().swap(chunksA);
+}
+
+void CAppRoot::Update(float realSeconds)
+{
+    if (CGameCam* cam = GetGameCam())
+        cam->Update(4.0f);
+    const Game* game = GetGame();
+    if (game && game->viewMode == VIEW_WORLDMAP) {
+        if (CRenderMap* map = GetRenderMap())
+            map->Update();
+    }
+    if (CMapParticles* particles = GetMapParticles())
+        particles->Update(GetAnimDelta());
+    if (CMessageStream* stream = GetMessageStream())
+        stream->Update(realSeconds);
+    if (CFloatingText* texts = GetFloatingText())
+        texts->Update(realSeconds);
+    if (HUD* hud = GetHUD())
+        hud->Update();
+    if (UIRoot* root = GetUIRoot())
+        root->Update();
+}
+
+void CAppRoot::LoadLandTextures()
+{
+    CLandGrid* grid = GetLandGrid();
+    Texturehandler* handler = Texturehandler::Get();
+    if (!grid || !handler)
+        return;
+    for (int i = 0; i < CLandGrid::kLayers; ++i)
+        if (grid->layerTextures[i] < 0)
+            grid->layerTextures[i] = handler->LoadFile(std::string("Land/") + kLandTextureNames[i]);
+}
+
+void CAppRoot::OnResetDevice()
+{
+    GetShadowMap()->CreateTargets();
+    CBloomTargets::Get().Create();
+}
+
+void CAppRoot::OnLostDevice()
+{
+    GetShadowMap()->ReleaseTargets();
+    CBloomTargets::Get().Release();
+}
+
+CAppRoot* GetAppRoot()
+{
+    return g_appRoot;
+}
+
+void DeleteMeshChunks(std::vector<TerrainMeshChunk*>& chunks)
+{
+    for (TerrainMeshChunk* chunk : chunks)
+        delete chunk;
+    chunks.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The frame glue between the framework and the game: the two frame callbacks,
+// the game's per-frame update and render, and the shutdown order.
+
+class Device;
+class Main;
+class UIRoot;
+
+// Toggled by Ctrl+Tab: the UI tree gets no pointer moves and, unless a menu page
+// is open, is not drawn.
+extern bool UIHidden;
+// Cleared each game update; set by the UI tree while the pointer is over a widget.
+extern bool PointerOverUI;
+// This frame's wheel steps (+1 toward the user), for scrolling widgets.
+extern int FrameWheelTotal;
+// After a story sequence: two blank frames, then a 2.5 s fade-in.
+extern float FadeInLevel;
+extern int BlankFrameCount;
+
+// The framework's callbacks.
+void OnFrameMove(double time, float elapsedSeconds);
+void OnFrameRender(Device& device, double time, float elapsedSeconds);
+
+void GameUpdate();
+void RenderGameFrame();
+
+// Tears the game down after the main loop (only once start-up reached the game).
+void GameShutdown();
+// The whole shutdown after the main loop: the game, then the table library and
+// the application root.
+void ShutdownAfterMainLoop();
+
+// The objects the loading steps made (null before).
+Main* StartupMain();
+UIRoot* StartupUIRoot();
+
+// The sky pictures of the location view for the terrain of the cells above and
+// below the viewed one (off-map neighbours count as "Off Map").
+struct SkyChoice {
+    const char* first;  // from the cell above
+    const char* second; // from the cell below
+};
+SkyChoice ChooseSky(int terrainAbove, int terrainBelow, int selectedCell);
+// The terrain of cell (x, y) of the world map, "Off Map" outside it.
+int TerrainOrOffMap(int x, int y);

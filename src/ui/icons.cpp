@@ -1,0 +1,78 @@
+#include "ui/icons.h"
+
+#include "render/immediate_draw.h"
+#include "render/textures.h"
+
+namespace {
+
+constexpr float kAtlasPixels = 1024.0f;
+IconRect g_icons[kIconCount];
+bool g_iconTableReady = false;
+
+} // namespace
+
+void IconRect::Set(int x0, int y0, int x1, int y1)
+{
+    // Atlas pixels counted from the top; texture v = 0 is the picture's bottom row.
+    ua = x0 / kAtlasPixels;
+    va = 1.0f - y0 / kAtlasPixels;
+    ub = x1 / kAtlasPixels;
+    vb = 1.0f - y1 / kAtlasPixels;
+}
+
+void InitIconTable()
+{
+    for (int i = 0; i < kIconCount; ++i) {
+        const int c = (i % 16) * 64, r = (i / 16) * 64;
+        if (i == 1)
+            g_icons[i].Set(c - 1, r - 1, c + 66, r + 66);
+        else if (i == 53 || i == 55)
+            g_icons[i].Set(c + 1, r + 1, c + 126, r + 126);
+        else
+            g_icons[i].Set(c + 1, r + 1, c + 62, r + 62);
+    }
+    g_iconTableReady = true;
+}
+
+const IconRect& Icon(int n)
+{
+    if (!g_iconTableReady)
+        InitIconTable();
+    return g_icons[(n >= 0 && n < kIconCount) ? n : 0];
+}
+
+FloatPair IconSize(int n)
+{
+    const IconRect& r = Icon(n);
+    return {(r.ub - r.ua) * kAtlasPixels, (r.va - r.vb) * kAtlasPixels};
+}
+
+void DrawIcon(int n, FloatPair position, FloatPair size)
+{
+    const IconRect& r = Icon(n);
+    DrawIconQuad(position, size, {r.ua, r.va}, {r.ub, r.vb});
+}
+
+void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1)
+{
+    Texturehandler* textures = Texturehandler::Get();
+    if (!textures)
+        return;
+    const FloatPair p0 = PixelsToUnits(position);
+    const FloatPair p1 = PixelsToUnits({position.x + size.x, position.y});
+    const FloatPair p2 = PixelsToUnits({position.x + size.x, position.y + size.y});
+    const FloatPair p3 = PixelsToUnits({position.x, position.y + size.y});
+    ImmediateDraw::Enable(IM_TEXTURE);
+    textures->Bind(textures->gettextureid(TEX_ICONS));
+    ImmediateDraw::Begin(IM_QUADS);
+    ImmediateDraw::TexCoord2(corner0.x, corner0.y);
+    ImmediateDraw::Vertex2(p0.x, p0.y);
+    ImmediateDraw::TexCoord2(corner1.x, corner0.y);
+    ImmediateDraw::Vertex2(p1.x, p1.y);
+    ImmediateDraw::TexCoord2(corner1.x, corner1.y);
+    ImmediateDraw::Vertex2(p2.x, p2.y);
+    ImmediateDraw::TexCoord2(corner0.x, corner1.y);
+    ImmediateDraw::Vertex2(p3.x, p3.y);
+    ImmediateDraw::End();
+    textures->Bind(-1);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The icon atlas (TEX_ICONS, "GUI/Icons.PNG"): 80 icons in 64-pixel cells, 16 to a row, each drawn
+// from the 61-pixel square inside its cell; icon 1 reaches a pixel into its neighbours and icons
+// 53 and 55 span four cells. Positions and sizes are UI virtual pixels (y down).
+#include "shell/ui_scale.h"
+
+struct IconRect {
+    float ua = 0, va = 0, ub = 0, vb = 0; // texture corners: top-left and bottom-right
+    void Set(int x0, int y0, int x1, int y1);
+};
+
+inline constexpr int kIconCount = 80;
+
+void InitIconTable();
+const IconRect& Icon(int n);  // icon 0 for a number outside the table
+FloatPair IconSize(int n);    // in atlas pixels
+void DrawIcon(int n, FloatPair position, FloatPair size);
+void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1);

@@ -1,0 +1,4 @@
+#include "ui/pointer_state.h"
+
+bool PointerOverUI = false;
+bool UIHidden = false;

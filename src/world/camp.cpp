@@ -1,0 +1,3 @@
+#include "world/camp.h"
+
+void Camp::Serialize(SArc& archive) { CLoc::Serialize(archive); }

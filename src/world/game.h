@@ -1,0 +1,186 @@
+#pragma once
+// The root of the simulation. One Game exists from the moment Main is built until shutdown;
+// missions replace its contents through Reset and map generation. Every subsystem reads it
+// through GetGame().
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "world/diplomacy.h"
+#include "world/game_clock.h"
+#include "world/world_types.h"
+#include "ui/ui_command.h"
+
+class Town;
+class CLoc;
+class Unit;
+class Battle;
+class Combatant;
+class Player;
+class PlayerHuman;
+
+// Pending map order; anything but ORDER_NONE pauses the game clock.
+enum OrderMode : int {
+    ORDER_NONE = 0,
+    ORDER_CARAVAN_ROUTE = 1,
+    ORDER_PLACE_CAMP = 2,
+    ORDER_UNIT_TARGET = 3,
+};
+
+enum ViewMode : int {
+    VIEW_LOCATION = 1,
+    VIEW_WORLDMAP = 2,
+};
+
+// Play time counts only while a mission runs (0); the title screen runs as 1.
+enum MissionState : int {
+    MISSION_RUNNING = 0,
+    MISSION_LOST = 1,
+    MISSION_WON = 2,
+};
+
+// Where a unit of the human player lost a battle; fades out over 360 days.
+struct RaidSite {
+    float x = 0.0f;
+    float y = 0.0f;
+    float age = 0.0f; // days
+};
+
+// A mission's map marker: shown while flag is set.
+struct MapMarker {
+    uint8_t flag = 0;
+    int cell = -1;
+};
+
+// Build cursor codes beyond the building types.
+inline constexpr int BUILD_CURSOR_NONE = -1;
+inline constexpr int BUILD_CURSOR_DEMOLISH = 46;
+
+class Game {
+public:
+    // Sets the global before creating the singletons it owns, so they may read it.
+    Game();
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Empties the world for a new mission (also run by the destructor).
+    void Reset();
+
+    // --- look-ups
+    Town* GetCurrentTown() const;   // null for a stale or negative index
+    Town* GetViewedTown() const;    // the current town while the location view shows it
+    void UpdateCurrentTown();
+    Unit* GetSelectedUnit() const { return selectedUnit; }
+    int CountTowns(int player) const;
+    int CountLiveTowns(int player) const;
+    int CountResourceSites(int player) const;
+    void CheckPlayerDefeated(int player);
+    Unit* FindUnitNear(WorldPos point, bool humanOnly) const;
+    int GetYear() const;
+    int GetCursorCategory() const;
+    bool IsPlacingBuilding() const;
+    // Player n (0..6) or null before the players exist.
+    Player* GetPlayerChecked(int n) const;
+    PlayerHuman* GetHuman() const;
+
+    // --- view and selection
+    void SetViewMode(int mode, bool smooth);
+    void SelectBuildingOfType(int type);
+    void SelectNextBuilding(int step, bool otherType);
+    // Builds item in the current town at a site the town chooses, charging the human player;
+    // "Building Failed!" when the cash or the room is lacking.
+    bool QuickBuild(int item);
+    // Tells towns, units and battles that object is going away; clears the selected unit.
+    void OnObjectRemoved(const void* object);
+    void DeleteUnit(Unit* unit);
+
+    // --- commands
+    // The one place that acts on the commands of buttons, list rows, text links and hot keys;
+    // button is the pointer-button code (1 left, 2 middle, 4 right, -1 sent by the program).
+    void HandleCommand(UICommand command, int button);
+
+    // --- players and battles
+    void CreatePlayers();
+    Battle* StartBattle(Combatant* attacker, Combatant* defender);
+
+    // --- time
+    void Update();
+    void Tick();
+    void UpdateDaily();
+    void UpdateMonthly();
+    void UpdateYearly();
+    void UpdateUnits(float days);
+    void UpdateBattles();
+    void UpdatePlayTime(float frameSeconds);
+    void ResetIdleTime() { idleSeconds = 0.0f; }
+    // Ranks the towns by defence (0-3 marks on the world map).
+    void UpdateTiers();
+
+    // --- fields (saved ones are written in this order by the saved-game file)
+    int currentTown = -1;
+    int selectedCell = -1;
+    int buildCursor = 0;          // ItemRef code: building type 0-45, 46 demolish, -1 nothing
+    int cursorRotation = 2;       // 0-3
+    Unit* selectedUnit = nullptr; // not owned
+    int orderMode = ORDER_NONE;
+    double dayClock = 0.0;        // days; the whole part is the day number
+    int startDay = 0;
+    int lastDay = 0;
+    int lastMonth = 0;
+    int lastYear = 0;             // whole years elapsed; -1 after Reset
+    int reportPeriod = 0;         // 0 month, 1 year, 2 all time
+    int reportScope = 4;          // 3 current town, 4 whole faction
+    int reportSector = 4;
+    int yearlyRandom = 2;         // 0-4, drawn each new year
+    int selectedCaravan = -1;
+    float dayStep = 0.0f;         // transient: days added this frame
+    int hoverCellX = 0, hoverCellY = 0;
+    int hoverSiteX = 0, hoverSiteY = 0;
+    int tradeGood = -1;
+    bool caravanListShown = true;
+    Diplomacy diplomacy;
+    std::vector<Town*> towns;     // owned, in founding order
+    std::vector<CLoc*> camps;     // owned bandit camps
+    std::list<Unit*> units;       // owned
+    std::list<Battle*> battles[2]; // owned: [0] with the human as a side, [1] the others
+    std::vector<RaidSite> raidSites;
+    std::vector<MapMarker> markers;
+    std::vector<Player*> players; // owned: 0 human, 1 rebels, 2-6 computer factions
+    int missionState = MISSION_RUNNING;
+    int chapterAct = 0;
+    uint64_t playSeconds = 0;
+    float playFraction = 0.0f;
+    float idleSeconds = 0.0f;
+    int viewMode = VIEW_WORLDMAP;
+
+private:
+    void RemoveDeadTowns();
+    void DestroyTown(int index);
+};
+
+// A debug switch: while set, each step of the update passes reports its name as it runs
+// ("daily.towns", "monthly.scenario" ...), so tests and tools can check the order of the passes.
+using PassTrace = void (*)(const char* step);
+void SetPassTrace(PassTrace trace);
+
+// The one Game, or null before Main creates it and after shutdown.
+Game* GetGame();
+// Player n through the game, null without a game or outside 0..6 (faction 7, the bandits, has none).
+Player* GetPlayer(int n);
+// Where the pick ray under the pointer meets the ground; (-1e9, -1e9) while the HUD panel is open.
+WorldPos GetMouseMapPos();
+
+// The application-side holder of the Game (start-up state 5 to shutdown).
+class Main {
+public:
+    // Creates the Game and the HUD, starts mission 0 behind the title menu.
+    Main();
+    // Deletes the Game.
+    ~Main();
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+};
+
+Main* GetMain();

@@ -1,0 +1,80 @@
+#pragma once
+// The base of every location standing on a world-map cell (Town, Camp, SupplyPoint), and the
+// factory that makes an empty one from its saved type id.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class SArc;
+
+// Type ids written before each polymorphic object of a saved game.
+enum SaveTypeId : int {
+    SAVE_NULL = 0,
+    SAVE_LOC = 1,
+    SAVE_TOWN = 2,
+    SAVE_CAMP = 3,
+    SAVE_SUPPLY_POINT = 4,
+    SAVE_BUILDING = 5,
+    SAVE_UNIT = 6,
+    SAVE_BATTLE = 7,
+    SAVE_PLAYER_HUMAN = 8,
+    SAVE_PLAYER_AI = 9,
+    SAVE_COMBATANT_UNIT = 10,
+    SAVE_COMBATANT_CAMP = 11,
+    SAVE_COMBATANT_SECTOR = 12,
+    SAVE_SECTOR = 13,
+};
+
+// A player's order against a location.
+enum TargetMark : uint8_t {
+    TARGET_NONE = 0,
+    TARGET_ATTACK = 1,
+    TARGET_RAID = 2,
+};
+
+// Kind flags: the same bits as the cell flags of the location's cell.
+enum LocationKind : int {
+    LOC_SUPPLY_POINT = 32,
+    LOC_TOWN = 64,
+    LOC_CAMP = 128,
+};
+
+class CLoc {
+public:
+    CLoc() = default;
+    virtual ~CLoc() = default;
+    CLoc(const CLoc&) = delete;
+    CLoc& operator=(const CLoc&) = delete;
+
+    // The marker the world map draws for the location.
+    virtual int MarkerKind() const = 0;
+    virtual void UpdateMonthly() = 0;
+    virtual int Defence() const { return 0; }
+    virtual void AddDefence(int /*amount*/) {}
+    virtual std::string DescriptionText() const { return {}; }
+    // Base record: kind, cell, then the eight target marks as a byte block.
+    virtual void Serialize(SArc& archive);
+    virtual void SerializeReferences(SArc& /*archive*/) {}
+    virtual int TypeId() const { return SAVE_LOC; }
+
+    int kind = 0;  // LocationKind, set when the world map binds the location
+    int cell = -1;
+    std::array<uint8_t, 8> targetMarks{}; // TargetMark per player index 0-7
+};
+
+// A new empty location for a saved type id: 2 Town, 3 Camp, 4 SupplyPoint; null otherwise.
+CLoc* CreateLocation(int saveTypeId);
+
+// Text by screen pixel: converted to the font layer's units (screen height = 2 units, y up,
+// x = 0 at the centre) and drawn by the text renderer.
+void DrawTextAtPixel(const char* format, float x, float y, float size, float wrapWidth, ...);
+void DrawCentredTextAtPixel(const std::string& text, float x, float y, float size);
+void DrawRightTextAtPixel(const std::string& text, float x, float y, float size);
+
+// The pixel-to-unit conversion the three helpers use (W x H the screen in pixels).
+struct ScreenUnits {
+    float x = 0.0f, y = 0.0f;
+};
+ScreenUnits PixelToScreenUnits(float x, float y, int screenWidth, int screenHeight);
+float PixelSizeToScreenUnits(float size, int screenHeight);

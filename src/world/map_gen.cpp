@@ -1,0 +1,3 @@
+#include "world/map_gen.h"
+
+void MapGen::Generate(const MissionParams& /*params*/) {}

@@ -1,0 +1,127 @@
+#pragma once
+// A faction of the game: the human (0), the rebels (1) or a computer faction (2-6). Faction 7,
+// the bandits, has no player object. The Game owns the players in index order and calls their
+// daily and monthly operations from its passes. Every payment the human makes or receives goes
+// through AddMoney, which posts it to the human's ledger and, when a town is named, to the
+// town's ledger too.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "economy/period_ledger.h"
+#include "world/game_stats.h"
+
+class Town;
+class Unit;
+class SArc;
+
+// Relation of a faction toward another.
+enum RelationLevel : uint8_t {
+    RELATION_UNKNOWN = 0,
+    RELATION_WAR = 1,
+    RELATION_HOSTILE = 2,
+    RELATION_NEUTRAL = 3,
+    RELATION_TRUCE = 4,
+    RELATION_ALLIANCE = 5,
+};
+
+class Player {
+public:
+    explicit Player(int index = -1);
+    virtual ~Player() = default;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Sends the faction's ready patrols against the first location it has marked.
+    virtual void UpdateDaily();
+    virtual void UpdateMonthly() {}
+    virtual float GetCash() const = 0;
+    // Amounts whose size is below 1e-9 change nothing; a sector >= 0 also posts to the ledgers.
+    virtual void AddMoney(Town* town, float amount, int sector, const std::string& label) = 0;
+    virtual void Serialize(SArc& archive);
+    virtual void SerializeReferences(SArc& archive);
+    virtual int GetSaveType() const = 0;
+    virtual void OnAttacked(int /*attacker*/) {}
+
+    // Sets the name and its index in the faction-name table.
+    void SetName(const std::string& text);
+    void DispatchPatrols();
+
+    int index = -1;
+    int nameIndex = -1;
+    float population = 0.0f;  // Slaves + Citizens + Nobles of its towns, recounted daily
+    bool defeated = true;
+    Unit* pendingUnit = nullptr; // not owned
+    std::string name;
+    std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 1.0f}; // RGBA 0-1
+    std::array<uint8_t, 8> relations{};                   // RelationLevel toward factions 0-7
+};
+
+// 0.07 a year, or the bonus of upgrade node 21 once it is bought.
+float GetLoanInterestRate();
+
+class PlayerHuman : public Player {
+public:
+    PlayerHuman();  // index 0, "Burgundy", not defeated; sets the global human pointer
+    ~PlayerHuman() override;
+
+    void UpdateDaily() override;   // patrols, then the survey of marked sectors
+    void UpdateMonthly() override; // interest, missed payments, month roll-over, statistics
+    float GetCash() const override { return static_cast<float>(cash); }
+    void AddMoney(Town* town, float amount, int sector, const std::string& label) override;
+    void Serialize(SArc& archive) override;
+    int GetSaveType() const override { return 8; }
+    // Year roll-over of the ledger and one statistics record for the history.
+    void UpdateYearly();
+
+    // Borrows (amount >= 0) or repays (amount < 0). A repayment is limited to the balance and
+    // refused when the cash at hand (a negative cash counts as 0) does not cover it.
+    void ChangeLoan(int amount);
+    int GetMonthlyInterest() const;
+    void AdvanceSurvey();
+
+    // The loans part of the town hall panel: debts, interest, and the offers to borrow the next
+    // loan or repay the last one (command 69 links). ownerCash is the cash of the town's owner.
+    std::string LoanPanelText(float ownerCash) const;
+    // The next loan offered (0 when the faction's wealth is too low) and the repayment offered
+    // (0 when nothing is owed).
+    int LoanOffer() const;
+    int RepayOffer() const;
+
+    int scoutWorkers = 0;   // daily totals over the human's towns
+    int soldierWorkers = 0;
+    int guardsLent = 0;
+    int loanBalance = 0;
+    int loanCount = 0;
+    int missedPayments = 0; // 0-12
+    std::vector<PlayerStats> history; // one record per elapsed year
+    PeriodLedger ledger;
+    // The money at hand; may go below zero. Kept in double so that it balances against the
+    // ledger to the cent; saved as a 4-byte float.
+    double cash = 0.0;
+};
+
+class PlayerAI : public Player {
+public:
+    explicit PlayerAI(int index = -1) : Player(index) {}
+
+    // A computer faction always reports the same cash; its real budget is its wealth.
+    float GetCash() const override { return 10000.0f; }
+    // Sums the income and the expenses; nothing is posted to any ledger.
+    void AddMoney(Town* town, float amount, int sector, const std::string& label) override;
+    void Serialize(SArc& archive) override;
+    int GetSaveType() const override { return 9; }
+
+    float incomeTotal = 0.0f;
+    float expenseTotal = 0.0f;
+    int daysSinceFounding = 0;
+    int wealth = 0;
+    std::array<float, 8> reserved{};
+};
+
+// The human player, or null while none exists.
+PlayerHuman* GetHumanPlayer();
+// 8 a new PlayerHuman, 9 a new PlayerAI, anything else null.
+Player* PlayerFactory(int saveType);

@@ -1,0 +1,12 @@
+#include "world/word_library.h"
+
+namespace {
+WordLibrary* g_words = nullptr;
+}
+
+WordLibrary::WordLibrary() { g_words = this; }
+WordLibrary::~WordLibrary()
+{
+    if (g_words == this) g_words = nullptr;
+}
+WordLibrary* WordLibrary::Get() { return g_words; }

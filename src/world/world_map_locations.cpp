@@ -1,0 +1,419 @@
+// Locations on the map: binding them to cells, removing them, the flag refreshes that depend on
+// them, the cell texts, and the map's saved form.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/sarc.h"
+#include "missions/scenario.h"
+#include "world/game_clock.h"
+#include "economy/hazard.h"
+#include "economy/markup.h"
+#include "economy/market.h"
+#include "economy/market_town.h"
+#include "economy/supply_point.h"
+#include "economy/town.h"
+#include "world/camp.h"
+#include "world/game.h"
+#include "world/sector.h"
+#include "world/unit.h"
+#include "world/world_map.h"
+
+Camp* CWorldMap::CampAt(int i) const
+{
+    if (i < 0 || i >= m_count) return nullptr;
+    const MapCell& c = m_cells[i];
+    return (c.location && (c.flags & CELL_CAMP)) ? static_cast<Camp*>(c.location) : nullptr;
+}
+
+Town* CWorldMap::TownAt(int i) const
+{
+    if (i < 0 || i >= m_count) return nullptr;
+    const MapCell& c = m_cells[i];
+    return (c.location && (c.flags & CELL_TOWN)) ? static_cast<Town*>(c.location) : nullptr;
+}
+
+Market* CWorldMap::MarketAt(int i) const
+{
+    if (i < 0 || i >= m_count) return nullptr;
+    const MapCell& c = m_cells[i];
+    if (!c.location) return nullptr;
+    if (c.flags & CELL_TOWN) return static_cast<Town*>(c.location)->Market;
+    if (c.flags & CELL_SUPPLY_POINT) return static_cast<SupplyPoint*>(c.location)->market;
+    return nullptr;
+}
+
+Market* CWorldMap::KnownMarketAt(int i) const
+{
+    if (i < 0 || i >= m_count) return nullptr;
+    const MapCell& c = m_cells[i];
+    if (c.terrain <= TERRAIN_OFF_MAP_2 || !(c.flags & CELL_EXPLORED)) return nullptr;
+    return MarketAt(i);
+}
+
+bool CWorldMap::LacksKnownMarket(int i) const
+{
+    if (i < 0 || i >= m_count) return true;
+    const MapCell& c = m_cells[i];
+    return !((c.flags & CELL_EXPLORED) && (c.flags & (CELL_TOWN | CELL_SUPPLY_POINT)) && c.location);
+}
+
+bool CWorldMap::IsLocationMarked(int i) const
+{
+    if (i < 0 || i >= m_count || !m_cells[i].location) return false;
+    const auto& marks = m_cells[i].location->targetMarks;
+    return marks[0] || marks[1] || marks[2] || marks[3];
+}
+
+std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used, int* available) const
+{
+    std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
+    int u = 0, a = 0;
+    const MapCell& c = Cell(cell);
+    const int s = c.SectorIndex();
+    if (s >= 0 && s < int(sectors.size()) && sectors[size_t(s)]) {
+        const Town* town = TownAt(sectors[size_t(s)]->homeCell);
+        const int good = c.resource;
+        if (town && good < GoodCount) {
+            a = town->ResourceSites[size_t(good)];
+            u = town->SitesInUse[size_t(good)];
+            if (z && town->Owner == 0 && u < a) *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
+            if (u > 0 && CurrentScenario) colour = CurrentScenario->FactionColour(town->Owner);
+        }
+    }
+    if (used) *used = u;
+    if (available) *available = a;
+    return colour;
+}
+
+// Claim previews come with the sector work.
+void CWorldMap::PreviewClaim(int /*cell*/, int /*sector*/) {}
+
+int CellId::FromXY(int x, int y)
+{
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellIndex(x, y) : -1;
+}
+
+int CellId::FromWorld(WorldPos p)
+{
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellAtWorld(p) : -1;
+}
+
+HexXY CellId::ToXY(int index)
+{
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->IndexToXY(index) : HexXY{};
+}
+
+WorldPos CellId::Centre(int index)
+{
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellCentre(index) : WorldPos{};
+}
+
+void CWorldMap::AddLocation(CLoc* location, int kind, int cell)
+{
+    if (!location || cell < 0 || cell >= m_count) return;
+    location->cell = cell;
+    location->kind = kind;
+    m_cells[cell].location = location;
+    m_cells[cell].flags |= uint32_t(kind);
+    locations.push_back(location);
+    Game* game = GetGame();
+    if (kind == LOC_SUPPLY_POINT) {
+        supplyPoints.push_back(static_cast<SupplyPoint*>(location));
+    } else if (kind == LOC_TOWN) {
+        if (game) game->towns.push_back(static_cast<Town*>(location));
+    } else if (kind == LOC_CAMP) {
+        if (game) game->camps.push_back(location);
+        MarkNearCamps();
+        MarkSettledHalo();
+    }
+    CountSectorResources();
+    RebuildBorders();
+}
+
+SupplyPoint* CWorldMap::AddSupplyPoint(int cell)
+{
+    if (cell < 0 || cell >= m_count) return nullptr;
+    auto* point = new SupplyPoint;
+    AddLocation(point, LOC_SUPPLY_POINT, cell);
+    return point;
+}
+
+void CWorldMap::RemoveLocation(CLoc* location)
+{
+    if (!location) return;
+    Game* game = GetGame();
+    const int cell = location->cell;
+    const bool isTown = location->kind == LOC_TOWN;
+    int sectorOwner = -1;
+    bool ownerRemembered = false;
+
+    if (isTown && cell >= 0 && cell < m_count) {
+        const WorldPos centre = CellCentre(cell);
+        if (game) {
+            for (Unit* u : game->units) {
+                // Patrols of the town go with it; attackers of the town look for other work.
+                if (u->kind == UNIT_PATROL && CellAtWorld(u->home) == cell) u->state = UNIT_FINISHED;
+                if (u->state == UNIT_ATTACKING_LOCATION && u->targetPoint == centre) u->state = UNIT_GUARDING;
+            }
+        }
+        const int s = m_cells[cell].SectorIndex();
+        if (s >= 0 && s < int(sectors.size())) {
+            const Town* town = static_cast<const Town*>(location);
+            sectorOwner = town->Owner;
+            ownerRemembered = true;
+            Sector* sector = sectors[size_t(s)];
+            if (game) game->OnObjectRemoved(sector);
+            delete sector;
+            for (int i = 0; i < m_count; ++i)
+                if (m_cells[i].sector == s) m_cells[i].sector = 255;
+            const int last = int(sectors.size()) - 1;
+            if (s != last) {
+                // The last sector takes the freed index.
+                sectors[size_t(s)] = sectors[size_t(last)];
+                sectors[size_t(s)]->index = s;
+                for (int i = 0; i < m_count; ++i)
+                    if (m_cells[i].sector == last) m_cells[i].sector = uint8_t(s);
+            }
+            sectors.pop_back();
+        }
+        MarkSettledHalo();
+    }
+
+    if (cell >= 0 && cell < m_count && m_cells[cell].location == location) {
+        m_cells[cell].flags &= ~uint32_t(location->kind);
+        m_cells[cell].location = nullptr;
+    }
+    if (game) game->OnObjectRemoved(location);
+    locations.erase(std::remove(locations.begin(), locations.end(), location), locations.end());
+    if (location->kind == LOC_SUPPLY_POINT) {
+        supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location), supplyPoints.end());
+    } else if (game && isTown) {
+        game->towns.erase(std::remove(game->towns.begin(), game->towns.end(), location), game->towns.end());
+    } else if (game && location->kind == LOC_CAMP) {
+        game->camps.erase(std::remove(game->camps.begin(), game->camps.end(), location), game->camps.end());
+    }
+    if (game && cell >= 0) {
+        for (Unit* u : game->units)
+            if (CellAtWorld(u->home) == cell) u->state = UNIT_FINISHED;
+    }
+    if (location->kind == LOC_CAMP) {
+        MarkNearCamps();
+        MarkSettledHalo();
+    }
+    delete location;
+    if (ownerRemembered && game) game->CheckPlayerDefeated(sectorOwner);
+    RebuildSectors();
+}
+
+void CWorldMap::Clear()
+{
+    for (SupplyPoint* p : supplyPoints) delete p;
+    supplyPoints.clear();
+    locations.clear();
+    fullyExplored = false;
+    for (Sector* s : sectors) delete s;
+    sectors.clear();
+    // The towns and camps the cells point at are being deleted by the Game: forget them here so
+    // no query of the old cells can reach a deleted location.
+    for (int i = 0; i < m_count; ++i) {
+        m_cells[i].location = nullptr;
+        m_cells[i].flags &= ~uint32_t(CELL_SUPPLY_POINT | CELL_TOWN | CELL_CAMP);
+        m_cells[i].sector = 255;
+    }
+}
+
+void CWorldMap::UpdateMonthly()
+{
+    for (SupplyPoint* p : supplyPoints) p->UpdateMonthly();
+}
+
+// Territory work (claims, resource counts, borders) comes with the sector work.
+void CWorldMap::CountSectorResources() {}
+void CWorldMap::RebuildBorders() {}
+void CWorldMap::RebuildSectors() {}
+void CWorldMap::BuildSectorBorders() {}
+
+std::string CellText(WorldPos p, bool shortForm)
+{
+    const CWorldMap* map = GetWorldMap();
+    const HexXY h = HexAt(p);
+    if (!map || !map->InBounds(h.x, h.y)) return "Unknown";
+    const int i = map->CellIndex(h.x, h.y);
+    const MapCell& c = map->Cell(i);
+    if (const Town* t = map->TownAt(i)) return shortForm ? t->Name.substr(0, 5) : t->Name;
+    if (c.location && (c.flags & CELL_SUPPLY_POINT))
+        return shortForm ? "TR:" + CompassText(h.x, h.y, true) : "Trade Route " + CompassText(h.x, h.y, false);
+    const int terrain = c.terrain < TERRAIN_COUNT ? c.terrain : 0;
+    return std::string(TerrainInfo[size_t(terrain)].name) + " (" + std::to_string(h.x) + ", " + std::to_string(h.y) + ")";
+}
+
+std::string TownWorstHazardText(const Town* town)
+{
+    if (!town || town->Owner != 0) return {};
+    // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
+    // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
+    int worst = -1;
+    float worstRatio = 0.0f;
+    for (int i = 0; i < HZ_Popularity; ++i) {
+        const Hazard* h = town->Hazards[size_t(i)];
+        if (!h || h->Level() == LevelNA) continue;
+        if (worst < 0 || h->Ratio() < worstRatio) {
+            worst = i;
+            worstRatio = h->Ratio();
+        }
+    }
+    if (worst < 0) worst = HZ_Morale;
+    const Hazard* h = town->Hazards[size_t(worst)];
+    const int level = h ? h->Level() : LevelNA;
+    const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
+    return ColourTag(LevelColour(level)) + IconTag(icon) + HazardName(worst) + " " + LevelWord(level) + "<#>\n\r";
+}
+
+const MapMarker* FindMapMarker(int cell)
+{
+    const Game* game = GetGame();
+    if (!game) return nullptr;
+    for (const MapMarker& m : game->markers)
+        if (m.cell == cell && m.flag) return &m;
+    return nullptr;
+}
+
+namespace {
+
+// Object references in the map's saved form: the cell's location and the list entries are ids
+// the archive hands out; they become pointers in the reference pass.
+void SerializeLocationRef(SArc& archive, CLoc** field) { archive.SerializePointer(field); }
+
+} // namespace
+
+void CWorldMap::Serialize(SArc& archive)
+{
+    int32_t size[2] = {m_width, m_height};
+    archive.Raw(size, 4, 2);
+    if (archive.IsLoading()) {
+        // A damaged size must not allocate the world: the largest map the generator makes is far
+        // below this bound.
+        if (archive.Failed() || size[0] < 0 || size[1] < 0 || size[0] > 4096 || size[1] > 4096 ||
+            int64_t(size[0]) * size[1] > 1 << 22) {
+            archive.SetError("world map: bad size");
+            return;
+        }
+        if (size[0] != m_width || size[1] != m_height) {
+            SetSize(size[0], size[1]);
+            RebuildVertexGrid();
+        }
+    }
+    int32_t count = m_count;
+    archive.Serialize4(&count);
+    archive.SerializeBool(&fullyExplored);
+    archive.Serialize4(&viewValueA);
+    archive.Serialize4(&viewValueB);
+    int32_t pair[2] = {viewPairX, viewPairY};
+    archive.Raw(pair, 4, 2);
+    viewPairX = pair[0];
+    viewPairY = pair[1];
+    float bounds[4] = {landMinX, landMinY, landMaxX, landMaxY};
+    archive.Raw(bounds, 4, 4);
+    landMinX = bounds[0];
+    landMinY = bounds[1];
+    landMaxX = bounds[2];
+    landMaxY = bounds[3];
+
+    // Supply points in full.
+    int32_t points = int32_t(supplyPoints.size());
+    archive.SerializeCount(&points, m_count);
+    if (archive.IsLoading()) {
+        for (SupplyPoint* p : supplyPoints) delete p;
+        supplyPoints.assign(size_t(points), nullptr);
+    }
+    for (int32_t i = 0; i < points && !archive.Failed(); ++i) {
+        SupplyPoint*& p = supplyPoints[size_t(i)];
+        int32_t type = p ? p->TypeId() : SAVE_NULL;
+        archive.Serialize4(&type);
+        if (archive.IsLoading()) {
+            if (type == SAVE_NULL) continue;
+            if (type != SAVE_SUPPLY_POINT) {
+                archive.SetError("world map: supply point of another type");
+                break;
+            }
+            p = static_cast<SupplyPoint*>(CreateLocation(type));
+        }
+        if (!p) continue;
+        archive.SerializeSelf(static_cast<CLoc*>(p));
+        p->Serialize(archive);
+    }
+
+    // The location list as references.
+    int32_t listed = int32_t(locations.size());
+    archive.SerializeCount(&listed, m_count);
+    if (archive.IsLoading()) locations.assign(size_t(listed), nullptr);
+    for (int32_t i = 0; i < listed && !archive.Failed(); ++i) SerializeLocationRef(archive, &locations[size_t(i)]);
+
+    for (int i = 0; i < m_count && !archive.Failed(); ++i) {
+        MapCell& c = m_cells[i];
+        archive.Serialize1(&c.terrain);
+        archive.Serialize4(&c.flags);
+        archive.Serialize1(&c.sector);
+        archive.Serialize1(&c.resource);
+        archive.Serialize4(&c.reserved);
+        archive.Serialize1(&c.shade);
+        SerializeLocationRef(archive, &c.location);
+        if (archive.IsLoading() && c.terrain >= TERRAIN_COUNT) c.terrain = TERRAIN_OFF_MAP;
+    }
+
+    // Sectors: their contents are saved by the sector work; the map writes the list frame.
+    int32_t sectorCount = int32_t(sectors.size());
+    archive.SerializeCount(&sectorCount, 255);
+    if (archive.IsLoading()) {
+        for (Sector* s : sectors) delete s;
+        sectors.assign(size_t(sectorCount), nullptr);
+    }
+    for (int32_t i = 0; i < sectorCount && !archive.Failed(); ++i) {
+        Sector*& s = sectors[size_t(i)];
+        int32_t type = s ? SAVE_SECTOR : SAVE_NULL;
+        archive.Serialize4(&type);
+        if (archive.IsLoading()) {
+            if (type == SAVE_NULL) continue;
+            if (type != SAVE_SECTOR) {
+                archive.SetError("world map: sector of another type");
+                break;
+            }
+            s = new Sector;
+            s->index = i;
+        }
+        if (!s) continue;
+        archive.SerializeSelf(s);
+        s->Serialize(archive);
+    }
+
+    int32_t vertices = int32_t(vertexGrid.size());
+    archive.SerializeCount(&vertices, (m_height + 1) * (2 * m_width + 2));
+    if (archive.IsLoading()) vertexGrid.assign(size_t(vertices), MapVertex{});
+    for (int32_t i = 0; i < vertices && !archive.Failed(); ++i) {
+        MapVertex& v = vertexGrid[size_t(i)];
+        float xyz[3] = {v.x, v.y, v.z};
+        archive.Raw(xyz, 4, 3);
+        v.x = xyz[0];
+        v.y = xyz[1];
+        v.z = xyz[2];
+        archive.Serialize4(&v.value);
+    }
+
+    if (archive.IsLoading() && archive.Failed()) {
+        // The references were never resolved: leave no raw ids where pointers belong.
+        locations.clear();
+        for (int i = 0; i < m_count; ++i) m_cells[i].location = nullptr;
+    }
+}
+
+void CWorldMap::ResolveReferences(SArc& archive)
+{
+    for (CLoc*& l : locations) SerializeLocationRef(archive, &l);
+    for (int i = 0; i < m_count; ++i) SerializeLocationRef(archive, &m_cells[i].location);
+}

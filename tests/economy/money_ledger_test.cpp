@@ -1,0 +1,141 @@
+// Period ledgers: postings by sign, sector and label, the TOTAL accounts, roll-overs and saves.
+
+#include <gtest/gtest.h>
+
+#include "core/sarc.h"
+#include "economy/period_ledger.h"
+
+namespace {
+
+struct PostCase {
+    const char* what;
+    double amount;
+    int sector;
+    int account;       // the sector account that must change (-1 none)
+    bool total;        // whether the TOTAL account of the same half changes too
+    bool label;        // whether a label entry appears
+};
+
+TEST(MoneyLedger, PostingLandsInItsSectorAndTotalByItsSign) {
+    const PostCase cases[] = {
+        {"income to a sector", 120.0, 0, 0, true, true},
+        {"expense to a sector", -50.0, 3, 8, true, true},
+        {"income straight to TOTAL", 10.0, 4, 4, false, true},
+        {"expense straight to TOTAL", -7.5, 4, 9, false, true},
+        {"zero is an expense without a label", 0.0, 2, 7, true, false},
+        {"a sector beyond TOTAL is dropped", 99.0, 5, -1, false, false},
+        {"a negative sector is dropped", 99.0, -1, -1, false, false},
+    };
+    for (const PostCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ledger l;
+        l.Post(c.amount, c.sector, "Upkeep");
+        for (int i = 0; i < LedgerAccountCount; ++i) {
+            const Account& acc = l.accounts[static_cast<size_t>(i)];
+            const int totalAccount = c.account < 5 ? 4 : 9;
+            const bool touched = c.account >= 0 && (i == c.account || (c.total && i == totalAccount));
+            EXPECT_DOUBLE_EQ(acc.Total, touched ? c.amount : 0.0) << "account " << i;
+            EXPECT_EQ(acc.Labels.size(), touched && c.label ? 1u : 0u) << "account " << i;
+        }
+    }
+}
+
+TEST(MoneyLedger, SumLabelCountsSectorPostingsTwice) {
+    Ledger l;
+    l.Post(-50, 3, "Upkeep");
+    EXPECT_DOUBLE_EQ(l.Expense(3).LabelAmount("Upkeep"), -50);
+    EXPECT_DOUBLE_EQ(l.Expense(LedgerTotal).LabelAmount("Upkeep"), -50);
+    EXPECT_DOUBLE_EQ(l.SumLabel("Upkeep"), -100);
+    l.Post(30, 4, "Upkeep"); // TOTAL only: counted once
+    EXPECT_DOUBLE_EQ(l.SumLabel("Upkeep"), -70);
+    EXPECT_DOUBLE_EQ(l.SumLabel("Absent"), 0);
+    // Labels of one account merge; opposite signs go to different halves.
+    l.Post(-25, 3, "Upkeep");
+    EXPECT_DOUBLE_EQ(l.Expense(3).LabelAmount("Upkeep"), -75);
+    EXPECT_DOUBLE_EQ(l.Expense(3).Total, -75);
+}
+
+TEST(MoneyLedger, RollOversReplaceTheLastPeriodWhole) {
+    PeriodLedger p;
+    p.Post(100, 0, "Industry Sell Millet");
+    p.Post(-40, 1, "Wages");
+    p.RollMonth();
+    EXPECT_TRUE(p.Get(LedgerMonth).IsEmpty());
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Income(0).Total, 100);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Net(LedgerTotal), 60);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerYear).Net(LedgerTotal), 60);    // untouched
+    EXPECT_DOUBLE_EQ(p.Get(LedgerAllTime).Net(LedgerTotal), 60); // untouched
+
+    p.Post(5, 2, "Trade Rope");
+    p.RollMonth(); // the second roll replaces, not adds
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Net(LedgerTotal), 5);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Income(0).Total, 0);
+    EXPECT_TRUE(p.Get(LedgerLastMonth).Income(0).Labels.empty());
+
+    p.RollYear();
+    EXPECT_TRUE(p.Get(LedgerYear).IsEmpty());
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastYear).Net(LedgerTotal), 65);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerAllTime).Net(LedgerTotal), 65);
+    EXPECT_FLOAT_EQ(p.CloseMonth(), 0.0f);
+}
+
+TEST(MoneyLedger, SaveRoundTripAndLoadMergesLabels) {
+    PeriodLedger p;
+    p.Post(250.5, 0, "Industry Sell Millet");
+    p.Post(-70, 3, "Upkeep");
+    p.Post(12, 4, "Loans");
+    p.RollMonth();
+    p.Post(-3, 2, "Feed Ponies");
+    p.RollYear();
+    p.Post(8, 1, "Industry Sell Rope");
+
+    auto save = SArc::ForMemorySave();
+    p.Serialize(*save);
+    ASSERT_FALSE(save->Failed());
+    const std::string bytes = save->Bytes();
+
+    PeriodLedger q;
+    q.Post(999, 0, "stale"); // a load replaces whatever was there
+    auto load = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    q.Serialize(*load);
+    ASSERT_FALSE(load->Failed()) << load->ErrorText();
+    auto again = SArc::ForMemorySave();
+    q.Serialize(*again);
+    EXPECT_EQ(again->Bytes(), bytes);
+    EXPECT_DOUBLE_EQ(q.Get(LedgerMonth).Income(1).LabelAmount("Industry Sell Rope"), 8);
+    EXPECT_DOUBLE_EQ(q.Get(LedgerLastMonth).Income(0).LabelAmount("Industry Sell Millet"), 250.5);
+    EXPECT_DOUBLE_EQ(q.Get(LedgerAllTime).Expense(LedgerTotal).Total, -73);
+
+    // A hand-made account record: total 5, three labels of which one is zero and two repeat.
+    auto rec = SArc::ForMemorySave();
+    float total = 5.0f;
+    int32_t count = 3;
+    rec->Serialize4(&total);
+    rec->Serialize4(&count);
+    for (auto [label, amount] : {std::pair<std::string, float>{"Tax", 2}, {"Zero", 0}, {"Tax", 3}}) {
+        rec->SerializeString(&label);
+        rec->Serialize4(&amount);
+    }
+    Account acc;
+    auto in = SArc::ForMemoryLoad(std::vector<uint8_t>(rec->Bytes().begin(), rec->Bytes().end()));
+    acc.Serialize(*in);
+    ASSERT_FALSE(in->Failed());
+    EXPECT_DOUBLE_EQ(acc.Total, 5);
+    ASSERT_EQ(acc.Labels.size(), 1u);
+    EXPECT_DOUBLE_EQ(acc.LabelAmount("Tax"), 5);
+}
+
+TEST(MoneyLedger, TruncatedRecordFailsWithoutCrashing) {
+    PeriodLedger p;
+    p.Post(1, 0, "A");
+    auto save = SArc::ForMemorySave();
+    p.Serialize(*save);
+    std::vector<uint8_t> bytes(save->Bytes().begin(), save->Bytes().end());
+    bytes.resize(bytes.size() / 2);
+    PeriodLedger q;
+    auto load = SArc::ForMemoryLoad(bytes);
+    q.Serialize(*load);
+    EXPECT_TRUE(load->Failed());
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render/font.h"
+#include "render/font_face.h"
+#include "render/immediate_draw.h"
+#include "shell/input.h"
+#include "shell/ui_scale.h"
+
+namespace {
+
+constexpr double W = 1024, H = 768;
+
+// A fixture font: every printable ASCII character is 0.5 em wide and its texture u0 is
+// code / 256 + uOffset, so a captured vertex tells which glyph and which face drew it.
+std::vector<uint8_t> FixtureFontBytes(float uOffset, float wideAdvance = 0.5f)
+{
+    std::vector<FontGlyph> glyphs;
+    for (int c = 32; c < 127; ++c) {
+        FontGlyph g;
+        g.code = c;
+        g.advance = (c == 'W') ? wideAdvance : 0.5f;
+        g.x0 = 0, g.y0 = 0, g.x1 = 0.5f, g.y1 = 0.7f;
+        g.u0 = c / 256.0f + uOffset, g.u1 = g.u0 + 0.001f;
+        g.v0 = 0.9f, g.v1 = 0.8f;
+        g.inkLeft = 0.05f, g.inkWidth = 0.4f;
+        glyphs.push_back(g);
+    }
+    FontSymbol symbols[kFontSymbolCount];
+    for (int i = 0; i < kFontSymbolCount; ++i) {
+        symbols[i].x0 = -19.5f, symbols[i].x1 = 20.5f, symbols[i].y0 = 3, symbols[i].y1 = 43;
+        symbols[i].u0 = 0.5f + i / 64.0f, symbols[i].u1 = symbols[i].u0 + 0.01f;
+        symbols[i].v0 = 0.2f, symbols[i].v1 = 0.1f;
+    }
+    return CFontFace::Encode(glyphs, symbols);
+}
+
+// The immediate layer draws a quad a, b, c, d as the triangles (a, b, c) and (d, a, c).
+constexpr size_t kQuadVertices = 6;
+
+struct Vertex {
+    float x, y, u, v;
+    uint32_t colour;
+};
+
+std::vector<Vertex>* g_capture = nullptr;
+
+void CaptureEnd()
+{
+    const D3D_CTN_VERT* v = ImmediateDraw::Vertices();
+    for (unsigned i = 0; i < ImmediateDraw::Count(); ++i)
+        g_capture->push_back({v[i].x, v[i].y, v[i].u, v[i].v, v[i].colour});
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(face0.LoadFromBytes(FixtureFontBytes(0.0f), "normal0"));
+        ASSERT_TRUE(face1.LoadFromBytes(FixtureFontBytes(0.5f), "normal1"));
+        Font::ResetState();
+        Font::SetFaces(&face0, &face1);
+        Font::setfont(0);
+        UIVirtualSize = {int(W), int(H)};
+        ImmediateDraw::ResetForTests();
+        ImmediateDraw::DrawingEnabled = true;
+        ImmediateDraw::EndHook = &CaptureEnd;
+        g_capture = &vertices;
+        MousePosition = {-1000, -1000};
+    }
+    void TearDown() override
+    {
+        ImmediateDraw::EndHook = nullptr;
+        ImmediateDraw::ResetForTests();
+        Font::ResetState();
+        Font::SetFaces(nullptr, nullptr);
+        g_capture = nullptr;
+    }
+    // Puts the mouse on a point given in UI units.
+    void MouseAt(double ux, double uy)
+    {
+        MousePosition = {int(std::lround(W / 2 + ux * H / 2)), int(std::lround(H / 2 - uy * H / 2))};
+        FloatPair back = PixelsToUnits({float(MousePosition.x), float(MousePosition.y)});
+        ASSERT_NEAR(back.x, ux, 2.0 / H);
+        ASSERT_NEAR(back.y, uy, 2.0 / H);
+    }
+    static double SnapX(double x) { return 2.0 * std::trunc(W / 2 + x * H / 2 + 0.5) / (H + 0.5) - W / H; }
+    // The glyph quads drawn, by first vertex.
+    std::vector<Vertex> GlyphStarts() const
+    {
+        std::vector<Vertex> out;
+        for (size_t i = 0; i + 5 < vertices.size(); i += kQuadVertices)
+            out.push_back(vertices[i]);
+        return out;
+    }
+
+    CFontFace face0, face1;
+    std::vector<Vertex> vertices;
+    const double size = 44.0 / H; // 22 pixels: the first face
+};
+
+TEST(FontFace, LoadingAndLookup)
+{
+    std::vector<FontGlyph> glyphs(3);
+    glyphs[0].code = 'A', glyphs[0].advance = 0.6f;
+    glyphs[1].code = 'B', glyphs[1].advance = 0.7f;
+    glyphs[2].code = 'A', glyphs[2].advance = 0.8f; // a later duplicate wins
+    FontSymbol symbols[kFontSymbolCount];
+    symbols[16].u0 = 0.25f;
+    std::vector<uint8_t> bytes = CFontFace::Encode(glyphs, symbols);
+    ASSERT_EQ(bytes.size(), 8u + 3 * 52 + 28 * 36);
+
+    CFontFace face;
+    ASSERT_TRUE(face.LoadFromBytes(bytes, "fixture"));
+    EXPECT_FLOAT_EQ(face.GetGlyph('A').advance, 0.8f);
+    EXPECT_FLOAT_EQ(face.GetGlyph('B').advance, 0.7f);
+    EXPECT_FLOAT_EQ(face.Symbol(16).u0, 0.25f);
+    // Absent, negative and out-of-table codes: the default glyph, invisible and 0.9 em wide.
+    for (int32_t code : std::initializer_list<int32_t>{'C', -1, 0x10FFFF}) {
+        const FontGlyph& g = face.GetGlyph(code);
+        EXPECT_FLOAT_EQ(g.advance, 0.9f) << code;
+        EXPECT_EQ(g.x0, g.x1) << code;
+    }
+
+    // Reloading discards the first load.
+    std::vector<FontGlyph> other(1);
+    other[0].code = 'Z';
+    ASSERT_TRUE(face.LoadFromBytes(CFontFace::Encode(other, symbols), "other"));
+    EXPECT_EQ(face.GlyphCount(), 1u);
+    EXPECT_FLOAT_EQ(face.GetGlyph('A').advance, 0.9f);
+}
+
+TEST(FontFace, DamagedFilesLeaveTheFontEmpty)
+{
+    std::vector<FontGlyph> glyphs(2);
+    glyphs[0].code = 'A', glyphs[1].code = 'B';
+    FontSymbol symbols[kFontSymbolCount];
+    const std::vector<uint8_t> good = CFontFace::Encode(glyphs, symbols);
+
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+    std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 6);
+    std::vector<uint8_t> hugeCount = good;
+    hugeCount[7] = 0x7F; // N far beyond the file
+    std::vector<uint8_t> negativeCount = good;
+    negativeCount[7] = 0xFF;
+
+    for (const auto* bytes : {&truncated, &headerOnly, &hugeCount, &negativeCount}) {
+        CFontFace face;
+        ASSERT_TRUE(face.LoadFromBytes(good, "good"));
+        EXPECT_FALSE(face.LoadFromBytes(*bytes, "bad"));
+        EXPECT_EQ(face.GlyphCount(), 0u);
+        EXPECT_FLOAT_EQ(face.GetGlyph('A').advance, 0.9f);
+    }
+}
+
+TEST_F(FontTest, MeasureCountsTabsTagsAndRuns)
+{
+    struct Case {
+        std::string text;
+        double em;
+    } cases[] = {
+        {"AB", 1.0},
+        {"A\tB", 4.5},
+        {"ABCDEFGHIJ\tX", 4.5},           // a tab goes to the next stop even when the pen is past it
+        {"Name\t\t<r>$100", 8.0},         // the right-aligned run adds nothing
+        {"<&3>", 36.0 / H},
+        {std::string("<\xA3") + "3>", 64.0 / H},
+        {"a<b", 1.0},                     // a lone '<' is dropped
+        {"<#F00>ab<#>", 1.0},
+        {"<|50>", 5.0},
+        {"a\x08" "b", 1.0},
+        {"<!3,4>Go<!>", 1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Font::Measure(c.text), c.em, 1e-9) << c.text;
+}
+
+TEST_F(FontTest, TabsMoveToStopsFromTheLineStart)
+{
+    const double x = -0.5, y = 0.0;
+    Font::DrawString("A\tB", x, y, size, Font::kKeepColour);
+    auto glyphs = GlyphStarts();
+    ASSERT_EQ(glyphs.size(), 2u);
+    const double left = SnapX(x);
+    EXPECT_NEAR(glyphs[1].x, SnapX(left + 4 * size) - 0.5 / H, 1e-5);
+
+    vertices.clear();
+    Font::DrawString("ABCDEFGHIJ\tX", x, y, size, Font::kKeepColour);
+    glyphs = GlyphStarts();
+    ASSERT_EQ(glyphs.size(), 11u);
+    EXPECT_NEAR(glyphs[10].x, SnapX(left + 4 * size) - 0.5 / H, 1e-5);
+}
+
+TEST_F(FontTest, RightAlignedRunEndsAtTheTabStop)
+{
+    Font::DrawString("Name\t\t<r>$100", 0.0, 0.0, size, Font::kKeepColour);
+    auto glyphs = GlyphStarts();
+    ASSERT_EQ(glyphs.size(), 8u);
+    // '$100' is four glyphs of 0.5 em ending at the second stop.
+    const double stop = SnapX(SnapX(0.0) + 8 * size);
+    const double runLeft = SnapX(stop - 2.0 * size);
+    EXPECT_NEAR(glyphs[4].x, runLeft - 0.5 / H, 1e-5);
+}
+
+TEST_F(FontTest, ColourTags)
+{
+    struct Case {
+        const char* text;
+        uint32_t glyphColour;
+    } cases[] = {
+        {"<#F00>x", 0x80FF0000u},  // alpha kept
+        {"<#8F00>x", 0x88FF0000u},
+        {"<#F0>x", 0x80FFFFFFu},   // wrong length: ignored
+        {"<#F0000>x", 0x80FFFFFFu},
+        {"<#G0z>x", 0x80000000u},  // non-hex digits count as 0
+    };
+    for (const Case& c : cases) {
+        vertices.clear();
+        ImmediateDraw::ColourARGB(0x80FFFFFFu);
+        Font::DrawString(c.text, 0, 0, size, Font::kKeepColour);
+        ASSERT_EQ(vertices.size(), kQuadVertices) << c.text;
+        EXPECT_EQ(vertices[0].colour, c.glyphColour) << c.text;
+        while (Font::ColourStackSize() > 0)
+            Font::PopColour();
+    }
+
+    vertices.clear();
+    ImmediateDraw::ColourARGB(0x80FFFFFFu);
+    Font::DrawString("<#F00>red<#> plain", 0, 0, size, Font::kKeepColour);
+    ASSERT_EQ(vertices.size(), kQuadVertices * 9);
+    EXPECT_EQ(vertices[0].colour, 0x80FF0000u);
+    EXPECT_EQ(vertices[kQuadVertices * 4].colour, 0x80FFFFFFu);
+}
+
+TEST_F(FontTest, ColourStackIgnoresPushesBeyondItsDepth)
+{
+    ImmediateDraw::ColourARGB(0xFF000001u);
+    for (int i = 0; i < Font::kColourStackDepth + 5; ++i)
+        Font::PushColour();
+    EXPECT_EQ(Font::ColourStackSize(), Font::kColourStackDepth);
+    for (int i = 0; i < Font::kColourStackDepth + 5; ++i)
+        Font::PopColour();
+    EXPECT_EQ(Font::ColourStackSize(), 0);
+    EXPECT_EQ(ImmediateDraw::CurrentColour(), 0xFF000001u);
+}
+
+TEST_F(FontTest, FaceChosenByPixelSize)
+{
+    struct Case {
+        int pixels;
+        bool firstFace;
+    } cases[] = {{19, false}, {20, true}, {22, true}, {24, true}, {25, false}};
+    for (const Case& c : cases) {
+        vertices.clear();
+        Font::DrawString("A", 0, 0, (2.0 * c.pixels + 0.5) / H, Font::kKeepColour);
+        ASSERT_EQ(vertices.size(), kQuadVertices);
+        const float expectedU0 = 'A' / 256.0f + (c.firstFace ? 0.0f : 0.5f);
+        EXPECT_FLOAT_EQ(vertices[0].u, expectedU0) << c.pixels;
+    }
+}
+
+TEST_F(FontTest, NothingDrawnWithoutTheFontTexture)
+{
+    Font::setfont(-1);
+    Font::DrawString("text", 0, 0, size, 0xFFFF0000u);
+    EXPECT_TRUE(vertices.empty());
+}
+
+TEST_F(FontTest, BoundsOnlyModeMeasuresWithoutDrawing)
+{
+    float rect[4] = {0, 0, 0, 0};
+    Font::BoundsRect = rect;
+    Font::DrawString("AB<@3>", 0, 0, size, Font::kKeepColour);
+    Font::BoundsRect = nullptr;
+    EXPECT_TRUE(vertices.empty());
+    EXPECT_LT(rect[0], rect[2]);
+    EXPECT_LT(rect[1], rect[3]);
+    // Two glyphs and a symbol one size wide.
+    EXPECT_NEAR(rect[2] - SnapX(0.0), 2 * 0.5 * size + size, 1e-5);
+}
+
+TEST_F(FontTest, WrapsWordsAndCarriesColour)
+{
+    struct Line {
+        std::string text;
+        double y;
+    };
+    auto layout = [&](const std::string& text, double width) {
+        std::vector<Line> lines;
+        Font::LayoutWrapped(text, 0.0, 0.0, size, width, [&](const std::string& line, double, double y, double) {
+            lines.push_back({line, y});
+        });
+        return lines;
+    };
+    const double step = std::trunc(0.75 * size * H) / H;
+
+    // 'one two ' is 8 glyphs (4 em): room for it but not for 'three'.
+    auto lines = layout("one two three", 4.2 * size);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "one two ");
+    EXPECT_EQ(lines[1].text, "three");
+    EXPECT_NEAR(lines[1].y, -step, 1e-9);
+
+    lines = layout("a\rb", 10 * size);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "a");
+    EXPECT_NEAR(lines[1].y, -step / 2, 1e-9);
+
+    lines = layout("<#F00>red words that wrap", 5.2 * size);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "<#F00>red words <#>");
+    EXPECT_EQ(lines[1].text, "<#F00>that wrap<#>");
+
+    // A word wider than the width stays whole on its own line, with no empty lines before it.
+    lines = layout("go extraordinarily far", 3.2 * size);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "go ");
+    EXPECT_EQ(lines[1].text, "extraordinarily");
+    EXPECT_EQ(lines[2].text, "far");
+
+    // The last word moved down by the final character is still laid out.
+    lines = layout("aaaa bbbb", 4.2 * size);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, "bbbb");
+}
+
+TEST_F(FontTest, TextLinksUnderTheMouse)
+{
+    struct Case {
+        const char* text;
+        UICommand expected;
+    } cases[] = {
+        {"<!12,3>Go<!>", {12, 3}},
+        {"<!5>X<!>", {5, 0}},
+        {"</7,2>Go</>", {7, 2}},   // a small link closed by its own tag is clickable too
+        {"<!9,9>No end", {0, 0}},  // no closing tag: no rectangle, never hovered
+    };
+    for (const Case& c : cases) {
+        Font::ClearHoverLink();
+        MouseAt(0.02, 0.01);
+        Font::DrawString(c.text, 0.0, 0.0, size, Font::kKeepColour);
+        EXPECT_EQ(Font::HoveredLink, c.expected) << c.text;
+    }
+
+    Font::ClearHoverLink();
+    MouseAt(0.9, 0.9);
+    Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
+    EXPECT_TRUE(Font::HoveredLink.IsNone());
+    EXPECT_FALSE(Font::ClickLink(1));
+}
+
+TEST_F(FontTest, LinkFrameShowsTheHover)
+{
+    for (bool hovered : {true, false}) {
+        vertices.clear();
+        ImmediateDraw::ColourARGB(0xFE123456u);
+        MouseAt(hovered ? 0.02 : 0.9, hovered ? 0.01 : 0.9);
+        Font::DrawString("<!1,1>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
+        // Three frame quads, then the two glyphs in the colour current before the link.
+        ASSERT_EQ(vertices.size(), kQuadVertices * 5);
+        EXPECT_EQ(vertices[0].colour, hovered ? 0x7FFFFFFFu : 0x7FAAAAAAu);
+        EXPECT_EQ(vertices[kQuadVertices * 3].colour, 0xFE123456u);
+    }
+}
+
+} // namespace

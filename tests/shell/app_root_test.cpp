@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "assets/world_assets.h"
+#include "render/floating_text.h"
+#include "render/peep_crowd.h"
+#include "render/scene_targets.h"
+#include "shell/app_root.h"
+#include "ui/message_stream.h"
+
+namespace {
+
+TEST(AppRoot, OwnsTheRunLongObjects)
+{
+    ASSERT_EQ(GetAppRoot(), nullptr);
+    auto* root = new CAppRoot();
+    EXPECT_EQ(GetAppRoot(), root);
+    EXPECT_NE(GetWorld(), nullptr);
+    EXPECT_NE(GetMessageStream(), nullptr);
+    EXPECT_NE(GetFloatingText(), nullptr);
+    EXPECT_NE(GetPeepCrowd(), nullptr);
+    root->chunksA.push_back(new TerrainMeshChunk{new std::vector<float>(9)});
+    root->chunksB.push_back(new TerrainMeshChunk{});
+    delete root; // the sanitizer build catches a chunk or vertex list left behind
+    EXPECT_EQ(GetAppRoot(), nullptr);
+    EXPECT_EQ(GetWorld(), nullptr);
+    EXPECT_EQ(GetMessageStream(), nullptr);
+    EXPECT_EQ(GetFloatingText(), nullptr);
+    EXPECT_EQ(GetPeepCrowd(), nullptr);
+}
+
+TEST(AppRoot, ToleratesObjectsDeletedBeforeIt)
+{
+    auto* root = new CAppRoot();
+    delete GetMessageStream();
+    DeleteWorld();
+    delete root;
+    EXPECT_EQ(GetAppRoot(), nullptr);
+}
+
+TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts)
+{
+    CAppRoot root;
+    AddMessage("hello");
+    AddFloatingText(0, 0, 0, "-$5", 1);
+    root.Update(1.5f);
+    ASSERT_EQ(GetMessageStream()->Lines().size(), 1u);
+    EXPECT_FLOAT_EQ(GetMessageStream()->Lines()[0].age, 1.5f);
+    EXPECT_EQ(GetFloatingText()->location.size(), 1u);
+    root.Update(1.0f); // past 2.0 s: gone
+    EXPECT_TRUE(GetFloatingText()->location.empty());
+    EXPECT_EQ(GetMessageStream()->Lines().size(), 1u);
+}
+
+TEST(AppRoot, LossAndResetRebuildTheTargetsOnce)
+{
+    CAppRoot root;
+    CShadowMap& shadow = *GetShadowMap();
+    CBloomTargets& bloom = CBloomTargets::Get();
+    root.OnResetDevice();
+    const int shadowBefore = shadow.createCount;
+    const int bloomBefore = bloom.createCount;
+    root.OnLostDevice();
+    EXPECT_FALSE(shadow.HasTargets());
+    EXPECT_FALSE(bloom.HasTargets());
+    root.OnResetDevice();
+    EXPECT_TRUE(shadow.HasTargets());
+    EXPECT_EQ(shadow.createCount, shadowBefore + 1);
+    EXPECT_EQ(bloom.createCount, bloomBefore + 1);
+}
+
+TEST(MessageStream, EqualLinesMoveToTheEnd)
+{
+    CMessageStream stream;
+    AddMessage("a");
+    AddMessage("b");
+    AddMessage("a");
+    ASSERT_EQ(stream.Lines().size(), 2u);
+    EXPECT_EQ(stream.Lines()[0].text, "b");
+    EXPECT_EQ(stream.Lines()[1].text, "a");
+    AppendToLastMessage("more");
+    EXPECT_EQ(stream.Lines()[1].text, "a more");
+    stream.Update(5.0f); // no longer new
+    AppendToLastMessage("late");
+    EXPECT_EQ(stream.Lines()[1].text, "a more");
+}
+
+TEST(MessageStream, NoStreamNoCrash)
+{
+    ASSERT_EQ(GetMessageStream(), nullptr);
+    AddMessage("nowhere");
+    AppendToLastMessage("still nowhere");
+}
+
+} // namespace

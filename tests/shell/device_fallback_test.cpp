@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "platform/app/framework.h"
+#include "shell/callbacks.h"
+#include "shell/settings.h"
+#include "shell/ui_scale.h"
+
+namespace {
+
+// Settings that pass the reader's checks but that the device still refuses
+// (a back buffer larger than any the driver makes) must not lock the player
+// out: one more try with the defaults.
+TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
+{
+    char program[] = "kelvarine";
+    char* argv[] = {program, nullptr};
+    FrameworkSetCallbacks(ProgramCallbacks());
+    FrameworkSetErrorHandler(ReportFrameworkError);
+    ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
+    ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
+    ResetOptionsStore();
+    FrameworkOverrides().windowed = true;
+    FrameworkOverrides().width = 1 << 20;
+    FrameworkOverrides().height = 1 << 20;
+
+    EXPECT_TRUE(CreateDeviceWithFallback());
+    ASSERT_NE(FrameworkGetDevice(), nullptr);
+    EXPECT_EQ(FrameworkGetBackBufferWidth(), 1024);
+    EXPECT_EQ(FrameworkGetBackBufferHeight(), 768);
+    EXPECT_EQ(FrameworkGetExitCode(), 0);
+    EXPECT_EQ(BackBufferSize.x, 1024);
+    EXPECT_EQ(GetAppDevice(), FrameworkGetDevice());
+
+    FrameworkShutdown();
+    EXPECT_EQ(GetAppDevice(), nullptr);
+    ResetOptionsStore();
+    ResetUIScale();
+}
+
+} // namespace

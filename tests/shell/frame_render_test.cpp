@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/gfx/recording_device.h"
+#include "render/immediate_draw.h"
+#include "render/render_flags.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+
+namespace {
+
+class TestDevice : public RecordingDevice {
+public:
+    explicit TestDevice(int pixelShaderMajor) { caps_.pixelShaderMajor = pixelShaderMajor; }
+};
+
+class FrameRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStartup();
+        ImmediateDraw::SetDevice(&device);
+        ImmediateDraw::Init();
+        ShadersEnabled = true;
+        BlankFrameCount = 0;
+        FadeInLevel = 1.0f;
+        FrameWheelTotal = 0;
+    }
+    void TearDown() override
+    {
+        ImmediateDraw::SetDevice(nullptr);
+        ResetStartup();
+        ShadersEnabled = true;
+        BlankFrameCount = 0;
+        FrameWheelTotal = 0;
+    }
+
+    TestDevice device{3};
+};
+
+TEST_F(FrameRenderTest, FirstStartupFrameEndsStateZero)
+{
+    OnFrameRender(device, 0.0, 0.0f);
+    EXPECT_EQ(AppState, 1);
+    EXPECT_EQ(device.CountCalls(CallKind::BeginScene), 1u);
+    EXPECT_EQ(device.CountCalls(CallKind::EndScene), 1u);
+    EXPECT_GE(device.CountCalls(CallKind::Clear), 1u);
+    EXPECT_FALSE(ImmediateDraw::DrawingEnabled); // only inside the scene
+    OnFrameRender(device, 0.0, 0.0f);
+    EXPECT_EQ(AppState, 1); // the render moves no further state
+}
+
+TEST_F(FrameRenderTest, BlankFramesComeBeforeTheGameFrame)
+{
+    AppState = 7;
+    BlankFrameCount = 2;
+    FrameWheelTotal = 3;
+    OnFrameRender(device, 0.0, 0.0f);
+    OnFrameRender(device, 0.0, 0.0f);
+    EXPECT_EQ(BlankFrameCount, 0);
+    EXPECT_EQ(FrameWheelTotal, 3); // the game frame did not run
+    OnFrameRender(device, 0.0, 0.0f);
+    EXPECT_EQ(FrameWheelTotal, 0);
+}
+
+TEST_F(FrameRenderTest, OldPixelShadersTurnShadersOffEveryFrame)
+{
+    TestDevice old(1);
+    ImmediateDraw::SetDevice(&old);
+    OnFrameRender(old, 0.0, 0.0f);
+    EXPECT_FALSE(ShadersEnabled);
+    ShadersEnabled = true; // as the options dialog would
+    OnFrameRender(old, 0.0, 0.0f);
+    EXPECT_FALSE(ShadersEnabled);
+
+    ImmediateDraw::SetDevice(&device);
+    OnFrameRender(device, 0.0, 0.0f);
+    EXPECT_FALSE(ShadersEnabled); // a capable device does not switch them back on
+}
+
+} // namespace
