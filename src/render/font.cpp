@@ -577,6 +577,15 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
     size_t lineStart = 0, wordStart = 0, nextLineStart = 0;
     size_t breakAt = std::string_view::npos;
     std::string openColour, prefix;
+    // An unfinished colour closes at the end of each line and reopens at the start of the next.
+    auto emitLine = [&](std::string_view body) {
+        std::string line = prefix;
+        line += body;
+        if (!openColour.empty())
+            line += "<#>";
+        prefix = openColour;
+        lineCallback(line, x, y, size);
+    };
 
     size_t i = 0;
     while (i < text.size()) {
@@ -638,13 +647,7 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
         }
 
         if (breakAt != std::string_view::npos) {
-            std::string line(text.substr(lineStart, breakAt - lineStart));
-            if (!openColour.empty())
-                line += "<#>";
-            if (!prefix.empty())
-                line = prefix + line;
-            prefix = openColour;
-            lineCallback(line, x, y, size);
+            emitLine(text.substr(lineStart, breakAt - lineStart));
             y -= nextStep;
             nextStep = lineStep;
             pen = x + carry;
@@ -658,12 +661,8 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
         }
     }
     // A word moved down by the last character still has to be laid out.
-    if (lineStart < text.size()) {
-        std::string line(text.substr(lineStart));
-        if (!openColour.empty())
-            line += "<#>";
-        lineCallback(prefix + line, x, y, size);
-    }
+    if (lineStart < text.size())
+        emitLine(text.substr(lineStart));
 }
 
 void Font::DrawWrappedLine(const std::string& line, double x, double y, double size)

@@ -95,14 +95,28 @@ std::unique_ptr<VertexDeclaration> MakeDeclaration(const std::vector<VertexEleme
     return d ? d->CreateVertexDeclaration(elements) : nullptr;
 }
 
-// Binds the slot as the effect's scene texture or, with shaders off, as the fixed-function texture.
-void BindSpriteTexture(int fixedIndex)
+// Binds the slot as the effect's scene texture or, for the fixed-function form, as the
+// fixed-function texture.
+void BindSpriteTexture(int fixedIndex, bool effectForm)
 {
-    if (Texturehandler* handler = Texturehandler::Get())
-        handler->BindEffect(handler->gettextureid(fixedIndex));
+    Texturehandler* handler = Texturehandler::Get();
+    Texture* texture = handler ? handler->Texture(handler->gettextureid(fixedIndex)) : nullptr;
+    if (effectForm)
+        g_effect->SetTexture("g_txScene", texture);
+    else
+        FixedFunctionTexture = texture;
+}
+
+// Shaders on but no effect (a file that failed to compile) draws the fixed-function form whole.
+bool EffectForm()
+{
+    return ShadersEnabled && g_effect;
 }
 
 } // namespace
+
+// The fixed-function set-up whatever ShadersEnabled says (the sprite draws' fallback uses it too).
+static bool FixedFunctionSetup(int kind);
 
 // ---- construction ------------------------------------------------------------------------------
 
@@ -259,6 +273,11 @@ bool CRenderer::PrepareFixedFunction(int kind)
 {
     if (ShadersEnabled)
         return true;
+    return FixedFunctionSetup(kind);
+}
+
+static bool FixedFunctionSetup(int kind)
+{
     Device* d = TheDevice();
     if (kind == 2) {
         if (d)
@@ -299,13 +318,13 @@ void CRenderer::DrawStars()
     if (m_starCount == 0)
         return;
     Device* d = TheDevice();
-    Effect* fx = ShadersEnabled ? g_effect.get() : nullptr;
-    BindSpriteTexture(TEX_LEAF);
+    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
+    BindSpriteTexture(TEX_LEAF, fx != nullptr);
     double w = 0, h = 0;
     ScreenSize(w, h);
     const double base = Aspect() * 6.0 / 100.0;
     const double fy = base;
-    const double fx_ = ShadersEnabled ? base * h / w : base;
+    const double fx_ = fx ? base * h / w : base;
     const int count = std::min(m_starCount, kMaxStarsDrawn);
     const double t = GetAnimTime();
     static constexpr float kCorner[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}};
@@ -377,7 +396,7 @@ void CRenderer::DrawStars()
             v.y += o.y;
             v.z += o.z;
         }
-        PrepareFixedFunction(0);
+        FixedFunctionSetup(0);
         d->SetVertexDeclaration(m_declCtn.get());
         SetState(d, RenderState::ZWriteEnable, 0);
         SetState(d, RenderState::AlphaBlendEnable, 1);
@@ -422,13 +441,13 @@ void CRenderer::DrawBeams()
     if (m_beamCount == 0)
         return;
     Device* d = TheDevice();
-    Effect* fx = ShadersEnabled ? g_effect.get() : nullptr;
+    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
     if (d)
         SetState(d, RenderState::ZWriteEnable, 0);
-    BindSpriteTexture(TEX_GLOW);
+    BindSpriteTexture(TEX_GLOW, fx != nullptr);
     double w = 0, h = 0;
     ScreenSize(w, h);
-    const float k = float(ShadersEnabled ? 0.6 * h / w : 0.6);
+    const float k = float(fx ? 0.6 * h / w : 0.6);
     const int count = std::min(m_beamCount, kMaxBeamsDrawn);
     const double t = GetAnimTime();
     for (int b = 0; b < count; ++b) {
@@ -491,7 +510,7 @@ void CRenderer::DrawBeams()
             v.y += o.y;
             v.z += o.z;
         }
-        PrepareFixedFunction(0);
+        FixedFunctionSetup(0);
         d->SetVertexDeclaration(m_declCtn.get());
         SetState(d, RenderState::ZWriteEnable, 0);
         SetState(d, RenderState::AlphaBlendEnable, 1);

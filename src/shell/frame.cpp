@@ -25,8 +25,6 @@
 #include "world/game.h"
 #include "world/game_clock.h"
 
-bool UIHidden = false;
-bool PointerOverUI = false;
 int FrameWheelTotal = 0;
 float FadeInLevel = 1.0f;
 int BlankFrameCount = 0;

@@ -2,15 +2,16 @@
 // The frame glue between the framework and the game: the two frame callbacks,
 // the game's per-frame update and render, and the shutdown order.
 
+#include "ui/pointer_state.h"
+
 class Device;
 class Main;
 class UIRoot;
 
-// Toggled by Ctrl+Tab: the UI tree gets no pointer moves and, unless a menu page
-// is open, is not drawn.
-extern bool UIHidden;
-// Cleared each game update; set by the UI tree while the pointer is over a widget.
-extern bool PointerOverUI;
+// UIHidden (toggled by Ctrl+Tab: the UI tree gets no pointer moves and, unless a
+// menu page is open, is not drawn) and PointerOverUI (cleared each game update, set
+// by the UI tree while the pointer is over a widget) live with the interface.
+
 // This frame's wheel steps (+1 toward the user), for scrolling widgets.
 extern int FrameWheelTotal;
 // After a story sequence: two blank frames, then a 2.5 s fade-in.

@@ -104,7 +104,7 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
     PlayerHuman& h = Human();
     double yearStartCash = 20000; // the loan of the first day is in the first year's books
     float foodPriceLow = 1e9f, foodPriceHigh = 0;
-    for (int day = 1; day <= 3 * 360; ++day) {
+    for (int day = 1; day <= 2 * 360; ++day) {
         game.lastDay = day;
         for (Town* t : game.towns) TownDay(t);
         if (day % 5 == 0) {
@@ -150,7 +150,7 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
             yearStartCash = h.cash;
         }
     }
-    ASSERT_EQ(h.history.size(), 3u);
+    ASSERT_EQ(h.history.size(), 2u);
     EXPECT_EQ(h.missedPayments, 0);
     EXPECT_EQ(game.missionState, MISSION_RUNNING);
 
@@ -182,6 +182,30 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
             EXPECT_GT(p->GetHazard(0)->Satisfaction(), 0.5f) << t->Name << " class " << c;
         }
     }
+}
+
+// The same towns run by the game's own daily, monthly and yearly passes: whatever the town's day
+// does, every coin still reaches the cash only through the books.
+TEST_F(Years, TheGamesOwnPassesKeepTheBooks) {
+    PlayerHuman& h = Human();
+    double yearStartCash = 20000;
+    for (int day = 1; day <= 2 * 360; ++day) {
+        game.lastDay = day;
+        game.UpdateDaily();
+        if (day % 30 == 0) {
+            game.lastMonth = day / 30;
+            game.UpdateMonthly();
+        }
+        if (day % 360 == 0) {
+            game.UpdateYearly();
+            const Ledger& year = h.ledger.Get(LedgerLastYear);
+            ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01) << "year " << day / 360;
+            EXPECT_NE(year.SumLabel("Wages"), 0.0);
+            EXPECT_NE(year.SumLabel("Taxes"), 0.0);
+            yearStartCash = h.cash;
+        }
+    }
+    EXPECT_EQ(h.history.size(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/framework.h"
+#include "render/renderer.h"
 #include "shell/callbacks.h"
 #include "shell/settings.h"
 #include "shell/ui_scale.h"
@@ -33,6 +34,38 @@ TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
 
     FrameworkShutdown();
     EXPECT_EQ(GetAppDevice(), nullptr);
+    ResetOptionsStore();
+    ResetUIScale();
+}
+
+// Changing the display mode or multisampling from the options keeps the one
+// device and the render context bound to it; only size-dependent state follows.
+TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
+{
+    char program[] = "kelvarine";
+    char* argv[] = {program, nullptr};
+    FrameworkSetCallbacks(ProgramCallbacks());
+    FrameworkSetErrorHandler(ReportFrameworkError);
+    ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
+    ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
+    ResetOptionsStore();
+    FrameworkOverrides().windowed = true;
+    ASSERT_TRUE(CreateDeviceWithFallback());
+    Device* device = GetAppDevice();
+    auto* renderer = new CRenderer();
+
+    DeviceSettings settings = FrameworkGetDeviceSettings();
+    settings.multisampleType = 4;
+    settings.width = 800;
+    settings.height = 600;
+    EXPECT_TRUE(FrameworkCreateDeviceFromSettings(settings));
+    EXPECT_EQ(GetAppDevice(), device);
+    EXPECT_EQ(GetRenderer(), renderer);
+    EXPECT_EQ(BackBufferSize.x, 800);
+    EXPECT_NEAR(UIScale, 670.0f / 600.0f, 1e-5);
+
+    FrameworkShutdown(); // destroying the device deletes the render context
+    EXPECT_EQ(GetRenderer(), nullptr);
     ResetOptionsStore();
     ResetUIScale();
 }

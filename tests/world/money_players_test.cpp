@@ -38,13 +38,13 @@ TEST_F(Players, AddMoneyPostsToTheTownAndThePlayer) {
 }
 
 TEST_F(Players, LoansAndRepayments) {
-    struct Step { const char* what; double cashBefore; int amount; int balance, count; double cash; bool event; };
+    struct Step { const char* what; double cashBefore; int amount; int balance, count; double cash; bool event; int sent; };
     const Step steps[] = {
-        {"borrow", 100, 20000, 20000, 1, 20100, true},
-        {"a loan of 0 counts but moves nothing", 20100, 0, 20000, 2, 20100, true},
-        {"repay part", 20100, -5000, 15000, 1, 15100, true},
-        {"repay more than owed: only the balance", 30000, -40000, 0, 0, 15000, true},
-        {"nothing owed: refused", 30000, -10, 0, 0, 30000, false},
+        {"borrow", 100, 20000, 20000, 1, 20100, true, 20000},
+        {"a loan of 0 counts but moves nothing", 20100, 0, 20000, 2, 20100, true, 0},
+        {"repay part", 20100, -5000, 15000, 1, 15100, true, -5000},
+        {"repay more than owed: only the balance", 30000, -40000, 0, 0, 15000, true, -15000},
+        {"nothing owed: refused", 30000, -10, 0, 0, 30000, false, 0},
     };
     PlayerHuman& h = Human();
     for (const Step& s : steps) {
@@ -56,6 +56,9 @@ TEST_F(Players, LoansAndRepayments) {
         EXPECT_EQ(h.loanCount, s.count);
         EXPECT_NEAR(h.cash, s.cash, 1e-6);
         EXPECT_EQ(!scenario.events.empty(), s.event);
+        if (s.event) {
+            EXPECT_EQ(scenario.events.back(), std::make_pair(int(EVENT_LOAN_CHANGED), s.sent));
+        }
     }
     EXPECT_GE(h.loanBalance, 0);
     EXPECT_DOUBLE_EQ(h.ledger.Get(LedgerMonth).SumLabel("Loans"), 20000 - 5000 - 15000);

@@ -449,7 +449,8 @@ std::string Effect::Impl::Source(bool vertex, const Stage& stage) const
         src += c + "\n";
     if (vertex)
         src += "#define main fx_UserMain\n";
-    src += stage.source + "\n";
+    // Info-log line numbers then count in the effect file.
+    src += "#line " + std::to_string(stage.line) + "\n" + stage.source + "\n";
     if (vertex) {
         // Pixel centres follow the fixed-function program: half a pixel, as the game's arithmetic expects.
         src += "#undef main\nvoid main()\n{\n    fx_UserMain();\n"

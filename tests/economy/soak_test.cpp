@@ -1,0 +1,220 @@
+// Twenty game years of a seeded game of camps, towns and cities, human and computer owned, with
+// the game's own building and goods tables and every consequence active: nothing may become NaN
+// or negative, and the human's cash must move exactly by its ledger.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "economy_fixture.h"
+
+#include "core/random.h"
+#include "economy/building.h"
+#include "economy/hazard.h"
+#include "economy/market_town.h"
+#include "economy/population.h"
+#include "economy/town.h"
+#include "economy/town_economy.h"
+#include "missions/scenario.h"
+#include "ui/message_stream.h"
+#include "world/game.h"
+#include "world/player.h"
+
+namespace {
+
+std::string ReadTable(const char* name) {
+    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/tables/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HarshScenario : public Scenario {
+public:
+    bool ConsequencesActive() const override { return true; }
+    void OnEvent(int, int) override {}
+};
+
+// Keys of the game's own table: resource buildings by good, the rest by type.
+constexpr int FarmKey = 1000, MineKey = 1001;
+enum : int { Tent = 0, House = 1, Apartments = 2, Mansion = 3, Palace = 4, Inn = 5, TeaHouse = 6, Theatre = 10,
+             TradePost = 11, Market = 12, SlaveQuarters = 14, Workshop = 15, BuildingYard = 17, Warehouse = 18,
+             Chapel = 21, Church = 22, Barracks = 26, Armory = 29, Fortress = 30, TownHall = 31, Surgery = 32,
+             Hospital = 33, Well = 34 };
+
+class Soak : public ::testing::Test {
+protected:
+    Soak() : lib(CSLibrary::Empty{}) {
+        econtest::LoadCsvText(lib, "Goods", ReadTable("Goods.csv"));
+        econtest::LoadCsvText(lib, "Buildings", ReadTable("Buildings.csv"));
+        EXPECT_TRUE(LoadGoods());
+        EXPECT_TRUE(LoadBuildingTypes());
+        for (GoodType& g : GoodTypes()) g.Availability = 3;
+        game.CreatePlayers();
+        for (int p : {3, 4}) game.players[static_cast<size_t>(p)]->defeated = false;
+        old = CurrentScenario;
+        CurrentScenario = &scenario;
+        ResetWageMessageMonth();
+        GameSrand(20261217);
+        static_cast<PlayerHuman*>(game.players[0])->cash = 60000.0;
+    }
+    ~Soak() override { CurrentScenario = old; }
+
+    void Place(Town* t, int key, int count, int workers) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(t->PlaceBuilding(key, UnplacedCell, UnplacedCell, true)) << key;
+            t->Buildings.back()->Workers = workers;
+        }
+    }
+
+    Town* Found(int owner, int level, const std::string& name) {
+        auto* t = new Town;
+        t->Name = name;
+        t->Owner = owner;
+        t->cell = 900 + static_cast<int>(game.towns.size());
+        t->RaiseLevel(TownLevelCamp);
+        t->ResourceSites[0] = 4;
+        t->ResourceSites[1] = 2;
+        game.towns.push_back(t);
+        Place(t, Tent, 4, 0);
+        Place(t, FarmKey, 2, 8);
+        Place(t, Well, 1, 2);
+        Place(t, TradePost, 1, 5);
+        Place(t, Chapel, 1, 4);
+        float slaves = 0, citizens = 40, nobles = 0;
+        if (level >= TownLevelTown) {
+            Place(t, TownHall, 1, 6);
+            Place(t, House, 10, 0);
+            Place(t, FarmKey, 2, 8);
+            Place(t, MineKey, 1, 10);
+            Place(t, Workshop, 1, 12);
+            Place(t, Warehouse, 2, 4);
+            Place(t, BuildingYard, 1, 8);
+            Place(t, Market, 1, 8);
+            Place(t, Well, 2, 2);
+            Place(t, TeaHouse, 1, 6);
+            Place(t, Surgery, 1, 6);
+            Place(t, Barracks, 1, 10);
+            Place(t, SlaveQuarters, 1, 0);
+            Place(t, Inn, 1, 8);
+            slaves = 25, citizens = 150, nobles = 5;
+        }
+        if (level >= TownLevelCity) {
+            Place(t, Palace, 1, 20);
+            Place(t, Apartments, 6, 0);
+            Place(t, Mansion, 4, 0);
+            Place(t, Hospital, 1, 25);
+            Place(t, Church, 1, 8);
+            Place(t, Theatre, 1, 20);
+            Place(t, Fortress, 1, 50);
+            Place(t, Armory, 1, 6);
+            Place(t, Warehouse, 3, 4);
+            slaves = 40, citizens = 380, nobles = 20;
+        }
+        t->GetPopulation(PopSlaves)->count = slaves;
+        t->GetPopulation(PopCitizens)->count = citizens;
+        t->GetPopulation(PopNobles)->count = nobles;
+        t->PeakResidents = static_cast<int>(slaves + citizens + nobles);
+        t->BuilderFactor = 1.0f;
+        MarketTown& m = *t->Market;
+        m.UpdateStorageCapacity();
+        m.UpdateReserves();
+        for (int g = 0; g < GoodCount; ++g) m.SetStock(g, 0.8f * m.goods[static_cast<size_t>(g)].Reserve);
+        return t;
+    }
+
+    static void CheckLedger(const Ledger& l, const std::string& who) {
+        for (int s = 0; s < LedgerSectorCount; ++s) {
+            const Account& in = l.Income(s);
+            const Account& out = l.Expense(s);
+            ASSERT_TRUE(std::isfinite(in.Total) && std::isfinite(out.Total)) << who;
+            EXPECT_GE(in.Total, -1e-6) << who << " sector " << s;
+            EXPECT_LE(out.Total, 1e-6) << who << " sector " << s;
+            for (const Account* a : {&in, &out}) {
+                double labels = 0;
+                for (const auto& [label, amount] : a->Labels) labels += amount;
+                EXPECT_NEAR(labels, a->Total, 1e-6 * (1.0 + std::fabs(a->Total))) << who << " sector " << s;
+            }
+        }
+    }
+
+    static void CheckTown(const Town& t) {
+        const std::string who = t.Name;
+        for (int c = 0; c < PopClassCount; ++c) {
+            const Population* p = t.GetPopulation(c);
+            ASSERT_TRUE(std::isfinite(p->count) && p->count >= 0.0f) << who << " class " << c << " " << p->count;
+            ASSERT_TRUE(std::isfinite(p->housing) && p->housing >= 0.0f) << who;
+            for (int id = 0; id < PopHazardCount; ++id)
+                ASSERT_TRUE(std::isfinite(p->GetHazard(id)->Ratio())) << who << " class " << c << " hazard " << id;
+        }
+        for (int id = 0; id < TownHazardCount; ++id) ASSERT_TRUE(std::isfinite(t.GetHazard(id)->Ratio())) << who << " " << id;
+        for (int g = 0; g < GoodCount; ++g) {
+            const float s = t.Market->Stock(g);
+            ASSERT_TRUE(std::isfinite(s) && s >= 0.0f) << who << " good " << g << " " << s;
+        }
+        for (float v : {t.Efficiency, t.HealthFactor, t.CurrentDefence, t.Wealth, t.RiskFactor, t.VisitorTarget, t.Market->Appeal})
+            ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << who << " " << v;
+        for (const Building* b : t.Buildings) {
+            ASSERT_TRUE(std::isfinite(b->Damage) && b->Damage >= 0.0f) << who;
+            ASSERT_TRUE(std::isfinite(b->Income) && std::isfinite(b->XP)) << who;
+            ASSERT_GE(b->Workers, 0) << who;
+        }
+        for (const ServiceAmount& s : t.Economy->services) ASSERT_TRUE(std::isfinite(s.Today) && std::isfinite(s.Month)) << who;
+        for (int p = 0; p < LedgerPeriodCount; ++p) CheckLedger(t.Economy->ledger.Get(p), who);
+    }
+
+    CSLibrary lib;
+    CMessageStream stream;
+    Game game;
+    HarshScenario scenario;
+    Scenario* old = nullptr;
+};
+
+} // namespace
+
+TEST_F(Soak, TwentyYearsOfTownsStayWholeAndBalanced) {
+    const char* names[3] = {"Camp", "Town", "City"};
+    for (int level = TownLevelCamp; level <= TownLevelCity; ++level)
+        for (int owner : {0, 3, 4}) {
+            if (owner == 4 && level != TownLevelTown) continue;
+            Found(owner, level, std::string(names[level - 1]) + " of " + std::to_string(owner));
+        }
+    ASSERT_EQ(game.towns.size(), 7u);
+    auto& human = *static_cast<PlayerHuman*>(game.players[0]);
+
+    double yearStartCash = human.cash;
+    int peakCity = 0;
+    for (int day = 1; day <= 20 * 360; ++day) {
+        game.lastDay = day;
+        game.UpdateDaily();
+        if (day % 30 == 0) {
+            game.lastMonth = day / 30;
+            game.UpdateMonthly();
+        }
+        if (day % 360 == 0) {
+            game.lastYear = day / 360;
+            game.UpdateYearly();
+            const Ledger& year = human.ledger.Get(LedgerLastYear);
+            ASSERT_NEAR(human.cash - yearStartCash, year.Net(LedgerTotal), 0.01 + 1e-9 * std::fabs(human.cash)) << "year " << day / 360;
+            yearStartCash = human.cash;
+            CheckLedger(year, "human");
+        }
+        if (day % 10 == 0)
+            for (const Town* t : game.towns) CheckTown(*t);
+        if (HasFatalFailure()) return;
+        for (const Town* t : game.towns)
+            if (t->Level == TownLevelCity) peakCity = std::max(peakCity, t->ResidentCount());
+    }
+    ASSERT_TRUE(std::isfinite(human.cash));
+    for (int p = 0; p < LedgerPeriodCount; ++p) CheckLedger(human.ledger.Get(p), "human");
+    // The game went on: towns stood, people lived in them and things happened to them.
+    EXPECT_GE(game.towns.size(), 1u);
+    int people = 0;
+    for (const Town* t : game.towns) people += t->ResidentCount();
+    EXPECT_GT(people, 0);
+    EXPECT_GT(peakCity, 0);
+    EXPECT_GT(stream.Lines().size(), 0u);
+}
