@@ -4,6 +4,7 @@
 
 #include "core/random.h"
 #include "core/sarc.h"
+#include "economy/building_inputs.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
 #include "economy/markup.h"
@@ -214,6 +215,8 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
             out += ColourTag(colour) + IconTag(HazardIconId(HZ_Employment)) + "Hiring Workers...<#>\n";
         }
     }
+    const Scenario* scenario = GetCurrentScenario();
+    if (!scenario || scenario->ShowAdvancedInfo()) CInputWarning(town, *this, alertId, &out);
     if (text) *text += out;
 }
 

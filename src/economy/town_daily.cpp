@@ -42,15 +42,21 @@ int ClassHazardLevel(const Town& town, int popClass, int id) {
 
 bool OneIn365() { return GameRand() % 365 == 0; }
 
-WorldPos TownCentre(const Town& town) {
+bool OnMap(const Town& town) {
     const CWorldMap* map = GetWorldMap();
-    return map ? map->CellCentre(town.cell) : WorldPos{};
+    return map && town.cell >= 0 && town.cell < map->CellCount();
+}
+
+// A town off the map (a headless run) keeps its units at a point of its own, never shared with
+// another town's.
+WorldPos TownCentre(const Town& town) {
+    if (OnMap(town)) return GetWorldMap()->CellCentre(town.cell);
+    return WorldPos{-1.0f - static_cast<float>(town.cell), -1.0f};
 }
 
 bool OnTownCell(const Town& town, WorldPos p) {
-    const CWorldMap* map = GetWorldMap();
-    if (map && town.cell >= 0 && town.cell < map->CellCount()) return map->CellAtWorld(p) == town.cell;
-    return p == TownCentre(town); // a town off the map keeps its units at its centre
+    if (OnMap(town)) return GetWorldMap()->CellAtWorld(p) == town.cell;
+    return p == TownCentre(town);
 }
 
 float TechLevelBonus(int node) {

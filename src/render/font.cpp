@@ -157,9 +157,8 @@ void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, do
 void DrawGauge(const CFontFace& face, double x, double y, double size, int value)
 {
     const double h = size / 2, w = 10 * h;
-    double f = value / 100.0;
-    if (f > 1)
-        f = 1;
+    // A negative value shows an empty gauge rather than a fill running backwards over the left cap.
+    const double f = std::clamp(value / 100.0, 0.0, 1.0);
     const double bottom = y + h / 4, top = y + 1.25 * h, cap = h / 2;
     const FontSymbol& frame = face.Symbol(SYM_FRAME);
     const FontSymbol& fill = face.Symbol(SYM_GAUGE_FILL);
@@ -355,10 +354,11 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
             g_link = {c, 0};
         else if (read >= 2)
             g_link = {c, v};
-        // The link text runs to the closing tag, "<!>" or "</>".
+        // The link text runs to the next "<!". A small link may also be closed by its own "</>";
+        // without that it would find no end and could never be clicked.
         size_t close = rest.find("<!");
-        size_t closeSmall = rest.find("</");
-        close = std::min(close, closeSmall);
+        if (first == '/')
+            close = std::min(close, rest.find("</"));
         if (close == std::string_view::npos) {
             g_linkHasRect = false;
             return;

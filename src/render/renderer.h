@@ -22,8 +22,8 @@ class Effect;
 // One camera-facing sprite (foliage points of the location view).
 struct StarEntry {
     Vec3 position;        // world space
-    float size = 1.0f;
     uint32_t colour = 0xFFFFFFFFu;
+    float size = 1.0f;
 };
 
 // A glowing ribbon between two points. colour1 and colour2 are the colours at one fifth and four
@@ -31,8 +31,8 @@ struct StarEntry {
 // texture along the beam, from phase.
 struct BeamEntry {
     Vec3 start, end;
-    float width = 1.0f;
     uint32_t colour1 = 0, colour2 = 0;
+    float width = 1.0f;
     uint32_t flags = 0;
     float phase = 0.0f;
 };

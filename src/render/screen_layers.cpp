@@ -154,7 +154,34 @@ void DrawFullScreenPicture(const char* file, int layout) {
 
 void DrawFadeOverlay(float t) {
     if (t >= 1.0f) return;
-    if (Device* d = ImmediateDraw::GetDevice()) d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    // The veil comes last in the frame, and with the interface hidden nothing has set the 2D
+    // states after the scene: whatever culling, depth, alpha test, fog or stage operation the
+    // scene left would hide the veil or tint it. It sets what it needs itself, the same values
+    // the 2D states use, so the frame after it starts as it would after the interface.
+    *ImmediateDraw::WorldTop() = MatrixTranslation(0.0f, 0.0f, 1.0f);
+    if (Device* d = ImmediateDraw::GetDevice()) {
+        d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        d->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+        d->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+        d->SetRenderState(RenderState::BlendOp, uint32_t(BlendOp::Add));
+        d->SetRenderState(RenderState::ZWriteEnable, 0);
+        d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Always));
+        d->SetRenderState(RenderState::AlphaTestEnable, 0);
+        d->SetRenderState(RenderState::Lighting, 0);
+        d->SetRenderState(RenderState::FogEnable, 0);
+        d->SetRenderState(RenderState::CullMode, uint32_t(Cull::None));
+        d->SetRenderState(RenderState::StencilEnable, 0);
+        d->SetRenderState(RenderState::ScissorTestEnable, 0);
+        d->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+        d->SetRenderState(RenderState::FillMode, uint32_t(Fill::Solid));
+        // Untextured, the stage's texture reads white: colour and alpha are the diffuse colour's.
+        d->SetTextureStageState(0, TextureStageState::ColorOp, uint32_t(TextureOp::Modulate));
+        d->SetTextureStageState(0, TextureStageState::ColorArg1, uint32_t(TextureArg::Texture));
+        d->SetTextureStageState(0, TextureStageState::ColorArg2, uint32_t(TextureArg::Diffuse));
+        d->SetTextureStageState(0, TextureStageState::AlphaOp, uint32_t(TextureOp::Modulate));
+        d->SetTextureStageState(0, TextureStageState::AlphaArg1, uint32_t(TextureArg::Texture));
+        d->SetTextureStageState(0, TextureStageState::AlphaArg2, uint32_t(TextureArg::Diffuse));
+    }
     ImmediateDraw::Disable(IM_TEXTURE);
     ImmediateDraw::ColourARGB(PackColour(0, 0, 0, 1.0f - t));
     const float a = Aspect();

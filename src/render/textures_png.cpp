@@ -68,6 +68,8 @@ bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, 
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     double fileGamma = 0.0;
     if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
+    // Interlaced files are common from image editors: the passes are merged into whole rows.
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     channels = png_get_channels(png, info);

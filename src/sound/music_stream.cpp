@@ -168,7 +168,10 @@ CMusicStream::Fill CMusicStream::Decode(uint8_t* dst, size_t bytes, size_t& writ
 bool CMusicStream::RestartTrack()
 {
     MusicContext use;
-    return ov_pcm_seek(&m_decoder->file, 0) == 0;
+    if (ov_pcm_seek(&m_decoder->file, 0) != 0)
+        return false;
+    m_primedToEnd = false;   // the decoder has more to give again
+    return true;
 }
 
 // Fills `size` bytes from the decoder, going back to the start of the track at its end when
@@ -256,7 +259,9 @@ void CMusicStream::Update()
     if (!m_buffer || !m_open || !m_deviceOk)
         return;
     if (!m_stopped && !m_device->IsPlaying(m_buffer)) {
-        if (m_ending && !m_repeat) {
+        // Either the end of the track was written in a refill, or the whole track fitted into the
+        // opening fill: then the output that ran dry had nothing left to play but silence.
+        if ((m_ending || m_primedToEnd) && !m_repeat) {
             // The output ran past the end of the track: it has been heard in full.
             m_stopped = true;
             m_device->Stop(m_buffer);

@@ -69,7 +69,7 @@ private:
     bool m_repeat = false;
     // The opening fill met the end of the track before repeat was known; Play finishes that fill.
     bool m_fresh = false;          // opened and not played yet
-    bool m_primedToEnd = false;
+    bool m_primedToEnd = false;    // the opening fill reached the end, and the decoder was not restarted since
     size_t m_primedBytes = 0;
     std::vector<uint8_t> m_ring;   // what each half holds; allocated at open, not during play
 };

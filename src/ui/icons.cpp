@@ -11,13 +11,16 @@ bool g_iconTableReady = false;
 
 } // namespace
 
-void IconRect::Set(int x0, int y0, int x1, int y1)
+void IconRect::Set(int left, int top, int right, int bottom)
 {
+    x0 = left, y0 = top, x1 = right, y1 = bottom;
     // Atlas pixels counted from the top; texture v = 0 is the picture's bottom row.
-    ua = x0 / kAtlasPixels;
-    va = 1.0f - y0 / kAtlasPixels;
-    ub = x1 / kAtlasPixels;
-    vb = 1.0f - y1 / kAtlasPixels;
+    ua = left / kAtlasPixels;
+    va = 1.0f - top / kAtlasPixels;
+    ub = right / kAtlasPixels;
+    vb = 1.0f - bottom / kAtlasPixels;
+    width = float(right - left);
+    height = float(bottom - top);
 }
 
 void InitIconTable()
@@ -44,7 +47,7 @@ const IconRect& Icon(int n)
 FloatPair IconSize(int n)
 {
     const IconRect& r = Icon(n);
-    return {(r.ub - r.ua) * kAtlasPixels, (r.va - r.vb) * kAtlasPixels};
+    return {r.width, r.height};
 }
 
 void DrawIcon(int n, FloatPair position, FloatPair size)

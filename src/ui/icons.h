@@ -2,10 +2,14 @@
 // The icon atlas (TEX_ICONS, "GUI/Icons.PNG"): 80 icons in 64-pixel cells, 16 to a row, each drawn
 // from the 61-pixel square inside its cell; icon 1 reaches a pixel into its neighbours and icons
 // 53 and 55 span four cells. Positions and sizes are UI virtual pixels (y down).
+#include <cstdint>
+
 #include "shell/ui_scale.h"
 
 struct IconRect {
-    float ua = 0, va = 0, ub = 0, vb = 0; // texture corners: top-left and bottom-right
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // atlas pixels, y from the top
+    float ua = 0, va = 0, ub = 0, vb = 0;   // texture corners: top-left and bottom-right
+    float width = 0, height = 0;            // atlas pixels
     void Set(int x0, int y0, int x1, int y1);
 };
 

@@ -60,4 +60,9 @@ int RequestedUISound()
     return g_requestedUISound;
 }
 
+void CancelUISound()
+{
+    g_requestedUISound = -1;
+}
+
 void SetHoverItem(int, int, int) {}

@@ -35,6 +35,8 @@ UIRoot* GetUIRoot();
 void RequestUISound(int id);
 // The id requested this frame, -1 when none.
 int RequestedUISound();
+// Drops whatever UI sound was requested so far this frame.
+void CancelUISound();
 
 // Records the hovered item of this frame (source 3 building, 4 map location, 5 map unit).
 void SetHoverItem(int source, int command, int value);

@@ -13,6 +13,7 @@
 #include "economy/consequence.h"
 #include "economy/goods.h"
 #include "economy/town.h"
+#include "economy/town_economy.h"
 #include "missions/campaign_profile.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
@@ -147,6 +148,8 @@ void Game::Reset()
     if (CWorldMap* map = GetWorldMap()) map->Clear();
     if (TechTree* tree = GetTechTree()) tree->ResetSelection();
     GetGameStats().Reset();
+    // The once-a-month wage warning keys on the month number, which a new game starts again.
+    ResetWageMessageMonth();
     CaravanListChanged = true;
 
     SetViewMode(VIEW_WORLDMAP, true);
@@ -399,6 +402,8 @@ Main::Main()
     new Game;
     CreateGameAndHUD();
     StartMission(0, true, true);
+    // Setting up the title-screen world clicks no button: nothing it asked to play is heard.
+    CancelUISound();
     if (Game* game = GetGame()) game->missionState = MISSION_LOST; // the title screen is not a mission
     if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_TITLE);
     g_main = this;

@@ -1,5 +1,6 @@
 #include "world/world_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,11 @@ WorldPos HexCentre(int x, int y)
 
 HexXY HexAt(WorldPos p)
 {
+    // A pick ray almost parallel to the ground meets it at enormous or infinite distances; keep
+    // such points far outside any map but within int range (NaN goes the same way).
+    constexpr float kFar = 1e9f;
+    p.x = (p.x > -kFar) ? std::min(p.x, kFar) : -kFar;
+    p.y = (p.y > -kFar) ? std::min(p.y, kFar) : -kFar;
     const float w = HEX_HALF_WIDTH;
     const int r = int(std::floor(p.y / HEX_ROW_STEP));
     const int h = int(std::floor((p.x + w) / w));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/sarc.h"
+#include "core/utf8.h"
 #include "missions/scenario.h"
 #include "world/game_clock.h"
 #include "economy/hazard.h"
@@ -14,6 +15,7 @@
 #include "economy/market_town.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
+#include "render/immediate_draw.h"
 #include "world/camp.h"
 #include "world/game.h"
 #include "world/sector.h"
@@ -174,9 +176,9 @@ void CWorldMap::RemoveLocation(CLoc* location)
                 if (m_cells[i].sector == s) m_cells[i].sector = 255;
             const int last = int(sectors.size()) - 1;
             if (s != last) {
-                // The last sector takes the freed index.
+                // The last sector takes the freed index (a loaded list may hold empty entries).
                 sectors[size_t(s)] = sectors[size_t(last)];
-                sectors[size_t(s)]->index = s;
+                if (sectors[size_t(s)]) sectors[size_t(s)]->index = s;
                 for (int i = 0; i < m_count; ++i)
                     if (m_cells[i].sector == last) m_cells[i].sector = uint8_t(s);
             }
@@ -246,7 +248,13 @@ std::string CellText(WorldPos p, bool shortForm)
     if (!map || !map->InBounds(h.x, h.y)) return "Unknown";
     const int i = map->CellIndex(h.x, h.y);
     const MapCell& c = map->Cell(i);
-    if (const Town* t = map->TownAt(i)) return shortForm ? t->Name.substr(0, 5) : t->Name;
+    if (const Town* t = map->TownAt(i)) {
+        if (!shortForm) return t->Name;
+        // Five characters, not five bytes: a name is UTF-8 and must not be cut inside a letter.
+        const char* end = t->Name.c_str();
+        for (int k = 0; k < 5 && *end; ++k) Utf8NextChar(end);
+        return t->Name.substr(0, size_t(end - t->Name.c_str()));
+    }
     if (c.location && (c.flags & CELL_SUPPLY_POINT))
         return shortForm ? "TR:" + CompassText(h.x, h.y, true) : "Trade Route " + CompassText(h.x, h.y, false);
     const int terrain = c.terrain < TERRAIN_COUNT ? c.terrain : 0;
@@ -272,6 +280,8 @@ std::string TownWorstHazardText(const Town* town)
     const Hazard* h = town->Hazards[size_t(worst)];
     const int level = h ? h->Level() : LevelNA;
     const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
+    // The tooltip draws the line in the colour left set here.
+    ImmediateDraw::ColourARGB(LevelColour(level));
     return ColourTag(LevelColour(level)) + IconTag(icon) + HazardName(worst) + " " + LevelWord(level) + "<#>\n\r";
 }
 

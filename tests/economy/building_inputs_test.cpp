@@ -87,3 +87,12 @@ TEST_F(DailyGame, InputListNamesEachGoodAndMarksTheMissing) {
     town->Market->SetStock(GoodFood, 2.0f);
     EXPECT_EQ(CInputList(*town, *b).Text, "Inputs:\t\tMillet, Millet\n");
 }
+
+TEST_F(DailyGame, StatusTextEndsWithTheInputWarnings) {
+    Building* b = Add(town, TypeCopperWorks, 5);
+    int alert = -1;
+    std::string text;
+    b->WarningText(*town, &alert, &text, nullptr);
+    EXPECT_EQ(text, "<#f00>" + IconTag(HazardIconId(HZ_Goods)) + "Needs more Copper<#>\n");
+    EXPECT_EQ(alert, HazardIconId(HZ_Goods));
+}

@@ -4,6 +4,7 @@
 
 #include "economy/building.h"
 #include "economy/hazard.h"
+#include "economy/market_town.h"
 #include "economy/population.h"
 #include "missions/tech_tree.h"
 #include "world/unit.h"
@@ -266,6 +267,7 @@ TEST_F(BuildingRules, OutputFactorByLevel) {
 
 TEST_F(BuildingRules, WarningLinesInOrder) {
     Town town;
+    town.Market->SetStock(1, 5.0f); // its input on hand: no input warning line
     Building b = Make(BT_Workshop); // 10 jobs
     b.BuildTime = 5;
     b.Progress = 2;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -304,3 +305,72 @@ TEST_F(GlDeviceTest, CaptureWritesAPng)
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a white-on-black picture that are neither black nor white: with multisampling the
+// slanted edge of a triangle leaves partly covered pixels, without it every pixel is in or out.
+int PartlyCoveredPixels(const Image& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t g = img.Pixel(x, y) & 255;
+            n += g > 8 && g < 247;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GlDeviceTest, MultisampledBackBufferIsResolvedForReadingAndPresenting)
+{
+    auto* gl = dynamic_cast<GlDevice*>(dev);
+    ASSERT_NE(gl, nullptr);
+    if (gl->MaxMultisampleType() < 4)
+        GTEST_SKIP() << "the driver offers fewer than 4 samples";
+    const std::vector<DeviceCombo> combos = EnumerateDeviceCombos(0);
+    ASSERT_FALSE(combos.empty());
+    EXPECT_NE(std::find(combos[0].multisampleTypes.begin(), combos[0].multisampleTypes.end(), 4),
+              combos[0].multisampleTypes.end());
+
+    auto drawSlantedTriangle = [&] {
+        dev->SetRenderState(RenderState::Lighting, 0);
+        dev->SetRenderState(RenderState::ZEnable, 0);
+        dev->SetRenderState(RenderState::CullMode, uint32_t(Cull::None));
+        dev->SetFVF(kCtnFvf);
+        EXPECT_TRUE(dev->BeginScene());
+        dev->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000, 1.0f, 0);
+        const CtnVertex v[3] = {{-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
+                                {1, -0.3f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
+                                {-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0}};
+        dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(CtnVertex));
+        dev->EndScene();
+    };
+
+    drawSlantedTriangle();
+    EXPECT_EQ(PartlyCoveredPixels(Capture()), 0);
+
+    // Through the settings record, as the options dialog changes it: the one device stays.
+    DeviceSettings settings = FrameworkGetDeviceSettings();
+    settings.multisampleType = 4;
+    ASSERT_TRUE(FrameworkCreateDeviceFromSettings(settings));
+    ASSERT_EQ(FrameworkGetDevice(), dev);
+    EXPECT_EQ(gl->MultisampleType(), 4);
+    EXPECT_EQ(FrameworkGetDeviceSettings().multisampleType, 4);
+    drawSlantedTriangle();
+    const Image smooth = Capture();
+    EXPECT_GT(PartlyCoveredPixels(smooth), kSize / 2);
+    ExpectPixel(smooth, 4, 60, 0xFFFFFFFF);   // well inside
+    ExpectPixel(smooth, 60, 4, 0xFF000000);   // well outside
+    dev->Present();                           // the resolve also feeds the window
+    ExpectPixel(Capture(), 4, 60, 0xFFFFFFFF);
+
+    // A type beyond the driver's is held to its most; back to none gives hard edges again.
+    EXPECT_EQ(gl->SetMultisampleType(1000), gl->MaxMultisampleType());
+    settings.multisampleType = 0;
+    ASSERT_TRUE(FrameworkCreateDeviceFromSettings(settings));
+    EXPECT_EQ(gl->MultisampleType(), 0);
+    drawSlantedTriangle();
+    EXPECT_EQ(PartlyCoveredPixels(Capture()), 0);
+}

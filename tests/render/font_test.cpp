@@ -7,8 +7,10 @@
 #include "render/font.h"
 #include "render/font_face.h"
 #include "render/immediate_draw.h"
+#include "render/textures.h"
 #include "shell/input.h"
 #include "shell/ui_scale.h"
+#include "ui/icons.h"
 
 namespace {
 
@@ -313,6 +315,15 @@ TEST_F(FontTest, WrapsWordsAndCarriesColour)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "<#F00>red words <#>");
     EXPECT_EQ(lines[1].text, "<#F00>that wrap<#>");
+    // "<#>" ends the carrying.
+    lines = layout("<#F00>red<#> words that wrap", 5.2 * size);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "<#F00>red<#> words ");
+    EXPECT_EQ(lines[1].text, "that wrap");
+    // A negative size lays out nothing.
+    Font::LayoutWrapped("text", 0, 0, -size, 1.0, [&](const std::string&, double, double, double) {
+        ADD_FAILURE() << "a line at a negative size";
+    });
 
     // A word wider than the width stays whole on its own line, with no empty lines before it.
     lines = layout("go extraordinarily far", 3.2 * size);
@@ -336,6 +347,8 @@ TEST_F(FontTest, TextLinksUnderTheMouse)
         {"<!12,3>Go<!>", {12, 3}},
         {"<!5>X<!>", {5, 0}},
         {"</7,2>Go</>", {7, 2}},   // a small link closed by its own tag is clickable too
+        {"</7,4>Go<!>", {7, 4}},
+        {"<!7,5>Go</>", {0, 0}},   // a big link ends only at "<!"
         {"<!9,9>No end", {0, 0}},  // no closing tag: no rectangle, never hovered
     };
     for (const Case& c : cases) {
@@ -350,6 +363,169 @@ TEST_F(FontTest, TextLinksUnderTheMouse)
     Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
     EXPECT_TRUE(Font::HoveredLink.IsNone());
     EXPECT_FALSE(Font::ClickLink(1));
+    EXPECT_FALSE(Font::HoverLink());
+
+    // Only the left button follows a hovered link.
+    MouseAt(0.02, 0.01);
+    Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
+    ASSERT_EQ(Font::HoveredLink, (UICommand{12, 3}));
+    EXPECT_FALSE(Font::ClickLink(4));
+    EXPECT_FALSE(Font::ClickLink(2));
+    EXPECT_TRUE(Font::ClickLink(1));
+}
+
+TEST_F(FontTest, ItalicsSlantTheTopEdgeAndPersist)
+{
+    Font::DrawString("<i1>A<i0>A", 0.0, 0.0, size, Font::kKeepColour);
+    ASSERT_EQ(vertices.size(), 2 * kQuadVertices);
+    // Vertices b and c of a quad are its bottom-right and top-right corners.
+    const double slant = (0.7 * size) / 3;
+    EXPECT_NEAR(vertices[2].x - vertices[1].x, slant, 1e-5);
+    EXPECT_NEAR(vertices[kQuadVertices + 2].x - vertices[kQuadVertices + 1].x, 0.0, 1e-6);
+    EXPECT_FALSE(Font::Italic);
+
+    vertices.clear();
+    Font::DrawString("<i1>A", 0.0, 0.0, size, Font::kKeepColour);
+    Font::DrawString("A", 0.0, 0.0, size, Font::kKeepColour); // the next string is still italic
+    ASSERT_EQ(vertices.size(), 2 * kQuadVertices);
+    EXPECT_NEAR(vertices[kQuadVertices + 2].x - vertices[kQuadVertices + 1].x, slant, 1e-5);
+    EXPECT_TRUE(Font::Italic);
+    Font::DrawString("<i>A", 0.0, 0.0, size, Font::kKeepColour); // "<i>" alone changes nothing
+    EXPECT_TRUE(Font::Italic);
+}
+
+TEST_F(FontTest, LoneAngleBracketsAndBackspacesAreDropped)
+{
+    Font::DrawString("a<b\x08", 0.0, 0.0, size, Font::kKeepColour);
+    auto glyphs = GlyphStarts();
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_FLOAT_EQ(glyphs[0].u, 'a' / 256.0f);
+    EXPECT_FLOAT_EQ(glyphs[1].u, 'b' / 256.0f);
+    EXPECT_NEAR(glyphs[1].x - glyphs[0].x, 0.5 * size, 1e-5);
+}
+
+TEST_F(FontTest, SymbolsSitOnThePenInHalfPixels)
+{
+    const double x = -0.3;
+    Font::DrawString("<@16>A", x, 0.0, size, Font::kKeepColour);
+    ASSERT_EQ(vertices.size(), 2 * kQuadVertices);
+    const FontSymbol& s = face0.Symbol(16);
+    const double penX = SnapX(x);
+    // Corner a: (X + x0/H, Y + y0/H) with the texture's bottom-left corner.
+    EXPECT_NEAR(vertices[0].x, penX + 1 / H + s.x0 / H, 1e-5);
+    EXPECT_FLOAT_EQ(vertices[0].u, s.u0);
+    EXPECT_FLOAT_EQ(vertices[0].v, s.v1);
+    EXPECT_NEAR(vertices[1].x, penX + 1 / H + s.x1 / H, 1e-5);
+    // The pen moves by (x0 + x1) sizes and snaps.
+    EXPECT_NEAR(vertices[kQuadVertices].x, SnapX(penX + (s.x0 + s.x1) * size) - 0.5 / H, 1e-5);
+}
+
+TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize)
+{
+    Texturehandler handler(nullptr);
+    Texturehandler::SetInstance(&handler);
+    InitIconTable();
+    struct Case {
+        std::string text;
+        int icon;
+        int pixels;
+        double shift;  // pen shift before the icon, in UI units
+        int offset;    // vertical offset in pixels
+    } cases[] = {
+        {"<&3>A", 3, 22, -8 / H, -5},
+        {std::string("<\xA3") + "7>A", 7, 32, 0.0, 0},
+    };
+    const double x = 0.1, y = 0.2;
+    for (const Case& c : cases) {
+        vertices.clear();
+        Font::DrawString(c.text, x, y, size, Font::kKeepColour);
+        // The icon is a batch of its own, then the glyph's batch.
+        ASSERT_EQ(vertices.size(), 2 * kQuadVertices) << c.text;
+        const double penX = SnapX(SnapX(x) + c.shift);
+        const double penY = 2.0 * std::trunc(H / 2 + (y - size / 4) * H / 2 + 0.5) / (H + 0.5) - 1.0;
+        const float left = float(W / 2 + (penX + 1 / H) * H / 2 + 2);
+        const float top = float((H - 1) - (H / 2 + (penY + 1 / H) * H / 2) - c.pixels + 6 + c.offset);
+        const FloatPair corner = PixelsToUnits({left, top});
+        const FloatPair far = PixelsToUnits({left + c.pixels, top + c.pixels});
+        EXPECT_NEAR(vertices[0].x, corner.x, 1e-5) << c.text;
+        EXPECT_NEAR(vertices[0].y, corner.y, 1e-5) << c.text;
+        EXPECT_NEAR(vertices[2].x, far.x, 1e-5) << c.text;
+        EXPECT_NEAR(vertices[2].y, far.y, 1e-5) << c.text;
+        EXPECT_FLOAT_EQ(vertices[0].u, Icon(c.icon).ua) << c.text;
+        EXPECT_FLOAT_EQ(vertices[0].v, Icon(c.icon).va) << c.text;
+        // The glyph after it, 2 x pixels / H further on.
+        EXPECT_NEAR(vertices[kQuadVertices].x, penX + 2.0 * c.pixels / H - 0.5 / H, 1e-5) << c.text;
+        EXPECT_FLOAT_EQ(vertices[kQuadVertices].u, 'A' / 256.0f) << c.text;
+    }
+    Texturehandler::SetInstance(nullptr);
+}
+
+TEST(IconTable, CellsOfTheAtlas)
+{
+    InitIconTable();
+    struct Case {
+        int icon;
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {0, 1, 1, 62, 62},          // a 61-pixel icon inside its 64-pixel cell
+        {1, 63, -1, 130, 66},       // the hover highlight reaches a pixel into its neighbours
+        {17, 65, 65, 126, 126},     // second row
+        {53, 321, 193, 446, 318},   // four cells
+        {55, 449, 193, 574, 318},
+        {79, 961, 257, 1022, 318},
+    };
+    for (const Case& c : cases) {
+        const IconRect& r = Icon(c.icon);
+        EXPECT_EQ(r.x0, c.x0) << c.icon;
+        EXPECT_EQ(r.y1, c.y1) << c.icon;
+        EXPECT_FLOAT_EQ(r.ua, c.x0 / 1024.0f) << c.icon;
+        EXPECT_FLOAT_EQ(r.va, 1.0f - c.y0 / 1024.0f) << c.icon;
+        EXPECT_FLOAT_EQ(r.ub, c.x1 / 1024.0f) << c.icon;
+        EXPECT_FLOAT_EQ(r.vb, 1.0f - c.y1 / 1024.0f) << c.icon;
+        EXPECT_FLOAT_EQ(IconSize(c.icon).x, float(c.x1 - c.x0)) << c.icon;
+        EXPECT_FLOAT_EQ(IconSize(c.icon).y, float(c.y1 - c.y0)) << c.icon;
+    }
+    // A number outside the table falls back to icon 0.
+    EXPECT_EQ(&Icon(80), &Icon(0));
+    EXPECT_EQ(&Icon(-1), &Icon(0));
+}
+
+TEST_F(FontTest, GaugesFillTheirTrack)
+{
+    struct Case {
+        int value;
+        double fill;       // filled fraction
+        size_t quads;
+        uint32_t leftCap;
+    } cases[] = {
+        {50, 0.5, 5, 0xFFFFFFFFu},
+        {0, 0.0, 4, 0x66333333u},
+        {250, 1.0, 5, 0xFFFFFFFFu},   // at most full
+        {-40, 0.0, 4, 0x66333333u},   // never backwards
+    };
+    const double h = size / 2, w = 10 * h;
+    for (const Case& c : cases) {
+        vertices.clear();
+        const std::string text = "<|" + std::to_string(c.value) + ">";
+        Font::DrawString(text, 0.0, 0.0, size, Font::kKeepColour);
+        ASSERT_EQ(vertices.size(), c.quads * kQuadVertices) << text;
+        const double x = SnapX(0.0);
+        // Left cap, track, fill, right cap, and the white cap at the end of the fill.
+        EXPECT_EQ(vertices[0].colour, c.leftCap) << text;
+        EXPECT_NEAR(vertices[0].x, x - h / 2, 1e-5) << text;
+        EXPECT_EQ(vertices[kQuadVertices].colour, 0x66333333u) << text;
+        const Vertex* fill = &vertices[2 * kQuadVertices];
+        EXPECT_EQ(fill[0].colour, 0xFFFFFFFFu) << text;
+        EXPECT_NEAR(fill[1].x - fill[0].x, c.fill * w, 1e-5) << text;
+        EXPECT_FLOAT_EQ(fill[0].u, face0.Symbol(17).u0 + 0.01f) << text;
+        if (c.quads == 5) {
+            const Vertex* cap = &vertices[4 * kQuadVertices];
+            EXPECT_EQ(cap[0].colour, 0xFFFFFFFFu) << text;
+            EXPECT_NEAR(cap[0].x, x + c.fill * w, 1e-5) << text;
+        }
+        EXPECT_EQ(ImmediateDraw::CurrentColour(), 0xFFFFFFFFu) << text;
+        EXPECT_NEAR(Font::Measure(text), 5.0, 1e-9) << text;
+    }
 }
 
 TEST_F(FontTest, LinkFrameShowsTheHover)

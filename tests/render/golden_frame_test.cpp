@@ -104,4 +104,59 @@ TEST(GoldenFrame, PictureLoadingSignAndFade) {
     FrameworkShutdown();
 }
 
+// With the interface hidden the running game draws the veil straight after the scene, without
+// the 2D states: culling of the other winding, a depth buffer nearer than the veil and a stage
+// that shows the (absent) texture white must not hide or whiten it.
+TEST(GoldenFrame, FadeAfterTheSceneWithoutThe2DStates) {
+    constexpr int W = 128, H = 96;
+    char prog[] = "golden", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
+    char* argv[] = {prog, windowed, quiet};
+    ASSERT_TRUE(FrameworkInit(3, argv, true, false));
+    ASSERT_TRUE(FrameworkCreateWindow("golden fade"));
+    ASSERT_TRUE(FrameworkCreateDevice(-1, true, W, H));
+    Device* device = FrameworkGetDevice();
+    ASSERT_NE(device, nullptr);
+
+    MemoryFiles files;
+    files.files["GUI/Red.BMP"] = SolidBmp(8, 8, {0, 0, 255});
+    ID::ResetForTests();
+    ID::SetDevice(device);
+    ID::Init();
+    UpdateUIScale(W, H);
+    auto handler = std::make_unique<Texturehandler>(device);
+    Texturehandler::SetInstance(handler.get());
+    ResetScreenLayers();
+
+    InitDeviceRenderStates();
+    ASSERT_TRUE(device->BeginScene());
+    ID::DrawingEnabled = true;
+    ID::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
+    DrawFullScreenPicture("GUI/Red.BMP", 0);
+    // What a scene pass may leave behind.
+    ID::CullFace(IM_CULL_CCW);
+    device->Clear(ClearFlag::ZBuffer, 0, 0.0f, 0);
+    ID::DepthFunc(IM_DEPTH_LEQUAL);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, uint32_t(TextureOp::SelectArg1));
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, uint32_t(TextureArg::Texture));
+    *ID::WorldTop() = MatrixTranslation(0, 0, 50);
+    DrawFadeOverlay(0.5f);
+    ID::DrawingEnabled = false;
+    device->EndScene();
+
+    Image frame;
+    ASSERT_TRUE(device->ReadBackBuffer(frame));
+    const uint32_t p = frame.Pixel(W / 2, H / 2);
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    const bool ok = std::abs(r - 128) <= 4 && g <= 4 && b <= 4;
+    EXPECT_TRUE(ok) << "veiled red is " << r << "," << g << "," << b;
+    if (!ok) WritePng(std::string(KELV_BINARY_DIR) + "/golden_fade_failed.png", frame);
+
+    Texturehandler::SetInstance(nullptr);
+    handler.reset();
+    ID::ResetForTests();
+    ResetUIScale();
+    ResetScreenLayers();
+    FrameworkShutdown();
+}
+
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(RendererGl, GoldenFrameTextOverTheSky)
     DrawSkyLayers(sky, horizon);
     // One star in the middle of the view, drawn by the effect; no leaf texture samples white.
     ID::MatrixMode(IM_WORLD);
-    renderer->AddStar({{5, 0, 0}, 6.0f, 0xFFFF0000u});
+    renderer->AddStar({{5, 0, 0}, 0xFFFF0000u, 6.0f});
     renderer->DrawStars();
     EndSceneTransforms();
 

@@ -161,6 +161,46 @@ TEST_F(ScreenLayersTest, DeviceDefaultsAnd2DStates) {
     EXPECT_EQ(device.GetTransform(TransformState::Projection), *ID::ProjectionTop());
 }
 
+// With the interface hidden the running game draws the veil straight after the scene, without the
+// 2D states: each state the scene may leave behind that would hide or tint the veil must be set
+// by the veil itself.
+TEST_F(ScreenLayersTest, FadeVeilSetsItsOwnStatesAfterTheScene) {
+    struct Case {
+        const char* what;
+        RenderState state;
+        uint32_t leftByScene;
+        uint32_t forVeil;
+    };
+    const Case cases[] = {
+        {"culling of the veil's winding", RenderState::CullMode, uint32_t(Cull::CCW), uint32_t(Cull::None)},
+        {"depth test against the scene", RenderState::ZFunc, uint32_t(Cmp::LessEqual), uint32_t(Cmp::Always)},
+        {"depth writes", RenderState::ZWriteEnable, 1, 0},
+        {"alpha test dropping a faint veil", RenderState::AlphaTestEnable, 1, 0},
+        {"lighting", RenderState::Lighting, 1, 0},
+        {"fog tinting the black", RenderState::FogEnable, 1, 0},
+        {"additive blending", RenderState::DestBlend, uint32_t(Blend::One), uint32_t(Blend::InvSrcAlpha)},
+        {"blending off", RenderState::AlphaBlendEnable, 0, 1},
+        {"colour writes off", RenderState::ColorWriteEnable, 0, ColorWrite::All},
+    };
+    for (const Case& c : cases) device.SetRenderState(c.state, c.leftByScene);
+    device.SetTextureStageState(0, TextureStageState::ColorOp, uint32_t(TextureOp::SelectArg1));
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, uint32_t(TextureOp::SelectArg1));
+    *ID::WorldTop() = MatrixTranslation(5, 6, 7);
+
+    DrawFadeOverlay(0.5f);
+    ASSERT_EQ(device.DrawCount(), 1u);
+    const DeviceState& s = device.Draws()[0].state;
+    for (const Case& c : cases)
+        EXPECT_EQ(s.renderStates[size_t(c.state)], c.forVeil) << c.what;
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::ColorOp)], uint32_t(TextureOp::Modulate));
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::ColorArg2)], uint32_t(TextureArg::Diffuse));
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::AlphaOp)], uint32_t(TextureOp::Modulate));
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::AlphaArg2)], uint32_t(TextureArg::Diffuse));
+    EXPECT_EQ(s.textures[0], nullptr);
+    // The veil lies in the 2D plane, whatever world the scene left.
+    EXPECT_EQ(s.transforms[size_t(TransformState::World)], MatrixTranslation(0, 0, 1));
+}
+
 TEST_F(ScreenLayersTest, SceneTransformsPushAndPopBalanced) {
     SetSceneProjection();
     EXPECT_NEAR(ID::ProjectionTop()->m[0][0], 1.56f, 1e-5f);

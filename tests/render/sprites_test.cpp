@@ -88,7 +88,7 @@ TEST_F(SpriteTest, StarsSwayEachWithItsOwnPhase)
     ASSERT_TRUE(CRenderer::CreateEffect(ShippedEffectText()));
     ASSERT_GT(T, 0.0);
     // Two stars at the same place.
-    StarEntry star{{10, 20, 30}, 2.0f, 0x80FF0000u};
+    StarEntry star{{10, 20, 30}, 0x80FF0000u, 2.0f};
     renderer->AddStar(star);
     renderer->AddStar(star);
     renderer->DrawStars();
@@ -127,7 +127,7 @@ TEST_F(SpriteTest, StarsInTheShadowPassStandStill)
 {
     ASSERT_TRUE(CRenderer::CreateEffect(ShippedEffectText()));
     ShadowPassActive = true;
-    renderer->AddStar({{0, 0, 0}, 3.0f, 0xFFFFFFFFu});
+    renderer->AddStar({{0, 0, 0}, 0xFFFFFFFFu, 3.0f});
     renderer->DrawStars();
     ASSERT_EQ(device.DrawCount(), 1u);
     EXPECT_EQ(GetEffect()->TechniqueName(GetEffect()->CurrentTechnique()), "RenderStarB");
@@ -143,7 +143,7 @@ TEST_F(SpriteTest, FixedFunctionStarsDrawAHaloAndAWhiteCore)
     ShadersEnabled = false;
     // A view turned a quarter about z: camera x is world y.
     *ID::ViewTop() = MatrixRotationZ(float(kPi / 2));
-    renderer->AddStar({{5, 5, 5}, 1.0f, 0x40102030u});
+    renderer->AddStar({{5, 5, 5}, 0x40102030u, 1.0f});
     renderer->DrawStars();
     ASSERT_EQ(device.DrawCount(), 2u);
     EXPECT_EQ(device.Draws()[0].primitiveCount, 2u);
@@ -173,7 +173,7 @@ TEST_F(SpriteTest, BatchesHold1048AndEmptyDrawsBindNothing)
     renderer->DrawBeams();
     EXPECT_EQ(device.Calls().size(), 0u);
     for (int i = 0; i < 1050; ++i)
-        renderer->AddStar({{0, 0, 0}, 1.0f, 0xFFFFFFFFu});
+        renderer->AddStar({{0, 0, 0}, 0xFFFFFFFFu, 1.0f});
     EXPECT_EQ(renderer->StarCount(), 1048);
     int count = 0;
     for (int i = 0; i < 1050; ++i)

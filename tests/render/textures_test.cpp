@@ -1,6 +1,7 @@
 // Texture decoding (BMP modes, channel files, PNG), mip chains, the texture list and its cache.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,59 @@ TEST(PngTexels, RgbAndRgbaGiveTheSameLayout) {
     files.files["cut.png"] = cut;
     EXPECT_TRUE(LoadPngPixels("cut.png").Empty());
     EXPECT_TRUE(LoadPngPixels("absent.png").Empty());
+}
+
+namespace {
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+// An interlaced (Adam7) RGBA file, as image editors often save them.
+std::vector<uint8_t> InterlacedPng(const std::vector<uint8_t>& rgba, int w, int h) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_interlace_handling(png);
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<png_bytep>(rgba.data()) + size_t(y) * size_t(w) * 4;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace
+
+TEST(PngTexels, InterlacedFilesDecodeLikePlainOnes) {
+    constexpr int W = 9, H = 7; // every Adam7 pass holds pixels
+    std::vector<uint8_t> rgba(size_t(W) * H * 4);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * W + size_t(x)) * 4];
+            p[0] = uint8_t(x * 25);
+            p[1] = uint8_t(y * 30);
+            p[2] = uint8_t(x * 7 + y * 11);
+            p[3] = uint8_t(255 - x - y);
+        }
+    const std::vector<uint8_t> interlaced = InterlacedPng(rgba, W, H);
+    ASSERT_FALSE(interlaced.empty());
+    const TexelBuffer a = DecodePng(interlaced.data(), interlaced.size());
+    const std::vector<uint8_t> plainBytes = EncodePngRgba(rgba.data(), W, H);
+    const TexelBuffer b = DecodePng(plainBytes.data(), plainBytes.size());
+    ASSERT_EQ(a.width, W);
+    ASSERT_EQ(a.height, H);
+    EXPECT_EQ(a.texels, b.texels);
 }
 
 // ---- mips -----------------------------------------------------------------------------------

@@ -167,6 +167,26 @@ TEST_F(MusicStreamTest, AStarvedStreamRefillsAndResumesWhereItWas)
     }
 }
 
+TEST_F(MusicStreamTest, AShortTrackThatRanDryDuringALongFrameHasEnded)
+{
+    // The whole track fitted into the opening fill; a long frame lets the output play it and the
+    // silence after it, and run dry. The track is over: the stream must not restart a ring of
+    // silence (and so keep saying it plays, which makes the next track request wait).
+    const std::vector<uint8_t> track = soundtest::DecodeOgg(*oneSecond);
+    ASSERT_TRUE(stream.Open("Sounds/1.ogg"));
+    stream.Play(false);
+    device.AdvanceBuffer(StreamBuffer(), 9 * 44100 * kFrameBytes);
+    ASSERT_FALSE(device.IsPlaying(StreamBuffer()));
+    stream.Update();
+    EXPECT_TRUE(stream.IsStopped());
+    EXPECT_FALSE(stream.IsPlaying());
+    Run(3.0);
+    const std::vector<uint8_t>& heard = Heard();
+    EXPECT_EQ(heard.size(), CMusicStream::BUFFER_BYTES);
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), heard.begin()));
+    EXPECT_TRUE(AllZero(heard, track.size()));
+}
+
 TEST_F(MusicStreamTest, StopThenUpdateKeepsTheBufferStopped)
 {
     ASSERT_TRUE(stream.Open("Sounds/10.ogg"));

@@ -545,6 +545,34 @@ TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder)
     EXPECT_EQ(hud->PanelPage, -1);
 }
 
+TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection)
+{
+    GetRenderMap()->SetSize(6, 6);
+    Town* town = AddTown(0, 8);
+    game->currentTown = 0;
+    game->selectedCell = 8;
+    GetBuildingTypeMutable(5)->Cost = 100.0f;
+    GetBuildingTypeMutable(9)->Cost = 0.0f;
+    for (int type : {9, 5, 5}) {
+        auto* b = new Building;
+        b->Type = type;
+        town->Buildings.push_back(b);
+    }
+    town->SelectedBuilding = town->Buildings[2];
+
+    // A type the town lacks, and a type without a cost: nothing changes.
+    for (int type : {7, 9}) {
+        game->SelectBuildingOfType(type);
+        EXPECT_EQ(town->SelectedBuilding, town->Buildings[2]) << type;
+        EXPECT_EQ(hud->PanelPage, -1) << type;
+    }
+    EXPECT_EQ(game->viewMode, VIEW_LOCATION); // the hot key shows the town either way
+
+    game->SelectBuildingOfType(5);
+    EXPECT_EQ(town->SelectedBuilding, town->Buildings[1]);
+    EXPECT_EQ(hud->PanelPage, 6);
+}
+
 TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass)
 {
     game->CreatePlayers();
@@ -583,8 +611,10 @@ TEST(MainHolder, CreatesTheGameBehindTheTitleMenuAndDeletesIt)
 {
     ResetGameClockState();
     UIRoot root;
+    RequestUISound(9); // asked for before the world exists: never played
     {
         Main main;
+        EXPECT_EQ(RequestedUISound(), -1);
         EXPECT_EQ(GetMain(), &main);
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->missionState, MISSION_LOST);

@@ -86,6 +86,14 @@ TEST(HexGeometry, PointsJustWestOfTheMapAreNotInColumnZero)
     EXPECT_EQ(map->CellAtWorld(WorldPos{-0.9f, 0.0f}), -1);
     EXPECT_EQ(map->CellAtWorld(WorldPos{-0.1f, 1.5f}), -1);
     EXPECT_EQ(map->CellAtWorld(WorldPos{-0.5f, 0.0f}), 0);
+
+    // Where a ray almost parallel to the ground lands: far away, never on the map.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (WorldPos far : {WorldPos{inf, 1.0f}, WorldPos{-inf, -inf}, WorldPos{1e30f, -1e30f}, WorldPos{nan, nan},
+                         WorldPos{-1e9f, -1e9f}}) {
+        EXPECT_EQ(map->CellAtWorld(far), -1) << far.x << "," << far.y;
+    }
 }
 
 TEST(HexGeometry, NeighboursByRowParityAndAtCorners)

@@ -14,6 +14,7 @@
 #include "world/loc.h"
 #include "world/player.h"
 #include "economy/market_town.h"
+#include "render/immediate_draw.h"
 #include "world/sector.h"
 #include "world/unit.h"
 #include "world_fixture.h"
@@ -198,6 +199,44 @@ TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace)
     EXPECT_TRUE(game->players[2]->defeated); // its last town went
 }
 
+TEST_F(MapWithGame, ATownGoingReleasesItsAttackersAndFinishesItsOwnUnits)
+{
+    game->CreatePlayers();
+    auto* town = new Town;
+    town->Owner = 2;
+    const int cell = map->CellIndex(4, 3);
+    map->AddLocation(town, LOC_TOWN, cell);
+    const auto add = [this](int owner, int kind, int state, WorldPos home, WorldPos target) {
+        auto* u = new Unit;
+        u->Init(owner, kind, home);
+        u->state = state;
+        u->targetPoint = target;
+        game->units.push_back(u);
+        return u;
+    };
+    const WorldPos away = map->CellCentre(map->CellIndex(0, 0));
+    const WorldPos other = map->CellCentre(map->CellIndex(7, 5));
+    Unit* attacker = add(0, UNIT_ARMY, UNIT_ATTACKING_LOCATION, away, map->CellCentre(cell));
+    Unit* elsewhere = add(0, UNIT_ARMY, UNIT_ATTACKING_LOCATION, away, other);
+    Unit* patrol = add(2, UNIT_PATROL, UNIT_GUARDING, map->CellCentre(cell), map->CellCentre(cell));
+    Unit* caravan = add(2, UNIT_CARAVAN, UNIT_GOING, map->CellCentre(cell), other);
+    // The town's sector, followed by the empty entry a loaded list can hold.
+    auto* sector = new Sector;
+    sector->index = 0;
+    sector->homeCell = cell;
+    map->sectors = {sector, nullptr};
+    map->Cell(cell).sector = 0;
+
+    map->RemoveLocation(town);
+    EXPECT_EQ(map->sectors, (std::vector<Sector*>{nullptr}));
+    EXPECT_EQ(attacker->state, UNIT_GUARDING);            // looks for other work
+    EXPECT_EQ(elsewhere->state, UNIT_ATTACKING_LOCATION); // another target: untouched
+    EXPECT_EQ(patrol->state, UNIT_FINISHED);
+    EXPECT_EQ(caravan->state, UNIT_FINISHED);             // homed on the cell
+    EXPECT_TRUE(game->towns.empty());
+    EXPECT_FALSE(map->Cell(cell).flags & CELL_TOWN);
+}
+
 TEST_F(MapWithGame, KnownMarketsNeedAnExploredLandCell)
 {
     ASSERT_NE(map->AddSupplyPoint(map->CellIndex(3, 3)), nullptr);
@@ -224,6 +263,9 @@ TEST_F(MapWithGame, CellTexts)
     map->Cell(map->CellIndex(4, 1)).terrain = TERRAIN_OASIS;
     EXPECT_EQ(CellText(HexCentre(2, 2), false), "Qarabel");
     EXPECT_EQ(CellText(HexCentre(2, 2), true), "Qarab");
+    town->Name = "\xC3\x89l\xC3\xA2nbrook"; // accented letters take two bytes each
+    EXPECT_EQ(CellText(HexCentre(2, 2), true), "\xC3\x89l\xC3\xA2nb");
+    town->Name = "Qarabel";
     EXPECT_EQ(CellText(HexCentre(4, 1), false), "Oasis (4, 1)");
     EXPECT_EQ(CellText(HexCentre(7, 5), false), "Trade Route " + CompassText(7, 5, false));
     EXPECT_EQ(CellText(HexCentre(7, 5), true), "TR:" + CompassText(7, 5, true));
@@ -334,6 +376,7 @@ TEST(TownTexts, WorstHazardLineOnlyForTheHumansTowns)
     const std::string line = TownWorstHazardText(&town);
     EXPECT_NE(line.find(std::string(HazardName(HZ_Water)) + " " + LevelWord(LevelPoor)), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 5), "<#>\n\r");
+    EXPECT_EQ(ImmediateDraw::CurrentColour(), LevelColour(LevelPoor)); // the line's colour is left set
 
     town.Owner = 2;
     EXPECT_EQ(TownWorstHazardText(&town), "");

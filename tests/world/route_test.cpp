@@ -143,6 +143,24 @@ TEST(RouteSearch, StartEqualToGoalAndBadIndices)
     EXPECT_EQ(map->RouteCount(), 0);
 }
 
+TEST(RouteSearch, OfEqualScoresTheNewestIsExpandedFirst)
+{
+    // From (1, 1) to (1, 3) two routes cost the same, through (1, 2) or (2, 2); both middle cells
+    // are reached in one step at the same distance from the goal. (2, 2) is opened after (1, 2),
+    // so it is taken first and the goal keeps it as its parent.
+    auto map = MakeMap({"...", "...", "...", "..."});
+    const int start = map->CellIndex(1, 1), goal = map->CellIndex(1, 3);
+    const int west = map->CellIndex(1, 2), east = map->CellIndex(2, 2);
+    const auto distance = [&map](int a, int b) {
+        const WorldPos p = map->CellCentre(a), q = map->CellCentre(b);
+        return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+    };
+    ASSERT_EQ(distance(west, goal), distance(east, goal)); // the tie this case is about
+    ASSERT_TRUE(map->RouteSearch(start, goal, false));
+    ASSERT_EQ(map->RouteCount(), 3);
+    EXPECT_EQ(map->RouteCells()[1], east);
+}
+
 TEST(RouteSearch, RoutePointsStartAtTheStartCellCentreAndEndAtTheTarget)
 {
     auto map = MakeMap({"......"});

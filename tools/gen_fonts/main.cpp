@@ -26,7 +26,7 @@ constexpr int kAtlas = 1024;
 constexpr const char* kFacePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The outline's em is this fraction of the text size, leaving room for accents and descenders
 // within the 0.75-size line step of wrapped text.
-constexpr double kEmScale = 0.75;
+constexpr double kEmScale = 0.68;
 // Glyph y offsets put the baseline a quarter size above the lowered pen, i.e. at the caller's y.
 constexpr double kBaselineLift = 0.25;
 constexpr int kSymbolCell = 48;

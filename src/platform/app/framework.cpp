@@ -521,6 +521,7 @@ bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, Is
 
     int bbW = s.width, bbH = s.height;
     ApplyWindowMode(s, bbW, bbH);
+    s.multisampleType = f.device->SetMultisampleType(s.multisampleType);
     if (!f.device->ResizeBackBuffer(bbW, bbH)) {
         f.device.reset();
         FrameworkReportError(FrameworkError::CreatingDevice, "back buffer size");
@@ -570,6 +571,7 @@ bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings)
     RunLost();
     int bbW = s.width, bbH = s.height;
     ApplyWindowMode(s, bbW, bbH);
+    s.multisampleType = f.device->SetMultisampleType(s.multisampleType);
     if (!f.device->ResizeBackBuffer(bbW, bbH)) {
         FrameworkReportError(FrameworkError::ResettingDevice, "back buffer size");
         return false;
@@ -827,6 +829,10 @@ std::vector<DeviceCombo> EnumerateDeviceCombos(int adapter)
         c.adapter = adapter;
         c.windowed = windowed;
         c.multisampleTypes = {0};
+        // The sample counts the back buffer can take (known once the device exists).
+        const int most = F().device ? F().device->MaxMultisampleType() : 0;
+        for (int n = 2; n <= most; n *= 2)
+            c.multisampleTypes.push_back(n);
         c.depthStencilFormats = {Format::D24S8};
         out.push_back(c);
     }

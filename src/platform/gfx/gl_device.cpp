@@ -409,6 +409,10 @@ struct GlDevice::Impl {
     GLuint vao = 0;
     GLuint streamVbo = 0, streamIbo = 0;
     GLuint backFbo = 0, backColour = 0, backDepth = 0;
+    // With multisampling the back buffer cannot be read or scaled directly: it is resolved into
+    // this single-sample copy first.
+    GLuint resolveFbo = 0, resolveColour = 0;
+    int samples = 0;   // 0: single-sample back buffer
     GLuint white = 0;
     GLuint samplers[kMaxTextureStages] = {};
     // What the samplers and units were last given, so unchanged stages cost no GL calls.
@@ -495,13 +499,54 @@ struct GlDevice::Impl {
         if (!backDepth)
             glGenRenderbuffers(1, &backDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, backColour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        if (samples == 0) {
+            ReleaseResolve();
+            return true;
+        }
+        if (!resolveFbo)
+            glGenFramebuffers(1, &resolveFbo);
+        if (!resolveColour)
+            glGenRenderbuffers(1, &resolveColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
+        return complete;
+    }
+
+    void ReleaseResolve()
+    {
+        if (resolveFbo)
+            glDeleteFramebuffers(1, &resolveFbo);
+        if (resolveColour)
+            glDeleteRenderbuffers(1, &resolveColour);
+        resolveFbo = resolveColour = 0;
+    }
+
+    // The framebuffer that holds the finished frame as single samples (the back buffer itself
+    // unless it is multisampled, then its resolved copy). Leaves it bound for reading.
+    GLuint ResolvedBack(int w, int h)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo);
+        if (samples == 0 || !resolveFbo)
+            return backFbo;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+        applied.valid = false;
+        return resolveFbo;
     }
 };
 
@@ -595,6 +640,7 @@ GlDevice::~GlDevice()
     glDeleteFramebuffers(1, &m.backFbo);
     glDeleteRenderbuffers(1, &m.backColour);
     glDeleteRenderbuffers(1, &m.backDepth);
+    m.ReleaseResolve();
     glDeleteTextures(1, &m.white);
     glDeleteSamplers(kMaxTextureStages, m.samplers);
 }
@@ -675,7 +721,7 @@ void GlDevice::Present()
         glFlush();
         return;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.backFbo);
+    m.ResolvedBack(backBufferWidth_, backBufferHeight_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1062,6 +1108,35 @@ bool GlDevice::SetRenderTarget(Texture* target)
     return true;
 }
 
+int GlDevice::MaxMultisampleType() const
+{
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    return maxSamples >= 2 ? std::min(int(maxSamples), 16) : 0;
+}
+
+int GlDevice::SetMultisampleType(int type)
+{
+    Impl& m = *impl_;
+    // Types 0 and 1 (no multisampling, and the "non-maskable" level a driver picks itself) both
+    // mean one sample here; larger types are sample counts, held to what the driver offers.
+    const int wanted = type >= 2 ? std::min(type, MaxMultisampleType()) : 0;
+    const int samples = wanted >= 2 ? wanted : 0;
+    if (samples == m.samples)
+        return m.samples;
+    const int previous = m.samples;
+    m.samples = samples;
+    if (!m.MakeBackBuffer(backBufferWidth_, backBufferHeight_)) {
+        m.samples = previous;
+        m.MakeBackBuffer(backBufferWidth_, backBufferHeight_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(m, state_.renderTarget));
+    m.applied.valid = false;
+    return m.samples;
+}
+
+int GlDevice::MultisampleType() const { return impl_->samples; }
+
 bool GlDevice::ResizeBackBuffer(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight)
@@ -1098,7 +1173,8 @@ bool ReadFbo(GLuint fbo, int w, int h, Image& out)
 
 bool GlDevice::ReadBackBuffer(Image& out)
 {
-    const bool ok = ReadFbo(impl_->backFbo, backBufferWidth_, backBufferHeight_, out);
+    const bool ok = ReadFbo(impl_->ResolvedBack(backBufferWidth_, backBufferHeight_), backBufferWidth_,
+                            backBufferHeight_, out);
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     impl_->applied.valid = false;
     return ok;

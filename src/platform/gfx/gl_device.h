@@ -22,6 +22,14 @@ public:
     // the near plane differs slightly).
     bool HasClipControl() const;
 
+    // Multisampling of the back buffer, by the device settings' multisample type: 0 or 1 is one
+    // sample, 2 to 16 that many, held to the most the driver offers. The back buffer is made anew
+    // (its contents are lost); returns the type in force. Present and ReadBackBuffer resolve it.
+    int SetMultisampleType(int type);
+    int MultisampleType() const;
+    // The largest sample count the driver offers for the back buffer (0 when none).
+    int MaxMultisampleType() const;
+
     bool BeginScene() override;
     void EndScene() override;
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, std::span<const Rect> rects = {}) override;
