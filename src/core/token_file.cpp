@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -154,7 +155,9 @@ std::string CTokenFile::ComputeSignature()
   std::string bytes;
   if (PakSeek(in_, 0, SEEK_END) == 0) {
     const long size = PakTell(in_);
-    if (size > 0 && PakSeek(in_, 0, SEEK_SET) == 0) {
+    if (size > kMaxCheckedFileBytes) {
+      std::fprintf(stderr, "Token file of %ld bytes is too large to check\n", size);
+    } else if (size > 0 && PakSeek(in_, 0, SEEK_SET) == 0) {
       bytes.resize(size_t(size));
       if (PakRead(bytes.data(), 1, bytes.size(), in_) != bytes.size()) bytes.clear();
     }

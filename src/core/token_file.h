@@ -24,6 +24,9 @@ class CTokenFile {
  public:
   static constexpr int kSignatureLength = 16;
   static constexpr size_t kMaxTokenLength = 127;  // longer tokens are cut; the rest is consumed
+  // The largest file the check reads whole. A profile is a few kilobytes; a far larger file is not
+  // one, and reading it into memory could exhaust it.
+  static constexpr long kMaxCheckedFileBytes = 1L << 20;
 
   // reading: opens path for reading; otherwise prepares to write path (the caller builds the path,
   // UserDataPath for the profile).
@@ -53,7 +56,8 @@ class CTokenFile {
   bool CheckSignature();
 
   // The 16-character signature of the whole file with the slot at the signature position masked.
-  // Empty when there is no position or the file is too short to hold the slot there.
+  // Empty when there is no position, the file is too short to hold the slot there, or (reading) it
+  // is larger than kMaxCheckedFileBytes.
   std::string ComputeSignature();
 
   // Writing: signs the file and replaces the old one; 0 on success, -1 (EOF) when the file could not

@@ -141,13 +141,13 @@ void Town::UpdateDaily() {
         if (TechLevel(12) > 0) {
             const float f = TechFactor(12);
             Efficiency *= f;
-            Append(EfficiencyReport, "Management", "+" + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
+            Append(EfficiencyReport, "Management", std::string("+") + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
         }
         if (TechLevel(20) > 0) {
             const int n = static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(this) * 101.0f));
             if (n > 0) {
                 Efficiency *= static_cast<float>(n + 100) / 100.0f;
-                Append(EfficiencyReport, "Governor", "+" + IntToText(n));
+                Append(EfficiencyReport, "Governor", std::string("+") + IntToText(n));
             }
         }
     }
@@ -340,7 +340,7 @@ void Town::UpdateDaily() {
 
     // 11. Nobles.
     if (nobles->count < nobles->housing) {
-        if (Head(*this, PopNobles) > Head(*this, PopCitizens) / 10) {
+        if (nobles->count > citizens->count / 10.0f) {
             nobles->attractionFlags |= 1;
             if (OneIn365()) AddLocationMessage(this, IconTag(16) + " Need larger town to attract new Nobles.");
         } else {
@@ -546,8 +546,11 @@ void Town::PayBuildingIncome() {
         const int a = static_cast<int>(b->Income);
         if (a > 0) {
             b->Income = 0.0f;
-            if (onScreen)
-                AddFloatingText(b->Position[0], b->Position[1], b->Position[2] + b->ModelHeight() + 0.5f, "$" + MoneyText(a), 1);
+            if (onScreen) {
+                std::string label = "$";
+                label += MoneyText(a);
+                AddFloatingText(b->Position[0], b->Position[1], b->Position[2] + b->ModelHeight() + 0.5f, label, 1);
+            }
         }
         b->SmoothedIncome = 0.5f * static_cast<float>(a) + 0.5f * b->SmoothedIncome;
     }

@@ -18,4 +18,6 @@ public:
     static CParticleSystem* Get();
     static void Set(CParticleSystem* system);
     virtual void Spawn(int emitter, ParticleVec position, ParticleVec direction) = 0;
+    // Advances every particle by this frame's animation step; called once a frame by the render context.
+    virtual void Update(float /*animDelta*/) {}
 };

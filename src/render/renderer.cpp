@@ -173,7 +173,8 @@ CRenderer::~CRenderer()
 
 void CRenderer::Update()
 {
-    // The particle system advances here once it exists.
+    if (CParticleSystem* particles = CParticleSystem::Get())
+        particles->Update(GetAnimDelta());
     if (CDebugTweaks* tweaks = GetDebugTweaks())
         tweaks->Update();
 }

@@ -201,6 +201,30 @@ TEST(TokenFile, WritingKeepsTheOldFileUntilCloseAndAFailedOpenDoesNothing)
   EXPECT_EQ(missing.Close(), 0);
 }
 
+TEST(TokenFile, FilesBeyondTheCheckLimitFailWithoutBeingReadWhole)
+{
+  // Signed files with one long token after the slot: the one within the limit checks; one byte more
+  // and the check refuses the file instead of reading it all into memory.
+  TempFolder temp;
+  const std::string head = "KelvProfile ";
+  for (long extra : {0L, 1L}) {
+    SCOPED_TRACE(extra);
+    const auto path = temp.Path() / "big.prf";
+    {
+      CTokenFile f(path, false);
+      f.WriteToken("KelvProfile");
+      f.WriteSignatureSlot();
+      const long fixed = long(head.size()) + 17 + 1;  // the first token, the slot and the last space
+      f.WriteToken(std::string(size_t(CTokenFile::kMaxCheckedFileBytes - fixed + extra), 'p'));
+      ASSERT_EQ(f.Close(), 0);
+    }
+    ASSERT_EQ(long(std::filesystem::file_size(path)), CTokenFile::kMaxCheckedFileBytes + extra);
+    CTokenFile f(path, true);
+    f.ReadToken();
+    EXPECT_EQ(f.CheckSignature(), extra == 0);
+  }
+}
+
 TEST(TokenFile, EmptyBufferHashesToZero) { EXPECT_EQ(SignatureHash(nullptr, 0), 0u); }
 
 }  // namespace

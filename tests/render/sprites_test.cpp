@@ -8,10 +8,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/effect.h"
 #include "platform/gfx/recording_device.h"
 #include "render/immediate_draw.h"
+#include "render/particles.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
 #include "render/screen_layers.h"
@@ -294,6 +296,23 @@ TEST_F(SpriteTest, InverseViewRotationIsTheTransposedRotation)
             EXPECT_NEAR(product(r, c), r == c ? 1.0f : 0.0f, 1e-5);
     EXPECT_EQ(inverse(3, 0), 0.0f);
     EXPECT_EQ(inverse(3, 3), 1.0f);
+}
+
+TEST_F(SpriteTest, UpdateAdvancesTheParticlesByTheAnimationStep)
+{
+    struct Particles : CParticleSystem {
+        void Spawn(int, ParticleVec, ParticleVec) override {}
+        void Update(float delta) override { steps.push_back(delta); }
+        std::vector<float> steps;
+    };
+    auto* particles = new Particles(); // the render context deletes it
+    CParticleSystem::Set(particles);
+    renderer->Update();
+    ASSERT_EQ(particles->steps.size(), 1u);
+    EXPECT_FLOAT_EQ(particles->steps[0], GetAnimDelta());
+    EXPECT_GT(particles->steps[0], 0.0f);
+    renderer.reset();
+    EXPECT_EQ(CParticleSystem::Get(), nullptr);
 }
 
 TEST_F(SpriteTest, SkyLayersDrawTwoBandsAroundTheCamera)
