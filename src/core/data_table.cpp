@@ -253,7 +253,10 @@ bool CSLibrary::LoadTable(const std::string& name) {
   CSTable* table = GetOrCreate(GetStringRegistry().Intern(name));
   if (!table) return false;
   CsvLoader loader(*table, name);
-  return loader.Load(name);
+  const bool loaded = loader.Load(name);
+  // A view built earlier would miss the rows just added.
+  ForgetTableViews();
+  return loaded;
 }
 
 CSLibrary* GetLibrary() { return g_library; }

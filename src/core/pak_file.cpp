@@ -194,8 +194,10 @@ bool CPakFile::ReadIndex(const std::string& path) {
     const uint64_t room = size - indexAt - 4;
     if (static_cast<uint64_t>(count) * 13 > room)
       return Fail(damaged + "its index claims " + std::to_string(count) + " files, more than it can hold");
-    // The records lie between the count and the end of the file; read them in one go.
-    std::vector<uint8_t> raw(static_cast<size_t>(room));
+    // The records lie between the count and the end of the file; read them in one go, but never
+    // more than the longest records could take (an index near the start of a big pack).
+    const uint64_t most = static_cast<uint64_t>(count) * (4 + kMaxNameLength + 8);
+    std::vector<uint8_t> raw(static_cast<size_t>(std::min(room, most)));
     if (!raw.empty() && !ReadExact(fd, indexAt + 4, raw.data(), raw.size()))
       return Fail(damaged + "cannot read the index");
     size_t at = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/data_table.h"
 #include "core/name_registry.h"
@@ -30,7 +31,13 @@ bool LoadGoods() {
     for (int r = 0; r < n; ++r) {
         const CSTable* row = view.Row(r);
         if (!row) continue;
-        const int i = AnyAsInt(row->Get(colIndex));
+        // A missing or decimal Index would read as 0 and overwrite the food good.
+        const boost::any& index = row->Get(colIndex);
+        if (index.empty() || index.type() != typeid(int32_t)) {
+            std::fprintf(stderr, "Goods: row %d has no whole-number Index; skipped\n", r);
+            continue;
+        }
+        const int i = AnyAsInt(index);
         if (i < 0 || i >= size) {
             std::fprintf(stderr, "Goods: row %d has Index %d outside 0..%d; skipped\n", r, i, size - 1);
             continue;

@@ -115,6 +115,9 @@ public:
     bool HasResourceSite(int good) const;
     void OnObjectRemoved(const void* object);
     int TwelveMonthResult() const;
+    // The town's profit and loss over the last twelve months, under the name the world map's
+    // balance label uses.
+    int TotalCategoryCount() const { return TwelveMonthResult(); }
 
     // --- construction, placement and sites
     bool PlaceBuilding(int buildKey, int cellX, int cellY, bool instant);

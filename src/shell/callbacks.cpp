@@ -180,8 +180,12 @@ FrameworkCallbacks ProgramCallbacks()
 
 bool CreateDeviceWithFallback()
 {
+    // A first run opens full screen at the desktop's size (a size of 0 asks the framework for
+    // it); a -windowed run still gets the usual 1024 x 768 window.
+    const int width = IsFirstRun() ? 0 : 1024;
+    const int height = IsFirstRun() ? 0 : 768;
     g_quietErrors = true;
-    FrameworkCreateDevice(0, true, 1024, 768, IsDeviceAcceptable, ModifyDeviceSettings);
+    FrameworkCreateDevice(0, true, width, height, IsDeviceAcceptable, ModifyDeviceSettings);
     g_quietErrors = false;
     if (FrameworkGetDevice())
         return true;

@@ -37,6 +37,7 @@ bool MsgProc(const union SDL_Event& event);
 // All of the above, registered with the framework.
 FrameworkCallbacks ProgramCallbacks();
 
-// Creates the device from the settings; when that fails, once more with the
+// Creates the device from the settings (full screen at the desktop's size on a first run);
+// when that fails, once more with the
 // defaults (display 0, windowed 1024 x 768, no multisampling). False when both failed.
 bool CreateDeviceWithFallback();

@@ -91,6 +91,16 @@ void DrawLocationSky(const Game& game)
     DrawSkyLayers(second, first);
 }
 
+// The veil over the frame while the screen fades in: black of alpha 1 - v^2, v rising over 2.5 real
+// seconds. The start-up pictures get it too, so a fade begun there carries on into the game.
+void DrawFadeIn()
+{
+    if (FadeInLevel >= 1.0f)
+        return;
+    DrawFadeOverlay(FadeInLevel * FadeInLevel);
+    FadeInLevel += GetFrameSeconds() / 2.5f;
+}
+
 void SetEffectLight(const char* name, float x, float y, float z)
 {
     const float length = std::sqrt(x * x + y * y + z * z);
@@ -195,13 +205,11 @@ void OnFrameRender(Device& device, double, float)
             DrawFullScreenPicture(picture.image, picture.layout);
             if (picture.loadingSign)
                 DrawLoadingScreen();
+            DrawFadeIn();
             StartupFrameRendered();
         } else {
             RenderGameFrame();
-            if (FadeInLevel < 1.0f) {
-                DrawFadeOverlay(FadeInLevel * FadeInLevel);
-                FadeInLevel += GetFrameSeconds() / 2.5f;
-            }
+            DrawFadeIn();
         }
         ImmediateDraw::ResetPick();
         ImmediateDraw::DrawingEnabled = false;

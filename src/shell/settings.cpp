@@ -33,6 +33,7 @@ SavedDeviceOptions g_savedDevice;
 DeviceSettings g_deviceCopy;
 DeviceSettingsSource g_deviceSource = nullptr;
 DisplayCountSource g_displayCount = nullptr;
+bool g_firstRun = false;
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -268,11 +269,17 @@ void LoadSettingsFrom(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        g_firstRun = true;
         ForceFullScreenDefault();
         return;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ApplySettingsText(text);
+}
+
+bool IsFirstRun()
+{
+    return g_firstRun;
 }
 
 void LoadSettings()
@@ -304,6 +311,7 @@ void ResetOptionsStore()
     overrides.height = 0;
     overrides.forceVsync = -1;
     g_savedDevice = SavedDeviceOptions{};
+    g_firstRun = false;
     g_deviceCopy = DeviceSettings{};
     CHotkeyTable::Instance().Clear();
     ResetSoundOptions();

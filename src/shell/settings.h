@@ -92,6 +92,8 @@ std::filesystem::path SettingsFilePath();
 // Reads the file; without one, asks for the full-screen default.
 void LoadSettings();
 void LoadSettingsFrom(const std::filesystem::path& path);
+// True once a read found no settings file: the first device then takes the desktop's size.
+bool IsFirstRun();
 // Writes the file safely; false (and the old file kept) when writing failed.
 bool SaveSettings();
 bool SaveSettingsTo(const std::filesystem::path& path);

@@ -13,6 +13,7 @@
 #include "ui/ui_command.h"
 
 class Town;
+class Building;
 class CLoc;
 class Unit;
 class Battle;
@@ -92,6 +93,14 @@ public:
     // Builds item in the current town at a site the town chooses, charging the human player;
     // "Building Failed!" when the cash or the room is lacking.
     bool QuickBuild(int item);
+    // The current town's selected building, or null.
+    Building* GetSelectedBuilding() const;
+    // Charges the human player the upgrade price ("Upgrades", sector 4) and raises the level;
+    // the cash is the caller's question. False without a building or when it cannot upgrade.
+    bool UpgradeSelectedBuilding();
+    // Charges the repair price ("Repairs", sector 4) and clears damage, fire, sinking and
+    // out-of-use. False without a selected building.
+    bool RepairSelectedBuilding();
     // Tells towns, units and battles that object is going away; clears the selected unit.
     void OnObjectRemoved(const void* object);
     void DeleteUnit(Unit* unit);

@@ -206,15 +206,6 @@ TEST_F(PakFile, FirstOfTwoSameNamesWins) {
   EXPECT_EQ(std::string(all.begin(), all.end()), "first");
 }
 
-TEST_F(PakFile, AnEmptyIndexServesOnlyLoc) {
-  UsePack({});
-  EXPECT_TRUE(GetPakFile().IsOpen());
-  EXPECT_EQ(PakOpen("ten.bin"), nullptr);
-  PakHandle h = PakOpen("both.txt");
-  ASSERT_NE(h, nullptr);
-  PakClose(h);
-}
-
 // Patches a little-endian u32 into a pack image.
 void Put32(std::string& image, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -223,6 +214,50 @@ uint32_t Get32(const std::string& image, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(image[at + i])) << (8 * i);
   return v;
+}
+
+TEST_F(PakFile, AnEmptyIndexServesOnlyLoc) {
+  // A count of 0, and one below 0, both mean an empty index.
+  std::string negative = BuildPakImage({{"ten.bin", "0123456789"}}, "hdr");
+  Put32(negative, Get32(negative, 4 + 3), static_cast<uint32_t>(-5));
+  const std::string negativePath = (dir_.Path() / "negative.pak").string();
+  WriteFile(negativePath, negative);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0) UsePack({});
+    else ASSERT_TRUE(PakUseFile(negativePath)) << GetPakFile().LastError();
+    EXPECT_TRUE(GetPakFile().IsOpen());
+    EXPECT_TRUE(GetPakFile().Index().empty());
+    EXPECT_EQ(PakOpen("ten.bin"), nullptr);
+    PakHandle h = PakOpen("both.txt");
+    ASSERT_NE(h, nullptr);
+    PakClose(h);
+  }
+}
+
+TEST_F(PakFile, TheIndexMayLieBeforeTheFiles) {
+  // header, index offset, index, then the files' bytes: only start and end say where a file is.
+  std::string image;
+  auto put = [&image](uint32_t v) { for (int i = 0; i < 4; ++i) image.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+  put(2);
+  image += "hd";
+  put(static_cast<uint32_t>(image.size() + 4));
+  put(1);
+  put(6);
+  image.append("a.bin", 6);
+  const size_t startAt = image.size();
+  put(0);
+  put(0);
+  const uint32_t start = static_cast<uint32_t>(image.size());
+  image += "payload";
+  image += std::string(100000, 'z');   // more pack after the file than any index could need
+  Put32(image, startAt, start);
+  Put32(image, startAt + 4, start + 7);
+  const std::string path = (dir_.Path() / "front.pak").string();
+  WriteFile(path, image);
+  ASSERT_TRUE(PakUseFile(path)) << GetPakFile().LastError();
+  std::vector<uint8_t> all;
+  ASSERT_TRUE(PakReadAll("A.bin", all));
+  EXPECT_EQ(std::string(all.begin(), all.end()), "payload");
 }
 
 TEST_F(PakFile, DamagedPacksAreRefusedWithAReason) {

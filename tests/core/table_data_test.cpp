@@ -255,6 +255,14 @@ TEST_F(Tables, ViewsOrderRowsByKeyHashAndLeaveOutUid) {
   EXPECT_EQ(GoodsRowCount(), 0);   // a table never loaded gives an empty view
 }
 
+TEST_F(Tables, AViewBuiltBeforeALoadSeesTheNewRows) {
+  Load("Goods", "Index,Name\na,1\n");
+  ASSERT_EQ(GoodsRowCount(), 1);
+  Load("Goods", "Index,Name\nb,2\nc,3\n");   // adds to the same file table
+  EXPECT_EQ(GoodsRowCount(), 3);
+  EXPECT_NE(GoodsRow(2), nullptr);
+}
+
 TEST_F(Tables, VisitorsSeeSubTablesInKeyOrder) {
   Load("Goods", "Index,Name\nb,1\na,2\nc,3\n");
   static std::vector<uint32_t> seen;

@@ -201,9 +201,6 @@ TEST_F(Soak, TwentyYearsOfTownsStayWholeAndBalanced) {
             ASSERT_NEAR(human.cash - yearStartCash, year.Net(LedgerTotal), 0.01 + 1e-9 * std::fabs(human.cash)) << "year " << day / 360;
             yearStartCash = human.cash;
             CheckLedger(year, "human");
-            std::string line = "year " + std::to_string(day / 360) + " cash " + std::to_string(int(human.cash));
-            for (const Town* t : game.towns) line += " | " + t->Name + " L" + std::to_string(t->Level) + " o" + std::to_string(t->Owner) + " S" + std::to_string(int(t->ClassCount(0))) + " C" + std::to_string(int(t->ClassCount(1))) + " N" + std::to_string(int(t->ClassCount(2))) + " V" + std::to_string(int(t->ClassCount(3))) + " b" + std::to_string(t->Buildings.size()) + " m" + std::to_string(t->GetHazard(8)->Level());
-            printf("%s\n", line.c_str());
         }
         if (day % 10 == 0)
             for (const Town* t : game.towns) CheckTown(*t);

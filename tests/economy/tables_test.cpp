@@ -29,18 +29,24 @@ TEST(GoodsTable, LoadsNamesAndPricesByIndex) {
 TEST(GoodsTable, RowOutsideTheTableIsSkippedNotWritten) {
     CSLibrary lib(CSLibrary::Empty{});
     std::string csv = GoodsCsv();
-    csv += "Bad1,25,Ghost,99\nBad2,-1,Shade,98\n";
+    csv += "Bad1,25,Ghost,99\nBad2,-1,Shade,98\nBad3,,Phantom,97\nBad4,3.0,Wraith,96\n";
     LoadCsvText(lib, "Goods", csv);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(LoadGoods());
     const std::string err = testing::internal::GetCapturedStderr();
-    // 22 rows: Index 25 is outside 0..21, -1 always.
+    // 24 rows: Index 25 is outside 0..23, -1 always; an empty or decimal Index is no index at
+    // all (read as 0 it would replace the food good).
     EXPECT_NE(err.find("Index 25"), std::string::npos);
     EXPECT_NE(err.find("Index -1"), std::string::npos);
+    EXPECT_NE(err.find("no whole-number Index"), std::string::npos);
     for (const GoodType& g : GoodTypes()) {
         EXPECT_NE(g.Name, "Ghost");
         EXPECT_NE(g.Name, "Shade");
+        EXPECT_NE(g.Name, "Phantom");
+        EXPECT_NE(g.Name, "Wraith");
     }
+    EXPECT_EQ(GoodTypes()[0].Name, "Millet");
+    EXPECT_NE(GoodTypes()[3].Name, "Wraith");
 }
 
 TEST(GoodsTable, MissingTableFailsButKeepsTwentyGoods) {

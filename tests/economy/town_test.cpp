@@ -151,6 +151,9 @@ TEST_F(TownBasics, MonthlyUpdateFillsTheMonthsSlotFromTheLedger) {
     town.UpdateMonthly(); // no game: month 0
     EXPECT_EQ(town.MonthlyResults[0], 180);
     EXPECT_EQ(town.TwelveMonthResult(), 180);
+    // The world map's balance label sums every slot, losses included.
+    town.MonthlyResults[11] = -500;
+    EXPECT_EQ(town.TotalCategoryCount(), -320);
     EXPECT_FLOAT_EQ(town.Economy->ledger.MonthTotal(LedgerTotal), 0.0f);
     EXPECT_FLOAT_EQ(town.Economy->ledger.YearTotal(1), 250.0f);
 }

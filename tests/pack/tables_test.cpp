@@ -87,6 +87,27 @@ TEST_F(ShippedTables, RowCounts) {
   EXPECT_GE(TechTreeRowCount(), 36);
 }
 
+// A text cell that begins like a number (a digit, a sign, "inf", "nan") reads as that number, and
+// its text is lost to every reader.
+TEST_F(ShippedTables, TextColumnsHoldText) {
+  struct Case {
+    CTableView& view;
+    std::vector<const char*> columns;
+  } cases[] = {
+      {GoodsView(), {"Name"}},
+      {BuildingsView(), {"Name"}},
+      {MissionTechView(), {"Name"}},
+      {TechTreeView(), {"Name", "Type", "Availability", "PreReq", "Description", "Effect0", "Effect1", "Effect2"}},
+  };
+  for (auto& c : cases) {
+    for (CSTable* row : Rows(c.view)) {
+      for (const char* col : c.columns)
+        EXPECT_TRUE(IsTextOrEmpty(row, col)) << row->GetText("Name") << " " << col;
+      EXPECT_FALSE(row->GetText("Name").empty());
+    }
+  }
+}
+
 TEST_F(ShippedTables, GoodsAreDenseNamedAndPriced) {
   std::set<int> seen;
   for (CSTable* row : Rows(GoodsView())) {
@@ -146,6 +167,12 @@ TEST_F(ShippedTables, BuildingsAreDenseTypedAndUseKnownKeywords) {
       EXPECT_GT(row->GetInt("BuildTime"), 0) << name;
       EXPECT_NE(row->GetText("Category"), "CRIME") << name << ": that category has no build tab";
       EXPECT_NE(row->GetText("Category"), "") << name;
+      // A service reaches the town only as the building's daily output: without productivity
+      // the keyword does nothing.
+      static const std::set<std::string> services = {"WATER", "POP", "VPOP", "SPIRIT", "MEDICAL", "REPAIRS", "SECURITY"};
+      if (services.count(row->GetText("IncomeType"))) {
+        EXPECT_GT(row->GetInt("Productivity"), 0) << name << " serves " << row->GetText("IncomeType");
+      }
     } else {
       EXPECT_EQ(row->GetInt("Cost"), 0) << name << " is scenery";
     }
@@ -276,6 +303,31 @@ TEST_F(ShippedTables, TechTreeNodesAgreeWithGoodsAndBuildings) {
     EXPECT_LT(steps, n) << row->GetText("Name") << " has a prerequisite loop";
     EXPECT_NE(std::find(roots.begin(), roots.end(), at), roots.end())
         << row->GetText("Name") << " leads to " << at << ", no column root";
+  }
+
+  // Missions tell the player to buy these plans on the upgrade page: each is a plan for points,
+  // offered by the time its mission is played (opened by the win before it), and so is every
+  // plan it needs; a granted prerequisite is granted by then too.
+  const struct {
+    const char* building;
+    int mission;
+  } plans[] = {{"Surgery", 2},  {"Watchhouse", 2}, {"Chapel", 5},   {"Lodge", 5},    {"Camel Yard", 6},
+               {"Apartments", 11}, {"Stables", 11}, {"Fortress", 16}, {"Casino", 16}, {"Hospital", 17},
+               {"Factory", 17}};
+  for (const auto& plan : plans) {
+    ASSERT_TRUE(firstByName.count(plan.building)) << plan.building;
+    CSTable* node = bySid[firstByName[plan.building]];
+    EXPECT_EQ(node->GetText("Type"), "Building") << plan.building;
+    EXPECT_EQ(node->GetText("Availability"), "TechTree") << plan.building << " is bought, not granted";
+    for (int steps = 0; node && steps < n; ++steps) {
+      const std::string name = node->GetText("Name");
+      if (node->GetText("Availability") == "TechTree")
+        EXPECT_LE(node->GetInt("UnlockMission"), plan.mission + 1) << plan.building << " needs " << name;
+      else
+        EXPECT_LE(node->GetInt("UnlockMission"), plan.mission) << plan.building << " needs " << name;
+      const std::string up = node->GetText("PreReq");
+      node = up.empty() || !firstByName.count(up) ? nullptr : bySid[firstByName[up]];
+    }
   }
 
   // The goods upgrade is the first purchase the campaign allows.

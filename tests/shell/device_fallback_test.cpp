@@ -6,6 +6,8 @@
 #include "shell/settings.h"
 #include "shell/ui_scale.h"
 
+#include <filesystem>
+
 namespace {
 
 // Settings that pass the reader's checks but that the device still refuses
@@ -68,6 +70,37 @@ TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
     EXPECT_EQ(GetRenderer(), nullptr);
     ResetOptionsStore();
     ResetUIScale();
+}
+
+// Without a settings file the first device is full screen at the desktop's size, and the
+// windowed switch still wins with the usual window.
+TEST(DeviceCreation, FirstRunTakesTheDesktopSizeUnlessWindowed)
+{
+    for (const bool windowedSwitch : {false, true}) {
+        char program[] = "kelvarine";
+        char* argv[] = {program, nullptr};
+        FrameworkSetCallbacks(ProgramCallbacks());
+        FrameworkSetErrorHandler(ReportFrameworkError);
+        ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
+        ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
+        ResetOptionsStore();
+        LoadSettingsFrom(std::filesystem::path(KELV_BINARY_DIR) / "no-such-folder" / "settings.ini");
+        ASSERT_TRUE(IsFirstRun());
+        FrameworkOverrides().windowed = windowedSwitch;
+        int deskW = 0, deskH = 0;
+        ASSERT_TRUE(GetAdapterDesktopSize(0, deskW, deskH));
+
+        ASSERT_TRUE(CreateDeviceWithFallback());
+        const DeviceSettings settings = FrameworkGetDeviceSettings();
+        EXPECT_EQ(settings.windowed, windowedSwitch);
+        EXPECT_EQ(settings.width, windowedSwitch ? 1024 : deskW);
+        EXPECT_EQ(settings.height, windowedSwitch ? 768 : deskH);
+
+        FrameworkShutdown();
+        FrameworkOverrides().windowed = false;
+        ResetOptionsStore();
+        ResetUIScale();
+    }
 }
 
 } // namespace

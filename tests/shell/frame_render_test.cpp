@@ -3,6 +3,7 @@
 #include "platform/gfx/recording_device.h"
 #include "render/immediate_draw.h"
 #include "render/render_flags.h"
+#include "render/vertex_types.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 
@@ -75,6 +76,40 @@ TEST_F(FrameRenderTest, OldPixelShadersTurnShadersOffEveryFrame)
     ImmediateDraw::SetDevice(&device);
     OnFrameRender(device, 0.0, 0.0f);
     EXPECT_FALSE(ShadersEnabled); // a capable device does not switch them back on
+}
+
+// The fade veil comes last in the frame, over the start-up pictures as over the game, and only
+// while the fade is under way.
+TEST_F(FrameRenderTest, FadeVeilIsTheLastDrawWhileFading)
+{
+    struct Case {
+        int state;
+        float fade;
+        bool veil;
+    } cases[] = {
+        {3, 0.0f, true},  // the title picture with its loading sign
+        {2, 0.0f, true},  // the splash hold
+        {7, 0.0f, true},  // the game frame
+        {3, 1.0f, false},
+        {7, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        ResetStartup();
+        AppState = c.state;
+        FadeInLevel = c.fade;
+        device.ClearLog();
+        OnFrameRender(device, 0.0, 0.0f);
+        const bool blackLast = device.DrawCount() > 0 &&
+            device.Draws().back().Vertex<D3D_CTN_VERT>(0).colour == 0xFF000000u &&
+            device.Draws().back().state.textures[0] == nullptr;
+        EXPECT_EQ(blackLast, c.veil) << "state " << c.state << " fade " << c.fade;
+        if (c.veil) {
+            // The veil overreaches the screen: wider than the aspect on both sides.
+            const RecordedDraw& veil = device.Draws().back();
+            EXPECT_LT(veil.Vertex<D3D_CTN_VERT>(0).x, -4.0f / 3.0f) << "state " << c.state;
+        }
+    }
+    FadeInLevel = 1.0f;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+// The two building requests a click on a building of the viewed town makes: the price floats
+// over the building, and the game pays and acts.
+
 #include <string>
 
 #include "core/text_format.h"
 #include "economy/building.h"
-#include "economy/town.h"
 #include "render/floating_text.h"
 #include "shell/game_keys.h"
 #include "world/game.h"
@@ -17,25 +19,18 @@ void FloatOver(const Building& building, const std::string& text)
                     text, 0);
 }
 
-float HumanCash()
+float HumanCash(const Game& game)
 {
-    const Player* human = GetPlayer(0);
+    const Player* human = game.GetPlayerChecked(0);
     return human ? human->GetCash() : 0.0f;
-}
-
-Building* SelectedBuilding(Game*& game)
-{
-    game = GetGame();
-    Town* town = game ? game->GetCurrentTown() : nullptr;
-    return town ? town->SelectedBuilding : nullptr;
 }
 
 } // namespace
 
 void TryUpgradeSelectedBuilding()
 {
-    Game* game = nullptr;
-    Building* building = SelectedBuilding(game);
+    Game* game = GetGame();
+    Building* building = game ? game->GetSelectedBuilding() : nullptr;
     if (!building)
         return;
     if (!building->CanUpgrade()) {
@@ -43,7 +38,7 @@ void TryUpgradeSelectedBuilding()
         return;
     }
     const int cost = building->UpgradeCost();
-    if (static_cast<float>(cost) <= HumanCash()) {
+    if (static_cast<float>(cost) <= HumanCash(*game)) {
         FloatOver(*building, "-$" + MoneyText(cost));
         game->UpgradeSelectedBuilding();
     } else {
@@ -53,12 +48,13 @@ void TryUpgradeSelectedBuilding()
 
 void TryRepairSelectedBuilding()
 {
-    Game* game = nullptr;
-    Building* building = SelectedBuilding(game);
-    if (!building)
+    Game* game = GetGame();
+    Building* building = game ? game->GetSelectedBuilding() : nullptr;
+    // A sound building would still be charged the tenth of its cost a repair starts at.
+    if (!building || !building->NeedsRepair())
         return;
     const float cost = building->RepairCost();
-    if (cost <= HumanCash()) {
+    if (cost <= HumanCash(*game)) {
         FloatOver(*building, "-$" + MoneyText(cost));
         game->RepairSelectedBuilding();
     } else {
