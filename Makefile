@@ -1,5 +1,7 @@
 # Kelvarine: `make run` sets up, builds and starts the game; `make test` sets up, builds and runs every test headless.
 JOBS ?= $(shell nproc)
+# Paths relative to the checkout, so a fresh clone in another folder still finds its compiled objects in ccache.
+export CCACHE_BASEDIR := $(CURDIR)
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench

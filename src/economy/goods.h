@@ -30,8 +30,9 @@ struct GoodType {
 // The process-wide goods table, indexed by good.
 std::vector<GoodType>& GoodTypes();
 
-// Fills the table from the "Goods" table of the current library. Rows whose "Index" is outside
-// 0..n-1 are reported on stderr and skipped. Returns false when the table is missing.
+// Fills the table from the "Goods" table of the current library. Rows whose "Index" is missing,
+// not a whole number or outside 0..n-1 are reported on stderr and skipped. Returns false when the
+// table is missing.
 bool LoadGoods();
 
 // Saved with a game: the count, then one availability byte per good. On load only as many bytes

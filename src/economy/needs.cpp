@@ -1,6 +1,7 @@
 #include "economy/needs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "economy/population.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
+#include "missions/scenario.h"
 #include "missions/tech_tree.h"
 
 const char* NeedName(int needIndex) {
@@ -26,39 +28,103 @@ float Need::Satisfaction(float x) const {
     return std::max(0.0f, m_floor + std::pow(m_base, x - 1.0f) * (1.0f - m_floor));
 }
 
+float Need::SatisfactionRemembered(float x) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    CurvePoint& p = m_curve[(bits ^ (bits >> 7) ^ (bits >> 17)) & (m_curve.size() - 1)];
+    if (!p.known || p.bits != bits) {
+        p.bits = bits;
+        p.value = Satisfaction(x);
+        p.known = true;
+    }
+    return p.value;
+}
+
 float Need::Gain(float amount, float supply, float demand) const {
     if (demand < 1e-9f) return 0.0f;
-    return amount * (Satisfaction(supply / demand) + Satisfaction((supply + amount) / demand)) * 0.5f;
+    return amount * (SatisfactionRemembered(supply / demand) + SatisfactionRemembered((supply + amount) / demand)) * 0.5f;
 }
 
 MarketTown* Need::TownMarket() const { return m_town ? m_town->Market : nullptr; }
 
-// --- market needs
+namespace {
 
-float NeedMarket::UnitPrice() const {
-    const MarketTown* m = TownMarket();
-    return m ? m->Price(GoodIndex(), 1.0f, true) : 0.0f;
+struct RememberedPrice {
+    float stock = 0.0f;
+    float reserve = 0.0f;
+    float price = 0.0f;
+    bool known = false;
+};
+
+// One table for all the needs: they share the town's market.
+struct PriceMemory {
+    const MarketTown* market = nullptr;
+    const Scenario* scenario = nullptr; // its shortage elasticities enter the price
+    std::array<RememberedPrice, GoodCount> goods{};
+};
+
+PriceMemory& Remembered() {
+    static PriceMemory memory;
+    return memory;
 }
 
-float NeedMarket::AffordableAmount(float money) const {
+void ForgetPrices() { Remembered() = PriceMemory{}; }
+
+} // namespace
+
+float Need::UnitPriceOut(int good) const {
     const MarketTown* m = TownMarket();
     if (!m) return 0.0f;
-    const float price = UnitPrice();
-    const float stock = m->Stock(GoodIndex());
+    if (!IsGoodIndex(good)) return m->Price(good, 1.0f, true);
+    PriceMemory& memory = Remembered();
+    const Scenario* scenario = GetCurrentScenario();
+    if (memory.market != m || memory.scenario != scenario) {
+        ForgetPrices();
+        memory.market = m;
+        memory.scenario = scenario;
+    }
+    const TownGood& tg = m->goods[static_cast<size_t>(good)];
+    RememberedPrice& r = memory.goods[static_cast<size_t>(good)];
+    if (!r.known || r.stock != tg.Stock || r.reserve != tg.Reserve) {
+        r.price = m->Price(good, 1.0f, true);
+        r.stock = tg.Stock;
+        r.reserve = tg.Reserve;
+        r.known = true;
+    }
+    return r.price;
+}
+
+// --- market needs
+
+float NeedMarket::UnitPrice() const { return UnitPriceOut(GoodIndex()); }
+
+float NeedMarket::AffordableAmountOf(int good, float money) const {
+    const MarketTown* m = TownMarket();
+    if (!m) return 0.0f;
+    const float price = UnitPriceOut(good);
+    const float stock = m->Stock(good);
     if (!(price > 0.0f)) return 0.0f;
     return std::max(0.0f, std::min(money / price, stock));
 }
 
-float NeedMarket::ValueOf(float money) const { return ValueOfQuantity(GoodIndex(), AffordableAmount(money)); }
+float NeedMarket::AffordableAmount(float money) const { return AffordableAmountOf(GoodIndex(), money); }
+
+float NeedMarket::ValueOf(float money) const {
+    const int g = GoodIndex();
+    return ValueOfQuantity(g, AffordableAmountOf(g, money));
+}
 
 void NeedMarket::Consume(Population& population, float money) {
     MarketTown* m = TownMarket();
     if (!m) return;
     const int g = GoodIndex();
-    const float q = AffordableAmount(money);
+    const float q = AffordableAmountOf(g, money);
     const float cost = -m->Withdraw(g, q);
     if (Hazard* h = population.GetHazard(m_index)) h->AddSupply(m_town, ValueOfQuantity(g, q));
     population.needs[static_cast<size_t>(m_index)].todaySpending += cost;
+}
+
+bool NeedMarket2::UsesGood(int good) const {
+    return std::find(m_candidates.begin(), m_candidates.end(), good) != m_candidates.end();
 }
 
 int NeedMarket2::GoodIndex() const {
@@ -71,7 +137,7 @@ int NeedMarket2::GoodIndex() const {
             if (m->Stock(g) < 1.0f) continue;
             const float base = GoodBasePrice(g);
             if (base <= 0.0f) continue;
-            const float ratio = m->Price(g, 1.0f, true) / base;
+            const float ratio = UnitPriceOut(g) / base;
             if (best < 0 || ratio < bestRatio) {
                 best = g;
                 bestRatio = ratio;
@@ -82,6 +148,11 @@ int NeedMarket2::GoodIndex() const {
 }
 
 // --- service needs
+
+void Need::SetTown(Town* town) {
+    m_town = town;
+    ForgetPrices();
+}
 
 void NeedHazard::SetTown(Town* town) {
     Need::SetTown(town);
@@ -156,12 +227,53 @@ void TownEconomy::UpdateNeeds() {
         if (Population* p = m_town->GetPopulation(c))
             for (NeedRecord& r : p->needs) r.todaySpending = 0.0f;
 
+    // The choice of each step is BestNeed's. A need's gain for a class changes only when something
+    // was bought since: its own class's supply, the service's remaining capacity, or market stock
+    // (a class's supply may be shared with others, so a purchase refreshes that need for all
+    // classes, and a purchase that moved a good's stock refreshes every market need that can buy
+    // that good). The rest is kept.
+    const size_t needCount = needs.size();
+    std::vector<char> fromMarket(needCount);
+    for (size_t i = 0; i < needCount; ++i) fromMarket[i] = dynamic_cast<const NeedMarket*>(needs[i]) != nullptr;
+    const MarketTown& market = *m_town->Market;
+    std::vector<float> gains(PopClassCount * needCount, 0.0f);
+    std::vector<char> known(PopClassCount * needCount, 0);
     for (int step = 0; step < NeedSpendingSteps; ++step) {
         for (int c = 0; c < PopClassCount; ++c) {
             Population* p = m_town->GetPopulation(c);
             if (!p || p->count < 1.0f) continue;
             const float portion = p->dailyBudget / static_cast<float>(NeedSpendingSteps);
-            if (Need* n = BestNeed(*p, needs, portion)) n->Consume(*p, portion);
+            float best = 0.0f;
+            size_t choice = needCount;
+            for (size_t i = 0; i < needCount; ++i) {
+                const size_t k = static_cast<size_t>(c) * needCount + i;
+                if (!known[k]) {
+                    const Hazard* h = p->GetHazard(needs[i]->Index());
+                    gains[k] = h ? needs[i]->Gain(needs[i]->ValueOf(portion), h->ProjectedSupply(), h->Demand()) : 0.0f;
+                    known[k] = 1;
+                }
+                if (gains[k] > best) {
+                    best = gains[k];
+                    choice = i;
+                }
+            }
+            if (choice == needCount) continue;
+            const std::array<TownGood, GoodCount> before = market.goods;
+            needs[choice]->Consume(*p, portion);
+            std::array<bool, GoodCount> moved{};
+            bool anyMoved = false;
+            for (size_t g = 0; g < GoodCount; ++g) {
+                moved[g] = before[g].Stock != market.goods[g].Stock || before[g].Reserve != market.goods[g].Reserve;
+                anyMoved = anyMoved || moved[g];
+            }
+            for (size_t i = 0; i < needCount; ++i) {
+                bool stale = i == choice;
+                if (!stale && anyMoved && fromMarket[i])
+                    for (size_t g = 0; g < GoodCount && !stale; ++g)
+                        stale = moved[g] && static_cast<const NeedMarket*>(needs[i])->UsesGood(static_cast<int>(g));
+                if (stale)
+                    for (int other = 0; other < PopClassCount; ++other) known[static_cast<size_t>(other) * needCount + i] = 0;
+            }
         }
     }
 

@@ -3,8 +3,13 @@
 // town's market, and Recreation, Spiritual and Medical services from the town's own buildings.
 // The budget is spent in 50 portions, each on the need whose satisfaction would rise the most.
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
+#include "economy/goods.h"
+
+class Scenario;
 class Town;
 class Population;
 class MarketTown;
@@ -22,7 +27,7 @@ public:
     Need(const Need&) = delete;
     Need& operator=(const Need&) = delete;
 
-    virtual void SetTown(Town* town) { m_town = town; }
+    virtual void SetTown(Town* town);
     virtual void Consume(Population& population, float money) = 0;
     virtual float AffordableAmount(float money) const = 0;
     virtual float ValueOf(float money) const = 0;
@@ -37,10 +42,26 @@ public:
 
 protected:
     MarketTown* TownMarket() const;
+    // Price of one unit taken out of the town's market, as MarketTown::Price gives it. The classes
+    // ask it hundreds of times a day while few stocks move, so it is remembered per good against the
+    // stock and reserve it was worked out at (any change to either works it out again) and forgotten
+    // whenever the needs move to another town.
+    float UnitPriceOut(int good) const;
+    // Satisfaction(x) remembered by x: each spending step asks the curve again at the same points
+    // for every need that was not chosen, and the power function is the dear part.
+    float SatisfactionRemembered(float x) const;
     Town* m_town = nullptr;
     int m_index;
     float m_base;
     float m_floor;
+
+private:
+    struct CurvePoint {
+        uint32_t bits = 0;
+        float value = 0.0f;
+        bool known = false;
+    };
+    mutable std::array<CurvePoint, 64> m_curve{};
 };
 
 class NeedMarket : public Need {
@@ -51,8 +72,11 @@ public:
     float ValueOf(float money) const override;
     float UnitPrice() const override;
     virtual int GoodIndex() const { return m_good; }
+    // Whether the need's choice or price can depend on the good's stock.
+    virtual bool UsesGood(int good) const { return good == m_good; }
 
 protected:
+    float AffordableAmountOf(int good, float money) const;
     int m_good;
 };
 
@@ -62,6 +86,7 @@ public:
     NeedMarket2(int needIndex, std::vector<int> candidates, float curveBase, float curveFloor)
         : NeedMarket(needIndex, -1, curveBase, curveFloor), m_candidates(std::move(candidates)) {}
     int GoodIndex() const override;
+    bool UsesGood(int good) const override;
 
 private:
     std::vector<int> m_candidates;

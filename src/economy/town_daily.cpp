@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/random.h"
 #include "core/text_format.h"
@@ -22,6 +23,7 @@
 #include "render/floating_text.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
+#include "world/game_clock.h"
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/world_map.h"
@@ -79,6 +81,17 @@ Unit* NewTownUnit(Town& town, int kind, Building* home) {
     if (home) home->LinkedUnit = unit;
     game->units.push_back(unit);
     return unit;
+}
+
+// The patrols at home share the circle around the town evenly: the i-th of n gets phase i / n.
+void SpreadTownPatrols(const Town& town) {
+    Game* game = GetGame();
+    if (!game) return;
+    std::vector<Unit*> patrols;
+    for (Unit* u : game->units)
+        if (u->kind == UNIT_PATROL && u->state != UNIT_FINISHED && OnTownCell(town, u->home)) patrols.push_back(u);
+    for (size_t i = 0; i < patrols.size(); ++i)
+        patrols[i]->circlePhase = static_cast<float>(i) / static_cast<float>(patrols.size());
 }
 
 // Money the owner pays for a recovery: the human while the cost is below the cash, a computer
@@ -460,6 +473,7 @@ void Town::UpdatePatrols() {
             u->SetState(UNIT_FINISHED);
         }
     }
+    const bool creating = kLeft > 0;
     while (kLeft > 0) {
         if (Owner == 0) AddLocationMessage(this, "New Unit Ready!");
         Unit* u = NewTownUnit(*this, UNIT_PATROL, nullptr);
@@ -469,6 +483,7 @@ void Town::UpdatePatrols() {
         gLeft -= u->size;
         kLeft -= 1;
     }
+    if (creating) SpreadTownPatrols(*this);
 }
 
 void Town::RecoverUnit(Unit* unit) {
@@ -557,8 +572,26 @@ void Town::PayBuildingIncome() {
 }
 
 void Town::ChangeOwner(int newOwner, bool withLosses) {
-    if (newOwner == Owner) return;
+    // A crushed revolt calls this with the same owner: the town stays but still suffers.
+    const int old = Owner;
+    Game* game = GetGame();
+    if (game && game->GetCurrentTown() == this) game->SetViewMode(VIEW_WORLDMAP, true);
+    if (old == 0 || newOwner == 0) SetGameSpeed(1);
     Owner = newOwner;
-    // A town taken in blood has no defenders left and no units of the old owner at home.
-    if (withLosses) CurrentDefence = 0.0f;
+    targetMarks.fill(0);
+    AddTownMorale(this, -0.5f);
+    // Revealing the new ruler's sector waits for the sector reveal of the world work.
+
+    const size_t n = Buildings.size();
+    for (size_t i = 0; i < n && i < Buildings.size(); ++i) {
+        if (Unit* u = Buildings[i]->LinkedUnit) u->SetState(UNIT_FINISHED);
+        if (!withLosses) continue;
+        if (i < n / 10) StartFire(true);
+        else if (i < n / 3) CollapseRandomBuilding();
+    }
+    if (game) {
+        for (Unit* u : game->units)
+            if (u->kind == UNIT_PATROL && OnTownCell(*this, u->home)) u->SetState(UNIT_FINISHED);
+        game->CheckPlayerDefeated(old);
+    }
 }

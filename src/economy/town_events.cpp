@@ -4,6 +4,7 @@
 
 #include "core/sarc.h"
 #include "core/text_format.h"
+#include "economy/building.h"
 #include "economy/hazard.h"
 #include "economy/population.h"
 #include "economy/town.h"
@@ -129,6 +130,8 @@ std::string TownEventList::PanelText(int buildingType) const {
         if (e.Kind().HostType == buildingType) s += e.StatusText();
     return s;
 }
+
+std::string TownEventList::PanelText(const Building& building) const { return PanelText(building.Type); }
 
 void TownEventList::Serialize(SArc& a) {
     int32_t count = EntertainmentCount;

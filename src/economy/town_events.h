@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+class Building;
 class SArc;
 class Town;
 
@@ -66,6 +67,8 @@ public:
     // 0 while an event that halts production runs, else 1.
     float EfficiencyFactor() const;
     std::string PanelText(int buildingType) const;
+    // The entertainments the building hosts, for its panel.
+    std::string PanelText(const Building& building) const;
     // The twelve day counters travel with the town, so running events and cooldowns survive a load.
     void Serialize(SArc& archive);
 

@@ -39,26 +39,25 @@ std::string LookupText(int, const std::string& defaultText)
 FrameworkErrorText ErrorTextFor(FrameworkError error)
 {
     switch (error) {
+    // The framework's failure texts speak of the graphics device the game runs on here, OpenGL.
     case FrameworkError::NoGraphics:
         return {10001,
-                "Could not initialize Direct3D. You may want to check that the latest version of DirectX is "
-                "correctly installed on your system.  Also make sure that this program was compiled with header "
-                "files that match the installed DirectX DLLs.",
+                "Could not initialize the graphics device. Make sure an OpenGL 3.3 driver is installed and "
+                "working on this system.",
                 2};
     case FrameworkError::NoCompatibleDeviceRemote:
-        return {10009, "Direct3D does not work over a remote session.", 3};
+        return {10009, "The graphics device does not work over a remote session.", 3};
     case FrameworkError::NoCompatibleDevice:
-        return {10010, "Could not find any compatible Direct3D devices.", 3};
+        return {10010, "Could not find any compatible graphics devices.", 3};
     case FrameworkError::MediaNotFound:
-        return {10003, "Could not find required media. Ensure that the DirectX SDK is correctly installed.", 4};
+        return {10003, "Could not find required media. Make sure the game's data pack main.pak is installed.", 4};
     case FrameworkError::NonZeroRefCount:
-        return {10004, "The D3D device has a non-zero reference count, meaning some objects were not released.",
-                5};
-    case FrameworkError::CreatingDevice: return {10005, "Failed creating the Direct3D device.", 6};
-    case FrameworkError::ResettingDevice: return {10006, "Failed resetting the Direct3D device.", 7};
-    case FrameworkError::CreatingDeviceObjects: return {10007, "Failed creating Direct3D device objects.", 8};
-    case FrameworkError::ResettingDeviceObjects: return {10008, "Failed resetting Direct3D device objects.", 9};
-    case FrameworkError::IncorrectVersion: return {10002, "Incorrect version of Direct3D and/or D3DX.", 10};
+        return {10004, "The graphics device still holds objects that were not released.", 5};
+    case FrameworkError::CreatingDevice: return {10005, "Failed creating the graphics device.", 6};
+    case FrameworkError::ResettingDevice: return {10006, "Failed resetting the graphics device.", 7};
+    case FrameworkError::CreatingDeviceObjects: return {10007, "Failed creating graphics device objects.", 8};
+    case FrameworkError::ResettingDeviceObjects: return {10008, "Failed resetting graphics device objects.", 9};
+    case FrameworkError::IncorrectVersion: return {10002, "Incorrect version of the graphics libraries.", 10};
     case FrameworkError::Other: break;
     }
     return {-1, "", 1};

@@ -34,6 +34,7 @@ int main(int argc, char** argv)
 
     FrameworkSetCallbacks(ProgramCallbacks());
     FrameworkSetErrorHandler(ReportFrameworkError);
+    // Before the window has its title, an error box is captioned with the game's name.
     FrameworkSetDefaultErrorCaption("Kelvarine");
     new CAppRoot();
 

@@ -237,7 +237,9 @@ TEST_F(PakFile, AnEmptyIndexServesOnlyLoc) {
 TEST_F(PakFile, TheIndexMayLieBeforeTheFiles) {
   // header, index offset, index, then the files' bytes: only start and end say where a file is.
   std::string image;
-  auto put = [&image](uint32_t v) { for (int i = 0; i < 4; ++i) image.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+  auto put = [&image](uint32_t v) {
+    for (int i = 0; i < 4; ++i) image.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
   put(2);
   image += "hd";
   put(static_cast<uint32_t>(image.size() + 4));

@@ -291,6 +291,11 @@ TEST_F(DailyGame, PatrolsFollowTheSoldiers) {
         }
     }
     EXPECT_EQ(patrols, 2);
+    // The new patrols share the circle around the town.
+    std::vector<float> phases;
+    for (const Unit* u : game.units)
+        if (u->kind == UNIT_PATROL) phases.push_back(u->circlePhase);
+    EXPECT_EQ(phases, (std::vector<float>{0.0f, 0.5f}));
     town->GetPopulation(PopCitizens)->count = 0.0f;
     for (Building* b : town->Buildings) b->Workers = 0;
     town->UpdateDaily();
@@ -328,4 +333,46 @@ TEST_F(DailyGame, RiskGrowsWithValueAgeAndPeople) {
     const float m = value / 1000000.0f;
     EXPECT_NEAR(town->RiskFactor, (0.5f + 0.5f * m * m) * 0.5f * 0.5f, 1e-6);
     EXPECT_NEAR(town->Wealth, static_cast<float>(static_cast<int>(value / 5.0f)) / 1440.0f, 1e-4);
+}
+
+TEST_F(DailyGame, ChangeOfOwnerCostsTheTownItsUnitsAndBuildings) {
+    // Ten buildings: the first tenth (one) sets a building on fire, the rest of the first third
+    // (two) start one collapsing each; the trade post's caravan and the patrols are finished.
+    Building* post = Add(town, BT_TradePost, 6);
+    Add(town, BT_Baracks, 20);
+    for (int i = 0; i < 8; ++i) Add(town, BT_Workshop, 0);
+    town->UpdateDaily();
+    ASSERT_NE(post->LinkedUnit, nullptr);
+    town->targetMarks[3] = 1;
+    auto* morale = static_cast<HazardMorale*>(Pop(town, PopCitizens)->GetHazard(HZ_Morale));
+    const float before = morale->m_smoothed;
+    const int units = static_cast<int>(game.units.size());
+    ASSERT_GE(units, 2);
+
+    town->ChangeOwner(1, true);
+    EXPECT_EQ(town->Owner, 1);
+    EXPECT_EQ(town->targetMarks[3], 0);
+    EXPECT_NEAR(morale->m_smoothed, before - 0.5f, 1e-5);
+    for (const Unit* u : game.units) EXPECT_EQ(u->state, UNIT_FINISHED) << u->kind;
+    int burning = 0, sinking = 0;
+    for (const Building* b : town->Buildings) {
+        burning += b->FireCounter > 0;
+        sinking += b->Sink > 0.0f;
+    }
+    EXPECT_EQ(burning, 1);
+    EXPECT_GE(sinking, 1); // the same building may be drawn twice
+    EXPECT_LE(sinking, 2);
+
+    // A crushed revolt leaves the owner but not the losses; a purchase has none.
+    Town* other = AddTown(1, "Stays");
+    for (int i = 0; i < 10; ++i) Add(other, BT_Workshop, 0);
+    other->ChangeOwner(1, true);
+    int hurt = 0;
+    for (const Building* b : other->Buildings) hurt += b->FireCounter > 0 || b->Sink > 0.0f;
+    EXPECT_GE(hurt, 1);
+    Town* bought = AddTown(2, "Bought");
+    for (int i = 0; i < 10; ++i) Add(bought, BT_Workshop, 0);
+    bought->ChangeOwner(0, false);
+    EXPECT_EQ(bought->Owner, 0);
+    for (const Building* b : bought->Buildings) EXPECT_TRUE(b->FireCounter == 0 && b->Sink == 0.0f);
 }

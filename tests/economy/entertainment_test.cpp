@@ -88,3 +88,50 @@ TEST_F(DailyGame, PanelShowsEachStateOfTheHostsEvents) {
     EXPECT_EQ(events.Event(Feast).StatusText(), "Feast: \t\t\tNot enough funds.\t\t\t<r>$800\n\n");
     EXPECT_EQ(events.PanelText(BT_Warehouse), "");
 }
+
+TEST_F(DailyGame, EachEffectReachesItsTargetAndTheWholeEventSumsToItsValue) {
+    // The day's value goes to the attractions the kind names; an effect never lasts past half
+    // the cooldown and adds up to cost x 10 x strength (plus half a day's value: the fade is
+    // counted in whole days, its first day at full strength).
+    struct Case { int kind; float citizens; float nobles; float visitors; };
+    const Case cases[] = {
+        {6, 1, 0, 1},  // Fair: citizens and visitors
+        {10, 0, 1, 0}, // Ball: nobles
+        {4, 1, 0, 0},  // Festival: citizens
+        {0, 0, 0, 0},  // Boxing: morale and recreation only
+    };
+    for (const Case& c : cases) {
+        Town* t = AddTown(0, "Fete");
+        TownEvent& e = t->Events->Event(c.kind);
+        e.DayCounter = 0;
+        const float P = e.EffectToday();
+        t->Events->UpdateDaily(t);
+        SCOPED_TRACE(e.Kind().Name);
+        EXPECT_NEAR(Pop(t, PopCitizens)->eventAttraction, c.citizens * P, 1e-3);
+        EXPECT_NEAR(Pop(t, PopNobles)->eventAttraction, c.nobles * P, 1e-3);
+        EXPECT_NEAR(t->VisitorAttraction, c.visitors * P, 1e-3);
+
+        float sum = 0.0f;
+        for (int d = 0; d < e.Kind().Cooldown; ++d) {
+            e.DayCounter = d;
+            sum += e.EffectToday();
+        }
+        EXPECT_NEAR(sum, static_cast<float>(e.Kind().Cost) * 10.0f * e.Kind().Strength + 0.5f * P, 0.05f * P);
+    }
+    // A dinner's morale for the nobles counts at least ten of them.
+    Town* t = AddTown(0, "Dinner");
+    auto* morale = static_cast<HazardMorale*>(Pop(t, PopNobles)->GetHazard(HZ_Morale));
+    const float before = morale->m_smoothed;
+    t->Events->Event(9).DayCounter = 0;
+    const float P = t->Events->Event(9).EffectToday();
+    t->Events->UpdateDaily(t);
+    EXPECT_NEAR(morale->m_smoothed - before, 50.0f / 10.0f * P / 10000.0f, 1e-5);
+}
+
+TEST_F(DailyGame, ThePanelOfABuildingListsWhatItHosts) {
+    Building* mansion = Add(town, BT_Mansion);
+    const std::string text = town->Events->PanelText(*mansion);
+    EXPECT_EQ(text.find("Dinner: "), 0u);
+    EXPECT_NE(text.find("Ball: "), std::string::npos);
+    EXPECT_EQ(text.find("Feast"), std::string::npos);
+}

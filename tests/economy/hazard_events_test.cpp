@@ -200,3 +200,68 @@ TEST_F(DailyGame, RaidsBurnStealAndLoot) {
     EXPECT_LE(loot, 10000.0 + 10.0);
     EXPECT_NEAR(rich->Wealth, 20000.0 - loot, 1e-2);
 }
+
+TEST_F(DailyGame, PeopleLeaveOnlyFromTheirClassesOnTheirDay) {
+    // hazard, whose hazard, day of month, level, message part, class that loses people
+    struct Case { int id; int owner; int day; int level; const char* text; int loses; };
+    const Case cases[] = {
+        {HZ_Luxuries, PopNobles, 15, LevelAwful, " people have abandoned the town in search of Luxuries!", PopCitizens},
+        {HZ_Water, PopSlaves, 7, LevelAwful, " Slaves have died from drinking Filthy Water!", PopSlaves},
+        {HZ_Morale, PopCitizens, 3, LevelAwful, " dissidents have fled the town!", PopCitizens},
+        {HZ_Morale, PopCitizens, 3, LevelPoor, " refugees have deserted the town!", PopCitizens},
+        {HZ_Morale, PopCitizens, 3, LevelFair, " dissatisfied citizens have abandoned the town!", PopCitizens},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Town* t = AddTown(0, "Leaving");
+        Hazard* h = Pop(t, c.owner)->GetHazard(c.id);
+        h->SetLevel(c.level);
+        for (int k = 0; k < PopClassCount; ++k) SetClass(t, k, 400.0f);
+        stream.Clear();
+        SetDay(c.day + 1);
+        for (int i = 0; i < 200; ++i) h->DailyEvent(t);
+        EXPECT_FLOAT_EQ(t->ClassCount(c.loses), 400.0f);
+        SetDay(c.day);
+        for (int i = 0; i < 200; ++i) h->DailyEvent(t);
+        EXPECT_LT(t->ClassCount(c.loses), 400.0f);
+        EXPECT_GE(CountMessages(c.text), 1);
+        for (int k = 0; k < PopClassCount; ++k)
+            if (k != c.loses) EXPECT_FLOAT_EQ(t->ClassCount(k), 400.0f) << k;
+    }
+    // Slaves never leave for want of luxuries.
+    Town* t = AddTown(0, "Bound");
+    Hazard* h = Pop(t, PopSlaves)->GetHazard(HZ_Luxuries);
+    h->SetLevel(LevelAwful);
+    for (int k = 0; k < PopClassCount; ++k) SetClass(t, k, 400.0f);
+    SetDay(15);
+    for (int i = 0; i < 200; ++i) h->DailyEvent(t);
+    EXPECT_FLOAT_EQ(t->ClassCount(PopCitizens), 400.0f);
+}
+
+TEST_F(DailyGame, SecurityCountsFiresDownAndCapsItsRiskByLevel) {
+    Building* b = Add(town, TypeTheatre);
+    b->FireCounter = 3;
+    auto* security = static_cast<HazardSecurity*>(town->GetHazard(HZ_Security));
+    security->SetLevel(LevelGood);
+    security->DailyEvent(town);
+    EXPECT_EQ(b->FireCounter, 2);
+    scenario.fireDrill = true;
+    security->DailyEvent(town);
+    EXPECT_EQ(b->FireCounter, 2);
+    scenario.fireDrill = false;
+
+    struct Case { int level; float cap; };
+    for (const Case c : {Case{LevelAwful, 1000.0f}, Case{LevelPoor, 500.0f}, Case{LevelFair, 200.0f},
+                         Case{LevelGood, 100.0f}, Case{LevelGreat, 100.0f}, Case{LevelNA, 0.0f}}) {
+        security->m_riskAccumulator = 5000.0f;
+        security->SetRatio(0.5f, 1.0f);      // short of protection ...
+        security->ApplyFloor(c.level, 0.5f); // ... at a level a young town's floor may give
+        security->DailyEvent(town);
+        EXPECT_FLOAT_EQ(security->m_riskAccumulator, c.cap) << c.level;
+    }
+    // A ratio of 1 or more clears it.
+    security->m_riskAccumulator = 50.0f;
+    security->SetRatio(1.0f, 1.0f);
+    security->DailyEvent(town);
+    EXPECT_FLOAT_EQ(security->m_riskAccumulator, 0.0f);
+}

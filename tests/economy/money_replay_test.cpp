@@ -31,7 +31,9 @@ protected:
         GetBuildingTypeMutable(8)->IncomeType = IT_Medical;
         game.players[3]->defeated = false;
         game.players[4]->defeated = false;
-        towns = {town, AddTown(0, "Brackwater"), AddTown(3, "Korvath"), AddTown(4, "Tessaly"), AddTown(0, "Ombre"),
+        // Placing buildings draws from the game's generator: seed it before the first one.
+        GameSrand(4711);
+        towns = {AddTown(0, "Aldmere"), AddTown(0, "Brackwater"), AddTown(3, "Korvath"), AddTown(4, "Tessaly"), AddTown(0, "Ombre"),
                  AddTown(3, "Quillon")};
         for (size_t i = 0; i < towns.size(); ++i) Furnish(towns[i], static_cast<int>(i));
         Human().cash = 30000;
@@ -98,7 +100,6 @@ protected:
 };
 
 TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
-    GameSrand(4711);
     std::vector<uint64_t> digests;
     for (int day = 1; day <= 360; ++day) {
         game.lastDay = day;
@@ -119,7 +120,7 @@ TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
     char text[64];
     std::snprintf(text, sizeof text, "0x%016llx 0x%016llx", static_cast<unsigned long long>(digests[0]),
                   static_cast<unsigned long long>(digests[1]));
-    EXPECT_STREQ(text, "PIN") << "the run saved other bytes than before";
+    EXPECT_STREQ(text, "0x920c9c27344542d3 0x224c5a1af1df6047") << "the run saved other bytes than before";
 }
 
 } // namespace

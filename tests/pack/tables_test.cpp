@@ -261,7 +261,10 @@ TEST_F(ShippedTables, TechTreeNodesAgreeWithGoodsAndBuildings) {
   ASSERT_EQ(static_cast<int>(bySid.size()), n);
   ASSERT_EQ(bySid.begin()->first, 0);
   ASSERT_EQ(bySid.rbegin()->first, n - 1);
-  for (const auto& [sid, row] : bySid) firstByName.emplace(row->GetText("Name"), sid);
+  for (const auto& [sid, row] : bySid) {
+    // A prerequisite names its node, and a name finds only its first node.
+    EXPECT_TRUE(firstByName.emplace(row->GetText("Name"), sid).second) << row->GetText("Name") << " names two nodes";
+  }
 
   std::map<std::string, int> buildingNodes;
   for (const auto& [sid, row] : bySid) {

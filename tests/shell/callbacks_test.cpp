@@ -38,7 +38,7 @@ TEST(FrameworkErrors, TextIdsAndExitCodes)
         EXPECT_EQ(report.text, entry.text);
         EXPECT_TRUE(report.showBox);
     }
-    EXPECT_EQ(ErrorTextFor(FrameworkError::CreatingDevice).text, std::string("Failed creating the Direct3D device."));
+    EXPECT_EQ(ErrorTextFor(FrameworkError::CreatingDevice).text, std::string("Failed creating the graphics device."));
     const FrameworkErrorReport other = ReportFrameworkError(FrameworkError::Other);
     EXPECT_EQ(other.exitCode, 1);
     EXPECT_FALSE(other.showBox);
