@@ -179,7 +179,11 @@ void NeedHazard::Consume(Population& population, float money) {
         const TechTree* tree = GetTechTree();
         income *= 1.0f - (tree ? tree->LevelBonus(29) : 0.0f);
     }
-    if (m_town && m_town->Economy) m_town->Economy->PostToOwner(income, 2, std::string("Consume ") + NeedName(m_index));
+    // Built once: the services are sold thousands of times a day.
+    static const std::string labels[NeedCount] = {"Consume Food",       "Consume Goods",     "Consume Luxuries",
+                                                  "Consume Recreation", "Consume Spiritual", "Consume Medical"};
+    if (m_town && m_town->Economy && m_index >= 0 && m_index < NeedCount)
+        m_town->Economy->PostToOwner(income, 2, labels[m_index]);
     if (Hazard* h = population.GetHazard(m_index)) h->AddSupply(m_town, q);
     population.needs[static_cast<size_t>(m_index)].todaySpending += cost;
 }
@@ -233,8 +237,12 @@ void TownEconomy::UpdateNeeds() {
     // classes, and a purchase that moved a good's stock refreshes every market need that can buy
     // that good). The rest is kept.
     const size_t needCount = needs.size();
-    std::vector<char> fromMarket(needCount);
-    for (size_t i = 0; i < needCount; ++i) fromMarket[i] = dynamic_cast<const NeedMarket*>(needs[i]) != nullptr;
+    static_assert(GoodCount <= 32, "a need's goods are kept as bits of a word");
+    std::vector<uint32_t> goodsUsed(needCount, 0);
+    for (size_t i = 0; i < needCount; ++i)
+        if (const auto* m = dynamic_cast<const NeedMarket*>(needs[i]))
+            for (int g = 0; g < GoodCount; ++g)
+                if (m->UsesGood(g)) goodsUsed[i] |= 1u << g;
     const MarketTown& market = *m_town->Market;
     std::vector<float> gains(PopClassCount * needCount, 0.0f);
     std::vector<char> known(PopClassCount * needCount, 0);
@@ -260,18 +268,11 @@ void TownEconomy::UpdateNeeds() {
             if (choice == needCount) continue;
             const std::array<TownGood, GoodCount> before = market.goods;
             needs[choice]->Consume(*p, portion);
-            std::array<bool, GoodCount> moved{};
-            bool anyMoved = false;
-            for (size_t g = 0; g < GoodCount; ++g) {
-                moved[g] = before[g].Stock != market.goods[g].Stock || before[g].Reserve != market.goods[g].Reserve;
-                anyMoved = anyMoved || moved[g];
-            }
+            uint32_t moved = 0;
+            for (size_t g = 0; g < GoodCount; ++g)
+                if (before[g].Stock != market.goods[g].Stock || before[g].Reserve != market.goods[g].Reserve) moved |= 1u << g;
             for (size_t i = 0; i < needCount; ++i) {
-                bool stale = i == choice;
-                if (!stale && anyMoved && fromMarket[i])
-                    for (size_t g = 0; g < GoodCount && !stale; ++g)
-                        stale = moved[g] && static_cast<const NeedMarket*>(needs[i])->UsesGood(static_cast<int>(g));
-                if (stale)
+                if (i == choice || (goodsUsed[i] & moved) != 0)
                     for (int other = 0; other < PopClassCount; ++other) known[static_cast<size_t>(other) * needCount + i] = 0;
             }
         }

@@ -225,8 +225,10 @@ TEST_F(DailyGame, PeopleLeaveOnlyFromTheirClassesOnTheirDay) {
         for (int i = 0; i < 200; ++i) h->DailyEvent(t);
         EXPECT_LT(t->ClassCount(c.loses), 400.0f);
         EXPECT_GE(CountMessages(c.text), 1);
-        for (int k = 0; k < PopClassCount; ++k)
-            if (k != c.loses) EXPECT_FLOAT_EQ(t->ClassCount(k), 400.0f) << k;
+        for (int k = 0; k < PopClassCount; ++k) {
+            if (k == c.loses) continue;
+            EXPECT_FLOAT_EQ(t->ClassCount(k), 400.0f) << k;
+        }
     }
     // Slaves never leave for want of luxuries.
     Town* t = AddTown(0, "Bound");

@@ -4,6 +4,7 @@
 #include "money_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include "economy/needs.h"
 
@@ -103,6 +104,43 @@ TEST_F(Needs, MarketNeedsBuyFromStockAndLuxuriesTakeTheCheapest) {
     EXPECT_NEAR(Supplied(citizens, 0), 10 * GoodBasePrice(0), 1e-4);
     EXPECT_GT(citizens->needs[0].todaySpending, 0);
     EXPECT_DOUBLE_EQ(Human().cash, cashBefore); // the people pay, not the owner
+}
+
+// The needs remember unit prices between spending steps; whatever moves a price must be seen at
+// once: a change of stock or reserve by anyone, another town's market, another scenario.
+TEST_F(Needs, RememberedPricesFollowEveryChange) {
+    struct Shortage : RecordingScenario {
+        bool ShortageElasticity(int, float& e) const override {
+            e = 5.0f;
+            return true;
+        }
+    } steep;
+    MarketTown& m = *town->Market;
+    NeedMarket& food = *static_cast<NeedMarket*>(TheNeeds()[0]);
+    food.SetTown(town);
+    m.SetStock(0, 80);
+    const struct { const char* what; std::function<void()> change; } cases[] = {
+        {"stock set", [&] { m.SetStock(0, 40); }},
+        {"stock written directly", [&] { m.goods[0].Stock = 55; }},
+        {"reserve", [&] { m.goods[0].Reserve = 70; }},
+        {"withdrawal", [&] { m.Withdraw(0, 5); }},
+        {"scenario", [&] { CurrentScenario = &steep; }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(food.UnitPrice(), m.Price(0, 1, true)) << "before " << c.what;
+        const float before = food.UnitPrice();
+        c.change();
+        EXPECT_FLOAT_EQ(food.UnitPrice(), m.Price(0, 1, true)) << c.what;
+        EXPECT_NE(food.UnitPrice(), before) << c.what;
+    }
+    CurrentScenario = &scenario;
+    // Another town with the same stock but another reserve.
+    Town* other = AddTown(0, "Saltmarsh");
+    other->Market->SetStock(0, m.Stock(0));
+    other->Market->goods[0].Reserve = 400;
+    food.SetTown(other);
+    EXPECT_FLOAT_EQ(food.UnitPrice(), other->Market->Price(0, 1, true));
+    food.SetTown(nullptr);
 }
 
 TEST_F(Needs, ClassesBuyFoodFirstAndSpreadTheirBudget) {
