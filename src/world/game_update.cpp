@@ -263,11 +263,13 @@ void Game::DestroyTown(int index)
         // The list closes up behind the removed town; keep pointing at the same town.
         --currentTown;
     }
+    // The list closes up first: the map only drops towns it has bound, and a town must never stay
+    // listed once it is deleted.
+    towns.erase(towns.begin() + index);
     if (CWorldMap* map = GetWorldMap()) {
         map->RemoveLocation(town);
     } else {
         OnObjectRemoved(town);
-        towns.erase(towns.begin() + index);
         delete town;
     }
 }

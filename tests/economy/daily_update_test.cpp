@@ -376,3 +376,22 @@ TEST_F(DailyGame, ChangeOfOwnerCostsTheTownItsUnitsAndBuildings) {
     EXPECT_EQ(bought->Owner, 0);
     for (const Building* b : bought->Buildings) EXPECT_TRUE(b->FireCounter == 0 && b->Sink == 0.0f);
 }
+
+namespace dailytest {
+
+// Camps left without a building are removed in the daily pass, several in the same pass, and the
+// pass goes on with the towns that remain.
+TEST_F(DailyGame, BareCampsAreRemovedTogetherAndTheRestCarryOn) {
+    Add(town, BT_Workshop);
+    AddTown(0, "Dustfall");
+    AddTown(2, "Saltmarsh");
+    ASSERT_EQ(game.towns.size(), 3u);
+    game.UpdateDaily();
+    ASSERT_EQ(game.towns.size(), 1u);
+    EXPECT_EQ(game.towns[0], town);
+    for (int d = 0; d < 5; ++d)
+        game.UpdateDaily();
+    EXPECT_EQ(game.towns.size(), 1u);
+}
+
+} // namespace dailytest
