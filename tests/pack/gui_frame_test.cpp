@@ -5,56 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "core/pak_file.h"
-#include "platform/app/framework.h"
-#include "render/immediate_draw.h"
-#include "render/screen_layers.h"
-#include "render/textures.h"
-#include "shell/ui_scale.h"
+#include "render/gl_frame_fixture.h"
 
 namespace ID = ImmediateDraw;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb At(const Image& img, int x, int y) {
-    const uint32_t p = img.Pixel(x, y);
-    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-}
-
-class StartupFrames : public ::testing::Test {
+class StartupFrames : public GlFrameTest {
 protected:
     static constexpr int W = 512, H = 384; // 4:3
 
     void SetUp() override {
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError();
-        char prog[] = "frames", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-        char* argv[] = {prog, windowed, quiet};
-        ASSERT_TRUE(FrameworkInit(3, argv, true, false));
-        ASSERT_TRUE(FrameworkCreateWindow("start-up frames"));
-        ASSERT_TRUE(FrameworkCreateDevice(-1, true, W, H));
-        device = FrameworkGetDevice();
-        ASSERT_NE(device, nullptr);
-        ID::ResetForTests();
-        ID::SetDevice(device);
-        ID::Init();
-        UpdateUIScale(W, H);
-        handler = std::make_unique<Texturehandler>(device);
-        Texturehandler::SetInstance(handler.get());
-        ResetScreenLayers();
-    }
-    void TearDown() override {
-        Texturehandler::SetInstance(nullptr);
-        handler.reset();
-        ID::ResetForTests();
-        ResetUIScale();
-        ResetScreenLayers();
-        FrameworkShutdown();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "start-up frames"));
     }
 
     // One start-up frame: clear, the picture by layout, the loading sign when asked.
@@ -75,34 +41,31 @@ protected:
     void SaveOnFailure(const Image& img, const char* name) {
         if (::testing::Test::HasFailure()) WritePng(std::string(KELV_BINARY_DIR) + "/" + name, img);
     }
-
-    Device* device = nullptr;
-    std::unique_ptr<Texturehandler> handler;
 };
 
 TEST_F(StartupFrames, SplashShowsTheStudioMarkWithTheLoadingSign) {
     const Image img = Frame("GUI/tollbeck.BMP", 0, true);
     ASSERT_EQ(img.width, W);
     // Layout 0 covers x -1..1 of the 4:3 screen: pixels 64 to 448; outside it the clear colour.
-    const Rgb side = At(img, 20, H / 2);
+    const Rgb side = PixelRgb(img, 20, H / 2);
     EXPECT_EQ(side.r + side.g + side.b, 0);
     // The backdrop near the picture's corner is a dark blue.
-    const Rgb corner = At(img, 80, 20);
+    const Rgb corner = PixelRgb(img, 80, 20);
     EXPECT_GT(corner.b, corner.r);
     EXPECT_LT(corner.r + corner.g + corner.b, 200);
     // The ring and bell are gold: red above blue, and bright.
     int gold = 0;
     for (int y = 60; y < 260; y += 4)
         for (int x = 150; x < 362; x += 4) {
-            const Rgb p = At(img, x, y);
+            const Rgb p = PixelRgb(img, x, y);
             gold += p.r > 150 && p.r > p.b + 60;
         }
     EXPECT_GT(gold, 200) << "too little gold in the mark";
     // The loading sign in the bottom-right corner (from x = 0.8 of the width, y = 0.8 of the height)
     // is opaque in its middle and lets the clear colour through at its corner.
-    const Rgb sign = At(img, W - W / 20, H - H / 10);
+    const Rgb sign = PixelRgb(img, W - W / 20, H - H / 10);
     EXPECT_GT(sign.r + sign.g + sign.b, 150);
-    const Rgb signCorner = At(img, W - 2, H - 2);
+    const Rgb signCorner = PixelRgb(img, W - 2, H - 2);
     EXPECT_LT(signCorner.r + signCorner.g + signCorner.b, 30);
     SaveOnFailure(img, "startup_splash_failed.png");
 }
@@ -111,11 +74,11 @@ TEST_F(StartupFrames, TitleIsADuskSkyOverSandFittedToTheWidth) {
     const Image img = Frame("GUI/titleimage3.png", 6, false);
     ASSERT_EQ(img.width, W);
     // Layout 6 keeps the 2:1 picture across the full width: rows 64 to 320; black above and below.
-    const Rgb above = At(img, W / 2, 20);
+    const Rgb above = PixelRgb(img, W / 2, 20);
     EXPECT_EQ(above.r + above.g + above.b, 0);
-    const Rgb sky = At(img, W / 2, 72);
+    const Rgb sky = PixelRgb(img, W / 2, 72);
     EXPECT_GT(sky.b, sky.r) << "the top of the picture should be the evening sky";
-    const Rgb sand = At(img, W / 2, 310);
+    const Rgb sand = PixelRgb(img, W / 2, 310);
     EXPECT_GT(sand.r, sand.b + 40) << "the bottom of the picture should be sand";
     SaveOnFailure(img, "startup_title_failed.png");
 }

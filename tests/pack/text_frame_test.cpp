@@ -4,51 +4,27 @@
 // frame is written as a PNG beside the build.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/pak_file.h"
-#include "platform/app/framework.h"
 #include "render/font.h"
 #include "render/font_face.h"
-#include "render/immediate_draw.h"
-#include "render/screen_layers.h"
-#include "render/textures.h"
-#include "shell/ui_scale.h"
+#include "render/gl_frame_fixture.h"
 
 namespace ID = ImmediateDraw;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb At(const Image& img, int x, int y)
-{
-    const uint32_t p = img.Pixel(x, y);
-    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-}
-
-class ShippedText : public ::testing::Test {
+class ShippedText : public GlFrameTest {
 protected:
     static constexpr int W = 640, H = 480;
 
     void SetUp() override
     {
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError();
-        char prog[] = "text", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-        char* argv[] = {prog, windowed, quiet};
-        ASSERT_TRUE(FrameworkInit(3, argv, true, false));
-        ASSERT_TRUE(FrameworkCreateWindow("text frame"));
-        ASSERT_TRUE(FrameworkCreateDevice(-1, true, W, H));
-        device = FrameworkGetDevice();
-        ASSERT_NE(device, nullptr);
-        ID::ResetForTests();
-        ID::SetDevice(device);
-        ID::Init();
-        UpdateUIScale(W, H);
-        handler = std::make_unique<Texturehandler>(device);
-        Texturehandler::SetInstance(handler.get());
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "text frame"));
         ASSERT_TRUE(normal0.Load("Fonts/Normal0.Fnt"));
         ASSERT_TRUE(normal1.Load("Fonts/Normal1.Fnt"));
         Font::ResetState();
@@ -59,11 +35,7 @@ protected:
     {
         Font::ResetState();
         Font::SetFaces(nullptr, nullptr);
-        Texturehandler::SetInstance(nullptr);
-        handler.reset();
-        ID::ResetForTests();
-        ResetUIScale();
-        FrameworkShutdown();
+        GlFrameTest::TearDown();
     }
 
     Image Frame(const char* text, double size)
@@ -93,7 +65,7 @@ protected:
         light = red = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < img.width; ++x) {
-                const Rgb p = At(img, x, y);
+                const Rgb p = PixelRgb(img, x, y);
                 if (p.r + p.g + p.b > 250)
                     ++light;
                 if (p.r > 150 && p.g < 90 && p.b < 90)
@@ -101,8 +73,6 @@ protected:
             }
     }
 
-    Device* device = nullptr;
-    std::unique_ptr<Texturehandler> handler;
     CFontFace normal0, normal1;
 };
 

@@ -152,6 +152,7 @@ TEST(Effect, MalformedFilesAreRefusedWithTheirLine)
         {"duplicate parameter", "fx 1\nparam vec4 a;\nparam float a;", "twice"},
         {"too many values", "fx 1\nparam vec2 a = { 1, 2, 3 };", "too many"},
         {"missing semicolon", "fx 1\nparam vec4 a\nparam vec4 b;", "line 3"},
+        {"line count past comments", "fx 1\n/* one\ntwo */ // three\nparam vec4 a\nparam vec4 b;", "line 5"},
         {"unbalanced glsl", "fx 1\nglsl vertex V { void main() { }\n", "unbalanced"},
         {"pass names no stage", "fx 1\nglsl vertex V { }\ntechnique T { pass P { vertex = V; fragment = F; } }",
          "no fragment stage"},

@@ -5,37 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "platform/app/framework.h"
+#include "render/gl_frame_fixture.h"
 #include "render/image_fixture.h"
-#include "render/immediate_draw.h"
-#include "render/screen_layers.h"
-#include "render/textures.h"
-#include "shell/ui_scale.h"
 
 namespace ID = ImmediateDraw;
 
 namespace {
 
-struct Expect {
-    const char* what;
-    int x, y;        // pixel, from the top left
-    uint8_t r, g, b; // expected colour
-};
+using GoldenFrame = GlFrameTest;
 
-TEST(GoldenFrame, PictureLoadingSignAndFade) {
+TEST_F(GoldenFrame, PictureLoadingSignAndFade) {
     constexpr int W = 256, H = 192; // 4:3
     // The device is made the way the program makes it: the framework's window and GL device.
-    char prog[] = "golden", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-    char* argv[] = {prog, windowed, quiet};
-    ASSERT_TRUE(FrameworkInit(3, argv, true, false));
-    ASSERT_TRUE(FrameworkCreateWindow("golden frame"));
-    ASSERT_TRUE(FrameworkCreateDevice(-1, true, W, H));
-    Device* device = FrameworkGetDevice();
-    ASSERT_NE(device, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "golden frame"));
     ASSERT_EQ(device->BackBufferWidth(), W);
 
     // The picture: its bottom half red on the left and blue on the right, its top half white.
@@ -46,14 +30,6 @@ TEST(GoldenFrame, PictureLoadingSignAndFade) {
     });
     files.files["GUI/Loading.BMP"] = SolidBmp(16, 16, {0, 255, 0});
     files.files["GUI/Loading_A.BMP"] = SolidBmp(16, 16, {255, 255, 255});
-
-    ID::ResetForTests();
-    ID::SetDevice(device);
-    ID::Init();
-    UpdateUIScale(W, H);
-    auto handler = std::make_unique<Texturehandler>(device);
-    Texturehandler::SetInstance(handler.get());
-    ResetScreenLayers();
 
     // As a start-up frame draws: the reset's default states (depth test, clockwise culling) and no
     // 2D states, so a picture wound the wrong way or drawn behind the depth would vanish.
@@ -77,7 +53,7 @@ TEST(GoldenFrame, PictureLoadingSignAndFade) {
 
     // Layout 0 covers x -1..1 of -4/3..4/3: pixels 32 to 224. The sign covers the bottom-right
     // 0.4 x 0.4 units: x from 217.6, y from 153.6. The veil halves everything.
-    const Expect expected[] = {
+    const ExpectedPixel expected[] = {
         {"picture bottom left (red)", 80, 150, 128, 0, 0},
         {"picture bottom right (blue)", 176, 150, 0, 0, 128},
         {"picture top (white)", 128, 40, 128, 128, 128},
@@ -85,47 +61,19 @@ TEST(GoldenFrame, PictureLoadingSignAndFade) {
         {"loading sign (green)", 240, 180, 0, 128, 0},
         {"above the sign, right of the picture", 240, 60, 0, 0, 0},
     };
-    bool allMatch = true;
-    for (const Expect& e : expected) {
-        const uint32_t p = frame.Pixel(e.x, e.y);
-        const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
-        const bool ok = std::abs(r - e.r) <= 4 && std::abs(g - e.g) <= 4 && std::abs(b - e.b) <= 4;
-        EXPECT_TRUE(ok) << e.what << ": got " << r << "," << g << "," << b << " expected " << int(e.r) << ","
-                        << int(e.g) << "," << int(e.b);
-        allMatch = allMatch && ok;
-    }
-    if (!allMatch) WritePng(std::string(KELV_BINARY_DIR) + "/golden_frame_failed.png", frame);
-
-    Texturehandler::SetInstance(nullptr);
-    handler.reset(); // textures go before their device
-    ID::ResetForTests();
-    ResetUIScale();
-    ResetScreenLayers();
-    FrameworkShutdown();
+    if (!CheckPixels(frame, expected, 4))
+        WritePng(std::string(KELV_BINARY_DIR) + "/golden_frame_failed.png", frame);
 }
 
 // With the interface hidden the running game draws the veil straight after the scene, without
 // the 2D states: culling of the other winding, a depth buffer nearer than the veil and a stage
 // that shows the (absent) texture white must not hide or whiten it.
-TEST(GoldenFrame, FadeAfterTheSceneWithoutThe2DStates) {
+TEST_F(GoldenFrame, FadeAfterTheSceneWithoutThe2DStates) {
     constexpr int W = 128, H = 96;
-    char prog[] = "golden", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-    char* argv[] = {prog, windowed, quiet};
-    ASSERT_TRUE(FrameworkInit(3, argv, true, false));
-    ASSERT_TRUE(FrameworkCreateWindow("golden fade"));
-    ASSERT_TRUE(FrameworkCreateDevice(-1, true, W, H));
-    Device* device = FrameworkGetDevice();
-    ASSERT_NE(device, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "golden fade"));
 
     MemoryFiles files;
     files.files["GUI/Red.BMP"] = SolidBmp(8, 8, {0, 0, 255});
-    ID::ResetForTests();
-    ID::SetDevice(device);
-    ID::Init();
-    UpdateUIScale(W, H);
-    auto handler = std::make_unique<Texturehandler>(device);
-    Texturehandler::SetInstance(handler.get());
-    ResetScreenLayers();
 
     InitDeviceRenderStates();
     ASSERT_TRUE(device->BeginScene());
@@ -145,18 +93,9 @@ TEST(GoldenFrame, FadeAfterTheSceneWithoutThe2DStates) {
 
     Image frame;
     ASSERT_TRUE(device->ReadBackBuffer(frame));
-    const uint32_t p = frame.Pixel(W / 2, H / 2);
-    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
-    const bool ok = std::abs(r - 128) <= 4 && g <= 4 && b <= 4;
-    EXPECT_TRUE(ok) << "veiled red is " << r << "," << g << "," << b;
-    if (!ok) WritePng(std::string(KELV_BINARY_DIR) + "/golden_fade_failed.png", frame);
-
-    Texturehandler::SetInstance(nullptr);
-    handler.reset();
-    ID::ResetForTests();
-    ResetUIScale();
-    ResetScreenLayers();
-    FrameworkShutdown();
+    const ExpectedPixel veiled[] = {{"veiled red", W / 2, H / 2, 128, 0, 0}};
+    if (!CheckPixels(frame, veiled, 4))
+        WritePng(std::string(KELV_BINARY_DIR) + "/golden_fade_failed.png", frame);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/gfx/effect.h"
 #include "render/font.h"
 #include "render/font_face.h"
+#include "render/gl_frame_fixture.h"
 #include "render/image_fixture.h"
 #include "render/immediate_draw.h"
 #include "render/render_flags.h"
@@ -121,12 +122,6 @@ std::vector<uint8_t> BlockFont()
     return CFontFace::Encode(glyphs, symbols);
 }
 
-struct Expect {
-    const char* what;
-    int x, y;
-    uint8_t r, g, b;
-};
-
 TEST_F(RendererGl, GoldenFrameTextOverTheSky)
 {
     // Sky: plain blue; horizon: an opaque green lower quarter under a clear top (rows bottom first).
@@ -187,7 +182,7 @@ TEST_F(RendererGl, GoldenFrameTextOverTheSky)
 
     Image frame;
     ASSERT_TRUE(device->ReadBackBuffer(frame));
-    const Expect expected[] = {
+    const ExpectedPixel expected[] = {
         {"sky, dimmed while shaders are on", 128, 30, 0, 0, 160},
         {"horizon silhouette", 128, 170, 0, 160, 0},
         {"star drawn by the effect", 128, 96, 255, 0, 0},
@@ -198,14 +193,7 @@ TEST_F(RendererGl, GoldenFrameTextOverTheSky)
         {"after the colour pops, white", 66, 28, 255, 255, 255},
         {"after the last word, sky", 100, 28, 0, 0, 160},
     };
-    bool allMatch = true;
-    for (const Expect& e : expected) {
-        const uint32_t p = frame.Pixel(e.x, e.y);
-        const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
-        const bool match = std::abs(r - e.r) <= 6 && std::abs(g - e.g) <= 6 && std::abs(b - e.b) <= 6;
-        EXPECT_TRUE(match) << e.what << ": got " << r << "," << g << "," << b;
-        allMatch = allMatch && match;
-    }
+    const bool allMatch = CheckPixels(frame, expected, 6);
     if (!allMatch || std::getenv("KELV_KEEP_FRAMES"))
         WritePng(std::string(KELV_BINARY_DIR) + "/renderer_golden_frame.png", frame);
 

@@ -10,10 +10,9 @@
 
 namespace {
 
-// Settings that pass the reader's checks but that the device still refuses
-// (a back buffer larger than any the driver makes) must not lock the player
-// out: one more try with the defaults.
-TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
+// The start the program makes: its callbacks and error handler, the framework and its window,
+// and the options as a fresh store gives them.
+void StartProgramWindow()
 {
     char program[] = "kelvarine";
     char* argv[] = {program, nullptr};
@@ -22,6 +21,14 @@ TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
     ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
     ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
     ResetOptionsStore();
+}
+
+// Settings that pass the reader's checks but that the device still refuses
+// (a back buffer larger than any the driver makes) must not lock the player
+// out: one more try with the defaults.
+TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
     FrameworkOverrides().windowed = true;
     FrameworkOverrides().width = 1 << 20;
     FrameworkOverrides().height = 1 << 20;
@@ -44,13 +51,7 @@ TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
 // device and the render context bound to it; only size-dependent state follows.
 TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
 {
-    char program[] = "kelvarine";
-    char* argv[] = {program, nullptr};
-    FrameworkSetCallbacks(ProgramCallbacks());
-    FrameworkSetErrorHandler(ReportFrameworkError);
-    ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
-    ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
-    ResetOptionsStore();
+    ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
     FrameworkOverrides().windowed = true;
     ASSERT_TRUE(CreateDeviceWithFallback());
     Device* device = GetAppDevice();
@@ -77,13 +78,7 @@ TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
 TEST(DeviceCreation, FirstRunTakesTheDesktopSizeUnlessWindowed)
 {
     for (const bool windowedSwitch : {false, true}) {
-        char program[] = "kelvarine";
-        char* argv[] = {program, nullptr};
-        FrameworkSetCallbacks(ProgramCallbacks());
-        FrameworkSetErrorHandler(ReportFrameworkError);
-        ASSERT_TRUE(FrameworkInit(1, argv, true, false, false));
-        ASSERT_TRUE(FrameworkCreateWindow("Kelvarine"));
-        ResetOptionsStore();
+        ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
         LoadSettingsFrom(std::filesystem::path(KELV_BINARY_DIR) / "no-such-folder" / "settings.ini");
         ASSERT_TRUE(IsFirstRun());
         FrameworkOverrides().windowed = windowedSwitch;

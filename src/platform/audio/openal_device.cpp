@@ -43,16 +43,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open()
     if (!device)
         return nullptr;
     // No attributes: the output keeps its own rate and channel layout; sources are converted to it.
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context) {
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    std::unique_ptr<OpenAlDevice> out(new OpenAlDevice);
-    out->device_ = device;
-    out->context_ = context;
-    out->MakeCurrent();
-    return out;
+    return WithContext(device, nullptr, false);
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::OpenLoopback(int rate)
@@ -67,6 +58,11 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::OpenLoopback(int rate)
         return nullptr;
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                             ALC_FREQUENCY, rate, 0};
+    return WithContext(device, attrs, true);
+}
+
+std::unique_ptr<OpenAlDevice> OpenAlDevice::WithContext(ALCdevice* device, const ALCint* attrs, bool loopback)
+{
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {
         alcCloseDevice(device);
@@ -75,7 +71,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::OpenLoopback(int rate)
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice);
     out->device_ = device;
     out->context_ = context;
-    out->loopback_ = true;
+    out->loopback_ = loopback;
     out->MakeCurrent();
     return out;
 }
@@ -96,12 +92,8 @@ OpenAlDevice::~OpenAlDevice()
     if (!context_)
         return;
     MakeCurrent();
-    for (auto& [id, v] : voices_) {
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, 0);
-        alDeleteSources(1, &v.source);
-        alDeleteBuffers(v.stream ? 2 : 1, v.buffers);
-    }
+    for (auto& [id, v] : voices_)
+        v.Release();
     voices_.clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -139,14 +131,7 @@ SoundBufferId OpenAlDevice::CreateBuffer(const PcmFormat& format, const uint8_t*
     alGenSources(1, &v.source);
     SetupSource(v.source);
     alSourcei(v.source, AL_BUFFER, ALint(v.buffers[0]));
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteSources(1, &v.source);
-        alDeleteBuffers(1, v.buffers);
-        return 0;
-    }
-    const SoundBufferId id = next_++;
-    voices_.emplace(id, std::move(v));
-    return id;
+    return Keep(std::move(v));
 }
 
 SoundBufferId OpenAlDevice::CreateStreamBuffer(const PcmFormat& format, size_t bytes)
@@ -163,9 +148,15 @@ SoundBufferId OpenAlDevice::CreateStreamBuffer(const PcmFormat& format, size_t b
     alGenBuffers(2, v.buffers);
     alGenSources(1, &v.source);
     SetupSource(v.source);
+    return Keep(std::move(v));
+}
+
+SoundBufferId OpenAlDevice::Keep(Voice v)
+{
+    // Any error since the creation began leaves nothing half made behind.
     if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &v.source);
-        alDeleteBuffers(2, v.buffers);
+        alDeleteBuffers(v.stream ? 2 : 1, v.buffers);
         return 0;
     }
     const SoundBufferId id = next_++;
@@ -178,11 +169,16 @@ void OpenAlDevice::DestroyBuffer(SoundBufferId id)
     Voice* v = Find(id);
     if (!v)
         return;
-    alSourceStop(v->source);
-    alSourcei(v->source, AL_BUFFER, 0);
-    alDeleteSources(1, &v->source);
-    alDeleteBuffers(v->stream ? 2 : 1, v->buffers);
+    v->Release();
     voices_.erase(id);
+}
+
+void OpenAlDevice::Voice::Release()
+{
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(stream ? 2 : 1, buffers);
 }
 
 void OpenAlDevice::ReclaimPlayed(Voice& v)

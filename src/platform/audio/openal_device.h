@@ -52,9 +52,15 @@ private:
         bool queued[2] = {false, false};
         int headHalf = 0;               // the half at the front of the queue (playing or next)
         bool paused = false;
+
+        void Release();   // stops the source and deletes it with its buffers
     };
 
     OpenAlDevice() = default;
+    // Gives the opened device its context; closes the device and returns null when none is made.
+    static std::unique_ptr<OpenAlDevice> WithContext(ALCdevice* device, const ALCint* attrs, bool loopback);
+    // Takes a newly made voice under a new id, or deletes it (0) when making it raised an AL error.
+    SoundBufferId Keep(Voice v);
     bool MakeCurrent();
     Voice* Find(SoundBufferId id);
     void ReclaimPlayed(Voice& v);

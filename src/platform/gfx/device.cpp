@@ -250,6 +250,35 @@ Device::Device(int w, int h) : state_(DeviceState::Defaults(w, h)), backBufferWi
 
 Device::~Device() { DetachAllResources(); }
 
+namespace {
+
+int FullChain(int w, int h)
+{
+    int levels = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w >> 1);
+        h = std::max(1, h >> 1);
+        ++levels;
+    }
+    return levels;
+}
+
+}  // namespace
+
+bool Device::ResolveTextureRequest(int width, int height, int& levels, TextureUsage usage, Format format) const
+{
+    const bool formatOk = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
+    if (!formatOk || width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
+        levels < 0)
+        return false;
+    const int full = FullChain(width, height);
+    if (usage == TextureUsage::RenderTarget)
+        levels = 1;
+    else if (levels == 0 || levels > full)
+        levels = full;
+    return true;
+}
+
 void Device::DetachAllResources()
 {
     for (Resource* r : resources_)

@@ -426,6 +426,10 @@ protected:
     friend class Resource;
     virtual void OnResourceDestroyed(Resource* resource);
     void DetachAllResources();   // back ends call this from their destructors
+    // The checks every back end makes before creating a texture: false for a format, size or level
+    // count it cannot make (levels left as they were); otherwise levels becomes the count the texture
+    // gets: one for a render target, the whole chain for 0 or more than the chain holds.
+    bool ResolveTextureRequest(int width, int height, int& levels, TextureUsage usage, Format format) const;
 
     DeviceState state_;
     DeviceCaps caps_;

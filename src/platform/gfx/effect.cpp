@@ -236,22 +236,9 @@ public:
         const size_t start = pos_;
         int depth = 1;
         while (pos_ < s_.size()) {
+            if (SkipComment())
+                continue;   // a brace inside a comment does not count
             const char c = s_[pos_];
-            if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
-                while (pos_ < s_.size() && s_[pos_] != '\n')
-                    ++pos_;
-                continue;
-            }
-            if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
-                pos_ += 2;
-                while (pos_ + 1 < s_.size() && !(s_[pos_] == '*' && s_[pos_ + 1] == '/')) {
-                    if (s_[pos_] == '\n')
-                        ++line_;
-                    ++pos_;
-                }
-                pos_ = std::min(s_.size(), pos_ + 2);
-                continue;
-            }
             if (c == '\n')
                 ++line_;
             if (c == '{')
@@ -276,21 +263,33 @@ private:
                 ++pos_;
             } else if (std::isspace(static_cast<unsigned char>(c))) {
                 ++pos_;
-            } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
-                while (pos_ < s_.size() && s_[pos_] != '\n')
-                    ++pos_;
-            } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
-                pos_ += 2;
-                while (pos_ + 1 < s_.size() && !(s_[pos_] == '*' && s_[pos_ + 1] == '/')) {
-                    if (s_[pos_] == '\n')
-                        ++line_;
-                    ++pos_;
-                }
-                pos_ = std::min(s_.size(), pos_ + 2);
-            } else {
+            } else if (!SkipComment()) {
                 break;
             }
         }
+    }
+
+    // Steps over a // or /* */ comment starting here (counting the lines a block comment spans;
+    // an unclosed one runs to the end); false when none starts here.
+    bool SkipComment()
+    {
+        if (s_[pos_] != '/' || pos_ + 1 >= s_.size())
+            return false;
+        if (s_[pos_ + 1] == '/') {
+            while (pos_ < s_.size() && s_[pos_] != '\n')
+                ++pos_;
+            return true;
+        }
+        if (s_[pos_ + 1] != '*')
+            return false;
+        pos_ += 2;
+        while (pos_ + 1 < s_.size() && !(s_[pos_] == '*' && s_[pos_ + 1] == '/')) {
+            if (s_[pos_] == '\n')
+                ++line_;
+            ++pos_;
+        }
+        pos_ = std::min(s_.size(), pos_ + 2);
+        return true;
     }
 
     std::string_view s_;

@@ -241,17 +241,6 @@ GLint GlAddress(uint32_t a)
     return GL_REPEAT;
 }
 
-int FullChain(int w, int h)
-{
-    int levels = 1;
-    while (w > 1 || h > 1) {
-        w = std::max(1, w >> 1);
-        h = std::max(1, h >> 1);
-        ++levels;
-    }
-    return levels;
-}
-
 // ---- resources ------------------------------------------------------------------------------
 
 class GlTexture final : public Texture {
@@ -360,40 +349,31 @@ private:
     uint32_t lockFrom_ = 0, lockTo_ = 0;
 };
 
-class GlVertexBuffer final : public VertexBuffer {
+// Vertex and index buffers keep their bytes alike; they differ only in their base, what that base
+// keeps beside the size, and the binding point.
+template <class Base, class Extra, GLenum Target>
+class GlBufferResource final : public Base {
 public:
-    GlVertexBuffer(Device* d, uint32_t size, uint32_t fvf) : VertexBuffer(d, size, fvf), buf(GL_ARRAY_BUFFER, size) {}
-    ~GlVertexBuffer() override
+    GlBufferResource(Device* d, uint32_t size, Extra extra) : Base(d, size, extra), buf(Target, size) {}
+    ~GlBufferResource() override
     {
-        if (GetDevice())
+        if (this->GetDevice())
             buf.Delete();
     }
-    void* Lock(uint32_t offset, uint32_t size, uint32_t) override { return GetDevice() ? buf.Lock(offset, size) : nullptr; }
+    void* Lock(uint32_t offset, uint32_t size, uint32_t) override
+    {
+        return this->GetDevice() ? buf.Lock(offset, size) : nullptr;
+    }
     void Unlock() override
     {
-        if (GetDevice())
+        if (this->GetDevice())
             buf.Unlock();
     }
     GlBuffer buf;
 };
 
-class GlIndexBuffer final : public IndexBuffer {
-public:
-    GlIndexBuffer(Device* d, uint32_t size, Format format)
-        : IndexBuffer(d, size, format), buf(GL_ELEMENT_ARRAY_BUFFER, size) {}
-    ~GlIndexBuffer() override
-    {
-        if (GetDevice())
-            buf.Delete();
-    }
-    void* Lock(uint32_t offset, uint32_t size, uint32_t) override { return GetDevice() ? buf.Lock(offset, size) : nullptr; }
-    void Unlock() override
-    {
-        if (GetDevice())
-            buf.Unlock();
-    }
-    GlBuffer buf;
-};
+using GlVertexBuffer = GlBufferResource<VertexBuffer, uint32_t, GL_ARRAY_BUFFER>;
+using GlIndexBuffer = GlBufferResource<IndexBuffer, Format, GL_ELEMENT_ARRAY_BUFFER>;
 
 class GlDeclaration final : public VertexDeclaration {
 public:
@@ -968,6 +948,16 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
     if (s.program) s.program->Apply(s); // an effect pass's program replaces the built-in one
 }
 
+// Every draw sets up alike: the state's vertex layout, drawn into the current target at that
+// target's size (the back buffer's when none is set).
+static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWidth, int backHeight)
+{
+    const Layout layout = CurrentLayout(s);
+    const int tw = s.renderTarget ? s.renderTarget->Width() : backWidth;
+    const int th = s.renderTarget ? s.renderTarget->Height() : backHeight;
+    ApplyState(m, s, layout, tw, th, TargetFbo(m, s.renderTarget));
+    return layout;
+}
 
 bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count)
 {
@@ -977,10 +967,7 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     const uint32_t n = VertexCountFor(type, count);
     if (state_.streamOffset + (uint64_t(startVertex) + n) * state_.streamStride > vb->Size())
         return false;
-    const Layout layout = CurrentLayout(state_);
-    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
-    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
-    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
     SetAttributes(layout, state_.streamStride, state_.streamOffset);
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(n));
@@ -998,10 +985,7 @@ bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t
     const uint32_t indexSize = ib->GetFormat() == Format::Index32 ? 4 : 2;
     if ((uint64_t(startIndex) + n) * indexSize > ib->Size())
         return false;
-    const Layout layout = CurrentLayout(state_);
-    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
-    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
-    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
     SetAttributes(layout, state_.streamStride, state_.streamOffset);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->buf.name);
@@ -1015,10 +999,7 @@ bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* v
     if (!vertices || count == 0 || stride == 0)
         return false;
     const uint32_t n = VertexCountFor(type, count);
-    const Layout layout = CurrentLayout(state_);
-    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
-    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
-    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(n) * stride), vertices, GL_STREAM_DRAW);
     SetAttributes(layout, stride, 0);
@@ -1035,10 +1016,7 @@ bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
         return false;
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
-    const Layout layout = CurrentLayout(state_);
-    const int tw = state_.renderTarget ? state_.renderTarget->Width() : backBufferWidth_;
-    const int th = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
-    ApplyState(*impl_, state_, layout, tw, th, TargetFbo(*impl_, state_.renderTarget));
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + numVertices) * stride), vertices, GL_STREAM_DRAW);
     SetAttributes(layout, stride, 0);
@@ -1052,15 +1030,8 @@ bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
 
 std::unique_ptr<Texture> GlDevice::CreateTexture(int width, int height, int levels, TextureUsage usage, Format format)
 {
-    const bool formatOk = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
-    if (!formatOk || width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
-        levels < 0)
+    if (!ResolveTextureRequest(width, height, levels, usage, format))
         return nullptr;
-    const int full = FullChain(width, height);
-    if (usage == TextureUsage::RenderTarget)
-        levels = 1;
-    else if (levels == 0 || levels > full)
-        levels = full;
     while (glGetError() != GL_NO_ERROR) {
         // An error left by an earlier call must not be taken for this creation's.
     }

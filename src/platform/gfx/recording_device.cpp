@@ -4,17 +4,6 @@
 
 namespace {
 
-int FullChain(int w, int h)
-{
-    int levels = 1;
-    while (w > 1 || h > 1) {
-        w = std::max(1, w >> 1);
-        h = std::max(1, h >> 1);
-        ++levels;
-    }
-    return levels;
-}
-
 class RecTexture final : public Texture {
 public:
     RecTexture(Device* d, int w, int h, int levels, TextureUsage usage, Format format)
@@ -42,12 +31,15 @@ public:
     int locked = -1;
 };
 
-class RecVertexBuffer final : public VertexBuffer {
+// Vertex and index buffers keep their bytes alike; they differ only in their base and what that
+// base keeps beside the size.
+template <class Base, class Extra>
+class RecBuffer final : public Base {
 public:
-    RecVertexBuffer(Device* d, uint32_t size, uint32_t fvf) : VertexBuffer(d, size, fvf), data(size) {}
+    RecBuffer(Device* d, uint32_t size, Extra extra) : Base(d, size, extra), data(size) {}
     void* Lock(uint32_t offset, uint32_t size, uint32_t) override
     {
-        if (!GetDevice() || offset > size_ || (size != 0 && size > size_ - offset))
+        if (!this->GetDevice() || offset > this->size_ || (size != 0 && size > this->size_ - offset))
             return nullptr;
         return data.data() + offset;
     }
@@ -55,18 +47,8 @@ public:
     std::vector<uint8_t> data;
 };
 
-class RecIndexBuffer final : public IndexBuffer {
-public:
-    RecIndexBuffer(Device* d, uint32_t size, Format format) : IndexBuffer(d, size, format), data(size) {}
-    void* Lock(uint32_t offset, uint32_t size, uint32_t) override
-    {
-        if (!GetDevice() || offset > size_ || (size != 0 && size > size_ - offset))
-            return nullptr;
-        return data.data() + offset;
-    }
-    void Unlock() override {}
-    std::vector<uint8_t> data;
-};
+using RecVertexBuffer = RecBuffer<VertexBuffer, uint32_t>;
+using RecIndexBuffer = RecBuffer<IndexBuffer, Format>;
 
 class RecDeclaration final : public VertexDeclaration {
 public:
@@ -344,16 +326,8 @@ bool RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minInd
 std::unique_ptr<Texture> RecordingDevice::CreateTexture(int width, int height, int levels, TextureUsage usage, Format format)
 {
     std::unique_ptr<Texture> t;
-    const bool formatOk = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
-    if (!failTextures_ && formatOk && width > 0 && height > 0 && width <= caps_.maxTextureWidth &&
-        height <= caps_.maxTextureHeight && levels >= 0) {
-        const int full = FullChain(width, height);
-        if (usage == TextureUsage::RenderTarget)
-            levels = 1;
-        else if (levels == 0 || levels > full)
-            levels = full;
+    if (!failTextures_ && ResolveTextureRequest(width, height, levels, usage, format))
         t = std::make_unique<RecTexture>(this, width, height, levels, usage, format);
-    }
     calls_.push_back({CallKind::CreateTexture, uint32_t(width), uint32_t(height), uint32_t(levels), t.get(), 0.0f});
     return t;
 }
