@@ -22,6 +22,9 @@
 #include "world/game.h"
 #include "world/player.h"
 
+// The town layouts are the soak test's, so the benchmark times the towns that test proves whole.
+#include "../tests/economy/standard_towns.h"
+
 namespace {
 
 class BenchScenario : public Scenario {
@@ -41,53 +44,8 @@ void Found(Game& game, int owner, int level, int index) {
     t->Owner = owner;
     t->cell = 5000 + index;
     t->RaiseLevel(TownLevelCamp);
-    t->ResourceSites[0] = 4;
-    t->ResourceSites[1] = 2;
     game.towns.push_back(t);
-    Place(t, 0, 4, 0);       // tents
-    Place(t, 1000, 2, 8);    // farms
-    Place(t, 34, 1, 2);      // well
-    Place(t, 11, 1, 5);      // trade post
-    Place(t, 21, 1, 4);      // chapel
-    float slaves = 0, citizens = 40, nobles = 0;
-    if (level >= TownLevelTown) {
-        Place(t, 31, 1, 6);
-        Place(t, 1, 10, 0);
-        Place(t, 1000, 2, 8);
-        Place(t, 1001, 1, 10);
-        Place(t, 15, 1, 12);
-        Place(t, 18, 2, 4);
-        Place(t, 17, 1, 8);
-        Place(t, 12, 1, 8);
-        Place(t, 34, 2, 2);
-        Place(t, 6, 1, 6);
-        Place(t, 32, 1, 6);
-        Place(t, 26, 1, 10);
-        Place(t, 14, 1, 0);
-        Place(t, 5, 1, 8);
-        slaves = 25, citizens = 150, nobles = 5;
-    }
-    if (level >= TownLevelCity) {
-        Place(t, 4, 1, 20);
-        Place(t, 2, 6, 0);
-        Place(t, 3, 4, 0);
-        Place(t, 33, 1, 25);
-        Place(t, 22, 1, 8);
-        Place(t, 10, 1, 20);
-        Place(t, 30, 1, 50);
-        Place(t, 29, 1, 6);
-        Place(t, 18, 3, 4);
-        slaves = 40, citizens = 380, nobles = 20;
-    }
-    t->GetPopulation(PopSlaves)->count = slaves;
-    t->GetPopulation(PopCitizens)->count = citizens;
-    t->GetPopulation(PopNobles)->count = nobles;
-    t->PeakResidents = static_cast<int>(slaves + citizens + nobles);
-    t->BuilderFactor = 1.0f;
-    MarketTown& m = *t->Market;
-    m.UpdateStorageCapacity();
-    m.UpdateReserves();
-    for (int g = 0; g < GoodCount; ++g) m.SetStock(g, 0.8f * m.goods[static_cast<size_t>(g)].Reserve);
+    econtest::FurnishStandardTown(t, level, Place);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "economy_fixture.h"
+#include "town_game_fixture.h"
 
 #include "core/random.h"
 #include "economy/building.h"
@@ -73,72 +74,25 @@ inline std::string DailyBuildingsCsv() {
     return econtest::BuildingsCsv(rows);
 }
 
-class RecordingScenario : public Scenario {
-public:
-    void OnEvent(int event, int argument) override { events.emplace_back(event, argument); }
-    bool ConsequencesActive() const override { return consequences; }
-    bool FireDrillActive() const override { return fireDrill; }
-    std::vector<std::pair<int, int>> events;
-    bool consequences = false;
-    bool fireDrill = false;
-};
+using econtest::RecordingScenario;
 
-class DailyGame : public ::testing::Test {
+class DailyGame : public econtest::TownGame {
 protected:
-    DailyGame() : tables(DailyBuildingsCsv()) {
-        game.CreatePlayers();
-        for (GoodType& g : GoodTypes()) g.Availability = 3;
-        oldScenario = CurrentScenario;
-        CurrentScenario = &scenario;
-        ResetWageMessageMonth();
+    DailyGame() : TownGame(DailyBuildingsCsv(), 700) {
         GameSrand(12345);
         Human().cash = 1000000.0;
         town = AddTown(0, "Brackenford");
     }
-    ~DailyGame() override { CurrentScenario = oldScenario; }
 
-    Town* AddTown(int owner, const std::string& name) {
-        auto* t = new Town;
-        t->Name = name;
-        t->Owner = owner;
-        t->cell = 700 + static_cast<int>(game.towns.size()); // never the town on screen
-        t->RaiseLevel(TownLevelCamp);
-        for (int g = 0; g < GoodCount; ++g) t->Market->SetStock(g, 0.0f);
-        game.towns.push_back(t);
-        return t;
-    }
-
-    // A complete building of the type with the given workers.
-    Building* Add(Town* t, int type, int workers = 0) {
-        EXPECT_TRUE(t->PlaceBuilding(type, UnplacedCell, UnplacedCell, true));
-        Building* b = t->Buildings.back();
-        b->Workers = workers;
-        return b;
-    }
     // A building just begun.
     Building* AddSite(Town* t, int type) {
         EXPECT_TRUE(t->PlaceBuilding(type, UnplacedCell, UnplacedCell, false));
         return t->Buildings.back();
     }
 
-    PlayerHuman& Human() { return *static_cast<PlayerHuman*>(game.players[0]); }
     Population* Pop(Town* t, int c) { return t->GetPopulation(c); }
-    void SetClass(Town* t, int c, float count) { t->GetPopulation(c)->count = count; }
-    int CountMessages(const std::string& part) const {
-        int n = 0;
-        for (const auto& line : stream.Lines())
-            if (line.text.find(part) != std::string::npos) ++n;
-        return n;
-    }
     // Sets the game's day so that the next town update sees day-of-month d.
     void SetDay(int d) { game.lastDay = 30 * 7 + d; }
-
-    econtest::Tables tables;
-    CMessageStream stream;
-    Game game;
-    RecordingScenario scenario;
-    Scenario* oldScenario = nullptr;
-    Town* town = nullptr;
 };
 
 } // namespace dailytest

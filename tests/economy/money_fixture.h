@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "economy_fixture.h"
+#include "town_game_fixture.h"
 
 #include "economy/building.h"
 #include "economy/hazard.h"
@@ -25,48 +26,15 @@
 
 namespace moneytest {
 
-class RecordingScenario : public Scenario {
-public:
-    void OnEvent(int event, int argument) override { events.emplace_back(event, argument); }
-    bool ConsequencesActive() const override { return consequences; }
-    std::vector<std::pair<int, int>> events;
-    bool consequences = false;
-};
+using econtest::RecordingScenario;
 
-class MoneyGame : public ::testing::Test {
+class MoneyGame : public econtest::TownGame {
 protected:
-    MoneyGame() {
-        game.CreatePlayers();
-        for (GoodType& g : GoodTypes()) g.Availability = 3;
-        oldScenario = CurrentScenario;
-        CurrentScenario = &scenario;
-        ResetWageMessageMonth();
+    MoneyGame() : TownGame(econtest::BuildingsCsv(econtest::StandardBuildingRows()), 500) {
         GetGameStats().Clear();
         town = AddTown(0, "Wellspring");
     }
-    ~MoneyGame() override { CurrentScenario = oldScenario; }
 
-    Town* AddTown(int owner, const std::string& name) {
-        auto* t = new Town;
-        t->Name = name;
-        t->Owner = owner;
-        t->cell = 500 + static_cast<int>(game.towns.size()); // never the town on screen
-        t->RaiseLevel(TownLevelCamp);
-        for (int g = 0; g < GoodCount; ++g) t->Market->SetStock(g, 0.0f);
-        game.towns.push_back(t);
-        return t;
-    }
-
-    // A complete building of the type with the given workers.
-    Building* Add(Town* t, int key, int workers = 0) {
-        EXPECT_TRUE(t->PlaceBuilding(key, UnplacedCell, UnplacedCell, true));
-        Building* b = t->Buildings.back();
-        b->Workers = workers;
-        return b;
-    }
-
-    PlayerHuman& Human() { return *static_cast<PlayerHuman*>(game.players[0]); }
-    void SetClass(Town* t, int c, float count) { t->GetPopulation(c)->count = count; }
     // A need of the class with the given demand and, so far, nothing of it enjoyed.
     static void SetDemand(Population* p, int need, float demand) {
         if (auto* h = dynamic_cast<HazardSmooth*>(p->GetHazard(need))) {
@@ -78,19 +46,27 @@ protected:
         const auto* h = dynamic_cast<const PopHazard*>(p->GetHazard(need));
         return h ? h->SuppliedToday() : 0.0f;
     }
-    int CountMessages(const std::string& part) const {
-        int n = 0;
-        for (const auto& line : stream.Lines())
-            if (line.text.find(part) != std::string::npos) ++n;
-        return n;
-    }
 
-    econtest::Tables tables;
-    CMessageStream stream;
-    Game game;
-    RecordingScenario scenario;
-    Scenario* oldScenario = nullptr;
-    Town* town = nullptr;
+    // What the town's day does with money and goods, standing in for the town's own daily update:
+    // services, production, needs and pay, the classes' judgement of what they got against what
+    // they want (which sets tomorrow's demand), storage.
+    static void TownDay(Town* t) {
+        TownEconomy& e = *t->Economy;
+        MarketTown& m = *t->Market;
+        e.ClearDaily();
+        for (Building* b : t->Buildings) {
+            if (!b->IsComplete()) continue;
+            const BuildingType& row = b->TypeRow();
+            const float output = b->Workers > 0 ? row.Productivity / 30.0f : 0.0f;
+            m.Produce(*b, output);
+            if (row.IncomeType != IT_None) e.AddDaily(row.IncomeType, output);
+        }
+        e.UpdateNeeds();
+        for (int c = 0; c < PopClassCount; ++c)
+            for (int need = 0; need < 6; ++need) t->GetPopulation(c)->GetHazard(need)->Evaluate(t);
+        e.AccumulateDaily();
+        m.CheckStorage();
+    }
 };
 
 } // namespace moneytest

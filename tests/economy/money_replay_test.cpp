@@ -66,26 +66,6 @@ protected:
             m.SetStock(g, (0.2f + 0.15f * static_cast<float>((g + i) % 7)) * m.goods[static_cast<size_t>(g)].Reserve);
     }
 
-    // The money and goods of a town's day: services, production, needs and pay, the classes'
-    // judgement, storage.
-    static void TownDay(Town* t) {
-        TownEconomy& e = *t->Economy;
-        MarketTown& m = *t->Market;
-        e.ClearDaily();
-        for (Building* b : t->Buildings) {
-            if (!b->IsComplete()) continue;
-            const BuildingType& row = b->TypeRow();
-            const float output = b->Workers > 0 ? row.Productivity / 30.0f : 0.0f;
-            m.Produce(*b, output);
-            if (row.IncomeType != IT_None) e.AddDaily(row.IncomeType, output);
-        }
-        e.UpdateNeeds();
-        for (int c = 0; c < PopClassCount; ++c)
-            for (int need = 0; need < 6; ++need) t->GetPopulation(c)->GetHazard(need)->Evaluate(t);
-        e.AccumulateDaily();
-        m.CheckStorage();
-    }
-
     uint64_t Digest() {
         auto a = SArc::ForMemorySave();
         for (Town* t : towns) {

@@ -58,26 +58,6 @@ protected:
         for (int g = 0; g < GoodCount; ++g) m.SetStock(g, 0.6f * m.goods[static_cast<size_t>(g)].Reserve);
     }
 
-    // What the town's day does with money and goods.
-    void TownDay(Town* t) {
-        TownEconomy& e = *t->Economy;
-        MarketTown& m = *t->Market;
-        e.ClearDaily();
-        for (Building* b : t->Buildings) {
-            if (!b->IsComplete()) continue;
-            const BuildingType& row = b->TypeRow();
-            const float output = b->Workers > 0 ? row.Productivity / 30.0f : 0.0f;
-            m.Produce(*b, output);
-            if (row.IncomeType != IT_None) e.AddDaily(row.IncomeType, output);
-        }
-        e.UpdateNeeds();
-        // The classes judge what they got against what they want (and set tomorrow's demand).
-        for (int c = 0; c < PopClassCount; ++c)
-            for (int need = 0; need < 6; ++need) t->GetPopulation(c)->GetHazard(need)->Evaluate(t);
-        e.AccumulateDaily();
-        m.CheckStorage();
-    }
-
     void CheckPricesAnswerStock(const Town* t) {
         const MarketTown& m = *t->Market;
         for (int g = 0; g < GoodCount; ++g) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "economy_fixture.h"
+#include "standard_towns.h"
 
 #include "core/random.h"
 #include "economy/building.h"
@@ -37,13 +38,6 @@ public:
     bool ConsequencesActive() const override { return true; }
     void OnEvent(int, int) override {}
 };
-
-// Keys of the game's own table: resource buildings by good, the rest by type.
-constexpr int FarmKey = 1000, MineKey = 1001;
-enum : int { Tent = 0, House = 1, Apartments = 2, Mansion = 3, Palace = 4, Inn = 5, TeaHouse = 6, Theatre = 10,
-             TradePost = 11, Market = 12, SlaveQuarters = 14, Workshop = 15, BuildingYard = 17, Warehouse = 18,
-             Chapel = 21, Church = 22, Barracks = 26, Armory = 29, Fortress = 30, TownHall = 31, Surgery = 32,
-             Hospital = 33, Well = 34 };
 
 class Soak : public ::testing::Test {
 protected:
@@ -76,53 +70,8 @@ protected:
         t->Owner = owner;
         t->cell = 900 + static_cast<int>(game.towns.size());
         t->RaiseLevel(TownLevelCamp);
-        t->ResourceSites[0] = 4;
-        t->ResourceSites[1] = 2;
         game.towns.push_back(t);
-        Place(t, Tent, 4, 0);
-        Place(t, FarmKey, 2, 8);
-        Place(t, Well, 1, 2);
-        Place(t, TradePost, 1, 5);
-        Place(t, Chapel, 1, 4);
-        float slaves = 0, citizens = 40, nobles = 0;
-        if (level >= TownLevelTown) {
-            Place(t, TownHall, 1, 6);
-            Place(t, House, 10, 0);
-            Place(t, FarmKey, 2, 8);
-            Place(t, MineKey, 1, 10);
-            Place(t, Workshop, 1, 12);
-            Place(t, Warehouse, 2, 4);
-            Place(t, BuildingYard, 1, 8);
-            Place(t, Market, 1, 8);
-            Place(t, Well, 2, 2);
-            Place(t, TeaHouse, 1, 6);
-            Place(t, Surgery, 1, 6);
-            Place(t, Barracks, 1, 10);
-            Place(t, SlaveQuarters, 1, 0);
-            Place(t, Inn, 1, 8);
-            slaves = 25, citizens = 150, nobles = 5;
-        }
-        if (level >= TownLevelCity) {
-            Place(t, Palace, 1, 20);
-            Place(t, Apartments, 6, 0);
-            Place(t, Mansion, 4, 0);
-            Place(t, Hospital, 1, 25);
-            Place(t, Church, 1, 8);
-            Place(t, Theatre, 1, 20);
-            Place(t, Fortress, 1, 50);
-            Place(t, Armory, 1, 6);
-            Place(t, Warehouse, 3, 4);
-            slaves = 40, citizens = 380, nobles = 20;
-        }
-        t->GetPopulation(PopSlaves)->count = slaves;
-        t->GetPopulation(PopCitizens)->count = citizens;
-        t->GetPopulation(PopNobles)->count = nobles;
-        t->PeakResidents = static_cast<int>(slaves + citizens + nobles);
-        t->BuilderFactor = 1.0f;
-        MarketTown& m = *t->Market;
-        m.UpdateStorageCapacity();
-        m.UpdateReserves();
-        for (int g = 0; g < GoodCount; ++g) m.SetStock(g, 0.8f * m.goods[static_cast<size_t>(g)].Reserve);
+        econtest::FurnishStandardTown(t, level, [this](Town* at, int key, int count, int workers) { Place(at, key, count, workers); });
         return t;
     }
 
