@@ -29,7 +29,12 @@ inline void Put16(std::vector<uint8_t>& v, uint16_t x)
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
 }
-inline void PutTag(std::vector<uint8_t>& v, const char* tag) { v.insert(v.end(), tag, tag + 4); }
+inline void PutTag(std::vector<uint8_t>& v, const char* tag)
+{
+    // Byte by byte: GCC 12 warns falsely about a range insert of four bytes here in release builds.
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(tag[i]));
+}
 
 struct WavLayout
 {
