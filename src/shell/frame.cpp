@@ -33,16 +33,15 @@ namespace {
 
 Main* g_main = nullptr;
 UIRoot* g_uiRoot = nullptr;
-CSoundBank* g_soundBank = nullptr;
 CSLibrary* g_library = nullptr;
-CRenderer* g_renderer = nullptr;
 
 class ProgramStartupSteps : public StartupSteps {
 public:
     void CreateNameRegistry() override { GetStringRegistry(); }
     void CreateDataLibrary() override { g_library = new CSLibrary(); }
-    void CreateSoundBank() override { g_soundBank = new CSoundBank(); }
-    void CreateRenderer() override { g_renderer = new CRenderer(); }
+    // Both register themselves: GetSoundBank() and GetRenderer() reach them from here on.
+    void CreateSoundBank() override { new CSoundBank(); }
+    void CreateRenderer() override { new CRenderer(); }
     void InstallInputHandler() override { InputCallback = GameInputHandler; }
     void LoadTextures() override
     {
@@ -284,10 +283,9 @@ void GameShutdown()
     }
     std::fputs("Exited normally\n", stdout);
     std::fflush(stdout);
-    if (g_soundBank) {
-        g_soundBank->Shutdown();
-        delete g_soundBank;
-        g_soundBank = nullptr;
+    if (CSoundBank* bank = GetSoundBank()) {
+        bank->Shutdown();
+        delete bank;
     }
     std::fputs("And done\n", stdout);
     std::fflush(stdout);
