@@ -13,8 +13,7 @@
 
 namespace {
 
-void FillGoods()
-{
+void FillGoods() {
     std::vector<GoodType>& goods = GoodTypes();
     goods.resize(GoodCount);
     for (int g = 0; g < GoodCount; ++g) {
@@ -24,8 +23,7 @@ void FillGoods()
     }
 }
 
-void BM_CaravanTradeFromSupplyPoint(benchmark::State& state)
-{
+void BM_CaravanTradeFromSupplyPoint(benchmark::State& state) {
     FillGoods();
     const float cargo = float(state.range(0));
     for (auto _ : state) {
@@ -38,13 +36,13 @@ void BM_CaravanTradeFromSupplyPoint(benchmark::State& state)
             g.TargetReserve = 500.0f;
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(destination.CaravanTrade(source, cargo, nullptr, nullptr, false, nullptr));
+        benchmark::DoNotOptimize(
+            destination.CaravanTrade(source, cargo, nullptr, nullptr, false, nullptr));
     }
 }
 BENCHMARK(BM_CaravanTradeFromSupplyPoint)->Arg(100)->Arg(400);
 
-void BM_LedgerPosting(benchmark::State& state)
-{
+void BM_LedgerPosting(benchmark::State& state) {
     PeriodLedger ledger;
     const std::string labels[4] = {"Wages", "Upkeep Slaves", "Taxes", "Industry Sell Good0"};
     int i = 0;

@@ -12,8 +12,7 @@ struct Vertex {
     float u, v;
 };
 
-void BM_SmallQuadDraws(benchmark::State& state)
-{
+void BM_SmallQuadDraws(benchmark::State& state) {
     char prog[] = "bench", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
     char* argv[] = {prog, windowed, quiet};
     if (!FrameworkInit(3, argv, true, false) || !FrameworkCreateWindow("bench") ||
@@ -41,7 +40,7 @@ void BM_SmallQuadDraws(benchmark::State& state)
         }
         d.EndScene();
         Image img;
-        d.ReadBackBuffer(img);   // waits for the frame, so the GPU work is counted
+        d.ReadBackBuffer(img); // waits for the frame, so the GPU work is counted
         benchmark::DoNotOptimize(img.bgra.data());
     }
     state.SetItemsProcessed(state.iterations() * quads);
@@ -49,4 +48,4 @@ void BM_SmallQuadDraws(benchmark::State& state)
 }
 BENCHMARK(BM_SmallQuadDraws)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

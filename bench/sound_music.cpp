@@ -15,8 +15,7 @@ namespace {
 
 // Plays track 1 of the built pack and times each Update that refills a half: the work one game
 // frame takes every 3.7 seconds of music.
-void BM_MusicHalfRefill(benchmark::State& state)
-{
+void BM_MusicHalfRefill(benchmark::State& state) {
     if (!PakUseFile(KELV_PACK_FILE)) {
         state.SkipWithError("no built pack");
         return;
@@ -32,7 +31,8 @@ void BM_MusicHalfRefill(benchmark::State& state)
     const SoundBufferId buffer = device.CallsOf("create_stream").back().id;
     for (auto _ : state) {
         state.PauseTiming();
-        device.AdvanceBuffer(buffer, CMusicStream::HALF_BYTES);   // the cursor crosses into the next half
+        device.AdvanceBuffer(buffer,
+                             CMusicStream::HALF_BYTES); // the cursor crosses into the next half
         device.Find(buffer)->heard.clear();
         state.ResumeTiming();
         stream.Update();
@@ -42,8 +42,7 @@ void BM_MusicHalfRefill(benchmark::State& state)
 BENCHMARK(BM_MusicHalfRefill)->Unit(benchmark::kMillisecond);
 
 // Ten seconds of stereo at 44.1 kHz through the encoder, at the quality the tracks use.
-void BM_EncodeTenSecondsStereo(benchmark::State& state)
-{
+void BM_EncodeTenSecondsStereo(benchmark::State& state) {
     std::vector<int16_t> pcm(44100 * 10 * 2);
     for (size_t i = 0; i < pcm.size() / 2; ++i) {
         const double t = double(i) / 44100.0;
@@ -55,4 +54,4 @@ void BM_EncodeTenSecondsStereo(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeTenSecondsStereo)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -35,7 +35,8 @@ public:
 
 void Place(Town* t, int key, int count, int workers) {
     for (int i = 0; i < count; ++i)
-        if (t->PlaceBuilding(key, UnplacedCell, UnplacedCell, true)) t->Buildings.back()->Workers = workers;
+        if (t->PlaceBuilding(key, UnplacedCell, UnplacedCell, true))
+            t->Buildings.back()->Workers = workers;
 }
 
 void Found(Game& game, int owner, int level, int index) {
@@ -89,7 +90,8 @@ static void BM_TownDays12(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["game_days_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["game_days_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["towns"] = static_cast<double>(game->towns.size());
     game.reset();
     CurrentScenario = old;

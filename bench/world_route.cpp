@@ -8,19 +8,18 @@
 
 namespace {
 
-void FillMap(CRenderMap& map, int size)
-{
+void FillMap(CRenderMap& map, int size) {
     map.SetSize(size, size);
     GameSrand(7);
     for (int i = 0; i < map.CellCount(); ++i) {
         const int r = GameRand() % 10;
-        map.Cell(i).terrain = uint8_t(r < 6 ? TERRAIN_DESERT : (r < 9 ? TERRAIN_FOOTHILLS : TERRAIN_MOUNTAIN));
+        map.Cell(i).terrain =
+            uint8_t(r < 6 ? TERRAIN_DESERT : (r < 9 ? TERRAIN_FOOTHILLS : TERRAIN_MOUNTAIN));
         map.Cell(i).flags = CELL_EXPLORED;
     }
 }
 
-void BM_RouteAcrossMap(benchmark::State& state)
-{
+void BM_RouteAcrossMap(benchmark::State& state) {
     CRenderMap map;
     const int size = int(state.range(0));
     FillMap(map, size);
@@ -32,8 +31,7 @@ void BM_RouteAcrossMap(benchmark::State& state)
 }
 BENCHMARK(BM_RouteAcrossMap)->Arg(32)->Arg(64)->Arg(100);
 
-void BM_RouteToUnreachableGoal(benchmark::State& state)
-{
+void BM_RouteToUnreachableGoal(benchmark::State& state) {
     // The worst case: 12000 expansions before giving up.
     CRenderMap map;
     FillMap(map, 150);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct ColourF {
-  float r = 0, g = 0, b = 0, a = 0;
+    float r = 0, g = 0, b = 0, a = 0;
 };
 
 // Each channel times 255, truncated toward zero and held to 0..255 (NaN packs as 0).

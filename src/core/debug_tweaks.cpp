@@ -8,10 +8,8 @@ CDebugTweaks* g_tweaks = nullptr;
 
 CDebugTweaks::CDebugTweaks() { g_tweaks = this; }
 
-CDebugTweaks::~CDebugTweaks()
-{
-    if (g_tweaks == this)
-        g_tweaks = nullptr;
+CDebugTweaks::~CDebugTweaks() {
+    if (g_tweaks == this) g_tweaks = nullptr;
 }
 
 CDebugTweaks* GetDebugTweaks() { return g_tweaks; }

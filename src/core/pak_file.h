@@ -25,8 +25,8 @@
 // handle reads.
 
 struct PakEntry {
-  uint32_t start = 0;
-  uint32_t end = 0;   // one past the last byte
+    uint32_t start = 0;
+    uint32_t end = 0; // one past the last byte
 };
 
 // A stream handle from PakOpen / PakOpenDisk; null means "no file".
@@ -34,43 +34,43 @@ struct PakStream;
 using PakHandle = PakStream*;
 
 class CPakFile {
- public:
-  static constexpr uint32_t kMaxNameLength = 512;
-  static constexpr int kContextCount = 2;
+public:
+    static constexpr uint32_t kMaxNameLength = 512;
+    static constexpr int kContextCount = 2;
 
-  CPakFile();
-  ~CPakFile();
-  CPakFile(const CPakFile&) = delete;
-  CPakFile& operator=(const CPakFile&) = delete;
+    CPakFile();
+    ~CPakFile();
+    CPakFile(const CPakFile&) = delete;
+    CPakFile& operator=(const CPakFile&) = delete;
 
-  // Empties the index, opens path for each context and reads the header and index, checking every
-  // record against the file. On any failure the index stays empty (nothing is served from the
-  // pack), the reason is kept in LastError() and the result is false. Quiet: the caller reports.
-  bool ReadIndex(const std::string& path);
-  void Clear();
+    // Empties the index, opens path for each context and reads the header and index, checking every
+    // record against the file. On any failure the index stays empty (nothing is served from the
+    // pack), the reason is kept in LastError() and the result is false. Quiet: the caller reports.
+    bool ReadIndex(const std::string& path);
+    void Clear();
 
-  // Looks up an already lower-cased name. True and the entry when present.
-  bool Locate(const std::string& lowerName, PakEntry* entry = nullptr) const;
+    // Looks up an already lower-cased name. True and the entry when present.
+    bool Locate(const std::string& lowerName, PakEntry* entry = nullptr) const;
 
-  bool IsOpen() const { return streams_[0] != nullptr; }
-  const std::string& Path() const { return path_; }
-  const std::string& LastError() const { return error_; }
-  uint64_t PackSize() const { return packSize_; }
-  const std::map<std::string, PakEntry>& Index() const { return index_; }
+    bool IsOpen() const { return streams_[0] != nullptr; }
+    const std::string& Path() const { return path_; }
+    const std::string& LastError() const { return error_; }
+    uint64_t PackSize() const { return packSize_; }
+    const std::map<std::string, PakEntry>& Index() const { return index_; }
 
-  // A context's own stream on the pack (null when none). Handles share it, so a handle stays
-  // readable even when the index is read again from another file.
-  struct Stream;
-  std::shared_ptr<Stream> ContextStream(int context) const;
+    // A context's own stream on the pack (null when none). Handles share it, so a handle stays
+    // readable even when the index is read again from another file.
+    struct Stream;
+    std::shared_ptr<Stream> ContextStream(int context) const;
 
- private:
-  bool Fail(std::string message);
+private:
+    bool Fail(std::string message);
 
-  std::map<std::string, PakEntry> index_;
-  std::shared_ptr<Stream> streams_[kContextCount];
-  std::string path_;
-  std::string error_;
-  uint64_t packSize_ = 0;
+    std::map<std::string, PakEntry> index_;
+    std::shared_ptr<Stream> streams_[kContextCount];
+    std::string path_;
+    std::string error_;
+    uint64_t packSize_ = 0;
 };
 
 // The one pack object, created on first use. On creation it quietly tries "main.pak" in the
@@ -101,12 +101,12 @@ PakHandle PakOpenDisk(const std::string& path, const char* mode = "rb");
 PakHandle PakFromStream(std::FILE* stream);
 
 size_t PakRead(void* buffer, size_t size, size_t count, PakHandle h);
-int PakGetc(PakHandle h);                              // next byte, or -1 (EOF) at the end
-char* PakGets(char* buffer, int length, PakHandle h);  // like fgets; null at the end
-int PakSeek(PakHandle h, long offset, int origin);     // SEEK_SET / SEEK_CUR / SEEK_END
+int PakGetc(PakHandle h);                             // next byte, or -1 (EOF) at the end
+char* PakGets(char* buffer, int length, PakHandle h); // like fgets; null at the end
+int PakSeek(PakHandle h, long offset, int origin);    // SEEK_SET / SEEK_CUR / SEEK_END
 long PakTell(PakHandle h);
 int PakClose(PakHandle h);
-bool PakIsPacked(PakHandle h);                         // served from the pack (not from disk)
+bool PakIsPacked(PakHandle h); // served from the pack (not from disk)
 
 // Makes context 0 (everything) or 1 (the music stream) current; returns the index.
 int PakSelectContext(int index);
@@ -117,27 +117,28 @@ bool PakReadAll(const std::string& name, std::vector<uint8_t>& out);
 
 // Owns one handle; ReadLine is PakGets.
 class CTextFile {
- public:
-  CTextFile() = default;
-  ~CTextFile() { Close(); }
-  CTextFile(const CTextFile&) = delete;
-  CTextFile& operator=(const CTextFile&) = delete;
+public:
+    CTextFile() = default;
+    ~CTextFile() { Close(); }
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
 
-  bool Open(const std::string& path, const char* mode = "r");
-  char* ReadLine(char* buffer, int length) { return h_ ? PakGets(buffer, length, h_) : nullptr; }
-  void Close();
-  bool IsOpen() const { return h_ != nullptr; }
-  PakHandle Handle() const { return h_; }
+    bool Open(const std::string& path, const char* mode = "r");
+    char* ReadLine(char* buffer, int length) { return h_ ? PakGets(buffer, length, h_) : nullptr; }
+    void Close();
+    bool IsOpen() const { return h_ != nullptr; }
+    PakHandle Handle() const { return h_; }
 
- private:
-  PakHandle h_ = nullptr;
+private:
+    PakHandle h_ = nullptr;
 };
 
 // The pack format's writer, shared by the pack build tool and the tests: header text, the files'
 // bytes in the order given, then the index with the names exactly as given (the caller sorts and
 // lower-cases them). The result is the whole pack file.
 struct PakSource {
-  std::string name;
-  std::string bytes;
+    std::string name;
+    std::string bytes;
 };
-std::string BuildPakImage(const std::vector<PakSource>& files, std::string_view header = "Kelvarine data pack");
+std::string BuildPakImage(const std::vector<PakSource>& files,
+                          std::string_view header = "Kelvarine data pack");

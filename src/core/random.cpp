@@ -4,8 +4,7 @@ namespace {
 
 struct Lcg {
     uint32_t state = 1;
-    int Next()
-    {
+    int Next() {
         state = state * 214013u + 2531011u;
         return static_cast<int>((state >> 16) & 0x7fffu);
     }
@@ -24,5 +23,9 @@ void SetGameRandState(uint32_t state) { g_game.state = state; }
 void CosmeticSrand(uint32_t seed) { g_cosmetic.state = seed; }
 int CosmeticRand() { return g_cosmetic.Next(); }
 
-float RandFloat(float a) { return static_cast<float>(GameRand()) * a / static_cast<float>(GAME_RAND_MAX); }
-float CosmeticRandFloat(float a) { return static_cast<float>(CosmeticRand()) * a / static_cast<float>(GAME_RAND_MAX); }
+float RandFloat(float a) {
+    return static_cast<float>(GameRand()) * a / static_cast<float>(GAME_RAND_MAX);
+}
+float CosmeticRandFloat(float a) {
+    return static_cast<float>(CosmeticRand()) * a / static_cast<float>(GAME_RAND_MAX);
+}

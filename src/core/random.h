@@ -10,7 +10,7 @@ inline constexpr int GAME_RAND_MAX = 32767;
 
 void GameSrand(uint32_t seed);
 int GameRand();
-uint32_t GameRandState();              // for saving and for tests
+uint32_t GameRandState(); // for saving and for tests
 void SetGameRandState(uint32_t state);
 
 void CosmeticSrand(uint32_t seed);

@@ -13,102 +13,100 @@ namespace fs = std::filesystem;
 
 SafeFileWriter::~SafeFileWriter() { Abort(); }
 
-bool SafeFileWriter::Open(const fs::path& path)
-{
-  Abort();
-  failed_ = false;
-  target_ = path;
-  fs::path folder = path.parent_path();
-  // mkstemp keeps two writers of one file from sharing a temporary, and the temporary's name never
-  // clashes with a real file of the game.
-  std::string pattern = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "Cannot write %s: %s\n", path.string().c_str(), std::strerror(errno));
-    failed_ = true;
-    return false;
-  }
-  temp_ = name.data();
-  // mkstemp makes the file private; keep the old file's permissions, or the usual ones for a new file.
-  struct stat old {};
-  fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  file_ = fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    std::fprintf(stderr, "Cannot write %s: %s\n", path.string().c_str(), std::strerror(errno));
-    close(fd);
-    std::error_code ec;
-    fs::remove(temp_, ec);
-    temp_.clear();
-    failed_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool SafeFileWriter::Write(const void* data, size_t size)
-{
-  if (file_ == nullptr || failed_) {
-    failed_ = true;
-    return false;
-  }
-  if (size == 0) return true;
-  if (std::fwrite(data, 1, size, file_) != size) {
-    std::fprintf(stderr, "Cannot write %s: %s\n", target_.string().c_str(), std::strerror(errno));
-    failed_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool SafeFileWriter::Commit()
-{
-  if (file_ == nullptr) return false;
-  bool ok = !failed_;
-  if (ok && std::fflush(file_) != 0) ok = false;
-  // The data must be on the disk before the rename makes it the file, or a power cut could leave an
-  // empty file where the old one was.
-  if (ok && fsync(fileno(file_)) != 0) ok = false;
-  int closeResult = std::fclose(file_);
-  file_ = nullptr;
-  if (closeResult != 0) ok = false;
-  if (ok) {
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) {
-      std::fprintf(stderr, "Cannot replace %s: %s\n", target_.string().c_str(), ec.message().c_str());
-      ok = false;
+bool SafeFileWriter::Open(const fs::path& path) {
+    Abort();
+    failed_ = false;
+    target_ = path;
+    fs::path folder = path.parent_path();
+    // mkstemp keeps two writers of one file from sharing a temporary, and the temporary's name never
+    // clashes with a real file of the game.
+    std::string pattern = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", path.string().c_str(), std::strerror(errno));
+        failed_ = true;
+        return false;
     }
-  } else {
-    std::fprintf(stderr, "Cannot write %s: %s\n", target_.string().c_str(), std::strerror(errno));
-  }
-  if (!ok) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
-    failed_ = true;
-  }
-  temp_.clear();
-  return ok;
+    temp_ = name.data();
+    // mkstemp makes the file private; keep the old file's permissions, or the usual ones for a new file.
+    struct stat old {};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", path.string().c_str(), std::strerror(errno));
+        close(fd);
+        std::error_code ec;
+        fs::remove(temp_, ec);
+        temp_.clear();
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
-void SafeFileWriter::Abort()
-{
-  if (file_ != nullptr) {
-    std::fclose(file_);
+bool SafeFileWriter::Write(const void* data, size_t size) {
+    if (file_ == nullptr || failed_) {
+        failed_ = true;
+        return false;
+    }
+    if (size == 0) return true;
+    if (std::fwrite(data, 1, size, file_) != size) {
+        std::fprintf(stderr, "Cannot write %s: %s\n", target_.string().c_str(),
+                     std::strerror(errno));
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool SafeFileWriter::Commit() {
+    if (file_ == nullptr) return false;
+    bool ok = !failed_;
+    if (ok && std::fflush(file_) != 0) ok = false;
+    // The data must be on the disk before the rename makes it the file, or a power cut could leave an
+    // empty file where the old one was.
+    if (ok && fsync(fileno(file_)) != 0) ok = false;
+    int closeResult = std::fclose(file_);
     file_ = nullptr;
-  }
-  if (!temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
+    if (closeResult != 0) ok = false;
+    if (ok) {
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) {
+            std::fprintf(stderr, "Cannot replace %s: %s\n", target_.string().c_str(),
+                         ec.message().c_str());
+            ok = false;
+        }
+    } else {
+        std::fprintf(stderr, "Cannot write %s: %s\n", target_.string().c_str(),
+                     std::strerror(errno));
+    }
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+        failed_ = true;
+    }
     temp_.clear();
-  }
+    return ok;
 }
 
-bool WriteFileSafely(const fs::path& path, std::string_view bytes)
-{
-  SafeFileWriter writer;
-  if (!writer.Open(path)) return false;
-  if (!writer.Write(bytes)) return false;
-  return writer.Commit();
+void SafeFileWriter::Abort() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+        temp_.clear();
+    }
+}
+
+bool WriteFileSafely(const fs::path& path, std::string_view bytes) {
+    SafeFileWriter writer;
+    if (!writer.Open(path)) return false;
+    if (!writer.Write(bytes)) return false;
+    return writer.Commit();
 }

@@ -19,31 +19,31 @@ bool WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 // Any failed write latches the error; Commit then fails and leaves the old file as it was.
 // Destroying an uncommitted writer removes the temporary and keeps the old file.
 class SafeFileWriter {
- public:
-  SafeFileWriter() = default;
-  ~SafeFileWriter();
-  SafeFileWriter(const SafeFileWriter&) = delete;
-  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+public:
+    SafeFileWriter() = default;
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-  // Creates the temporary beside path. False (and a line on stderr) when it cannot be created.
-  bool Open(const std::filesystem::path& path);
-  bool IsOpen() const { return file_ != nullptr; }
+    // Creates the temporary beside path. False (and a line on stderr) when it cannot be created.
+    bool Open(const std::filesystem::path& path);
+    bool IsOpen() const { return file_ != nullptr; }
 
-  // Appends bytes; false once any write has failed.
-  bool Write(const void* data, size_t size);
-  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Appends bytes; false once any write has failed.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
 
-  // Flushes, syncs, closes and renames over the target. True only when all of it succeeded.
-  bool Commit();
-  // Drops the temporary; the target stays as it was.
-  void Abort();
+    // Flushes, syncs, closes and renames over the target. True only when all of it succeeded.
+    bool Commit();
+    // Drops the temporary; the target stays as it was.
+    void Abort();
 
-  bool Failed() const { return failed_; }
-  const std::filesystem::path& Target() const { return target_; }
+    bool Failed() const { return failed_; }
+    const std::filesystem::path& Target() const { return target_; }
 
- private:
-  std::FILE* file_ = nullptr;
-  std::filesystem::path target_;
-  std::filesystem::path temp_;
-  bool failed_ = false;
+private:
+    std::FILE* file_ = nullptr;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    bool failed_ = false;
 };

@@ -43,220 +43,255 @@
 class SafeFileWriter;
 
 class SArc {
- public:
-  static constexpr int32_t kFirstId = 0x2B000000;
-  // The longest text a load accepts (the loader's fixed buffer held 1039 bytes and a terminator).
-  static constexpr int32_t kMaxStringLength = 1039;
+public:
+    static constexpr int32_t kFirstId = 0x2B000000;
+    // The longest text a load accepts (the loader's fixed buffer held 1039 bytes and a terminator).
+    static constexpr int32_t kMaxStringLength = 1039;
 
-  enum Mode : uint8_t { kSave = 0, kLoad = 1 };
+    enum Mode : uint8_t { kSave = 0, kLoad = 1 };
 
-  // mode 1 (kLoad) reads the file, mode 0 (kSave) writes it. The path is a per-user name
-  // (UserDataPath); an absolute path is used as it stands. Loading falls back to the name relative to
-  // the working folder; saving never does. Test IsOpen() before serializing.
-  SArc(int mode, const std::string& path);
-  // In-memory archives: a save that collects its bytes (Bytes()), and a load from given bytes.
-  // Used by round-trip tests and by anything that needs a snapshot of an object's saved form.
-  static std::unique_ptr<SArc> ForMemorySave();
-  static std::unique_ptr<SArc> ForMemoryLoad(std::vector<uint8_t> bytes);
+    // mode 1 (kLoad) reads the file, mode 0 (kSave) writes it. The path is a per-user name
+    // (UserDataPath); an absolute path is used as it stands. Loading falls back to the name relative to
+    // the working folder; saving never does. Test IsOpen() before serializing.
+    SArc(int mode, const std::string& path);
+    // In-memory archives: a save that collects its bytes (Bytes()), and a load from given bytes.
+    // Used by round-trip tests and by anything that needs a snapshot of an object's saved form.
+    static std::unique_ptr<SArc> ForMemorySave();
+    static std::unique_ptr<SArc> ForMemoryLoad(std::vector<uint8_t> bytes);
 
-  // Closes the stream. A save that was not closed explicitly is committed here when it has no error.
-  virtual ~SArc();
-  SArc(const SArc&) = delete;
-  SArc& operator=(const SArc&) = delete;
+    // Closes the stream. A save that was not closed explicitly is committed here when it has no error.
+    virtual ~SArc();
+    SArc(const SArc&) = delete;
+    SArc& operator=(const SArc&) = delete;
 
-  bool IsOpen() const;
-  bool IsLoading() const { return mode_ == kLoad; }
-  bool IsSaving() const { return mode_ == kSave; }
-  int Mode() const { return mode_; }
+    bool IsOpen() const;
+    bool IsLoading() const { return mode_ == kLoad; }
+    bool IsSaving() const { return mode_ == kSave; }
+    int Mode() const { return mode_; }
 
-  // The error flag: set by any short read or failed write, bad text length, impossible count or
-  // mistyped reference. Once set it stays set.
-  bool Failed() const { return failed_; }
-  const std::string& ErrorText() const { return error_; }
-  void SetError(const std::string& why);
+    // The error flag: set by any short read or failed write, bad text length, impossible count or
+    // mistyped reference. Once set it stays set.
+    bool Failed() const { return failed_; }
+    const std::string& ErrorText() const { return error_; }
+    void SetError(const std::string& why);
 
-  // For the reference pass after a load.
-  void SetFixUp(bool on) { fixUp_ = on; }
-  bool FixUp() const { return fixUp_; }
+    // For the reference pass after a load.
+    void SetFixUp(bool on) { fixUp_ = on; }
+    bool FixUp() const { return fixUp_; }
 
-  // Ends the archive. Save: flushes and replaces the old file when nothing failed; true on success.
-  // Load: closes the stream; true when nothing failed. Further calls do nothing and repeat the answer.
-  bool Close();
+    // Ends the archive. Save: flushes and replaces the old file when nothing failed; true on success.
+    // Load: closes the stream; true when nothing failed. Further calls do nothing and repeat the answer.
+    bool Close();
 
-  // Bytes collected by an in-memory save (empty for other archives).
-  const std::string& Bytes() const { return memory_; }
-  // Bytes consumed so far by a load, or written so far by a save.
-  size_t Position() const { return position_; }
+    // Bytes collected by an in-memory save (empty for other archives).
+    const std::string& Bytes() const { return memory_; }
+    // Bytes consumed so far by a load, or written so far by a save.
+    size_t Position() const { return position_; }
 
-  // --- Fields -------------------------------------------------------------------------------------
-  void Raw(void* data, size_t elementSize, size_t count);
+    // --- Fields -------------------------------------------------------------------------------------
+    void Raw(void* data, size_t elementSize, size_t count);
 
-  template <class T> void Serialize1(T* field) {
-    static_assert(!std::is_same_v<std::remove_cv_t<T>, bool>, "bools go through SerializeBool");
-    Fixed<1>(field);
-  }
-  void SerializeBool(bool* field);
-  template <class T> void Serialize4(T* field) { Fixed<4>(field); }     // int, unsigned, enum, float
-  template <class T> void Serialize8(T* field) { Fixed<8>(field); }     // double, 64-bit int
-  template <class T> void Serialize12(T* field) { Fixed<12>(field); }   // three floats
-  template <class T> void Serialize16(T* field) { Fixed<16>(field); }   // four 32-bit values
-  template <class T> void Serialize64(T* field) { Fixed<64>(field); }   // a 4x4 float matrix
+    template <class T>
+    void Serialize1(T* field) {
+        static_assert(!std::is_same_v<std::remove_cv_t<T>, bool>, "bools go through SerializeBool");
+        Fixed<1>(field);
+    }
+    void SerializeBool(bool* field);
+    template <class T>
+    void Serialize4(T* field) {
+        Fixed<4>(field);
+    } // int, unsigned, enum, float
+    template <class T>
+    void Serialize8(T* field) {
+        Fixed<8>(field);
+    } // double, 64-bit int
+    template <class T>
+    void Serialize12(T* field) {
+        Fixed<12>(field);
+    } // three floats
+    template <class T>
+    void Serialize16(T* field) {
+        Fixed<16>(field);
+    } // four 32-bit values
+    template <class T>
+    void Serialize64(T* field) {
+        Fixed<64>(field);
+    } // a 4x4 float matrix
 
-  // A fixed value: save writes it, load reads 4 bytes and drops them.
-  void WriteInt(int32_t value);
+    // A fixed value: save writes it, load reads 4 bytes and drops them.
+    void WriteInt(int32_t value);
 
-  // i32 length then the bytes, no terminator. A loaded text ends at its first zero byte (the rest of
-  // its bytes are still consumed). A stored length below 0 or above kMaxStringLength sets the error
-  // flag and leaves the text unchanged.
-  void SerializeString(std::string* text);
-  // The same for strings with another allocator (PoolString).
-  template <class Alloc> void SerializeString(std::basic_string<char, std::char_traits<char>, Alloc>* text)
-  {
-    std::string plain(text->data(), text->size());
-    SerializeString(&plain);
-    if (IsLoading()) text->assign(plain.data(), plain.size());
-  }
+    // i32 length then the bytes, no terminator. A loaded text ends at its first zero byte (the rest of
+    // its bytes are still consumed). A stored length below 0 or above kMaxStringLength sets the error
+    // flag and leaves the text unchanged.
+    void SerializeString(std::string* text);
+    // The same for strings with another allocator (PoolString).
+    template <class Alloc>
+    void SerializeString(std::basic_string<char, std::char_traits<char>, Alloc>* text) {
+        std::string plain(text->data(), text->size());
+        SerializeString(&plain);
+        if (IsLoading()) text->assign(plain.data(), plain.size());
+    }
 
-  // A count that a load checks against 0..maxCount before anyone sizes a container by it; on a bad
-  // value the error flag is set and the count becomes 0. Returns the (checked) count.
-  int32_t SerializeCount(int32_t* count, int32_t maxCount);
-  // The same check for a count read some other way (by Serialize4): false and the error flag when
-  // count is outside 0..maxCount.
-  bool CheckCount(int32_t count, int32_t maxCount);
+    // A count that a load checks against 0..maxCount before anyone sizes a container by it; on a bad
+    // value the error flag is set and the count becomes 0. Returns the (checked) count.
+    int32_t SerializeCount(int32_t* count, int32_t maxCount);
+    // The same check for a count read some other way (by Serialize4): false and the error flag when
+    // count is outside 0..maxCount.
+    bool CheckCount(int32_t count, int32_t maxCount);
 
-  // --- Object ids ---------------------------------------------------------------------------------
-  // Declares the object: save writes its id, load reads an id and enters it for this object. Call it
-  // with the object's most derived class where one routine serves several classes, or with the class
-  // that pointers to it use.
-  template <class T> void SerializeSelf(T* object);
+    // --- Object ids ---------------------------------------------------------------------------------
+    // Declares the object: save writes its id, load reads an id and enters it for this object. Call it
+    // with the object's most derived class where one routine serves several classes, or with the class
+    // that pointers to it use.
+    template <class T>
+    void SerializeSelf(T* object);
 
-  // A pointer field. Fix-up pass: turns the id held in the field into the object (null when unknown
-  // or of another class) and reads nothing. Otherwise: load leaves the raw id in the field, save
-  // writes the id of the object pointed at.
-  template <class T> void SerializePointer(T** field);
+    // A pointer field. Fix-up pass: turns the id held in the field into the object (null when unknown
+    // or of another class) and reads nothing. Otherwise: load leaves the raw id in the field, save
+    // writes the id of the object pointed at.
+    template <class T>
+    void SerializePointer(T** field);
 
-  // The id of an object while saving (null gives 0; new objects get the next id).
-  template <class T> int32_t IdOf(const T* object) { return IdOfAddress(ObjectKey(object)); }
-  // The object of an id while loading, checked against the class T; null when unknown or mistyped.
-  template <class T> T* ResolveId(int32_t id);
-  // Enters id -> object (an id already entered keeps its first object).
-  template <class T> void MapId(int32_t id, T* object);
+    // The id of an object while saving (null gives 0; new objects get the next id).
+    template <class T>
+    int32_t IdOf(const T* object) {
+        return IdOfAddress(ObjectKey(object));
+    }
+    // The object of an id while loading, checked against the class T; null when unknown or mistyped.
+    template <class T>
+    T* ResolveId(int32_t id);
+    // Enters id -> object (an id already entered keeps its first object).
+    template <class T>
+    void MapId(int32_t id, T* object);
 
-  int32_t NextId() const { return nextId_; }
+    int32_t NextId() const { return nextId_; }
 
- private:
-  SArc(int mode);
-  template <size_t N, class T> void Fixed(T* field) {
-    static_assert(sizeof(T) == N, "field width does not match the call");
-    static_assert(std::is_trivially_copyable_v<T>, "only plain values are archived byte by byte");
-    Raw(field, N, 1);
-  }
-  template <class T> static const void* ObjectKey(const T* object) {
-    if (object == nullptr) return nullptr;
-    if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object);
-    else return object;
-  }
+private:
+    SArc(int mode);
+    template <size_t N, class T>
+    void Fixed(T* field) {
+        static_assert(sizeof(T) == N, "field width does not match the call");
+        static_assert(std::is_trivially_copyable_v<T>,
+                      "only plain values are archived byte by byte");
+        Raw(field, N, 1);
+    }
+    template <class T>
+    static const void* ObjectKey(const T* object) {
+        if (object == nullptr) return nullptr;
+        if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const void*>(object);
+        else
+            return object;
+    }
 
-  struct Declared {
-    void* address = nullptr;                    // as declared (static type)
-    const std::type_info* declaredType = nullptr;
-    void* mostDerived = nullptr;                // most derived object, for polymorphic classes
-    const std::type_info* dynamicType = nullptr;
-    void (*throwAs)(void*) = nullptr;           // throws the declared pointer (see ResolveId)
-  };
-  template <class T> static void ThrowAs(void* p) { throw static_cast<T*>(p); }
+    struct Declared {
+        void* address = nullptr; // as declared (static type)
+        const std::type_info* declaredType = nullptr;
+        void* mostDerived = nullptr; // most derived object, for polymorphic classes
+        const std::type_info* dynamicType = nullptr;
+        void (*throwAs)(void*) = nullptr; // throws the declared pointer (see ResolveId)
+    };
+    template <class T>
+    static void ThrowAs(void* p) {
+        throw static_cast<T*>(p);
+    }
 
-  int32_t IdOfAddress(const void* key);
-  bool ReadBytes(void* data, size_t size);
-  bool WriteBytes(const void* data, size_t size);
-  void MapDeclared(int32_t id, const Declared& d);
-  const Declared* FindDeclared(int32_t id) const;
-  void NoteBadReference(int32_t id);
+    int32_t IdOfAddress(const void* key);
+    bool ReadBytes(void* data, size_t size);
+    bool WriteBytes(const void* data, size_t size);
+    void MapDeclared(int32_t id, const Declared& d);
+    const Declared* FindDeclared(int32_t id) const;
+    void NoteBadReference(int32_t id);
 
-  uint8_t mode_ = kSave;
-  bool fixUp_ = false;
-  int32_t nextId_ = kFirstId;
-  std::map<const void*, int32_t> idsByObject_;
-  std::map<int32_t, Declared> objectsById_;
+    uint8_t mode_ = kSave;
+    bool fixUp_ = false;
+    int32_t nextId_ = kFirstId;
+    std::map<const void*, int32_t> idsByObject_;
+    std::map<int32_t, Declared> objectsById_;
 
-  PakHandle in_ = nullptr;                      // file load
-  std::unique_ptr<SafeFileWriter> out_;         // file save
-  bool memory_mode_ = false;
-  std::string memory_;                          // memory save
-  std::vector<uint8_t> memoryIn_;               // memory load
-  size_t position_ = 0;
-  bool failed_ = false;
-  bool closed_ = false;
-  bool closeResult_ = false;
-  std::string error_;
-  std::string path_;
+    PakHandle in_ = nullptr;              // file load
+    std::unique_ptr<SafeFileWriter> out_; // file save
+    bool memory_mode_ = false;
+    std::string memory_;            // memory save
+    std::vector<uint8_t> memoryIn_; // memory load
+    size_t position_ = 0;
+    bool failed_ = false;
+    bool closed_ = false;
+    bool closeResult_ = false;
+    std::string error_;
+    std::string path_;
 };
 
 // --- Template bodies ------------------------------------------------------------------------------
 
-template <class T> void SArc::SerializeSelf(T* object) {
-  if (IsSaving()) {
-    int32_t id = IdOf(object);
-    WriteBytes(&id, 4);
-    return;
-  }
-  int32_t id = 0;
-  if (!ReadBytes(&id, 4)) return;
-  MapId(id, object);
-}
-
-template <class T> void SArc::MapId(int32_t id, T* object) {
-  if (object == nullptr || id == 0) return;
-  Declared d;
-  d.address = const_cast<void*>(static_cast<const void*>(object));
-  d.declaredType = &typeid(T);
-  if constexpr (std::is_polymorphic_v<T>) {
-    d.mostDerived = const_cast<void*>(dynamic_cast<const void*>(object));
-    d.dynamicType = &typeid(*object);
-  }
-  d.throwAs = &ThrowAs<std::remove_cv_t<T>>;
-  MapDeclared(id, d);
-}
-
-template <class T> T* SArc::ResolveId(int32_t id) {
-  if (id == 0) return nullptr;
-  const Declared* d = FindDeclared(id);
-  if (d == nullptr) return nullptr;
-  if (*d->declaredType == typeid(T)) return static_cast<T*>(d->address);
-  if (d->dynamicType != nullptr && *d->dynamicType == typeid(T)) return static_cast<T*>(d->mostDerived);
-  // Declared as a class derived from T: let the language's own pointer conversion decide (a thrown
-  // Derived* is caught by a handler for a public, unambiguous Base*). It never leaves this function.
-  try {
-    d->throwAs(d->address);
-  } catch (T* converted) {
-    return converted;
-  } catch (...) {
-  }
-  NoteBadReference(id);
-  return nullptr;
-}
-
-template <class T> void SArc::SerializePointer(T** field) {
-  if (fixUp_) {
-    uintptr_t raw = reinterpret_cast<uintptr_t>(*field);
-    if (raw > 0xFFFFFFFFu) {
-      // Holds an address, not an id: the first pass never read this field.
-      SetError("a pointer field was resolved without being loaded");
-      *field = nullptr;
-      return;
+template <class T>
+void SArc::SerializeSelf(T* object) {
+    if (IsSaving()) {
+        int32_t id = IdOf(object);
+        WriteBytes(&id, 4);
+        return;
     }
-    *field = ResolveId<T>(static_cast<int32_t>(static_cast<uint32_t>(raw)));
-    return;
-  }
-  if (IsSaving()) {
-    int32_t id = IdOf(*field);
-    WriteBytes(&id, 4);
-    return;
-  }
-  int32_t id = 0;
-  if (!ReadBytes(&id, 4)) {
-    *field = nullptr;
-    return;
-  }
-  *field = reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint32_t>(id)));
+    int32_t id = 0;
+    if (!ReadBytes(&id, 4)) return;
+    MapId(id, object);
+}
+
+template <class T>
+void SArc::MapId(int32_t id, T* object) {
+    if (object == nullptr || id == 0) return;
+    Declared d;
+    d.address = const_cast<void*>(static_cast<const void*>(object));
+    d.declaredType = &typeid(T);
+    if constexpr (std::is_polymorphic_v<T>) {
+        d.mostDerived = const_cast<void*>(dynamic_cast<const void*>(object));
+        d.dynamicType = &typeid(*object);
+    }
+    d.throwAs = &ThrowAs<std::remove_cv_t<T>>;
+    MapDeclared(id, d);
+}
+
+template <class T>
+T* SArc::ResolveId(int32_t id) {
+    if (id == 0) return nullptr;
+    const Declared* d = FindDeclared(id);
+    if (d == nullptr) return nullptr;
+    if (*d->declaredType == typeid(T)) return static_cast<T*>(d->address);
+    if (d->dynamicType != nullptr && *d->dynamicType == typeid(T))
+        return static_cast<T*>(d->mostDerived);
+    // Declared as a class derived from T: let the language's own pointer conversion decide (a thrown
+    // Derived* is caught by a handler for a public, unambiguous Base*). It never leaves this function.
+    try {
+        d->throwAs(d->address);
+    } catch (T* converted) {
+        return converted;
+    } catch (...) {}
+    NoteBadReference(id);
+    return nullptr;
+}
+
+template <class T>
+void SArc::SerializePointer(T** field) {
+    if (fixUp_) {
+        uintptr_t raw = reinterpret_cast<uintptr_t>(*field);
+        if (raw > 0xFFFFFFFFu) {
+            // Holds an address, not an id: the first pass never read this field.
+            SetError("a pointer field was resolved without being loaded");
+            *field = nullptr;
+            return;
+        }
+        *field = ResolveId<T>(static_cast<int32_t>(static_cast<uint32_t>(raw)));
+        return;
+    }
+    if (IsSaving()) {
+        int32_t id = IdOf(*field);
+        WriteBytes(&id, 4);
+        return;
+    }
+    int32_t id = 0;
+    if (!ReadBytes(&id, 4)) {
+        *field = nullptr;
+        return;
+    }
+    *field = reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint32_t>(id)));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/user_path.h"  // FileTime
+#include "core/user_path.h" // FileTime
 
 // Decimal text, a leading "-" for negatives ("-12").
 std::string IntToText(int64_t value);

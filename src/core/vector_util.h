@@ -2,7 +2,7 @@
 // Small vector helpers and the owned-pointer list helper used across the game.
 #include <vector>
 
-#include "platform/gfx/math.h"  // Vec2, Vec3, Vec3Dot
+#include "platform/gfx/math.h" // Vec2, Vec3, Vec3Dot
 
 // The length of a 2-vector.
 float Vec2Length(const Vec2& v);
@@ -13,8 +13,7 @@ Vec2 Perpendicular2D(float x, float y);
 
 // Deletes every element (through its virtual destructor; null entries skipped) and empties the list.
 template <class T>
-void DeleteAll(std::vector<T*>& owned)
-{
-  for (T* p : owned) delete p;
-  owned.clear();
+void DeleteAll(std::vector<T*>& owned) {
+    for (T* p : owned) delete p;
+    owned.clear();
 }

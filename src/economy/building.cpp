@@ -29,10 +29,10 @@ const Unit* LinkedCaravan(const Building& b) {
 
 float LevelOutputFactor(int level) {
     switch (level) {
-    case 2: return 1.25f;
-    case 3: return 1.6f;
-    case 4: return 2.0f;
-    default: return 1.0f;
+        case 2: return 1.25f;
+        case 3: return 1.6f;
+        case 4: return 2.0f;
+        default: return 1.0f;
     }
 }
 
@@ -72,10 +72,10 @@ float Building::OutputFactor(const Town& town) const {
 float Building::XPToNext(int level) const {
     const float cost = TypeRow().Cost;
     switch (level) {
-    case 1: return cost * 8.0f;
-    case 2: return cost * 24.0f;
-    case 3: return cost * 56.0f;
-    default: return 0.0f;
+        case 1: return cost * 8.0f;
+        case 2: return cost * 24.0f;
+        case 3: return cost * 56.0f;
+        default: return 0.0f;
     }
 }
 
@@ -86,10 +86,10 @@ bool Building::CanUpgrade() const { return Level < MaxLevel() && XPToNextLevel()
 int Building::UpgradeCostAt(int level) const {
     float share;
     switch (level) {
-    case 1: share = 0.6f; break;
-    case 2: share = 1.2f; break;
-    case 3: share = 2.4f; break;
-    default: return 0; // no level above 4
+        case 1: share = 0.6f; break;
+        case 2: share = 1.2f; break;
+        case 3: share = 2.4f; break;
+        default: return 0; // no level above 4
     }
     const float c = TypeRow().Cost * share;
     const int price = static_cast<int>(c + 49.0f) / 50 * 50;
@@ -184,7 +184,9 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
     if (extra) *extra = -1;
     if (!IsComplete()) return;
     std::string out;
-    auto alert = [&](int id) { if (alertId) *alertId = id; };
+    auto alert = [&](int id) {
+        if (alertId) *alertId = id;
+    };
 
     if (const Unit* caravan = LinkedCaravan(*this)) {
         if (std::max(caravan->loadAtDestination, caravan->loadAtHome) > 0.95f) {
@@ -193,8 +195,10 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
             if (extra) *extra = -1;
         }
     }
-    if (Illness == 2) out += "<#f00>" + IconTag(25) + "RESIDENTS HAVE PLAGUE!<#>\n";
-    else if (Illness == 1) out += "<#f00>" + IconTag(25) + "RESIDENTS ARE ILL<#>\n";
+    if (Illness == 2)
+        out += "<#f00>" + IconTag(25) + "RESIDENTS HAVE PLAGUE!<#>\n";
+    else if (Illness == 1)
+        out += "<#f00>" + IconTag(25) + "RESIDENTS ARE ILL<#>\n";
     if (FireCounter > 0) out += "<#f00>BUILDING ON FIRE!<#>\n";
     if (OutOfUse) {
         out += "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n";
@@ -206,13 +210,15 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
         const uint32_t colour = LevelColour(employment ? employment->Level() : LevelNA);
         const Population* citizens = town.GetPopulation(PopCitizens);
         const Population* slaves = town.GetPopulation(PopSlaves);
-        const float beds = (citizens ? citizens->housing : 0.0f) + (slaves ? slaves->housing : 0.0f);
+        const float beds =
+            (citizens ? citizens->housing : 0.0f) + (slaves ? slaves->housing : 0.0f);
         if (town.TotalJobs > beds) {
             out += ColourTag(colour) + IconTag(16) + "Need more Worker Housing.<#>\n";
             alert(16);
             if (extra) *extra = static_cast<int>(colour);
         } else {
-            out += ColourTag(colour) + IconTag(HazardIconId(HZ_Employment)) + "Hiring Workers...<#>\n";
+            out +=
+                ColourTag(colour) + IconTag(HazardIconId(HZ_Employment)) + "Hiring Workers...<#>\n";
         }
     }
     const Scenario* scenario = GetCurrentScenario();

@@ -24,12 +24,15 @@ void CInputBase::CheckInputs(const Town& town, const Building& building) {
     auto available = [&](int g) { return town.Market && town.Market->Stock(g) >= 1.0f; };
     if (row.InputGood >= 0) Check(row.InputGood, available(row.InputGood));
     int keywordGood = -1;
-    if (row.Input == IN_Minerals) keywordGood = GoodMinerals;
-    else if (row.Input == IN_Food) keywordGood = GoodFood;
+    if (row.Input == IN_Minerals)
+        keywordGood = GoodMinerals;
+    else if (row.Input == IN_Food)
+        keywordGood = GoodFood;
     if (keywordGood >= 0) Check(keywordGood, available(keywordGood));
 }
 
-CInputWarning::CInputWarning(const Town& town, const Building& building, int* alert, std::string* text)
+CInputWarning::CInputWarning(const Town& town, const Building& building, int* alert,
+                             std::string* text)
     : Alert(alert), Text(text), Building_(&building) {
     CheckInputs(town, building);
 }
@@ -38,7 +41,8 @@ void CInputWarning::Check(int good, bool available) {
     if (good == GoodCamels) {
         // A caravan still well stocked with camels does not need the market's.
         const Unit* caravan = Building_->LinkedUnit;
-        if (caravan && caravan->kind == UNIT_CARAVAN && caravan->camelsWanted / 2 < static_cast<int>(std::lround(caravan->camels)))
+        if (caravan && caravan->kind == UNIT_CARAVAN &&
+            caravan->camelsWanted / 2 < static_cast<int>(std::lround(caravan->camels)))
             return;
     }
     if (available) return;
@@ -58,6 +62,8 @@ CInputList::CInputList(const Town& town, const Building& building) {
 void CInputList::Check(int good, bool available) {
     Text += First ? "Inputs:\t\t" : ", ";
     First = false;
-    if (available) Text += NameOfGood(good);
-    else Text += "<#F00>" + NameOfGood(good) + "<#>";
+    if (available)
+        Text += NameOfGood(good);
+    else
+        Text += "<#F00>" + NameOfGood(good) + "<#>";
 }

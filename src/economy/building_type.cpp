@@ -12,16 +12,17 @@ void (*BuildingModelDeleter)(CSModel* model) = nullptr;
 float (*BuildingModelHeight)(const CSModel* model) = nullptr;
 
 const char* const IncomeTypeKeywords[] = {
-    "", "BANDITRY", "MEDICAL", "HEALTH", "HOUSING", "IND", "VPOP", "POP", "REPAIRS",
-    "SECURITY", "SMUGGLING", "SPIRIT", "SUPPORT", "TRADE", "SLAVETRADE", "WATER", "MORALE", nullptr};
-const char* const InputKeywords[] = {
-    "", "FOOD", "MINERALS", "GOODS", "ROUTES", "TRADERS", "SLAVERS", "FARMSITE", "MINESITE", nullptr};
+    "",        "BANDITRY", "MEDICAL",    "HEALTH",   "HOUSING",   "IND",
+    "VPOP",    "POP",      "REPAIRS",    "SECURITY", "SMUGGLING", "SPIRIT",
+    "SUPPORT", "TRADE",    "SLAVETRADE", "WATER",    "MORALE",    nullptr};
+const char* const InputKeywords[] = {"",        "FOOD",    "MINERALS", "GOODS",    "ROUTES",
+                                     "TRADERS", "SLAVERS", "FARMSITE", "MINESITE", nullptr};
 const char* const CategoryKeywords[] = {
-    "HOUSING", "ADMINISTRATION", "RESOURCES", "INDUSTRY", "TRADE", "VISITORS",
-    "RECREATION", "SPIRITUAL", "SECURITY", "HEALTH", "CRIME", "", nullptr};
+    "HOUSING",   "ADMINISTRATION", "RESOURCES", "INDUSTRY", "TRADE", "VISITORS", "RECREATION",
+    "SPIRITUAL", "SECURITY",       "HEALTH",    "CRIME",    "",      nullptr};
 const char* const CategoryNames[] = {
-    "Housing", "Administration", "Resource", "Industry", "Trade", "Visitor",
-    "Recreation", "Spiritual", "Security", "Health", "Crime", "", nullptr};
+    "Housing",   "Administration", "Resource", "Industry", "Trade", "Visitor", "Recreation",
+    "Spiritual", "Security",       "Health",   "Crime",    "",      nullptr};
 const char* const RankKeywords[] = {"", "CAMP", "TOWN", "CITY", nullptr};
 const char* const PopTypeKeywords[] = {"Slaves", "Citizens", "Nobles", "Visitors", nullptr};
 
@@ -84,10 +85,12 @@ namespace {
 
 // Matches a keyword cell; an unknown keyword is reported and reads as the empty keyword so that
 // every stored index addresses its tables.
-int Keyword(const std::string& text, const char* const* list, int emptyIndex, const char* column, int row) {
+int Keyword(const std::string& text, const char* const* list, int emptyIndex, const char* column,
+            int row) {
     const int k = FindNameIndex(text.c_str(), list, NoKeyword);
     if (k != NoKeyword) return k;
-    std::fprintf(stderr, "Buildings: row %d: unknown %s \"%s\"; read as empty\n", row, column, text.c_str());
+    std::fprintf(stderr, "Buildings: row %d: unknown %s \"%s\"; read as empty\n", row, column,
+                 text.c_str());
     return emptyIndex;
 }
 
@@ -108,13 +111,16 @@ bool LoadBuildingTypes() {
         return false;
     }
     CStringRegistry& reg = GetStringRegistry();
-    const uint32_t cIndex = reg.Intern("Index"), cName = reg.Intern("Name"), cCost = reg.Intern("Cost");
+    const uint32_t cIndex = reg.Intern("Index"), cName = reg.Intern("Name"),
+                   cCost = reg.Intern("Cost");
     const uint32_t cFinal = reg.Intern("FinalNumber"), cCap = reg.Intern("Capacity");
     const uint32_t cWorker = reg.Intern("WorkerSupply"), cJob = reg.Intern("JobSupply");
     const uint32_t cIncome = reg.Intern("IncomeType"), cProd = reg.Intern("Productivity");
-    const uint32_t cTime = reg.Intern("BuildTime"), cInput = reg.Intern("Input"), cUpkeep = reg.Intern("Upkeep");
+    const uint32_t cTime = reg.Intern("BuildTime"), cInput = reg.Intern("Input"),
+                   cUpkeep = reg.Intern("Upkeep");
     const uint32_t cSize = reg.Intern("BuildingSize"), cCat = reg.Intern("Category");
-    const uint32_t cPop = reg.Intern("PopType"), cGood = reg.Intern("InputGood"), cRank = reg.Intern("Rank");
+    const uint32_t cPop = reg.Intern("PopType"), cGood = reg.Intern("InputGood"),
+                   cRank = reg.Intern("Rank");
 
     std::vector<bool> filled(static_cast<size_t>(size), false);
     for (int r = 0; r < n; ++r) {
@@ -127,7 +133,8 @@ bool LoadBuildingTypes() {
         }
         const int k = AnyAsInt(idx);
         if (k < 0 || k >= size) {
-            std::fprintf(stderr, "Buildings: row %d has Index %d outside 0..%d; skipped\n", r, k, size - 1);
+            std::fprintf(stderr, "Buildings: row %d has Index %d outside 0..%d; skipped\n", r, k,
+                         size - 1);
             continue;
         }
         if (filled[static_cast<size_t>(k)]) {
@@ -139,7 +146,8 @@ bool LoadBuildingTypes() {
         auto num = [&](uint32_t c, const char* column) {
             const boost::any& v = row->Get(c);
             if (!v.empty() && v.type() == typeid(float))
-                std::fprintf(stderr, "Buildings: row %d: %s has a decimal point and reads as 0\n", r, column);
+                std::fprintf(stderr, "Buildings: row %d: %s has a decimal point and reads as 0\n",
+                             r, column);
             return AnyAsInt(v);
         };
         BuildingType& t = types[static_cast<size_t>(k)];
@@ -156,16 +164,19 @@ bool LoadBuildingTypes() {
         t.Upkeep = static_cast<float>(num(cUpkeep, "Upkeep"));
         t.BuildingSize = num(cSize, "BuildingSize");
         if (t.BuildingSize < 1) {
-            std::fprintf(stderr, "Buildings: row %d: BuildingSize %d read as 1\n", r, t.BuildingSize);
+            std::fprintf(stderr, "Buildings: row %d: BuildingSize %d read as 1\n", r,
+                         t.BuildingSize);
             t.BuildingSize = 1;
         }
         t.Category = Keyword(text(cCat), CategoryKeywords, EmptyCategory, "Category", r);
         const std::string pop = text(cPop);
         t.PopType = FindNameIndex(pop.c_str(), PopTypeKeywords, -1);
         t.InputGood = FindNameIndexByGetter(text(cGood).c_str(), GoodNameAt);
-        if (t.InputGood >= 0 && text(cGood).empty()) t.InputGood = -1; // an empty cell names no good
+        if (t.InputGood >= 0 && text(cGood).empty())
+            t.InputGood = -1; // an empty cell names no good
         t.Rank = Keyword(text(cRank), RankKeywords, 0, "Rank", r);
-        t.IsHousing = k == BT_Tent || k == BT_House || k == BT_Apartment || k == BT_Mansion || k == BT_SlaveQuarters;
+        t.IsHousing = k == BT_Tent || k == BT_House || k == BT_Apartment || k == BT_Mansion ||
+                      k == BT_SlaveQuarters;
     }
     return true;
 }

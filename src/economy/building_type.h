@@ -101,15 +101,15 @@ struct BuildingType {
     float Productivity = 0.0f; // output of a fully staffed building per 30 days
     int Input = IN_None;       // always 0..8 after loading
     float Upkeep = 0.0f;
-    int BuildingSize = 1;      // side of the square footprint in site cells
-    int Category = 11;         // 0..11 after loading (11 the empty category)
+    int BuildingSize = 1; // side of the square footprint in site cells
+    int Category = 11;    // 0..11 after loading (11 the empty category)
     int InputGood = -1;
-    int Rank = 0;              // 0 any level, 1 Camp, 2 Town, 3 City
-    int UpgradeNode = -1;      // tech node governing the maximum level; set by the tech tree
-    int UnlockNode = -1;       // tech node that unlocks the type; set by the tech tree
+    int Rank = 0;         // 0 any level, 1 Camp, 2 Town, 3 City
+    int UpgradeNode = -1; // tech node governing the maximum level; set by the tech tree
+    int UnlockNode = -1;  // tech node that unlocks the type; set by the tech tree
     bool IsHousing = false;
-    int PopType = -1;          // 0 Slaves, 1 Citizens, 2 Nobles, 3 Visitors, -1 none
-    CSModel* Model = nullptr;  // render model, owned by the row; set by the town view
+    int PopType = -1;         // 0 Slaves, 1 Citizens, 2 Nobles, 3 Visitors, -1 none
+    CSModel* Model = nullptr; // render model, owned by the row; set by the town view
 };
 
 // The process-wide table, indexed by type. Always holds at least BuildingTableRows rows after

@@ -53,7 +53,8 @@ public:
         if (s < 0.25f && r < 10) {
             const int n = static_cast<int>(RandFloat(static_cast<float>(Head(*town, c)) * 0.25f));
             if (n >= 2) {
-                AddLocationMessage(town, "Starvation! " + IntToText(n) + " " + ClassName(c) + " have died from lack of food!");
+                AddLocationMessage(town, "Starvation! " + IntToText(n) + " " + ClassName(c) +
+                                             " have died from lack of food!");
                 AddTownMorale(town, -0.1f);
                 town->RemovePeople(c, n);
             }
@@ -72,9 +73,12 @@ public:
         if (town->PopulationTotal() < 1 || DayOfMonth() != 4) return;
         const int level = HazardLevelOf(hazard);
         const int r = GameRand() % 100;
-        if (level == LevelAwful && r < 30) AddLocationMessage(town, "Extreme shortage of Goods.");
-        else if (level == LevelPoor && r < 20) AddLocationMessage(town, "Storehouses are almost out of Goods");
-        else if (level == LevelFair && r < 10) AddLocationMessage(town, "Low Supply of Goods.");
+        if (level == LevelAwful && r < 30)
+            AddLocationMessage(town, "Extreme shortage of Goods.");
+        else if (level == LevelPoor && r < 20)
+            AddLocationMessage(town, "Storehouses are almost out of Goods");
+        else if (level == LevelFair && r < 10)
+            AddLocationMessage(town, "Low Supply of Goods.");
     }
 };
 
@@ -86,7 +90,8 @@ public:
         if (hazard->Level() != LevelAwful || GameRand() % 200 >= 10) return;
         const int n = static_cast<int>(RandFloat(static_cast<float>(Head(*town, c)) / 5.0f));
         if (n <= 1) return;
-        AddLocationMessage(town, IntToText(n) + " " + ClassName(c) + " have abandoned the town in search of Goods!");
+        AddLocationMessage(town, IntToText(n) + " " + ClassName(c) +
+                                     " have abandoned the town in search of Goods!");
         AddTownMorale(town, -0.1f);
         town->RemovePeople(c, n);
     }
@@ -99,8 +104,11 @@ public:
         if (!security || Head(*town, c) < 1 || security->Level() == LevelNA) return;
         const Population* pop = town->GetPopulation(c);
         const Hazard* morale = pop ? pop->GetHazard(HZ_Morale) : nullptr;
-        const float x = std::max(security->Ratio(), std::min(morale ? morale->Ratio() : 1.0f, 0.7f));
-        auto roll = [&](float centre, int divisor) { return security->RollEvent(centre, divisor, x); };
+        const float x =
+            std::max(security->Ratio(), std::min(morale ? morale->Ratio() : 1.0f, 0.7f));
+        auto roll = [&](float centre, int divisor) {
+            return security->RollEvent(centre, divisor, x);
+        };
         const bool slaves = c == PopSlaves, citizens = c == PopCitizens, nobles = c == PopNobles;
 
         if (citizens && roll(0.8f, 100)) return MoneyTheft(*town);
@@ -108,8 +116,11 @@ public:
         if (nobles) {
             if (roll(0.8f, 100)) return Swindle(*town);
             if (Head(*town, PopCitizens) > 2 && roll(0.6f, 100)) {
-                static const char* const texts[6] = {"Murder!", "Poisoning! Suspected Murder.", "Gentleman dies in Pistol Duel!",
-                                                     "Lady Strangled!", "Fencing Accident! Victim dies on the scene.",
+                static const char* const texts[6] = {"Murder!",
+                                                     "Poisoning! Suspected Murder.",
+                                                     "Gentleman dies in Pistol Duel!",
+                                                     "Lady Strangled!",
+                                                     "Fencing Accident! Victim dies on the scene.",
                                                      "Gentleman shot and killed by Highwayman"};
                 AddLocationMessage(town, texts[GameRand() % 6]);
                 town->RemovePeople(PopCitizens, 1);
@@ -119,7 +130,8 @@ public:
         if (!nobles) {
             if (roll(0.9f, 100)) return GoodsTheft(*town);
             if (slaves && roll(0.7f, 100)) {
-                const int n = static_cast<int>(RandFloat(static_cast<float>(Head(*town, PopSlaves)) * 0.5f));
+                const int n =
+                    static_cast<int>(RandFloat(static_cast<float>(Head(*town, PopSlaves)) * 0.5f));
                 if (n > 1) {
                     AddLocationMessage(town, "Breakout! " + IntToText(n) + " Slaves have Escaped!");
                     town->RemovePeople(PopSlaves, n);
@@ -127,8 +139,9 @@ public:
                 return;
             }
             if (citizens && Head(*town, PopCitizens) > 2 && roll(0.6f, 100)) {
-                static const char* const texts[5] = {"Murder!", "Fatal Stabbing!", "Man found Strangled!",
-                                                     "Death in Illegal Fighting Match!", "Man dies in Bar Brawl."};
+                static const char* const texts[5] = {
+                    "Murder!", "Fatal Stabbing!", "Man found Strangled!",
+                    "Death in Illegal Fighting Match!", "Man dies in Bar Brawl."};
                 AddLocationMessage(town, texts[GameRand() % 5]);
                 town->RemovePeople(PopCitizens, 1);
                 return;
@@ -157,8 +170,13 @@ public:
             return;
         }
         if ((citizens || nobles) && roll(0.0f, 100)) {
-            if (citizens) AddLocationMessage(town, "Revolution! Your citizens have seized control in a Bloody Coup!");
-            else AddLocationMessage(town, "Declaration of Independance! Nobles and form an Independant Government!");
+            if (citizens)
+                AddLocationMessage(
+                    town, "Revolution! Your citizens have seized control in a Bloody Coup!");
+            else
+                AddLocationMessage(
+                    town,
+                    "Declaration of Independance! Nobles and form an Independant Government!");
             Music(7);
             town->ChangeOwner(1, citizens);
             if (Player* rebels = GetPlayer(1)) rebels->defeated = false;
@@ -167,34 +185,38 @@ public:
 
 private:
     static void MoneyTheft(Town& town) {
-        const float a = std::min(OwnerCash(town) / 8.0f, static_cast<float>(town.PopulationTotal()) * 10.0f);
+        const float a =
+            std::min(OwnerCash(town) / 8.0f, static_cast<float>(town.PopulationTotal()) * 10.0f);
         const int v = std::min(static_cast<int>(RandFloat(a)), 10000);
         if (v <= 10) return;
         ChargeOwner(town, static_cast<float>(v), "Thieves");
         const int index = town.RandomBuildingIndex();
         const Building* b = index >= 0 ? town.Buildings[static_cast<size_t>(index)] : nullptr;
         const BuildingType* house = GetBuildingType(BT_House);
-        std::string name = (!b || b->Type == BT_Well) ? (house ? house->Name : std::string()) : b->TypeRow().Name;
+        std::string name =
+            (!b || b->Type == BT_Well) ? (house ? house->Name : std::string()) : b->TypeRow().Name;
         const std::string money = MoneyText(v);
         std::string text;
         switch (GameRand() % 6) {
-        case 1: text = "Highwaymen hijack $" + money + "!"; break;
-        case 2: text = name + " Robbed of $" + money + "!"; break;
-        case 3: text = name + " Extorted of $" + money + "!"; break;
-        case 4: text = "Homes Burgled of $" + money + "!"; break;
-        case 5: text = "Pickpockets Steal $" + money + "!"; break;
-        default: text = "Thieves Steal $" + money + "!"; break;
+            case 1: text = "Highwaymen hijack $" + money + "!"; break;
+            case 2: text = name + " Robbed of $" + money + "!"; break;
+            case 3: text = name + " Extorted of $" + money + "!"; break;
+            case 4: text = "Homes Burgled of $" + money + "!"; break;
+            case 5: text = "Pickpockets Steal $" + money + "!"; break;
+            default: text = "Thieves Steal $" + money + "!"; break;
         }
         AddLocationMessage(&town, text);
     }
 
     static void Swindle(Town& town) {
-        const float a = std::min(OwnerCash(town) / 8.0f, static_cast<float>(town.PopulationTotal()) * 1000.0f);
+        const float a =
+            std::min(OwnerCash(town) / 8.0f, static_cast<float>(town.PopulationTotal()) * 1000.0f);
         const int v = std::min(static_cast<int>(RandFloat(a)) / 100, 100) * 100;
         if (v < 100) return;
         ChargeOwner(town, static_cast<float>(v), "Thieves");
-        static const char* const lead[5] = {"Manager Embezzles $", "Gentleman Swindled for $", "Noble Blackmailed for $",
-                                            "Lady Elopes with $", "Corrupt Officials Steal $"};
+        static const char* const lead[5] = {"Manager Embezzles $", "Gentleman Swindled for $",
+                                            "Noble Blackmailed for $", "Lady Elopes with $",
+                                            "Corrupt Officials Steal $"};
         const int k = GameRand() % 5;
         AddLocationMessage(&town, lead[k] + MoneyText(v) + "!");
         if (k == 3) town.RemovePeople(PopNobles, 1);
@@ -206,7 +228,8 @@ private:
         if (n <= 1) return;
         town.Market->AddStock(g, -static_cast<float>(n));
         const char* name = GoodName(g);
-        AddLocationMessage(&town, "Thieves Steal $" + MoneyText(GoodBasePrice(g) * static_cast<float>(n)) + " of " +
+        AddLocationMessage(&town, "Thieves Steal $" +
+                                      MoneyText(GoodBasePrice(g) * static_cast<float>(n)) + " of " +
                                       (name ? name : "") + "!");
     }
 };
@@ -231,7 +254,8 @@ public:
             const int r = k > 0 ? GameRand() % k : 0;
             // The count told is the count put to death: a single victim is no hunt.
             if (r >= 2) {
-                AddLocationMessage(town, "Witch-hunt! " + IntToText(r) + " " + name + " put to death!");
+                AddLocationMessage(town,
+                                   "Witch-hunt! " + IntToText(r) + " " + name + " put to death!");
                 town->RemovePeople(c, r);
                 AddTownMorale(town, 0.2f);
             }
@@ -271,8 +295,10 @@ public:
             (b->Illness == 0 ? healthy : sick) += static_cast<float>(b->JobCapacity());
         }
         // Nobody housed means nobody ill: the town works at full strength.
-        if (healthy + sick <= 0.0f) town->HealthFactor = 1.0f;
-        else town->HealthFactor = healthy > 0.0f ? healthy / (healthy + sick) : 0.0f;
+        if (healthy + sick <= 0.0f)
+            town->HealthFactor = 1.0f;
+        else
+            town->HealthFactor = healthy > 0.0f ? healthy / (healthy + sick) : 0.0f;
     }
 };
 
@@ -305,7 +331,8 @@ void Consequence::ApplyAll(Town* town) {
                 continue;
             }
             Population* pop = town->GetPopulation(c);
-            if (id == HZ_Morale) MessageIcon = LevelIconId(HazardLevelOf(pop ? pop->GetHazard(HZ_Morale) : nullptr));
+            if (id == HZ_Morale)
+                MessageIcon = LevelIconId(HazardLevelOf(pop ? pop->GetHazard(HZ_Morale) : nullptr));
             rule->Apply(town, c, pop ? pop->GetHazard(id) : nullptr);
         }
     }

@@ -37,8 +37,8 @@ inline void RunConsequences(Town* town) { Consequence::ApplyAll(town); }
 // global while it exists.
 class ConsequenceList {
 public:
-    ConsequenceList();   // registers the global and fills the list
-    ~ConsequenceList();  // deletes the rules, clears the global
+    ConsequenceList();  // registers the global and fills the list
+    ~ConsequenceList(); // deletes the rules, clears the global
     ConsequenceList(const ConsequenceList&) = delete;
     ConsequenceList& operator=(const ConsequenceList&) = delete;
 

@@ -24,7 +24,8 @@ ConsequenceList::~ConsequenceList() {
 
 void ConsequenceList::Fill() {
     Clear();
-    rules = {NewConsFood(), NewConsGoods(), NewConsGoodsPG(), NewConsSecurityPG(), NewConsMoralePG(), NewConsHealth()};
+    rules = {NewConsFood(),       NewConsGoods(),    NewConsGoodsPG(),
+             NewConsSecurityPG(), NewConsMoralePG(), NewConsHealth()};
 }
 
 void ConsequenceList::Clear() {

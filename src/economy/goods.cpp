@@ -39,7 +39,8 @@ bool LoadGoods() {
         }
         const int i = AnyAsInt(index);
         if (i < 0 || i >= size) {
-            std::fprintf(stderr, "Goods: row %d has Index %d outside 0..%d; skipped\n", r, i, size - 1);
+            std::fprintf(stderr, "Goods: row %d has Index %d outside 0..%d; skipped\n", r, i,
+                         size - 1);
             continue;
         }
         GoodType& g = goods[static_cast<size_t>(i)];
@@ -59,7 +60,8 @@ void SerializeGoodsTable(SArc& archive) {
         for (int i = 0; i < count && !archive.Failed(); ++i) {
             uint8_t flags = 0;
             archive.Serialize1(&flags);
-            if (i < static_cast<int>(goods.size())) goods[static_cast<size_t>(i)].Availability = flags;
+            if (i < static_cast<int>(goods.size()))
+                goods[static_cast<size_t>(i)].Availability = flags;
         }
     } else {
         for (auto& g : goods) archive.Serialize1(&g.Availability);
@@ -97,21 +99,24 @@ float PriceElasticity(int good, float deviation) {
         if (s->ShortageElasticity(good, e)) return e;
     }
     switch (good) {
-    case 0: return 3.0f;
-    case 1: return 1.5f;
-    case 3: return 2.0f;
-    case 4: return 1.6f;
-    case 18: return 1.4f;
-    default: return 0.8f;
+        case 0: return 3.0f;
+        case 1: return 1.5f;
+        case 3: return 2.0f;
+        case 4: return 1.6f;
+        case 18: return 1.4f;
+        default: return 0.8f;
     }
 }
 
 int IndustryBuildingForGood(int good) {
     switch (good) {
-    case 2: case 3: case 4: case 16: return 15;
-    case 18: return 19;
-    case 19: return 20;
-    default: return -1;
+        case 2:
+        case 3:
+        case 4:
+        case 16: return 15;
+        case 18: return 19;
+        case 19: return 20;
+        default: return -1;
     }
 }
 

@@ -9,17 +9,15 @@
 #include "ui/message_stream.h"
 
 const HazardLevelInfo HazardLevels[6] = {
-    {"<#f10>AWFUL<#>", "<#f10>", 0xFFFE1201u, 0.4f},
-    {"<#E60>POOR<#>", "<#E60>", 0xFFEF650Cu, 0.7f},
-    {"<#DC1>FAIR<#>", "<#DC1>", 0xFFDEC319u, 1.0f},
-    {"<#AD1>GOOD<#>", "<#AD1>", 0xFFA0D711u, 1.5f},
-    {"<#2F0>GREAT<#>", "<#2F0>", 0xFF2BFE01u, 2.0f},
-    {"<#666>N/A<#>", "<#666>", 0xFF666666u, 0.0f},
+    {"<#f10>AWFUL<#>", "<#f10>", 0xFFFE1201u, 0.4f}, {"<#E60>POOR<#>", "<#E60>", 0xFFEF650Cu, 0.7f},
+    {"<#DC1>FAIR<#>", "<#DC1>", 0xFFDEC319u, 1.0f},  {"<#AD1>GOOD<#>", "<#AD1>", 0xFFA0D711u, 1.5f},
+    {"<#2F0>GREAT<#>", "<#2F0>", 0xFF2BFE01u, 2.0f}, {"<#666>N/A<#>", "<#666>", 0xFF666666u, 0.0f},
 };
 
-static const char* const HazardNames[16] = {
-    "Food", "Goods", "Luxuries", "Recreation", "Spiritual", "Medical", "Water", "Health",
-    "Morale", "Security", "Repairs", "Employment", "Trade", "Storage", "Popularity", "Slavery"};
+static const char* const HazardNames[16] = {"Food",      "Goods",    "Luxuries",   "Recreation",
+                                            "Spiritual", "Medical",  "Water",      "Health",
+                                            "Morale",    "Security", "Repairs",    "Employment",
+                                            "Trade",     "Storage",  "Popularity", "Slavery"};
 
 const char* HazardName(int id) { return (id >= 0 && id < 16) ? HazardNames[id] : ""; }
 
@@ -33,8 +31,12 @@ int LevelIconId(int level) { return level == LevelNA ? 50 : 48 + level; }
 uint32_t LevelColour(int level) {
     return (level >= 0 && level <= 5) ? HazardLevels[level].argb : HazardLevels[LevelNA].argb;
 }
-const char* LevelWord(int level) { return (level >= 0 && level <= 5) ? HazardLevels[level].word : ""; }
-const char* LevelColourTag(int level) { return (level >= 0 && level <= 5) ? HazardLevels[level].colourTag : ""; }
+const char* LevelWord(int level) {
+    return (level >= 0 && level <= 5) ? HazardLevels[level].word : "";
+}
+const char* LevelColourTag(int level) {
+    return (level >= 0 && level <= 5) ? HazardLevels[level].colourTag : "";
+}
 
 bool HazardChanceRoll(float centre, int divisor, float value, int& cooldown) {
     if (cooldown != 0) return false;
@@ -86,7 +88,8 @@ static int TownMoraleIcon(const Town* town) {
 
 void Hazard::RunEvent(Town* town) {
     const int id = Id();
-    MessageIcon = (id == HZ_Morale || id == HZ_Popularity) ? TownMoraleIcon(town) : HazardIconId(id);
+    MessageIcon =
+        (id == HZ_Morale || id == HZ_Popularity) ? TownMoraleIcon(town) : HazardIconId(id);
     DailyEvent(town);
 }
 
@@ -177,29 +180,29 @@ void HazardPopularity::Serialize(SArc& a) {
 
 Hazard* PopHazardFactory(int id) {
     switch (id) {
-    case HZ_Food: return new HazardFood;
-    case HZ_Goods: return new HazardGoods;
-    case HZ_Luxuries: return new HazardLuxuries;
-    case HZ_Recreation: return new HazardRecreation;
-    case HZ_Spiritual: return new HazardSpiritual;
-    case HZ_Medical: return new HazardMedical;
-    case HZ_Water: return new HazardWater;
-    case HZ_Health: return new HazardHealth;
-    case HZ_Morale: return new HazardMorale;
-    default: return nullptr;
+        case HZ_Food: return new HazardFood;
+        case HZ_Goods: return new HazardGoods;
+        case HZ_Luxuries: return new HazardLuxuries;
+        case HZ_Recreation: return new HazardRecreation;
+        case HZ_Spiritual: return new HazardSpiritual;
+        case HZ_Medical: return new HazardMedical;
+        case HZ_Water: return new HazardWater;
+        case HZ_Health: return new HazardHealth;
+        case HZ_Morale: return new HazardMorale;
+        default: return nullptr;
     }
 }
 
 Hazard* TownHazardFactory(int index) {
     if (index >= 0 && index <= 8) return new MetaHazard(index);
     switch (index) {
-    case HZ_Security: return new HazardSecurity;
-    case HZ_Repairs: return new HazardRepairs;
-    case HZ_Employment: return new HazardEmployment;
-    case HZ_Trade: return new HazardTrade;
-    case HZ_Storage: return new HazardStorage;
-    case HZ_Popularity: return new HazardPopularity;
-    default: return nullptr;
+        case HZ_Security: return new HazardSecurity;
+        case HZ_Repairs: return new HazardRepairs;
+        case HZ_Employment: return new HazardEmployment;
+        case HZ_Trade: return new HazardTrade;
+        case HZ_Storage: return new HazardStorage;
+        case HZ_Popularity: return new HazardPopularity;
+        default: return nullptr;
     }
 }
 
@@ -241,7 +244,8 @@ void SerializeHazardArray(SArc& a, Hazard** hazards, int count) {
 
 void AddClassMorale(Town* town, int popClass, float delta) {
     Population* pop = town ? town->GetPopulation(popClass) : nullptr;
-    if (auto* m = dynamic_cast<HazardMorale*>(pop ? pop->GetHazard(HZ_Morale) : nullptr)) m->m_smoothed += delta;
+    if (auto* m = dynamic_cast<HazardMorale*>(pop ? pop->GetHazard(HZ_Morale) : nullptr))
+        m->m_smoothed += delta;
 }
 
 void AddTownMorale(Town* town, float delta) {
@@ -261,10 +265,17 @@ void ApplyYoungTownFloor(Town* town) {
         if (j >= HZ_Repairs && j <= HZ_Storage) b -= 150;
         int level;
         float ratio;
-        if (peak < b + 50) { level = LevelFair; ratio = 0.7f; }
-        else if (peak < b + 100) { level = LevelFair; ratio = 0.4f; }
-        else if (peak < b + 200) { level = LevelPoor; ratio = 0.4f; }
-        else continue;
+        if (peak < b + 50) {
+            level = LevelFair;
+            ratio = 0.7f;
+        } else if (peak < b + 100) {
+            level = LevelFair;
+            ratio = 0.4f;
+        } else if (peak < b + 200) {
+            level = LevelPoor;
+            ratio = 0.4f;
+        } else
+            continue;
         if (Hazard* h = town->GetHazard(j)) h->ApplyFloor(level, ratio);
         if (j < PopHazardCount) {
             for (int c = PopCitizens; c <= PopVisitors; ++c) {

@@ -47,15 +47,15 @@ struct HazardLevelInfo {
     const char* word;      // the level word with its colour markup
     const char* colourTag; // the colour tag alone
     uint32_t argb;
-    float ratio;           // representative ratio (levels 0-4), also the thresholds of 1-4
+    float ratio; // representative ratio (levels 0-4), also the thresholds of 1-4
 };
 extern const HazardLevelInfo HazardLevels[6];
 
-const char* HazardName(int id);          // "" outside 0..15
+const char* HazardName(int id); // "" outside 0..15
 int HazardIconId(int id);
 int LevelIconId(int level);
-uint32_t LevelColour(int level);         // grey outside 0..5
-const char* LevelWord(int level);        // "" outside 0..5
+uint32_t LevelColour(int level);  // grey outside 0..5
+const char* LevelWord(int level); // "" outside 0..5
 const char* LevelColourTag(int level);
 
 // The shared chance roll of random events: fails while cooldown is running or when value is a
@@ -225,7 +225,10 @@ class HazardSecurity : public Hazard {
 public:
     int Id() const override { return HZ_Security; }
     float Demand() const override { return m_crimeRisk / 30.0f; }
-    void AddSupply(Town* town, float amount) override { (void)town; m_extraProtection += amount; }
+    void AddSupply(Town* town, float amount) override {
+        (void)town;
+        m_extraProtection += amount;
+    }
     bool RollEvent(float centre, int divisor, float value) override;
     void Evaluate(Town* town) override;
     void DailyEvent(Town* town) override;
@@ -284,7 +287,7 @@ public:
 };
 
 // --- factories
-Hazard* PopHazardFactory(int id);   // ids 0-8, null otherwise
+Hazard* PopHazardFactory(int id);     // ids 0-8, null otherwise
 Hazard* TownHazardFactory(int index); // 0-14, null otherwise
 Hazard* HazardFactory(uint32_t encodedId);
 

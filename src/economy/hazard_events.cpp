@@ -73,7 +73,8 @@ void HazardRepairs::DailyEvent(Town* town) {
     m_repairWork = 0.0f;
     for (Building* b : town->Buildings) {
         const BuildingType& row = b->TypeRow();
-        const float wear = (0.5f * b->Phase + 0.5f - 0.15f * static_cast<float>(row.BuildingSize)) * m_wearRate * row.Cost * wearFactor;
+        const float wear = (0.5f * b->Phase + 0.5f - 0.15f * static_cast<float>(row.BuildingSize)) *
+                           m_wearRate * row.Cost * wearFactor;
         b->Damage += wear;
         if (b->FireCounter > 0) b->Damage += row.Cost / 30.0f;
         // Large buildings wear "negatively" by the formula; a building is never better than new.
@@ -116,14 +117,16 @@ void HazardSecurity::DailyEvent(Town* town) {
     if (!FireDrill())
         for (Building* b : town->Buildings)
             if (b->FireCounter > 0) --b->FireCounter;
-    if (m_ratio >= 1.0f) m_riskAccumulator = 0.0f;
-    else m_riskAccumulator += 1.0f - m_ratio;
+    if (m_ratio >= 1.0f)
+        m_riskAccumulator = 0.0f;
+    else
+        m_riskAccumulator += 1.0f - m_ratio;
     switch (m_level) {
-    case LevelAwful: m_riskAccumulator = std::min(m_riskAccumulator, 1000.0f); break;
-    case LevelPoor: m_riskAccumulator = std::min(m_riskAccumulator, 500.0f); break;
-    case LevelFair: m_riskAccumulator = std::min(m_riskAccumulator, 200.0f); break;
-    case LevelNA: m_riskAccumulator = 0.0f; break;
-    default: m_riskAccumulator = std::min(m_riskAccumulator, 100.0f); break;
+        case LevelAwful: m_riskAccumulator = std::min(m_riskAccumulator, 1000.0f); break;
+        case LevelPoor: m_riskAccumulator = std::min(m_riskAccumulator, 500.0f); break;
+        case LevelFair: m_riskAccumulator = std::min(m_riskAccumulator, 200.0f); break;
+        case LevelNA: m_riskAccumulator = 0.0f; break;
+        default: m_riskAccumulator = std::min(m_riskAccumulator, 100.0f); break;
     }
 }
 
@@ -142,9 +145,12 @@ void MarkPlague(Town* town, int popClass, int kind, int days) {
 void HazardHealth::DailyEvent(Town* town) {
     if (!town) return;
     const int c = m_class;
-    if (m_level == LevelFair) m_sickness -= 1;
-    else if (m_level == LevelPoor) m_sickness -= 2;
-    else if (m_level == LevelAwful) m_sickness -= 3;
+    if (m_level == LevelFair)
+        m_sickness -= 1;
+    else if (m_level == LevelPoor)
+        m_sickness -= 2;
+    else if (m_level == LevelAwful)
+        m_sickness -= 3;
     if (m_sickness <= 0) {
         m_sickness = GameRand() % 240 + 120;
         if (m_level == LevelAwful) {
@@ -161,21 +167,25 @@ void HazardHealth::DailyEvent(Town* town) {
     for (Building* b : town->Buildings) {
         if (b->Illness == 0) continue;
         b->IllnessDays -= 1;
-        if (m_level == LevelGreat) b->IllnessDays -= 10;
-        else if (m_level == LevelGood) b->IllnessDays -= 3;
+        if (m_level == LevelGreat)
+            b->IllnessDays -= 10;
+        else if (m_level == LevelGood)
+            b->IllnessDays -= 3;
         if (b->IllnessDays <= 0) {
             b->Illness = 0;
             b->IllnessDays = 0;
         }
         if (b->Illness != 2) continue;
         const float chance = static_cast<float>(b->JobCapacity()) * 0.66f / 360.0f;
-        if (!(static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX) < chance)) continue;
+        if (!(static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX) < chance))
+            continue;
         town->EventCounter += 1;
         if (Head(*town, c) < 1) continue;
         if (town->EventCounter <= 5)
             AddLocationMessage(town, std::string(ClassName(c)) + " Killed by Plague!");
         else if (town->EventCounter % 5 == 0)
-            AddLocationMessage(town, "Plague Deaths Rise to " + IntToText(town->EventCounter) + "!");
+            AddLocationMessage(town,
+                               "Plague Deaths Rise to " + IntToText(town->EventCounter) + "!");
         AddTownMorale(town, -0.05f);
         town->RemovePeople(c, 1);
     }
@@ -188,21 +198,22 @@ void HazardStorage::DailyEvent(Town* town) {
     if (GameRand() % 300 != 0) return;
     MarketTown& m = *town->Market;
     const int g = GameRand() % 20;
-    const int n = static_cast<int>(static_cast<float>(GameRand()) * (m.Stock(g) / 3.0f) / static_cast<float>(GAME_RAND_MAX));
+    const int n = static_cast<int>(static_cast<float>(GameRand()) * (m.Stock(g) / 3.0f) /
+                                   static_cast<float>(GAME_RAND_MAX));
     if (n <= 1) return;
     const std::string value = MoneyText(m.Price(g, 1.0f, true) * static_cast<float>(n));
     m.AddStock(g, -static_cast<float>(n));
     std::string text;
     switch (g) {
-    case 0: text = "$" + value + " of Food destroyed by Rot!"; break;
-    case 1: text = "$" + value + " of Ore accidentally Dumped!"; break;
-    case 2: text = "$" + value + " of Goods broken in Accident!"; break;
-    case 18: text = MoneyText(n) + " Camels died from Overcrowding!"; break;
-    case 19: text = MoneyText(n) + " Horses died from Overcrowding!"; break;
-    default: {
-        const char* name = GoodName(g);
-        text = "$" + value + " of " + (name ? name : "") + " lost by poor stock control!";
-    }
+        case 0: text = "$" + value + " of Food destroyed by Rot!"; break;
+        case 1: text = "$" + value + " of Ore accidentally Dumped!"; break;
+        case 2: text = "$" + value + " of Goods broken in Accident!"; break;
+        case 18: text = MoneyText(n) + " Camels died from Overcrowding!"; break;
+        case 19: text = MoneyText(n) + " Horses died from Overcrowding!"; break;
+        default: {
+            const char* name = GoodName(g);
+            text = "$" + value + " of " + (name ? name : "") + " lost by poor stock control!";
+        }
     }
     AddLocationMessage(town, text);
     AddTownMorale(town, -0.1f);
@@ -230,9 +241,11 @@ void HazardLuxuries::DailyEvent(Town* town) {
     if (!town || DayOfMonth() != 15 || m_class == PopSlaves || Head(*town, m_class) < 1) return;
     const int r = R100();
     if (m_level == LevelAwful && r < 10) {
-        const int n = static_cast<int>(RandFloat(static_cast<float>(Head(*town, PopCitizens)) / 5.0f));
+        const int n =
+            static_cast<int>(RandFloat(static_cast<float>(Head(*town, PopCitizens)) / 5.0f));
         if (n > 1) {
-            AddLocationMessage(town, IntToText(n) + " people have abandoned the town in search of Luxuries!");
+            AddLocationMessage(
+                town, IntToText(n) + " people have abandoned the town in search of Luxuries!");
             AddTownMorale(town, -0.1f);
             town->RemovePeople(PopCitizens, n);
         }
@@ -254,7 +267,8 @@ void HazardWater::DailyEvent(Town* town) {
         AddLocationMessage(town, "Water supplies are dirty and diseased.");
         if (r < 10) {
             const float quarter = static_cast<float>(Head(*town, m_class)) * 0.25f;
-            const int n = static_cast<int>(static_cast<float>(GameRand()) * quarter / static_cast<float>(GAME_RAND_MAX));
+            const int n = static_cast<int>(static_cast<float>(GameRand()) * quarter /
+                                           static_cast<float>(GAME_RAND_MAX));
             if (n > 1) {
                 AddLocationMessage(town, "Epidemic! " + IntToText(n) + " " + ClassName(m_class) +
                                              " have died from drinking Filthy Water!");
@@ -305,7 +319,8 @@ void HazardMorale::DailyEvent(Town* town) {
     } else if (m_level == LevelFair && r < 5) {
         const int n = static_cast<int>(RandFloat(citizens * 0.125f));
         if (n > 1) {
-            AddLocationMessage(town, IntToText(n) + " dissatisfied citizens have abandoned the town!");
+            AddLocationMessage(town,
+                               IntToText(n) + " dissatisfied citizens have abandoned the town!");
             town->RemovePeople(PopCitizens, n);
         }
     }
@@ -327,7 +342,8 @@ void RaidTown(Unit* raider, Town* town) {
         AddLocationMessage(town, "Town Raided!");
         if (Player* owner = town->GetOwner()) {
             const int L = static_cast<int>(std::min(town->Wealth * 0.5f, owner->GetCash() * 0.25f));
-            int v = static_cast<int>(static_cast<float>(GameRand()) * static_cast<float>(L) / static_cast<float>(GAME_RAND_MAX));
+            int v = static_cast<int>(static_cast<float>(GameRand()) * static_cast<float>(L) /
+                                     static_cast<float>(GAME_RAND_MAX));
             v = std::min(v, 100000);
             if (v > 10) {
                 town->Wealth -= static_cast<float>(v);
@@ -345,12 +361,17 @@ void RaidTown(Unit* raider, Town* town) {
             return;
         }
         const float half = static_cast<float>(L / 2);
-        int loot = static_cast<int>(half + (static_cast<float>(L) - half) * static_cast<float>(GameRand()) / static_cast<float>(GAME_RAND_MAX) + 10.0f);
+        int loot =
+            static_cast<int>(half +
+                             (static_cast<float>(L) - half) * static_cast<float>(GameRand()) /
+                                 static_cast<float>(GAME_RAND_MAX) +
+                             10.0f);
         loot = std::min(loot, 100000);
         town->Wealth -= static_cast<float>(loot);
         if (Player* human = GetPlayer(0)) {
             Town* home = nullptr;
-            if (const CWorldMap* map = GetWorldMap()) home = map->TownAt(map->CellAtWorld(raider->position));
+            if (const CWorldMap* map = GetWorldMap())
+                home = map->TownAt(map->CellAtWorld(raider->position));
             human->AddMoney(home, static_cast<float>(loot), 4, "Raiding");
         }
         AddMessage("Raid Successful +" + MoneyText(loot) + " Gold!");

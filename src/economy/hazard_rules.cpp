@@ -90,14 +90,16 @@ float HazardMedical::MonthlyNeed(const Town& town) const {
 }
 
 float HazardRecreation::MonthlyNeed(const Town& town) const {
-    float need = std::pow(PeakResidents(town) / 1050.0f, 1.25f) * town.RiskFactor * 800.0f * Share(town, m_class);
+    float need = std::pow(PeakResidents(town) / 1050.0f, 1.25f) * town.RiskFactor * 800.0f *
+                 Share(town, m_class);
     if (m_class == PopNobles) need *= 4.0f;
     if (HumanTown(town)) need *= 2.0f - TechFactor(16);
     return need;
 }
 
 float HazardSpiritual::MonthlyNeed(const Town& town) const {
-    float need = std::pow(PeakResidents(town) / 1050.0f, 1.5f) * town.RiskFactor * 710.0f * Share(town, m_class);
+    float need = std::pow(PeakResidents(town) / 1050.0f, 1.5f) * town.RiskFactor * 710.0f *
+                 Share(town, m_class);
     if (m_class == PopNobles) need *= 2.0f;
     if (HumanTown(town)) need *= TechFactor(16);
     return need;
@@ -128,7 +130,8 @@ void HazardMorale::Evaluate(Town* town) {
     // Slaves start with two neutral votes that hold their morale down.
     double weight = m_class == PopSlaves ? 2.0 : 0.000000001;
     double sum = 0.0;
-    static const int own[7] = {HZ_Food, HZ_Goods, HZ_Luxuries, HZ_Recreation, HZ_Spiritual, HZ_Health, HZ_Medical};
+    static const int own[7] = {HZ_Food,      HZ_Goods,  HZ_Luxuries, HZ_Recreation,
+                               HZ_Spiritual, HZ_Health, HZ_Medical};
     for (int id : own) {
         const Hazard* h = ClassHazard(*town, m_class, id);
         if (!h || h->Level() == LevelNA) continue;
@@ -226,8 +229,10 @@ void HazardSecurity::Evaluate(Town* town) {
     float service = town->Economy ? town->Economy->Service(IT_Security) * 30.0f : 0.0f;
     if (HumanTown(*town)) service *= TechFactor(1);
     m_protection = m_extraProtection * 30.0f + service;
-    if (m_smoothedProtection < m_protection) m_smoothedProtection = m_protection;
-    else m_smoothedProtection += (m_protection - m_smoothedProtection) * 0.015f;
+    if (m_smoothedProtection < m_protection)
+        m_smoothedProtection = m_protection;
+    else
+        m_smoothedProtection += (m_protection - m_smoothedProtection) * 0.015f;
     SetRatio(m_smoothedProtection, risk);
     if (risk < 10.0f) {
         m_level = LevelNA;
@@ -266,11 +271,16 @@ void HazardEmployment::Evaluate(Town* town) {
         return;
     }
     int level;
-    if (J - F <= 0.0f) level = LevelGreat;
-    else if (J <= Wk) level = LevelGood;
-    else if (H >= J) level = LevelFair;
-    else if (Wk / J >= 0.5f) level = LevelPoor;
-    else level = LevelAwful;
+    if (J - F <= 0.0f)
+        level = LevelGreat;
+    else if (J <= Wk)
+        level = LevelGood;
+    else if (H >= J)
+        level = LevelFair;
+    else if (Wk / J >= 0.5f)
+        level = LevelPoor;
+    else
+        level = LevelAwful;
     const int flags = (s ? s->attractionFlags : 0) | (c ? c->attractionFlags : 0);
     if (flags != 0 && level >= LevelPoor) level = LevelPoor;
     SetLevel(level);
@@ -292,7 +302,8 @@ void HazardTrade::DailyEvent(Town* town) {
 void HazardStorage::Evaluate(Town* town) {
     if (!town || !town->Market) return;
     const MarketTown& m = *town->Market;
-    const float f = m.StorageCapacity > 0.0f ? (m.StorageCapacity - m.StorageUsed) / m.StorageCapacity : 0.0f;
+    const float f =
+        m.StorageCapacity > 0.0f ? (m.StorageCapacity - m.StorageUsed) / m.StorageCapacity : 0.0f;
     m_smoothed += (f - m_smoothed) * 0.05f;
     SetRatio(m_smoothed, 0.125f);
     const TownGood& food = m.goods[GoodFood];

@@ -40,13 +40,14 @@ public:
     // fills the report text and the used share of the cargo when asked. Every trade tallies its
     // own goods; tally only decides whether it counts in the statistics. With a town given, each
     // good's profit is posted to the town's owner ("Trade " + the good).
-    float CaravanTrade(Market& source, float quantity, std::string* report, float* fraction, bool tally, Town* town);
+    float CaravanTrade(Market& source, float quantity, std::string* report, float* fraction,
+                       bool tally, Town* town);
 };
 
 inline bool IsGoodIndex(int good) { return good >= 0 && good < GoodCount; }
 
 struct SupplyGood {
-    float Drawn = 0.0f;       // net quantity caravans took out, decaying monthly
+    float Drawn = 0.0f; // net quantity caravans took out, decaying monthly
     float PriceFactor = 1.0f;
     float SurplusSpan = 0.0f;
     float ShortageSpan = 0.0f;

@@ -39,7 +39,9 @@ std::string GaugeText(float fill) {
 
 // --- stock and prices
 
-float MarketTown::Stock(int good) const { return IsGoodIndex(good) ? goods[static_cast<size_t>(good)].Stock : 0.0f; }
+float MarketTown::Stock(int good) const {
+    return IsGoodIndex(good) ? goods[static_cast<size_t>(good)].Stock : 0.0f;
+}
 
 void MarketTown::AddStock(int good, float quantity) {
     if (!IsGoodIndex(good)) return;
@@ -123,14 +125,17 @@ void MarketTown::UpdateStorageCapacity() {
     float cap = 100.0f;
     if (m_town)
         for (const Building* b : m_town->Buildings)
-            if (b->Type == BT_Warehouse && b->IsComplete()) cap += b->OutputFactor(*m_town) * 1200.0f;
+            if (b->Type == BT_Warehouse && b->IsComplete())
+                cap += b->OutputFactor(*m_town) * 1200.0f;
     StorageCapacity = cap;
 }
 
 void MarketTown::UpdateReserves() {
     const float months = static_cast<float>(ReserveDays) / 30.0f;
     for (TownGood& g : goods) g.TargetReserve = 0.0f;
-    auto target = [&](int good) -> float& { return goods[static_cast<size_t>(good)].TargetReserve; };
+    auto target = [&](int good) -> float& {
+        return goods[static_cast<size_t>(good)].TargetReserve;
+    };
     auto perPrice = [](float value, int good) {
         const float p = GoodBasePrice(good);
         return p > 0.0f ? value / p : 0.0f;
@@ -143,9 +148,12 @@ void MarketTown::UpdateReserves() {
                 continue;
             }
             const float f = b->OutputFactor(*m_town);
-            if (b->Type == BT_TradePost) base = static_cast<int>(static_cast<float>(base) + f * 100.0f);
-            else if (b->Type == BT_Market) base = static_cast<int>(static_cast<float>(base) + f * 1000.0f);
-            else if (b->Type == BT_Warehouse) base = static_cast<int>(static_cast<float>(base) + f * 50.0f);
+            if (b->Type == BT_TradePost)
+                base = static_cast<int>(static_cast<float>(base) + f * 100.0f);
+            else if (b->Type == BT_Market)
+                base = static_cast<int>(static_cast<float>(base) + f * 1000.0f);
+            else if (b->Type == BT_Warehouse)
+                base = static_cast<int>(static_cast<float>(base) + f * 50.0f);
         }
     }
     for (int g = 0; g < WarehouseGoods; ++g) target(g) += perPrice(static_cast<float>(base), g);
@@ -160,8 +168,10 @@ void MarketTown::UpdateReserves() {
         for (const Building* b : m_town->Buildings) {
             if (!b->IsComplete()) continue;
             const BuildingType& row = b->TypeRow();
-            if (row.Input == IN_Minerals) target(GoodMinerals) += perPrice(row.Productivity * months * 0.5f, GoodMinerals);
-            else if (row.Input == IN_Food) target(GoodFood) += perPrice(row.Productivity * months * 0.25f, GoodFood);
+            if (row.Input == IN_Minerals)
+                target(GoodMinerals) += perPrice(row.Productivity * months * 0.5f, GoodMinerals);
+            else if (row.Input == IN_Food)
+                target(GoodFood) += perPrice(row.Productivity * months * 0.25f, GoodFood);
         }
     } else {
         target(GoodCamels) = 10.0f;
@@ -190,7 +200,8 @@ void MarketTown::CheckStorage() {
     float freeRoom = 0.0f, excess = 0.0f;
     WarehouseSpace(&freeRoom, &excess);
     if (excess > freeRoom) {
-        if (ConsequencesActive() && m_town && m_town->Level > TownLevelCamp && GameRand() % 240 == 0)
+        if (ConsequencesActive() && m_town && m_town->Level > TownLevelCamp &&
+            GameRand() % 240 == 0)
             AddLocationMessage(m_town, "Warning: STORAGE FULL. Need more Warehouses!");
         const float k = (freeRoom > 0.0f && excess > 0.0f) ? freeRoom / excess : 0.0f;
         for (int i = 0; i < WarehouseGoods; ++i) {
@@ -207,7 +218,8 @@ void MarketTown::CheckStorage() {
 void MarketTown::UpdateMonthly() {
     UpdateReserves();
     const TownGood& food = goods[GoodFood];
-    if (ConsequencesActive() && food.Stock < 0.25f * food.TargetReserve && GameRand() % 20 == 0 && m_town)
+    if (ConsequencesActive() && food.Stock < 0.25f * food.TargetReserve && GameRand() % 20 == 0 &&
+        m_town)
         AddLocationMessage(m_town, IconTag(HazardIconId(12)) + "Low Stocks: Need more Caravans");
     CheckStorage();
     float used = 0.0f;
@@ -239,7 +251,8 @@ void MarketTown::FeedLivestock(int good, float rate) {
     } else if (want > 0.0f) {
         const float paid = Withdraw(GoodFood, want);
         const char* name = GoodName(good);
-        if (m_town && m_town->Economy) m_town->Economy->PostToOwner(paid, 2, std::string("Feed ") + (name ? name : ""));
+        if (m_town && m_town->Economy)
+            m_town->Economy->PostToOwner(paid, 2, std::string("Feed ") + (name ? name : ""));
     }
     if (fed < 1.0f) {
         TownGood& herd = goods[static_cast<size_t>(good)];
@@ -249,14 +262,16 @@ void MarketTown::FeedLivestock(int good, float rate) {
 
 // --- caravan trade
 
-int BestTradeGood(const Market& source, const Market& destination, float quantity, float* bestProfit) {
+int BestTradeGood(const Market& source, const Market& destination, float quantity,
+                  float* bestProfit) {
     float best = -1e9f;
     int result = -1;
     const bool keep = destination.OwnerId() != source.OwnerId();
     for (int g = 0; g < GoodCount; ++g) {
         if (!IsGoodSupplied(g)) continue;
         if (!source.CanSupply(g, quantity, keep) || !destination.CanAccept(g, quantity)) continue;
-        const float profit = destination.Price(g, quantity, false) - source.Price(g, quantity, true);
+        const float profit =
+            destination.Price(g, quantity, false) - source.Price(g, quantity, true);
         if (profit > best) {
             best = profit;
             result = g;
@@ -266,8 +281,8 @@ int BestTradeGood(const Market& source, const Market& destination, float quantit
     return result;
 }
 
-float Market::CaravanTrade(Market& source, float quantity, std::string* report, float* fraction, bool tally,
-                               Town* town) {
+float Market::CaravanTrade(Market& source, float quantity, std::string* report, float* fraction,
+                           bool tally, Town* town) {
     struct Tally {
         float quantity = 0.0f, cost = 0.0f, revenue = 0.0f;
     };
@@ -311,12 +326,14 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
     if (report) {
         const float done = quantity > 0.0f ? (quantity - remaining) / quantity : 0.0f;
         if (fraction) *fraction = done;
-        std::string text = "Total Profit: $" + MoneyText(total) + "\nCapacity:\t" + GaugeText(done) + "\n";
+        std::string text =
+            "Total Profit: $" + MoneyText(total) + "\nCapacity:\t" + GaugeText(done) + "\n";
         text += "\n<#888>Good<#>\t\t<r><#888>Quant<#>\t<r><#888>Profit<#>\n";
         std::vector<int> order;
         for (int g = 0; g < GoodCount; ++g) order.push_back(g);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return sums[size_t(a)].revenue - sums[size_t(a)].cost > sums[size_t(b)].revenue - sums[size_t(b)].cost;
+            return sums[size_t(a)].revenue - sums[size_t(a)].cost >
+                   sums[size_t(b)].revenue - sums[size_t(b)].cost;
         });
         int lines = 0;
         float miscQuantity = 0.0f, miscProfit = 0.0f;
@@ -325,8 +342,9 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
             const float profit = t.revenue - t.cost;
             if (lines < 7 && t.quantity >= 1.0f && static_cast<int>(profit) >= 1) {
                 const char* name = GoodName(g);
-                text += std::string(name ? name : "") + "\t\t<r>" + std::to_string(static_cast<int>(t.quantity)) +
-                        "\t<r>$" + std::to_string(static_cast<int>(profit)) + "\n";
+                text += std::string(name ? name : "") + "\t\t<r>" +
+                        std::to_string(static_cast<int>(t.quantity)) + "\t<r>$" +
+                        std::to_string(static_cast<int>(profit)) + "\n";
                 ++lines;
             } else {
                 miscQuantity += t.quantity;
@@ -345,7 +363,8 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
             const Tally& t = sums[static_cast<size_t>(g)];
             if (t.quantity <= 0.0f) continue;
             const char* name = GoodName(g);
-            town->Economy->PostToOwner(t.revenue - t.cost, 2, std::string("Trade ") + (name ? name : ""));
+            town->Economy->PostToOwner(t.revenue - t.cost, 2,
+                                       std::string("Trade ") + (name ? name : ""));
         }
     }
     return total;

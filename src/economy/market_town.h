@@ -13,8 +13,9 @@ class Building;
 
 struct TownGood {
     float Stock = 0.0f;
-    float TargetReserve = 0.0f; // wanted reserve before storage scaling (goods 17-19: half the holding room)
-    float Reserve = 0.0f;       // effective reserve the prices use
+    float TargetReserve =
+        0.0f; // wanted reserve before storage scaling (goods 17-19: half the holding room)
+    float Reserve = 0.0f; // effective reserve the prices use
 };
 
 class MarketTown : public Market {
@@ -79,7 +80,8 @@ private:
 };
 
 // Best good to carry from source to destination in steps of quantity; -1 when none.
-int BestTradeGood(const Market& source, const Market& destination, float quantity, float* bestProfit);
+int BestTradeGood(const Market& source, const Market& destination, float quantity,
+                  float* bestProfit);
 
 // Output factor of a resource site: 1 while fewer buildings than sites, less beyond.
 float SiteYield(int sitesInUse, int sites);

@@ -17,8 +17,8 @@
 #include "missions/tech_tree.h"
 
 const char* NeedName(int needIndex) {
-    static const char* const names[9] = {"Food", "Goods", "Luxuries", "Recreation", "Spiritual",
-                                         "Medical", "Water", "Health", "Morale"};
+    static const char* const names[9] = {"Food",    "Goods", "Luxuries", "Recreation", "Spiritual",
+                                         "Medical", "Water", "Health",   "Morale"};
     return (needIndex >= 0 && needIndex < 9) ? names[needIndex] : "";
 }
 
@@ -41,7 +41,10 @@ float Need::SatisfactionRemembered(float x) const {
 
 float Need::Gain(float amount, float supply, float demand) const {
     if (demand < 1e-9f) return 0.0f;
-    return amount * (SatisfactionRemembered(supply / demand) + SatisfactionRemembered((supply + amount) / demand)) * 0.5f;
+    return amount *
+           (SatisfactionRemembered(supply / demand) +
+            SatisfactionRemembered((supply + amount) / demand)) *
+           0.5f;
 }
 
 MarketTown* Need::TownMarket() const { return m_town ? m_town->Market : nullptr; }
@@ -106,7 +109,9 @@ float NeedMarket::AffordableAmountOf(int good, float money) const {
     return std::max(0.0f, std::min(money / price, stock));
 }
 
-float NeedMarket::AffordableAmount(float money) const { return AffordableAmountOf(GoodIndex(), money); }
+float NeedMarket::AffordableAmount(float money) const {
+    return AffordableAmountOf(GoodIndex(), money);
+}
 
 float NeedMarket::ValueOf(float money) const {
     const int g = GoodIndex();
@@ -165,7 +170,9 @@ float NeedHazard::UnitPrice() const {
     return (1.0f - f) * 1.75f + f * 0.25f;
 }
 
-float NeedHazard::AffordableAmount(float money) const { return std::max(0.0f, std::min(money / UnitPrice(), Remaining)); }
+float NeedHazard::AffordableAmount(float money) const {
+    return std::max(0.0f, std::min(money / UnitPrice(), Remaining));
+}
 
 float NeedHazard::ValueOf(float money) const { return AffordableAmount(money); }
 
@@ -180,8 +187,9 @@ void NeedHazard::Consume(Population& population, float money) {
         income *= 1.0f - (tree ? tree->LevelBonus(29) : 0.0f);
     }
     // Built once: the services are sold thousands of times a day.
-    static const std::string labels[NeedCount] = {"Consume Food",       "Consume Goods",     "Consume Luxuries",
-                                                  "Consume Recreation", "Consume Spiritual", "Consume Medical"};
+    static const std::string labels[NeedCount] = {"Consume Food",      "Consume Goods",
+                                                  "Consume Luxuries",  "Consume Recreation",
+                                                  "Consume Spiritual", "Consume Medical"};
     if (m_town && m_town->Economy && m_index >= 0 && m_index < NeedCount)
         m_town->Economy->PostToOwner(income, 2, labels[m_index]);
     if (Hazard* h = population.GetHazard(m_index)) h->AddSupply(m_town, q);
@@ -196,7 +204,8 @@ const std::vector<Need*>& TheNeeds() {
     if (list.empty()) {
         owned.push_back(std::make_unique<NeedMarket>(0, GoodFood, 0.05f, 0.0f));
         owned.push_back(std::make_unique<NeedMarket>(1, GoodGoods, 0.2f, 0.05f));
-        owned.push_back(std::make_unique<NeedMarket2>(2, std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19}, 0.7f, 0.0f));
+        owned.push_back(std::make_unique<NeedMarket2>(
+            2, std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19}, 0.7f, 0.0f));
         owned.push_back(std::make_unique<NeedHazard>(3, IT_Pop, 0.6f, 0.0f));
         owned.push_back(std::make_unique<NeedHazard>(4, IT_Spirit, 0.92f, 0.0f));
         owned.push_back(std::make_unique<NeedHazard>(5, IT_Medical, 0.5f, 0.0f));
@@ -257,7 +266,9 @@ void TownEconomy::UpdateNeeds() {
                 const size_t k = static_cast<size_t>(c) * needCount + i;
                 if (!known[k]) {
                     const Hazard* h = p->GetHazard(needs[i]->Index());
-                    gains[k] = h ? needs[i]->Gain(needs[i]->ValueOf(portion), h->ProjectedSupply(), h->Demand()) : 0.0f;
+                    gains[k] = h ? needs[i]->Gain(needs[i]->ValueOf(portion), h->ProjectedSupply(),
+                                                  h->Demand())
+                                 : 0.0f;
                     known[k] = 1;
                 }
                 if (gains[k] > best) {
@@ -270,10 +281,13 @@ void TownEconomy::UpdateNeeds() {
             needs[choice]->Consume(*p, portion);
             uint32_t moved = 0;
             for (size_t g = 0; g < GoodCount; ++g)
-                if (before[g].Stock != market.goods[g].Stock || before[g].Reserve != market.goods[g].Reserve) moved |= 1u << g;
+                if (before[g].Stock != market.goods[g].Stock ||
+                    before[g].Reserve != market.goods[g].Reserve)
+                    moved |= 1u << g;
             for (size_t i = 0; i < needCount; ++i) {
                 if (i == choice || (goodsUsed[i] & moved) != 0)
-                    for (int other = 0; other < PopClassCount; ++other) known[static_cast<size_t>(other) * needCount + i] = 0;
+                    for (int other = 0; other < PopClassCount; ++other)
+                        known[static_cast<size_t>(other) * needCount + i] = 0;
             }
         }
     }
@@ -288,7 +302,8 @@ void TownEconomy::UpdateNeeds() {
 
     for (int c = 0; c < PopClassCount; ++c)
         if (Population* p = m_town->GetPopulation(c))
-            for (NeedRecord& r : p->needs) r.smoothedSpending += (r.todaySpending - r.smoothedSpending) * 0.05f;
+            for (NeedRecord& r : p->needs)
+                r.smoothedSpending += (r.todaySpending - r.smoothedSpending) * 0.05f;
 
     // The needs serve every town in turn; none keeps a town it might outlive.
     for (Need* n : needs) n->SetTown(nullptr);

@@ -22,7 +22,8 @@ const char* NeedName(int needIndex);
 
 class Need {
 public:
-    Need(int needIndex, float curveBase, float curveFloor) : m_index(needIndex), m_base(curveBase), m_floor(curveFloor) {}
+    Need(int needIndex, float curveBase, float curveFloor)
+        : m_index(needIndex), m_base(curveBase), m_floor(curveFloor) {}
     virtual ~Need() = default;
     Need(const Need&) = delete;
     Need& operator=(const Need&) = delete;
@@ -66,7 +67,8 @@ private:
 
 class NeedMarket : public Need {
 public:
-    NeedMarket(int needIndex, int good, float curveBase, float curveFloor) : Need(needIndex, curveBase, curveFloor), m_good(good) {}
+    NeedMarket(int needIndex, int good, float curveBase, float curveFloor)
+        : Need(needIndex, curveBase, curveFloor), m_good(good) {}
     void Consume(Population& population, float money) override;
     float AffordableAmount(float money) const override;
     float ValueOf(float money) const override;
@@ -96,7 +98,8 @@ private:
 // untouched and dearer as it is used up.
 class NeedHazard : public Need {
 public:
-    NeedHazard(int needIndex, int incomeType, float curveBase, float curveFloor) : Need(needIndex, curveBase, curveFloor), m_incomeType(incomeType) {}
+    NeedHazard(int needIndex, int incomeType, float curveBase, float curveFloor)
+        : Need(needIndex, curveBase, curveFloor), m_incomeType(incomeType) {}
     void SetTown(Town* town) override;
     void Consume(Population& population, float money) override;
     float AffordableAmount(float money) const override;

@@ -3,7 +3,8 @@
 #include "core/sarc.h"
 
 const char* LedgerSectorName(int sector) {
-    static const char* const names[LedgerSectorCount] = {"Primary", "Secondary", "Tertiary", "Government", "TOTAL"};
+    static const char* const names[LedgerSectorCount] = {"Primary", "Secondary", "Tertiary",
+                                                         "Government", "TOTAL"};
     return (sector >= 0 && sector < LedgerSectorCount) ? names[sector] : "";
 }
 
@@ -125,7 +126,8 @@ float PeriodLedger::CloseMonth() {
 }
 
 void PeriodLedger::Serialize(SArc& a) {
-    static const int order[LedgerPeriodCount] = {LedgerLastYear, LedgerYear, LedgerLastMonth, LedgerMonth, LedgerAllTime};
+    static const int order[LedgerPeriodCount] = {LedgerLastYear, LedgerYear, LedgerLastMonth,
+                                                 LedgerMonth, LedgerAllTime};
     for (int p : order) {
         if (a.Failed()) return;
         periods[static_cast<size_t>(p)].Serialize(a);

@@ -52,7 +52,9 @@ public:
     Account& Income(int sector) { return accounts[static_cast<size_t>(Clamp(sector))]; }
     Account& Expense(int sector) { return accounts[static_cast<size_t>(Clamp(sector) + 5)]; }
     const Account& Income(int sector) const { return accounts[static_cast<size_t>(Clamp(sector))]; }
-    const Account& Expense(int sector) const { return accounts[static_cast<size_t>(Clamp(sector) + 5)]; }
+    const Account& Expense(int sector) const {
+        return accounts[static_cast<size_t>(Clamp(sector) + 5)];
+    }
     // Income plus expense of a sector (0 outside 0..4).
     double Net(int sector) const;
     bool IsEmpty() const;
@@ -74,12 +76,16 @@ public:
     void RollYear();
 
     Ledger& Get(int period) { return periods[static_cast<size_t>(ClampPeriod(period))]; }
-    const Ledger& Get(int period) const { return periods[static_cast<size_t>(ClampPeriod(period))]; }
+    const Ledger& Get(int period) const {
+        return periods[static_cast<size_t>(ClampPeriod(period))];
+    }
 
     // Net (income + expense) of a sector in the running month, running year and all time.
     float MonthTotal(int sector) const { return static_cast<float>(Get(LedgerMonth).Net(sector)); }
     float YearTotal(int sector) const { return static_cast<float>(Get(LedgerYear).Net(sector)); }
-    float AllTimeTotal(int sector) const { return static_cast<float>(Get(LedgerAllTime).Net(sector)); }
+    float AllTimeTotal(int sector) const {
+        return static_cast<float>(Get(LedgerAllTime).Net(sector));
+    }
     // Rolls the month and returns the net TOTAL of the month just closed.
     float CloseMonth();
     void CloseYear() { RollYear(); }

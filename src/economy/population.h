@@ -29,7 +29,9 @@ public:
 
     // Sets the class and writes it into each of the nine hazards.
     void SetClass(int popClass);
-    Hazard* GetHazard(int id) const { return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)] : nullptr; }
+    Hazard* GetHazard(int id) const {
+        return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)] : nullptr;
+    }
 
     int m_class = 0;
     float count = 0.0f;

@@ -26,7 +26,9 @@ std::string NameOf(int good) {
 
 bool IsWorkshopGood(int good) { return good == 2 || good == 3 || good == 4 || good == 16; }
 
-std::string GaugeText(float fill) { return "<|" + std::to_string(static_cast<int>(fill * 100.0f)) + ">"; }
+std::string GaugeText(float fill) {
+    return "<|" + std::to_string(static_cast<int>(fill * 100.0f)) + ">";
+}
 
 } // namespace
 
@@ -55,39 +57,35 @@ void MarketTown::Produce(Building& b, float value) {
         b.SiteYield = SiteYield(m_town->SitesInUse[g], m_town->ResourceSites[g]);
     }
     switch (b.Type) {
-    case BT_Farm: {
-        const Game* game = GetGame();
-        const int r = game ? std::clamp(game->yearlyRandom, 0, 4) : 0;
-        const float v = value * static_cast<float>(1 + FarmYearBonus[r]);
-        out = v;
-        PrimaryProduction(v, b.SiteGood, &out);
-        break;
-    }
-    case BT_Mine:
-    case BT_ResOffice:
-        PrimaryProduction(value, b.SiteGood, &out);
-        break;
-    case BT_Factory:
-        b.ProducedGood = ChooseFactoryGood();
-        SecondaryProduction(value, b.ProducedGood, GoodMinerals, 0.5f, &out);
-        break;
-    case BT_Workshop:
-        // A workshop placed by plain type (layouts, quick build, the planner) names no good:
-        // it settles on one the way a factory chooses, and keeps it.
-        if (!IsWorkshopGood(b.ProducedGood)) b.ProducedGood = ChooseFactoryGood();
-        SecondaryProduction(value, b.ProducedGood, GoodMinerals, 0.5f, &out);
-        break;
-    case BT_CamelYard:
-        b.ProducedGood = GoodCamels;
-        SecondaryProduction(value, GoodCamels, GoodFood, 0.25f, &out);
-        break;
-    case BT_Stables:
-        b.ProducedGood = GoodHorses;
-        SecondaryProduction(value, GoodHorses, GoodFood, 0.25f, &out);
-        break;
-    default:
-        out = 0.0f;
-        break;
+        case BT_Farm: {
+            const Game* game = GetGame();
+            const int r = game ? std::clamp(game->yearlyRandom, 0, 4) : 0;
+            const float v = value * static_cast<float>(1 + FarmYearBonus[r]);
+            out = v;
+            PrimaryProduction(v, b.SiteGood, &out);
+            break;
+        }
+        case BT_Mine:
+        case BT_ResOffice: PrimaryProduction(value, b.SiteGood, &out); break;
+        case BT_Factory:
+            b.ProducedGood = ChooseFactoryGood();
+            SecondaryProduction(value, b.ProducedGood, GoodMinerals, 0.5f, &out);
+            break;
+        case BT_Workshop:
+            // A workshop placed by plain type (layouts, quick build, the planner) names no good:
+            // it settles on one the way a factory chooses, and keeps it.
+            if (!IsWorkshopGood(b.ProducedGood)) b.ProducedGood = ChooseFactoryGood();
+            SecondaryProduction(value, b.ProducedGood, GoodMinerals, 0.5f, &out);
+            break;
+        case BT_CamelYard:
+            b.ProducedGood = GoodCamels;
+            SecondaryProduction(value, GoodCamels, GoodFood, 0.25f, &out);
+            break;
+        case BT_Stables:
+            b.ProducedGood = GoodHorses;
+            SecondaryProduction(value, GoodHorses, GoodFood, 0.25f, &out);
+            break;
+        default: out = 0.0f; break;
     }
     b.Income += out;
 }
@@ -103,7 +101,8 @@ void MarketTown::PrimaryProduction(float value, int good, float* out) {
     if (!CanAccept(good, q)) return;
     const float got = Deposit(good, q);
     if (out) *out = got;
-    if (m_town && m_town->Economy) m_town->Economy->PostToOwner(got, 0, "Industry Sell " + NameOf(good));
+    if (m_town && m_town->Economy)
+        m_town->Economy->PostToOwner(got, 0, "Industry Sell " + NameOf(good));
     if (human) {
         GetGameStats().Add(21 + good, q);
         GetGameStats().Add(102 + good, got);
@@ -137,7 +136,8 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
     if (out) *out = got + paid;
     const int sector = input == GoodMinerals ? 1 : 0;
     if (m_town && m_town->Economy) {
-        m_town->Economy->PostToOwner(paid, sector, NameOf(output) + " Industry Buy " + NameOf(input));
+        m_town->Economy->PostToOwner(paid, sector,
+                                     NameOf(output) + " Industry Buy " + NameOf(input));
         m_town->Economy->PostToOwner(got, sector, "Industry Sell " + NameOf(output));
     }
     if (human) {
@@ -167,7 +167,8 @@ float MarketTown::BuyBuildingInput(const Building& b) {
         } else {
             const float paid = Withdraw(g, need);
             if (m_town && m_town->Economy)
-                m_town->Economy->PostToOwner(paid, b.LedgerSector(), row.Name + " Buy " + NameOf(g));
+                m_town->Economy->PostToOwner(paid, b.LedgerSector(),
+                                             row.Name + " Buy " + NameOf(g));
         }
     }
     if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
@@ -190,7 +191,9 @@ std::string MarketTown::StockTableText(int type) const {
     } else if (type == BT_Stables) {
         first = last = GoodHorses;
     }
-    std::string text = "<i1>\t<#888>Stock<#>\t\t<r><#888>Stores<#>\t<r><#888>Price $<#>\t\t<r><#888>Reserves<#>\n\r<i0>";
+    std::string text =
+        "<i1>\t<#888>Stock<#>\t\t<r><#888>Stores<#>\t<r><#888>Price "
+        "$<#>\t\t<r><#888>Reserves<#>\n\r<i0>";
     for (int g = first; g <= last; ++g) {
         if (!IsGoodSupplied(g)) continue;
         const TownGood& tg = goods[static_cast<size_t>(g)];
@@ -201,7 +204,8 @@ std::string MarketTown::StockTableText(int type) const {
         text += NameOf(g) + "\t\t<r>" + std::to_string(static_cast<int>(tg.Stock)) + "\t<r>" +
                 MoneyText(Price(g, 1.0f, true));
         if (tg.Reserve > 0.0f)
-            text += "\t\t<r>" + GaugeText(static_cast<float>(static_cast<int>(tg.Stock)) / (2.0f * tg.Reserve));
+            text += "\t\t<r>" +
+                    GaugeText(static_cast<float>(static_cast<int>(tg.Stock)) / (2.0f * tg.Reserve));
         text += "\n";
         if (grey) text += "<#>";
     }
@@ -214,7 +218,8 @@ std::string MarketTown::StockTableText(int type) const {
 }
 
 std::string MarketTown::StorageText() const {
-    std::string text = "Storage\n\r  Stock:\t\t<r>" + std::to_string(static_cast<int>(StorageUsed)) + "/" +
+    std::string text = "Storage\n\r  Stock:\t\t<r>" +
+                       std::to_string(static_cast<int>(StorageUsed)) + "/" +
                        std::to_string(static_cast<int>(StorageCapacity)) + "\n";
     for (int g = GoodSlaves; g < GoodCount; ++g) {
         const TownGood& tg = goods[static_cast<size_t>(g)];

@@ -21,7 +21,8 @@ public:
 // Level ground above the water at every point.
 class FlatGround : public ISiteGround {
 public:
-    explicit FlatGround(float height = 5.0f, float centre = 126.0f) : m_height(height), m_centre(centre) {}
+    explicit FlatGround(float height = 5.0f, float centre = 126.0f)
+        : m_height(height), m_centre(centre) {}
     float HeightAt(float, float) const override { return m_height; }
     GroundNormal NormalAt(float, float) const override { return {}; }
     float Centre() const override { return m_centre; }

@@ -19,11 +19,13 @@ const int PopulationMilestones[6] = {50, 100, 250, 500, 1000, 2000};
 const char* const PopClassNames[4] = {"Slaves", "Citizens", "Nobles", "Visitors"};
 
 int BuildKeyResourceGood(int key) {
-    return (key >= BuildKeyResource && key < BuildKeyResource + GoodCount) ? key - BuildKeyResource : -1;
+    return (key >= BuildKeyResource && key < BuildKeyResource + GoodCount) ? key - BuildKeyResource
+                                                                           : -1;
 }
 
 int BuildKeyIndustryGood(int key) {
-    return (key >= BuildKeyIndustry && key < BuildKeyIndustry + GoodCount) ? key - BuildKeyIndustry : -1;
+    return (key >= BuildKeyIndustry && key < BuildKeyIndustry + GoodCount) ? key - BuildKeyIndustry
+                                                                           : -1;
 }
 
 int BuildKeyType(int key) {
@@ -37,11 +39,13 @@ int TownLevelCost(int level) { return (level + 1) * (level + 1) * 5000; }
 
 int HousingClassOfType(int type) {
     switch (type) {
-    case BT_Tent: case BT_House: case BT_Apartment: return PopCitizens;
-    case BT_Mansion: return PopNobles;
-    case 5: return PopVisitors;
-    case BT_SlaveQuarters: return PopSlaves;
-    default: return -1;
+        case BT_Tent:
+        case BT_House:
+        case BT_Apartment: return PopCitizens;
+        case BT_Mansion: return PopNobles;
+        case 5: return PopVisitors;
+        case BT_SlaveQuarters: return PopSlaves;
+        default: return -1;
     }
 }
 
@@ -60,8 +64,10 @@ Town::Town() {
     Market->SetStock(2, 12.0f);
     Market->SetStock(3, 12.0f);
     Market->SetStock(4, 12.0f);
-    for (int c = 0; c < PopClassCount; ++c) Populations[static_cast<size_t>(c)] = PopulationFactory(c);
-    for (int i = 0; i < TownHazardCount; ++i) Hazards[static_cast<size_t>(i)] = TownHazardFactory(i);
+    for (int c = 0; c < PopClassCount; ++c)
+        Populations[static_cast<size_t>(c)] = PopulationFactory(c);
+    for (int i = 0; i < TownHazardCount; ++i)
+        Hazards[static_cast<size_t>(i)] = TownHazardFactory(i);
     Events = new TownEventList;
     Economy = new TownEconomy(this);
 }
@@ -111,7 +117,9 @@ void Town::UpdateYearly() { Economy->UpdateYearly(); }
 
 int Town::Defence() const { return static_cast<int>(CurrentDefence); }
 
-void Town::AddDefence(int amount) { CurrentDefence = std::max(0.0f, CurrentDefence + static_cast<float>(amount)); }
+void Town::AddDefence(int amount) {
+    CurrentDefence = std::max(0.0f, CurrentDefence + static_cast<float>(amount));
+}
 
 std::string Town::DescriptionText() const { return Market->PriceListText(); }
 
@@ -119,11 +127,11 @@ std::string Town::DescriptionText() const { return Market->PriceListText(); }
 
 const char* Town::LevelName(int level) {
     switch (level) {
-    case 0: return "Site";
-    case 1: return "Camp";
-    case 2: return "Town";
-    case 3: return "City";
-    default: return "Invalid";
+        case 0: return "Site";
+        case 1: return "Camp";
+        case 2: return "Town";
+        case 3: return "City";
+        default: return "Invalid";
     }
 }
 
@@ -142,7 +150,9 @@ int Town::SumClasses(std::initializer_list<int> classes) const {
     return sum;
 }
 
-int Town::PopulationTotal() const { return SumClasses({PopCitizens, PopNobles, PopSlaves, PopVisitors}); }
+int Town::PopulationTotal() const {
+    return SumClasses({PopCitizens, PopNobles, PopSlaves, PopVisitors});
+}
 int Town::ResidentCount() const { return SumClasses({PopCitizens, PopNobles, PopSlaves}); }
 int Town::FreeCount() const { return SumClasses({PopCitizens, PopVisitors, PopNobles}); }
 
@@ -183,21 +193,25 @@ float Town::MarketSize() const {
     float sum = 0.0f;
     for (const Building* b : Buildings)
         if (b->Type == BT_Market) sum += b->OutputFactor(*this);
-    return 0.5f * sum + (ClassCount(PopSlaves) + ClassCount(PopCitizens) + ClassCount(PopNobles)) / 1150.0f;
+    return 0.5f * sum +
+           (ClassCount(PopSlaves) + ClassCount(PopCitizens) + ClassCount(PopNobles)) / 1150.0f;
 }
 
 int Town::CountBuildingsOfType(int type) const {
-    return static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(), [&](const Building* b) { return b->Type == type; }));
+    return static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(),
+                                          [&](const Building* b) { return b->Type == type; }));
 }
 
 int Town::CountBuildingsOnSite(int type, int good) const {
-    return static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(),
-                                          [&](const Building* b) { return b->Type == type && b->SiteGood == good; }));
+    return static_cast<int>(
+        std::count_if(Buildings.begin(), Buildings.end(),
+                      [&](const Building* b) { return b->Type == type && b->SiteGood == good; }));
 }
 
 int Town::CountBuildingsProducing(int type, int good) const {
-    return static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(),
-                                          [&](const Building* b) { return b->Type == type && b->ProducedGood == good; }));
+    return static_cast<int>(std::count_if(
+        Buildings.begin(), Buildings.end(),
+        [&](const Building* b) { return b->Type == type && b->ProducedGood == good; }));
 }
 
 float Town::TotalOutputFactor(int type) const {
@@ -219,8 +233,9 @@ float Town::DailyInputDemand(int good) const {
 }
 
 int Town::CountBuildings() const {
-    return static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(),
-                                          [](const Building* b) { return b->TypeRow().Cost > 1e-9f; }));
+    return static_cast<int>(
+        std::count_if(Buildings.begin(), Buildings.end(),
+                      [](const Building* b) { return b->TypeRow().Cost > 1e-9f; }));
 }
 
 int Town::BuildingIndexAt(int x, int y) const {
@@ -257,7 +272,8 @@ Hazard* Town::GetHazard(int index) const {
 }
 
 Population* Town::GetPopulation(int popClass) const {
-    return (popClass >= 0 && popClass < PopClassCount) ? Populations[static_cast<size_t>(popClass)] : nullptr;
+    return (popClass >= 0 && popClass < PopClassCount) ? Populations[static_cast<size_t>(popClass)]
+                                                       : nullptr;
 }
 
 const ISiteGround& Town::Ground() const { return m_ground ? *m_ground : DefaultSiteGround(); }
@@ -266,7 +282,8 @@ void Town::RecountGuardsLent() {
     // Guards travel with the caravans that the town's trade posts fitted out.
     int guards = 0;
     for (const Building* b : Buildings)
-        if (b->LinkedUnit && b->LinkedUnit->kind == UNIT_CARAVAN) guards += std::max(0, b->LinkedUnit->size);
+        if (b->LinkedUnit && b->LinkedUnit->kind == UNIT_CARAVAN)
+            guards += std::max(0, b->LinkedUnit->size);
     GuardsLent = guards;
 }
 

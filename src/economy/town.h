@@ -27,7 +27,13 @@ inline constexpr int LocKindTown = LOC_TOWN;
 
 enum TownLevel : int { TownLevelSite = 0, TownLevelCamp = 1, TownLevelTown = 2, TownLevelCity = 3 };
 
-enum PopClass : int { PopSlaves = 0, PopCitizens = 1, PopNobles = 2, PopVisitors = 3, PopClassCount = 4 };
+enum PopClass : int {
+    PopSlaves = 0,
+    PopCitizens = 1,
+    PopNobles = 2,
+    PopVisitors = 3,
+    PopClassCount = 4
+};
 
 inline constexpr int TownHazardCount = 15;
 

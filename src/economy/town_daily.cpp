@@ -89,7 +89,8 @@ void SpreadTownPatrols(const Town& town) {
     if (!game) return;
     std::vector<Unit*> patrols;
     for (Unit* u : game->units)
-        if (u->kind == UNIT_PATROL && u->state != UNIT_FINISHED && OnTownCell(town, u->home)) patrols.push_back(u);
+        if (u->kind == UNIT_PATROL && u->state != UNIT_FINISHED && OnTownCell(town, u->home))
+            patrols.push_back(u);
     for (size_t i = 0; i < patrols.size(); ++i)
         patrols[i]->circlePhase = static_cast<float>(i) / static_cast<float>(patrols.size());
 }
@@ -154,10 +155,12 @@ void Town::UpdateDaily() {
         if (TechLevel(12) > 0) {
             const float f = TechFactor(12);
             Efficiency *= f;
-            Append(EfficiencyReport, "Management", std::string("+") + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
+            Append(EfficiencyReport, "Management",
+                   std::string("+") + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
         }
         if (TechLevel(20) > 0) {
-            const int n = static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(this) * 101.0f));
+            const int n =
+                static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(this) * 101.0f));
             if (n > 0) {
                 Efficiency *= static_cast<float>(n + 100) / 100.0f;
                 Append(EfficiencyReport, "Governor", std::string("+") + IntToText(n));
@@ -218,8 +221,10 @@ void Town::UpdateDaily() {
                 continue;
             }
             if (b->Progress == b->BuildTime) {
-                if (b->BuildTime > 40) AddLocationMessage(this, row.Name + " construction complete.");
-                if (b->Type == BT_TradePost || b->Type == BT_Market || b->Type == BT_SlaveMarket || b->Type == BT_Warehouse) {
+                if (b->BuildTime > 40)
+                    AddLocationMessage(this, row.Name + " construction complete.");
+                if (b->Type == BT_TradePost || b->Type == BT_Market || b->Type == BT_SlaveMarket ||
+                    b->Type == BT_Warehouse) {
                     Market->UpdateStorageCapacity();
                     Market->UpdateReserves();
                 }
@@ -231,50 +236,50 @@ void Town::UpdateDaily() {
 
         bool staffed = true;
         switch (b->Type) {
-        case BT_SlaveMarket: Market->HasSlaveMarket = true; break;
-        case BT_Market: Market->HasMarket = true; break;
-        case BT_TradePost:
-            if (b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
-                AddLocationMessage(this, "New Caravan Ready!");
-                if (Unit* u = NewTownUnit(*this, UNIT_CARAVAN, b)) {
-                    u->camelsWanted = 10;
-                    u->camels = 10.0f;
+            case BT_SlaveMarket: Market->HasSlaveMarket = true; break;
+            case BT_Market: Market->HasMarket = true; break;
+            case BT_TradePost:
+                if (b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
+                    AddLocationMessage(this, "New Caravan Ready!");
+                    if (Unit* u = NewTownUnit(*this, UNIT_CARAVAN, b)) {
+                        u->camelsWanted = 10;
+                        u->camels = 10.0f;
+                    }
                 }
-            }
-            break;
-        case BT_ScoutHut:
-            if (human && b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
-                AddLocationMessage(this, "New Scout Ready!");
-                if (Unit* u = NewTownUnit(*this, UNIT_SCOUT, b)) {
-                    u->size = 10;
-                    u->strength = 10.0f;
+                break;
+            case BT_ScoutHut:
+                if (human && b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
+                    AddLocationMessage(this, "New Scout Ready!");
+                    if (Unit* u = NewTownUnit(*this, UNIT_SCOUT, b)) {
+                        u->size = 10;
+                        u->strength = 10.0f;
+                    }
                 }
-            }
-            break;
-        case BT_Tent:
-            Economy->AddDaily(IT_Repairs, 0.1f);
-            if (Level > TownLevelCamp) b->Sink = std::max(b->Sink, 0.01f);
-            citizens->housing += static_cast<float>(row.Capacity);
-            staffed = false;
-            break;
-        case BT_House:
-        case 2: // apartments
-            citizens->housing += static_cast<float>(row.Capacity);
-            staffed = false;
-            break;
-        case BT_Mansion:
-            nobles->housing += static_cast<float>(row.Capacity);
-            staffed = false;
-            break;
-        case BT_SlaveQuarters:
-            slaves->housing += static_cast<float>(row.Capacity);
-            staffed = false;
-            break;
-        case BT_Fortress:
-            Economy->AddDaily(IT_Repairs, 5.0f);
-            citizens->housing += 40.0f;
-            break;
-        default: break;
+                break;
+            case BT_Tent:
+                Economy->AddDaily(IT_Repairs, 0.1f);
+                if (Level > TownLevelCamp) b->Sink = std::max(b->Sink, 0.01f);
+                citizens->housing += static_cast<float>(row.Capacity);
+                staffed = false;
+                break;
+            case BT_House:
+            case 2: // apartments
+                citizens->housing += static_cast<float>(row.Capacity);
+                staffed = false;
+                break;
+            case BT_Mansion:
+                nobles->housing += static_cast<float>(row.Capacity);
+                staffed = false;
+                break;
+            case BT_SlaveQuarters:
+                slaves->housing += static_cast<float>(row.Capacity);
+                staffed = false;
+                break;
+            case BT_Fortress:
+                Economy->AddDaily(IT_Repairs, 5.0f);
+                citizens->housing += 40.0f;
+                break;
+            default: break;
         }
         if (!staffed) continue;
 
@@ -302,22 +307,27 @@ void Town::UpdateDaily() {
                 } else {
                     const float v = Market->Withdraw(g, need);
                     const char* goodName = GoodName(g);
-                    Economy->PostToOwner(v, b->LedgerSector(), row.Name + " Buy " + (goodName ? goodName : ""));
+                    Economy->PostToOwner(v, b->LedgerSector(),
+                                         row.Name + " Buy " + (goodName ? goodName : ""));
                 }
             }
             if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
         }
 
         // Counting.
-        if (b->Type == BT_Baracks || b->Type == BT_Fortress) SoldierWorkers += b->Workers;
-        else if (b->Type == BT_ScoutHut) ScoutWorkers += b->Workers;
+        if (b->Type == BT_Baracks || b->Type == BT_Fortress)
+            SoldierWorkers += b->Workers;
+        else if (b->Type == BT_ScoutHut)
+            ScoutWorkers += b->Workers;
         else if (b->Type == BT_BuildingYard && capacity > 0)
             BuilderFactor += static_cast<float>(b->Workers) / static_cast<float>(capacity);
 
         // Output.
         const float P = row.Productivity;
         if (P != 0.0f) {
-            const float d = capacity > 0 ? static_cast<float>(b->Workers) * P / (static_cast<float>(capacity) * 30.0f) : P / 30.0f;
+            const float d = capacity > 0 ? static_cast<float>(b->Workers) * P /
+                                               (static_cast<float>(capacity) * 30.0f)
+                                         : P / 30.0f;
             float output = b->OutputFactor(*this) * Efficiency * d * 0.9f * ratio;
             if (b->FireCounter > 0 || b->OutOfUse) output = 0.0f;
             Market->Produce(*b, output);
@@ -326,7 +336,8 @@ void Town::UpdateDaily() {
                 if (human) {
                     if (t == IT_Medical) output *= TechFactor(14);
                     if (b->Type == BT_DrugDen) output *= TechFactor(15);
-                    if (b->Type == BT_Shrine || b->Type == BT_Monastery) moraleGain += TechLevelBonus(18) * output * 0.2f;
+                    if (b->Type == BT_Shrine || b->Type == BT_Monastery)
+                        moraleGain += TechLevelBonus(18) * output * 0.2f;
                     if (row.Category == 7) moraleGain += TechLevelBonus(29) * output * 0.2f;
                 }
                 Economy->AddDaily(t, output);
@@ -355,14 +366,17 @@ void Town::UpdateDaily() {
     if (nobles->count < nobles->housing) {
         if (nobles->count > citizens->count / 10.0f) {
             nobles->attractionFlags |= 1;
-            if (OneIn365()) AddLocationMessage(this, IconTag(16) + " Need larger town to attract new Nobles.");
+            if (OneIn365())
+                AddLocationMessage(this, IconTag(16) + " Need larger town to attract new Nobles.");
         } else {
             const int m = ClassHazardLevel(*this, PopNobles, HZ_Morale);
             const int T = PopulationTotal();
             const bool blocked = (T > 25 && m < 2) || (T > 50 && m < 3) || (T > 95 && m < 4);
             if (blocked) {
                 nobles->attractionFlags |= 2;
-                if (OneIn365()) AddLocationMessage(this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Nobles.");
+                if (OneIn365())
+                    AddLocationMessage(this, IconTag(LevelIconId(m)) +
+                                                 " Need Higher Morale to attract new Nobles.");
             } else {
                 nobles->count += 0.5f;
             }
@@ -393,11 +407,14 @@ void Town::UpdateDaily() {
     if (citizens->count < citizens->housing) {
         const int m = ClassHazardLevel(*this, PopCitizens, HZ_Morale);
         const float c = citizens->count;
-        const bool blocked = m < 1 || (c > 250.0f && m < 2) || (c > 500.0f && m < 3) || (c > 950.0f && m < 4);
+        const bool blocked =
+            m < 1 || (c > 250.0f && m < 2) || (c > 500.0f && m < 3) || (c > 950.0f && m < 4);
         if (blocked) {
             CitizensBlocked = true;
             citizens->attractionFlags |= 2;
-            if (OneIn365()) AddLocationMessage(this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Citizens.");
+            if (OneIn365())
+                AddLocationMessage(
+                    this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Citizens.");
         } else {
             const int level = std::clamp(HazardLevelOf(GetHazard(HZ_Popularity)), 0, 5);
             citizens->count += AttractionFactor[level];
@@ -406,7 +423,8 @@ void Town::UpdateDaily() {
     }
 
     // 14. Hiring.
-    const int unemployed = static_cast<int>(citizens->count + slaves->count - static_cast<float>(TotalWorkers));
+    const int unemployed =
+        static_cast<int>(citizens->count + slaves->count - static_cast<float>(TotalWorkers));
     if (unemployed > 0 && static_cast<float>(TotalWorkers) < TotalJobs && !Buildings.empty()) {
         int hires = std::max(1, unemployed / 50);
         const int count = static_cast<int>(Buildings.size());
@@ -462,7 +480,9 @@ void Town::UpdatePatrols() {
     if (G > 0) k = std::max(k, 1);
     int gLeft = G, kLeft = k;
     for (Unit* u : game->units) {
-        if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED || !OnTownCell(*this, u->position)) continue;
+        if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED ||
+            !OnTownCell(*this, u->position))
+            continue;
         if (kLeft > 0) {
             u->size = gLeft / kLeft;
             gLeft -= u->size;
@@ -502,8 +522,10 @@ void Town::UpdateRisk() {
     for (const Building* b : Buildings) value += b->TypeRow().Cost;
     BuildingValue = value;
     const int v = static_cast<int>(value / 5.0f);
-    if (static_cast<float>(v) > Wealth) Wealth += static_cast<float>(v) / 1440.0f;
-    else Wealth = static_cast<float>(v);
+    if (static_cast<float>(v) > Wealth)
+        Wealth += static_cast<float>(v) / 1440.0f;
+    else
+        Wealth = static_cast<float>(v);
     const float m = value / 1000000.0f;
     RiskFactor = (0.5f + 0.5f * m * m) * std::min(1.0f, static_cast<float>(DaysAtLevel) / 180.0f) *
                  std::min(1.0f, static_cast<float>(PeakResidents) / 150.0f);
@@ -564,7 +586,8 @@ void Town::PayBuildingIncome() {
             if (onScreen) {
                 std::string label = "$";
                 label += MoneyText(a);
-                AddFloatingText(b->Position[0], b->Position[1], b->Position[2] + b->ModelHeight() + 0.5f, label, 1);
+                AddFloatingText(b->Position[0], b->Position[1],
+                                b->Position[2] + b->ModelHeight() + 0.5f, label, 1);
             }
         }
         b->SmoothedIncome = 0.5f * static_cast<float>(a) + 0.5f * b->SmoothedIncome;
@@ -586,8 +609,10 @@ void Town::ChangeOwner(int newOwner, bool withLosses) {
     for (size_t i = 0; i < n && i < Buildings.size(); ++i) {
         if (Unit* u = Buildings[i]->LinkedUnit) u->SetState(UNIT_FINISHED);
         if (!withLosses) continue;
-        if (i < n / 10) StartFire(true);
-        else if (i < n / 3) CollapseRandomBuilding();
+        if (i < n / 10)
+            StartFire(true);
+        else if (i < n / 3)
+            CollapseRandomBuilding();
     }
     if (game) {
         for (Unit* u : game->units)

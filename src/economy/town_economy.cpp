@@ -30,11 +30,14 @@ void ResetWageMessageMonth() { g_wageMessageMonth = -1; }
 
 int WageSectorOfCategory(int category) {
     switch (category) {
-    case 2: return 0;                          // RESOURCES
-    case 3: return 1;                          // INDUSTRY
-    case 4: case 5: case 6: case 7: return 2;  // TRADE, VISITORS, RECREATION, SPIRITUAL
-    case 10: return 2;                         // CRIME: the dens sell to the town like its trades
-    default: return 3;                         // HOUSING, ADMINISTRATION, SECURITY, HEALTH, none
+        case 2: return 0; // RESOURCES
+        case 3: return 1; // INDUSTRY
+        case 4:
+        case 5:
+        case 6:
+        case 7: return 2;  // TRADE, VISITORS, RECREATION, SPIRITUAL
+        case 10: return 2; // CRIME: the dens sell to the town like its trades
+        default: return 3; // HOUSING, ADMINISTRATION, SECURITY, HEALTH, none
     }
 }
 
@@ -61,8 +64,12 @@ void TownEconomy::ClearMonth() {
     for (ServiceAmount& s : services) s.Month = 0.0f;
 }
 
-float TownEconomy::Service(int t) const { return ValidType(t) ? services[static_cast<size_t>(t)].Today : 0.0f; }
-float TownEconomy::MonthService(int t) const { return ValidType(t) ? services[static_cast<size_t>(t)].Month : 0.0f; }
+float TownEconomy::Service(int t) const {
+    return ValidType(t) ? services[static_cast<size_t>(t)].Today : 0.0f;
+}
+float TownEconomy::MonthService(int t) const {
+    return ValidType(t) ? services[static_cast<size_t>(t)].Month : 0.0f;
+}
 
 void TownEconomy::SetService(int t, float amount) {
     if (ValidType(t)) services[static_cast<size_t>(t)].Today = amount;
@@ -75,7 +82,9 @@ void TownEconomy::AdjustTaxRate(int delta) {
     RaiseScenarioEvent(EVENT_TAX_RATE_CHANGED, taxRate);
 }
 
-void TownEconomy::AdjustSlaveUpkeepRate(int delta) { slaveUpkeepRate = std::clamp(slaveUpkeepRate + delta, 0, 200); }
+void TownEconomy::AdjustSlaveUpkeepRate(int delta) {
+    slaveUpkeepRate = std::clamp(slaveUpkeepRate + delta, 0, 200);
+}
 
 void TownEconomy::AdjustWageRate(int delta) {
     wageRate = std::clamp(wageRate + delta, 0, 200);
@@ -98,7 +107,8 @@ void TownEconomy::PayDaily() {
     float totalJobs = 0.0f;
     for (const Building* b : m_town->Buildings) {
         if (b->Workers < 1) continue;
-        jobs[static_cast<size_t>(WageSectorOfCategory(b->TypeRow().Category))] += static_cast<float>(b->Workers);
+        jobs[static_cast<size_t>(WageSectorOfCategory(b->TypeRow().Category))] +=
+            static_cast<float>(b->Workers);
         totalJobs += static_cast<float>(b->Workers);
     }
 

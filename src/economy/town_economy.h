@@ -48,9 +48,9 @@ public:
     float TaxFactor() const { return static_cast<float>(taxRate) * 0.01f; }
     float SlaveUpkeepFactor() const { return static_cast<float>(slaveUpkeepRate) * 0.01f; }
     float WageFactor() const { return static_cast<float>(wageRate) * 0.01f; }
-    void AdjustTaxRate(int delta);        // 0..50, raises the tax-rate event
+    void AdjustTaxRate(int delta);         // 0..50, raises the tax-rate event
     void AdjustSlaveUpkeepRate(int delta); // 0..200, no event
-    void AdjustWageRate(int delta);       // 0..200, raises the wage-rate event
+    void AdjustWageRate(int delta);        // 0..200, raises the wage-rate event
 
     // --- daily, monthly, yearly
     // Wages and slave upkeep out of the owner's money, taxes back in; sets every class's budget.
@@ -76,9 +76,9 @@ public:
     float RecreationUsage = 0.0f;
     std::array<ServiceAmount, IncomeTypeCount> services{};
     PeriodLedger ledger;
-    int taxRate = 20;          // percent, 0-50
-    int slaveUpkeepRate = 45;  // percent of the citizen wage per slave, 0-200
-    int wageRate = 100;        // percent of the base wage per citizen, 0-200
+    int taxRate = 20;         // percent, 0-50
+    int slaveUpkeepRate = 45; // percent of the citizen wage per slave, 0-200
+    int wageRate = 100;       // percent of the base wage per citizen, 0-200
 
 private:
     Town* m_town = nullptr;

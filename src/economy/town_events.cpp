@@ -66,7 +66,8 @@ void TownEvent::DailyEffect(Town* town) {
     if (f & EE_VisitorAttraction) town->VisitorAttraction += t;
     if ((f & EE_NobleAttraction) && pop(PopNobles)) pop(PopNobles)->eventAttraction += t;
     if (f & EE_NobleMorale) {
-        const float nobles = std::max(10.0f, static_cast<float>(static_cast<int>(town->ClassCount(PopNobles))));
+        const float nobles =
+            std::max(10.0f, static_cast<float>(static_cast<int>(town->ClassCount(PopNobles))));
         AddTownMorale(town, 50.0f / nobles * t / 10000.0f);
     }
     if (f & EE_Spiritual)
@@ -94,7 +95,8 @@ std::string TownEvent::StatusText() const {
         if (static_cast<float>(k.Cost) > cash)
             s += "\t\t\tNot enough funds.\t\t\t<r>$" + MoneyText(k.Cost);
         else
-            s += " \t\t<!66," + IntToText(m_kind) + ">\tACTIVATE NOW!\t\t\t<r>$" + MoneyText(k.Cost) + "\t<!>";
+            s += " \t\t<!66," + IntToText(m_kind) + ">\tACTIVATE NOW!\t\t\t<r>$" +
+                 MoneyText(k.Cost) + "\t<!>";
     }
     return s + "\n\n";
 }
@@ -131,7 +133,9 @@ std::string TownEventList::PanelText(int buildingType) const {
     return s;
 }
 
-std::string TownEventList::PanelText(const Building& building) const { return PanelText(building.Type); }
+std::string TownEventList::PanelText(const Building& building) const {
+    return PanelText(building.Type);
+}
 
 void TownEventList::Serialize(SArc& a) {
     int32_t count = EntertainmentCount;

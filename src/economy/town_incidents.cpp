@@ -15,7 +15,9 @@
 #include "world/game_clock.h"
 
 int Town::RandomBuildingIndex() const {
-    auto candidate = [](const Building* b) { return b->TypeRow().Cost > 1e-9f && b->Type != BT_TownHall; };
+    auto candidate = [](const Building* b) {
+        return b->TypeRow().Cost > 1e-9f && b->Type != BT_TownHall;
+    };
     const int n = static_cast<int>(std::count_if(Buildings.begin(), Buildings.end(), candidate));
     if (n == 0) return -1;
     int r = GameRand() % n;
@@ -63,7 +65,8 @@ void Town::UnrestIncident(int level) {
     const int d = GameRand() % 3;
     std::string text;
     if (level <= 1) {
-        static const char* const lead[3] = {"Protestors storm ", "Saboteur attacks ", "Militants vandalise "};
+        static const char* const lead[3] = {"Protestors storm ", "Saboteur attacks ",
+                                            "Militants vandalise "};
         text = lead[d] + name + "!";
     } else if (d == 0) {
         text = "Vandals damage " + name + "!";
@@ -108,7 +111,8 @@ void Town::LoseWorkers() {
         kept += b->Workers;
     }
     // A line of its own: the newest line of the stream may be about another town.
-    if (static_cast<int>(lost) > 1 && Owner == 0) AddLocationMessage(this, "Lost " + MoneyText(lost) + " XP");
+    if (static_cast<int>(lost) > 1 && Owner == 0)
+        AddLocationMessage(this, "Lost " + MoneyText(lost) + " XP");
 }
 
 void Town::CheckMilestones() {
@@ -116,7 +120,8 @@ void Town::CheckMilestones() {
     if (residents <= PeakResidents) return;
     const int reached = MilestoneIndex(residents);
     if (reached > MilestoneIndex(PeakResidents)) {
-        AddLocationMessage(this, "Population Milestone - " + IntToText(PopulationMilestones[reached]) + " Inhabitants!");
+        AddLocationMessage(this, "Population Milestone - " +
+                                     IntToText(PopulationMilestones[reached]) + " Inhabitants!");
         if (Owner == 0)
             if (CSoundBank* sounds = GetSoundBank()) sounds->PlayMusic(4, false);
     }

@@ -19,6 +19,8 @@ void Town::OfferRepairOrUpgrade() {
     const int index = SiteUnderCursor();
     if (index < 0 || index >= static_cast<int>(Buildings.size())) return;
     SelectedBuilding = Buildings[static_cast<size_t>(index)];
-    if (SelectedBuilding->NeedsRepair()) TryRepairSelectedBuilding();
-    else if (SelectedBuilding->CanUpgrade()) TryUpgradeSelectedBuilding();
+    if (SelectedBuilding->NeedsRepair())
+        TryRepairSelectedBuilding();
+    else if (SelectedBuilding->CanUpgrade())
+        TryUpgradeSelectedBuilding();
 }

@@ -93,7 +93,8 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
     if (type == BT_TownHall) RaiseLevel(TownLevelTown);
     if (type == BT_Palace) RaiseLevel(TownLevelCity);
     b->BuildTime = row->BuildTime;
-    if (Owner == 0) b->BuildTime = static_cast<int>(static_cast<float>(row->BuildTime) / TechFactor(11));
+    if (Owner == 0)
+        b->BuildTime = static_cast<int>(static_cast<float>(row->BuildTime) / TechFactor(11));
     b->Progress = 0;
     b->Workers = 0;
     if (instant) b->Progress = row->BuildTime + 1;
@@ -169,16 +170,20 @@ void Town::PositionBuilding(Building* building) {
 
 void Town::PlaceOnSite(Building* building) {
     const int size = std::max(1, building->TypeRow().BuildingSize);
-    float x = (static_cast<float>(building->CellX) + static_cast<float>(size) / 2.0f) * SiteCellSize;
-    float y = (static_cast<float>(building->CellY) + static_cast<float>(size) / 2.0f) * SiteCellSize;
+    float x =
+        (static_cast<float>(building->CellX) + static_cast<float>(size) / 2.0f) * SiteCellSize;
+    float y =
+        (static_cast<float>(building->CellY) + static_cast<float>(size) / 2.0f) * SiteCellSize;
     if (building->Type >= BT_Trunk && building->Type <= BT_RockLast) {
-        building->Facing = static_cast<float>(GameRand()) * 360.0f / static_cast<float>(GAME_RAND_MAX);
+        building->Facing =
+            static_cast<float>(GameRand()) * 360.0f / static_cast<float>(GAME_RAND_MAX);
         x += static_cast<float>(GameRand()) * 2.0f / static_cast<float>(GAME_RAND_MAX) - 1.0f;
         y += static_cast<float>(GameRand()) * 2.0f / static_cast<float>(GAME_RAND_MAX) - 1.0f;
     } else {
         const Game* game = GetGame();
         const int quarterTurns = game ? game->cursorRotation : 0;
-        building->Facing = FacingAbout(x, y, Ground().Centre()) + 90.0f * static_cast<float>(quarterTurns);
+        building->Facing =
+            FacingAbout(x, y, Ground().Centre()) + 90.0f * static_cast<float>(quarterTurns);
     }
     building->Position[0] = x;
     building->Position[1] = y;
@@ -210,7 +215,8 @@ void Town::DemolishBuilding(int index) {
     RequestUISound(13);
     const int value = b->SalvageValue();
     if (value > 0) {
-        if (Player* owner = GetOwner()) owner->AddMoney(nullptr, static_cast<float>(value), 4, "Salvage");
+        if (Player* owner = GetOwner())
+            owner->AddMoney(nullptr, static_cast<float>(value), 4, "Salvage");
         AddFloatingText(px, py, pz, "$" + MoneyText(value), 1);
     }
     RemoveBuilding(index);

@@ -5,8 +5,7 @@ CampaignProfile* g_profile = nullptr;
 }
 
 CampaignProfile::CampaignProfile() { g_profile = this; }
-CampaignProfile::~CampaignProfile()
-{
+CampaignProfile::~CampaignProfile() {
     if (g_profile == this) g_profile = nullptr;
 }
 CampaignProfile* GetCampaignProfile() { return g_profile; }

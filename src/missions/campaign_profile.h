@@ -4,7 +4,7 @@
 
 class CampaignProfile {
 public:
-    CampaignProfile();   // registers the global (and reads the profile once the file work lands)
+    CampaignProfile(); // registers the global (and reads the profile once the file work lands)
     ~CampaignProfile();
     CampaignProfile(const CampaignProfile&) = delete;
     CampaignProfile& operator=(const CampaignProfile&) = delete;

@@ -6,14 +6,12 @@ GoalList* g_goals = nullptr;
 
 GoalList::GoalList() { g_goals = this; }
 
-GoalList::~GoalList()
-{
+GoalList::~GoalList() {
     Clear();
     if (g_goals == this) g_goals = nullptr;
 }
 
-void GoalList::Clear()
-{
+void GoalList::Clear() {
     for (Goal* g : goals) delete g;
     goals.clear();
     for (GoalGroup* g : groups) delete g;
@@ -21,8 +19,7 @@ void GoalList::Clear()
     selectedGroup = -1;
 }
 
-void GoalList::AddGroup(const std::string& text, int g0, int g1, int g2, int g3)
-{
+void GoalList::AddGroup(const std::string& text, int g0, int g1, int g2, int g3) {
     auto* group = new GoalGroup;
     group->text = text;
     group->goals[0] = g0;

@@ -22,8 +22,8 @@ public:
 
 class GoalList {
 public:
-    GoalList();   // registers the global
-    ~GoalList();  // deletes goals and groups, clears the global
+    GoalList();  // registers the global
+    ~GoalList(); // deletes goals and groups, clears the global
     GoalList(const GoalList&) = delete;
     GoalList& operator=(const GoalList&) = delete;
 
@@ -36,23 +36,19 @@ public:
     void AddGroup(const std::string& text, int g0, int g1, int g2, int g3);
     void OpenLastGroup() { selectedGroup = int(groups.size()) - 1; }
     // The previous (-1) or next (+1) group, staying within the list.
-    void StepGroup(int step)
-    {
+    void StepGroup(int step) {
         const int next = selectedGroup + step;
-        if (next >= 0 && next < int(groups.size()))
-            selectedGroup = next;
+        if (next >= 0 && next < int(groups.size())) selectedGroup = next;
     }
     // The group the goals page should show: the selected one, else with fallback
     // the newest; -1 for none.
-    int FindGroupToShow(bool fallback) const
-    {
-        if (selectedGroup >= 0 && selectedGroup < int(groups.size()))
-            return selectedGroup;
+    int FindGroupToShow(bool fallback) const {
+        if (selectedGroup >= 0 && selectedGroup < int(groups.size())) return selectedGroup;
         return fallback && !groups.empty() ? int(groups.size()) - 1 : -1;
     }
 
-    std::vector<Goal*> goals;        // owned
-    std::vector<GoalGroup*> groups;  // owned
+    std::vector<Goal*> goals;       // owned
+    std::vector<GoalGroup*> groups; // owned
     int selectedGroup = -1;
 };
 

@@ -20,24 +20,23 @@ namespace {
 constexpr int kMissionCount = 21;
 std::vector<Scenario*> g_missions;
 
-const char* const kFactionNames[12] = {"Burgundy", "Prussia", "Moldavia", "Kashgar", "Tyrenean", "Arabia",
-                                       "Numidia",  "Persia",  "Mongolia", "Bharat",  "Scythia",  "Rebels"};
+const char* const kFactionNames[12] = {"Burgundy", "Prussia", "Moldavia", "Kashgar",
+                                       "Tyrenean", "Arabia",  "Numidia",  "Persia",
+                                       "Mongolia", "Bharat",  "Scythia",  "Rebels"};
 constexpr unsigned char kFactionColours[12][3] = {
-    {0, 58, 255},  {192, 0, 0},   {210, 189, 24}, {192, 0, 0},    {65, 192, 41},  {0, 133, 0},
-    {192, 0, 0},   {0, 176, 0},   {63, 189, 189}, {192, 0, 0},    {255, 194, 61}, {148, 0, 142}};
+    {0, 58, 255}, {192, 0, 0}, {210, 189, 24}, {192, 0, 0}, {65, 192, 41},  {0, 133, 0},
+    {192, 0, 0},  {0, 176, 0}, {63, 189, 189}, {192, 0, 0}, {255, 194, 61}, {148, 0, 142}};
 
 } // namespace
 
 Scenario* GetCurrentScenario() { return CurrentScenario; }
 bool IsHardDifficulty() { return Difficulty == 1; }
 
-void RaiseScenarioEvent(int event, int argument)
-{
+void RaiseScenarioEvent(int event, int argument) {
     if (CurrentScenario) CurrentScenario->OnEvent(event, argument);
 }
 
-std::string Scenario::FactionName(int faction) const
-{
+std::string Scenario::FactionName(int faction) const {
     if (faction < 0) return "Neutral";
     if (faction <= 6) {
         const Player* p = GetPlayer(faction);
@@ -47,34 +46,34 @@ std::string Scenario::FactionName(int faction) const
     return "Unknown";
 }
 
-ScenarioColour Scenario::FactionColour(int faction) const
-{
+ScenarioColour Scenario::FactionColour(int faction) const {
     if (faction >= 0 && faction <= 6) {
-        if (const Player* p = GetPlayer(faction)) return ScenarioColour{p->colour[0], p->colour[1], p->colour[2], p->colour[3]};
+        if (const Player* p = GetPlayer(faction))
+            return ScenarioColour{p->colour[0], p->colour[1], p->colour[2], p->colour[3]};
         return ScenarioColour{0.5f, 0.5f, 0.5f, 1.0f};
     }
     if (faction == 7) return ScenarioColour{1.0f, 0.5f, 0.0f, 1.0f};
     return ScenarioColour{0.5f, 0.5f, 0.5f, 1.0f};
 }
 
-void Scenario::OnEvent(int event, int argument)
-{
+void Scenario::OnEvent(int event, int argument) {
     if (event == EVENT_SETTLER_MADE_CAMP || event == EVENT_BUILDING_FINISHED) EndFastForward();
     if (event == EVENT_RESOURCE_DISCOVERED)
         AddMessage(std::string("Your Scouts discovered a source of ") + GoodName(argument) + ".");
     if (event == EVENT_FACTION_DEFEATED && argument == 0) {
         if (GoalList* goals = GetGoalList()) {
-            goals->AddGroup("MISSION FAILED!\n\nYou have lost control of this Region, your people scatter in fear and "
-                            "disappointment.\n\nGAME OVER",
-                            -1, -1, -1, -1);
+            goals->AddGroup(
+                "MISSION FAILED!\n\nYou have lost control of this Region, your people scatter in "
+                "fear and "
+                "disappointment.\n\nGAME OVER",
+                -1, -1, -1, -1);
             goals->OpenLastGroup();
         }
         EndMission(MISSION_LOST);
     }
 }
 
-void Scenario::SetupFaction(int i)
-{
+void Scenario::SetupFaction(int i) {
     Player* p = GetPlayer(i + 2);
     if (!p) return;
     p->defeated = false;
@@ -86,14 +85,12 @@ void Scenario::SetupFaction(int i)
     }
 }
 
-void BuildMissionTable()
-{
+void BuildMissionTable() {
     DeleteMissionTable();
     for (int i = 0; i < kMissionCount; ++i) g_missions.push_back(new Scenario);
 }
 
-void DeleteMissionTable()
-{
+void DeleteMissionTable() {
     for (Scenario* s : g_missions) {
         if (CurrentScenario == s) CurrentScenario = nullptr;
         delete s;
@@ -103,20 +100,17 @@ void DeleteMissionTable()
 
 int MissionCount() { return kMissionCount; }
 
-Scenario* GetMission(int index)
-{
+Scenario* GetMission(int index) {
     if (index < 0 || index >= int(g_missions.size())) return nullptr;
     return g_missions[size_t(index)];
 }
 
-bool IsMissionUnlocked(int index)
-{
+bool IsMissionUnlocked(int index) {
     const Scenario* s = GetMission(index);
     return s && s->IsAvailable();
 }
 
-bool StartMission(int index, bool newGame, bool /*keepMusic*/)
-{
+bool StartMission(int index, bool newGame, bool /*keepMusic*/) {
     Scenario* scenario = GetMission(index);
     Game* game = GetGame();
     if (!scenario || !game) return false;
@@ -141,27 +135,25 @@ bool StartMission(int index, bool newGame, bool /*keepMusic*/)
     scenario->Begin();
     int capital = scenario->params.StartingCapital;
     if (index < kMissionCount - 1 && IsHardDifficulty()) capital = int(double(capital) * 0.75);
-    if (Player* human = GetPlayer(0)) human->AddMoney(nullptr, float(capital), -1, "Starting Capital");
+    if (Player* human = GetPlayer(0))
+        human->AddMoney(nullptr, float(capital), -1, "Starting Capital");
     game->UpdateDaily();
     return true;
 }
 
-void EndMission(int result)
-{
+void EndMission(int result) {
     Game* game = GetGame();
     if (!game || game->missionState != MISSION_RUNNING) return;
     game->missionState = result;
 }
 
-int FactionNameIndex(const std::string& name)
-{
+int FactionNameIndex(const std::string& name) {
     for (int i = 0; i < 12; ++i)
         if (name == kFactionNames[i]) return i;
     return -1;
 }
 
-ScenarioColour FactionColourOfIndex(int colourIndex)
-{
+ScenarioColour FactionColourOfIndex(int colourIndex) {
     if (colourIndex < 0 || colourIndex >= 12) return ScenarioColour{0.5f, 0.5f, 0.5f, 1.0f};
     const auto& c = kFactionColours[colourIndex];
     return ScenarioColour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f};

@@ -36,10 +36,10 @@ using ScenarioColour = std::array<float, 4>; // RGBA 0-1
 // A mission's map and start parameters (the mission table fills them from its data table).
 struct MissionParams {
     std::string Name;
-    int DimX = -1;        // -1 makes both sizes random
+    int DimX = -1; // -1 makes both sizes random
     int DimY = -1;
-    int Seed = -1;        // -1 random
-    std::string Supply;   // cell lists; empty means the generator's default, "-" none
+    int Seed = -1;      // -1 random
+    std::string Supply; // cell lists; empty means the generator's default, "-" none
     std::string Markers;
     std::string Resources;
     std::string Bandits;
@@ -110,7 +110,7 @@ void RaiseScenarioEvent(int event, int argument);
 void BuildMissionTable();
 void DeleteMissionTable();
 int MissionCount();
-Scenario* GetMission(int index);      // null outside the table
+Scenario* GetMission(int index); // null outside the table
 bool IsMissionUnlocked(int index);
 
 // Starts mission index; with newGame the world is reset, the map generated, the players created and

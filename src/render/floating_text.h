@@ -8,9 +8,9 @@
 struct FloatingTextEntry {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     std::string text;
-    int style = 0;           // location view: 0 payday income, 1 costs and salvage
+    int style = 0;                 // location view: 0 payday income, 1 costs and salvage
     unsigned colour = 0xFFFFFFFFu; // world map: packed ARGB
-    float age = 0.0f;        // real seconds
+    float age = 0.0f;              // real seconds
 };
 
 class CFloatingText {

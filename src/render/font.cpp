@@ -25,8 +25,7 @@ UICommand Font::HoveredLink{};
 namespace {
 
 const CFontFace* g_faces[2] = {nullptr, nullptr};
-const CFontFace& EmptyFace()
-{
+const CFontFace& EmptyFace() {
     static const CFontFace empty;
     return empty;
 }
@@ -47,28 +46,24 @@ double ScreenH() { return UIVirtualSize.y; }
 
 // Whole-pixel snapping. The divisor H + 0.5 (not H) is what keeps glyph edges on pixel centres once
 // the half-pixel shift of the device is applied.
-double SnapX(double x)
-{
+double SnapX(double x) {
     const double w = ScreenW(), h = ScreenH();
     return 2.0 * std::trunc(w / 2 + x * h / 2 + 0.5) / (h + 0.5) - w / h;
 }
 
-double SnapY(double y)
-{
-    if (!Font::SnapVertical)
-        return y;
+double SnapY(double y) {
+    if (!Font::SnapVertical) return y;
     const double h = ScreenH();
     return 2.0 * std::trunc(h / 2 + y * h / 2 + 0.5) / (h + 0.5) - 1.0;
 }
 
-bool MouseInside(const float* r)
-{
-    FloatPair m = PixelsToUnits({static_cast<float>(MousePosition.x), static_cast<float>(MousePosition.y)});
+bool MouseInside(const float* r) {
+    FloatPair m =
+        PixelsToUnits({static_cast<float>(MousePosition.x), static_cast<float>(MousePosition.y)});
     return r[0] <= m.x && m.x < r[2] && r[1] <= m.y && m.y < r[3];
 }
 
-void GrowBounds(double x0, double y0, double x1, double y1)
-{
+void GrowBounds(double x0, double y0, double x1, double y1) {
     float* r = Font::BoundsRect;
     if (r[0] == r[2]) {
         r[0] = float(x0), r[1] = float(y0), r[2] = float(x1), r[3] = float(y1);
@@ -80,9 +75,8 @@ void GrowBounds(double x0, double y0, double x1, double y1)
     r[3] = std::max(r[3], float(y1));
 }
 
-void Quad(double left, double bottom, double right, double top, double u0, double v0, double u1, double v1,
-          double slant = 0)
-{
+void Quad(double left, double bottom, double right, double top, double u0, double v0, double u1,
+          double v1, double slant = 0) {
     ImmediateDraw::TexCoord2(float(u0), float(v1));
     ImmediateDraw::Vertex2(float(left), float(bottom));
     ImmediateDraw::TexCoord2(float(u1), float(v1));
@@ -93,30 +87,23 @@ void Quad(double left, double bottom, double right, double top, double u0, doubl
     ImmediateDraw::Vertex2(float(left + slant), float(top));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 0;
 }
 
 // "%d,%d" over a tag body after its first byte: how many numbers were read.
-int ReadPair(std::string_view body, int& a, int& b)
-{
+int ReadPair(std::string_view body, int& a, int& b) {
     std::string s(body.substr(1));
     return std::sscanf(s.c_str(), "%d,%d", &a, &b);
 }
 
-int ReadInt(std::string_view digits)
-{
+int ReadInt(std::string_view digits) {
     std::string s(digits);
     int n = 0;
-    if (std::sscanf(s.c_str(), "%d", &n) != 1)
-        return 0;
+    if (std::sscanf(s.c_str(), "%d", &n) != 1) return 0;
     return n;
 }
 
@@ -124,18 +111,17 @@ int ReadInt(std::string_view digits)
 size_t TagEnd(std::string_view text, size_t i) { return text.find('>', i + 1); }
 
 // The run after "<r>": up to the next tab, line break, backspace or the end.
-size_t RunLength(std::string_view rest)
-{
+size_t RunLength(std::string_view rest) {
     size_t n = 0;
-    while (n < rest.size() && rest[n] != '\t' && rest[n] != '\r' && rest[n] != '\n' && rest[n] != 0x08)
+    while (n < rest.size() && rest[n] != '\t' && rest[n] != '\r' && rest[n] != '\n' &&
+           rest[n] != 0x08)
         ++n;
     return n;
 }
 
 // Decodes one character at text[i], advancing i. The view need not end in a zero byte, so the
 // character is copied into a terminated scratch buffer first.
-uint32_t NextChar(std::string_view text, size_t& i)
-{
+uint32_t NextChar(std::string_view text, size_t& i) {
     char scratch[5] = {0, 0, 0, 0, 0};
     const size_t n = std::min<size_t>(4, text.size() - i);
     std::memcpy(scratch, text.data() + i, n);
@@ -145,8 +131,8 @@ uint32_t NextChar(std::string_view text, size_t& i)
     return c;
 }
 
-void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, double top, double half)
-{
+void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, double top,
+                    double half) {
     const FontSymbol& s = face.Symbol(SYM_FRAME);
     const double umid = (s.u0 + s.u1) / 2;
     Quad(x - half, bottom, x, top, s.u0, s.v0, umid, s.v1);
@@ -154,8 +140,7 @@ void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, do
     Quad(x + w, bottom, x + w + half, top, umid, s.v0, s.u1, s.v1);
 }
 
-void DrawGauge(const CFontFace& face, double x, double y, double size, int value)
-{
+void DrawGauge(const CFontFace& face, double x, double y, double size, int value) {
     const double h = size / 2, w = 10 * h;
     // A negative value shows an empty gauge rather than a fill running backwards over the left cap.
     const double f = std::clamp(value / 100.0, 0.0, 1.0);
@@ -171,7 +156,8 @@ void DrawGauge(const CFontFace& face, double x, double y, double size, int value
     Quad(x, bottom, x + w, top, umid, frame.v0, umid, frame.v1);
     ImmediateDraw::ColourARGB(white);
     // The fill texture reaches a whole h below the track so its shading sits in the bar's lower half.
-    Quad(x, bottom - h, x + f * w, top, fill.u0 + 0.01, fill.v0, fill.u1 - 0.01, fill.v1 + (fill.v1 - fill.v0));
+    Quad(x, bottom - h, x + f * w, top, fill.u0 + 0.01, fill.v0, fill.u1 - 0.01,
+         fill.v1 + (fill.v1 - fill.v0));
     ImmediateDraw::ColourARGB(track);
     Quad(x + w, bottom, x + w + cap, top, umid, frame.v0, frame.u1, frame.v1);
     if (f > 0) {
@@ -184,36 +170,30 @@ void DrawGauge(const CFontFace& face, double x, double y, double size, int value
 
 } // namespace
 
-void Font::SetFaces(const CFontFace* normal0, const CFontFace* normal1)
-{
+void Font::SetFaces(const CFontFace* normal0, const CFontFace* normal1) {
     g_faces[0] = normal0;
     g_faces[1] = normal1;
 }
 
-const CFontFace& Font::FaceForSize(double size)
-{
+const CFontFace& Font::FaceForSize(double size) {
     const int px = static_cast<int>(ScreenH() * size * 0.5);
     const CFontFace* face = (px >= 20 && px <= 24) ? g_faces[0] : g_faces[1];
     return face ? *face : EmptyFace();
 }
 
-void Font::PushColour()
-{
+void Font::PushColour() {
     // The stack holds 17 colours; a deeper push is ignored, and its pop then restores an older colour.
     if (g_colourTop < kColourStackDepth)
         g_colourStack[g_colourTop++] = ImmediateDraw::CurrentColour();
 }
 
-void Font::PopColour()
-{
-    if (g_colourTop > 0)
-        ImmediateDraw::ColourARGB(g_colourStack[--g_colourTop]);
+void Font::PopColour() {
+    if (g_colourTop > 0) ImmediateDraw::ColourARGB(g_colourStack[--g_colourTop]);
 }
 
 int Font::ColourStackSize() { return g_colourTop; }
 
-void Font::ResetState()
-{
+void Font::ResetState() {
     TextureId = -1;
     Italic = false;
     SnapVertical = true;
@@ -229,194 +209,183 @@ void Font::ResetState()
     std::fill(std::begin(g_hoverRect), std::end(g_hoverRect), 0.0f);
 }
 
-void Font::InterpretTag(std::string_view body, double& x, double& y, double size, const CFontFace& face,
-                        bool drawing, std::string_view rest)
-{
-    if (body.empty())
-        return;
+void Font::InterpretTag(std::string_view body, double& x, double& y, double size,
+                        const CFontFace& face, bool drawing, std::string_view rest) {
+    if (body.empty()) return;
     const double H = ScreenH(), W = ScreenW();
     const bool boundsOnly = BoundsRect != nullptr;
     const char first = body[0];
 
     switch (first) {
-    case 'i':
-        if (body.size() >= 2)
-            Italic = body[1] == '1';
-        return;
-
-    case '#': {
-        if (!drawing)
+        case 'i':
+            if (body.size() >= 2) Italic = body[1] == '1';
             return;
-        if (body.size() == 1) {
-            PopColour();
-        } else if (body.size() == 4) {
-            PushColour();
-            uint32_t c = ImmediateDraw::CurrentColour() & 0xFF000000u;
-            c |= uint32_t(HexDigit(body[1]) * 17) << 16 | uint32_t(HexDigit(body[2]) * 17) << 8 |
-                 uint32_t(HexDigit(body[3]) * 17);
-            ImmediateDraw::ColourARGB(c);
-        } else if (body.size() == 5) {
-            PushColour();
-            uint32_t c = uint32_t(HexDigit(body[1]) * 17) << 24 | uint32_t(HexDigit(body[2]) * 17) << 16 |
-                         uint32_t(HexDigit(body[3]) * 17) << 8 | uint32_t(HexDigit(body[4]) * 17);
-            ImmediateDraw::ColourARGB(c);
-        }
-        return;
-    }
 
-    case '@': {
-        const int n = ReadInt(body.substr(1));
-        if (boundsOnly) {
-            GrowBounds(x, y, x + size, y + size);
-            x += size;
+        case '#': {
+            if (!drawing) return;
+            if (body.size() == 1) {
+                PopColour();
+            } else if (body.size() == 4) {
+                PushColour();
+                uint32_t c = ImmediateDraw::CurrentColour() & 0xFF000000u;
+                c |= uint32_t(HexDigit(body[1]) * 17) << 16 |
+                     uint32_t(HexDigit(body[2]) * 17) << 8 | uint32_t(HexDigit(body[3]) * 17);
+                ImmediateDraw::ColourARGB(c);
+            } else if (body.size() == 5) {
+                PushColour();
+                uint32_t c = uint32_t(HexDigit(body[1]) * 17) << 24 |
+                             uint32_t(HexDigit(body[2]) * 17) << 16 |
+                             uint32_t(HexDigit(body[3]) * 17) << 8 |
+                             uint32_t(HexDigit(body[4]) * 17);
+                ImmediateDraw::ColourARGB(c);
+            }
             return;
         }
-        const FontSymbol& s = face.Symbol(n);
-        if (drawing) {
-            x = SnapX(x);
-            y = SnapY(y);
-            const double X = x + 1 / H, Y = y + 1 / H;
-            Quad(X + s.x0 / H, Y + s.y0 / H, X + s.x1 / H, Y + s.y1 / H, s.u0, s.v0, s.u1, s.v1);
-        }
-        x = SnapX(x + (s.x0 + s.x1) * size);
-        return;
-    }
 
-    case '&':
-    case '\xA3': {
-        const int n = ReadInt(body.substr(1));
-        if (boundsOnly) {
-            GrowBounds(x, y, x + size, y + size);
-            x += size;
-            return;
-        }
-        const bool small = first == '&';
-        const int iconPixels = small ? 22 : 32;
-        const int offset = small ? -5 : 0;
-        if (small)
-            x -= 8 / H;
-        if (drawing) {
-            x = SnapX(x);
-            y = SnapY(y);
-            const float left = float(W / 2 + (x + 1 / H) * H / 2 + 2);
-            const float top = float((H - 1) - (H / 2 + (y + 1 / H) * H / 2) - iconPixels + 6 + offset);
-            ImmediateDraw::End();
-            DrawIcon(n, FloatPair{left, top}, FloatPair{float(iconPixels), float(iconPixels)});
-            ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
-            ImmediateDraw::Begin(IM_QUADS);
-        }
-        x += 2.0 * iconPixels / H;
-        return;
-    }
-
-    case '?': {
-        if (!drawing || boundsOnly)
-            return;
-        if (body.size() == 1) {
-            g_hoverRect[2] = float(x);
-            g_hoverRect[3] = float(y + size);
-            if (MouseInside(g_hoverRect))
-                if (HUD* hud = GetHUD())
-                    hud->tooltip.SetSubject(g_hover.command, g_hover.value);
-            g_hover = {-1, -1};
-            return;
-        }
-        int c = g_hover.command, v = g_hover.value;
-        const int read = ReadPair(body, c, v);
-        if (read >= 1)
-            g_hover.command = c;
-        if (read >= 2)
-            g_hover.value = v;
-        g_hoverRect[0] = float(x);
-        g_hoverRect[1] = float(y);
-        return;
-    }
-
-    case '!':
-    case '/': {
-        if (body.size() == 1) {
-            // Closing a link.
+        case '@': {
+            const int n = ReadInt(body.substr(1));
             if (boundsOnly) {
-                if (g_linkHasRect)
-                    GrowBounds(g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]);
+                GrowBounds(x, y, x + size, y + size);
+                x += size;
                 return;
             }
+            const FontSymbol& s = face.Symbol(n);
             if (drawing) {
-                if (g_linkHasRect && !g_link.IsNone() && MouseInside(g_linkRect))
-                    HoveredLink = g_link;
-                g_link = {};
+                x = SnapX(x);
+                y = SnapY(y);
+                const double X = x + 1 / H, Y = y + 1 / H;
+                Quad(X + s.x0 / H, Y + s.y0 / H, X + s.x1 / H, Y + s.y1 / H, s.u0, s.v0, s.u1,
+                     s.v1);
+            }
+            x = SnapX(x + (s.x0 + s.x1) * size);
+            return;
+        }
+
+        case '&':
+        case '\xA3': {
+            const int n = ReadInt(body.substr(1));
+            if (boundsOnly) {
+                GrowBounds(x, y, x + size, y + size);
+                x += size;
+                return;
+            }
+            const bool small = first == '&';
+            const int iconPixels = small ? 22 : 32;
+            const int offset = small ? -5 : 0;
+            if (small) x -= 8 / H;
+            if (drawing) {
+                x = SnapX(x);
+                y = SnapY(y);
+                const float left = float(W / 2 + (x + 1 / H) * H / 2 + 2);
+                const float top =
+                    float((H - 1) - (H / 2 + (y + 1 / H) * H / 2) - iconPixels + 6 + offset);
+                ImmediateDraw::End();
+                DrawIcon(n, FloatPair{left, top}, FloatPair{float(iconPixels), float(iconPixels)});
+                ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
+                ImmediateDraw::Begin(IM_QUADS);
+            }
+            x += 2.0 * iconPixels / H;
+            return;
+        }
+
+        case '?': {
+            if (!drawing || boundsOnly) return;
+            if (body.size() == 1) {
+                g_hoverRect[2] = float(x);
+                g_hoverRect[3] = float(y + size);
+                if (MouseInside(g_hoverRect))
+                    if (HUD* hud = GetHUD())
+                        hud->tooltip.SetSubject(g_hover.command, g_hover.value);
+                g_hover = {-1, -1};
+                return;
+            }
+            int c = g_hover.command, v = g_hover.value;
+            const int read = ReadPair(body, c, v);
+            if (read >= 1) g_hover.command = c;
+            if (read >= 2) g_hover.value = v;
+            g_hoverRect[0] = float(x);
+            g_hoverRect[1] = float(y);
+            return;
+        }
+
+        case '!':
+        case '/': {
+            if (body.size() == 1) {
+                // Closing a link.
+                if (boundsOnly) {
+                    if (g_linkHasRect)
+                        GrowBounds(g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]);
+                    return;
+                }
+                if (drawing) {
+                    if (g_linkHasRect && !g_link.IsNone() && MouseInside(g_linkRect))
+                        HoveredLink = g_link;
+                    g_link = {};
+                }
+                return;
+            }
+            int c = 0, v = 0;
+            const int read = ReadPair(body, c, v);
+            if (read == 1)
+                g_link = {c, 0};
+            else if (read >= 2)
+                g_link = {c, v};
+            // The link text runs to the next "<!". A small link may also be closed by its own "</>";
+            // without that it would find no end and could never be clicked.
+            size_t close = rest.find("<!");
+            if (first == '/') close = std::min(close, rest.find("</"));
+            if (close == std::string_view::npos) {
+                g_linkHasRect = false;
+                return;
+            }
+            const double w = Measure(rest.substr(0, close)) * size;
+            double bottom, top;
+            if (first == '!') {
+                bottom = y - 0.225 * size;
+                top = y + 1.275 * size;
+            } else {
+                bottom = y + 0.1 * size;
+                top = y + 0.9 * size;
+            }
+            const double half = (top - bottom) / 2;
+            g_linkRect[0] = float(x - half);
+            g_linkRect[1] = float(bottom);
+            g_linkRect[2] = float(x + w + half);
+            g_linkRect[3] = float(top);
+            g_linkHasRect = true;
+            if (drawing && !boundsOnly) {
+                PushColour();
+                const uint32_t alpha = (ImmediateDraw::CurrentColour() >> 24) >> 1;
+                const uint32_t rgb = MouseInside(g_linkRect) ? 0xFFFFFFu : 0xAAAAAAu;
+                ImmediateDraw::ColourARGB(alpha << 24 | rgb);
+                DrawFrameQuads(face, x, w, bottom, top, half);
+                PopColour();
             }
             return;
         }
-        int c = 0, v = 0;
-        const int read = ReadPair(body, c, v);
-        if (read == 1)
-            g_link = {c, 0};
-        else if (read >= 2)
-            g_link = {c, v};
-        // The link text runs to the next "<!". A small link may also be closed by its own "</>";
-        // without that it would find no end and could never be clicked.
-        size_t close = rest.find("<!");
-        if (first == '/')
-            close = std::min(close, rest.find("</"));
-        if (close == std::string_view::npos) {
-            g_linkHasRect = false;
-            return;
-        }
-        const double w = Measure(rest.substr(0, close)) * size;
-        double bottom, top;
-        if (first == '!') {
-            bottom = y - 0.225 * size;
-            top = y + 1.275 * size;
-        } else {
-            bottom = y + 0.1 * size;
-            top = y + 0.9 * size;
-        }
-        const double half = (top - bottom) / 2;
-        g_linkRect[0] = float(x - half);
-        g_linkRect[1] = float(bottom);
-        g_linkRect[2] = float(x + w + half);
-        g_linkRect[3] = float(top);
-        g_linkHasRect = true;
-        if (drawing && !boundsOnly) {
-            PushColour();
-            const uint32_t alpha = (ImmediateDraw::CurrentColour() >> 24) >> 1;
-            const uint32_t rgb = MouseInside(g_linkRect) ? 0xFFFFFFu : 0xAAAAAAu;
-            ImmediateDraw::ColourARGB(alpha << 24 | rgb);
-            DrawFrameQuads(face, x, w, bottom, top, half);
-            PopColour();
-        }
-        return;
-    }
 
-    case '|': {
-        int value = 0, unused = 0;
-        if (ReadPair(body, value, unused) < 1)
-            value = 0;
-        const double h = size / 2, w = 10 * h;
-        if (boundsOnly) {
-            const bool wasEmpty = BoundsRect[0] == BoundsRect[2];
-            GrowBounds(x, y, x + w, y + h);
-            if (!wasEmpty)
-                BoundsRect[2] = std::max(BoundsRect[2], float(x + w + 8 / H));
+        case '|': {
+            int value = 0, unused = 0;
+            if (ReadPair(body, value, unused) < 1) value = 0;
+            const double h = size / 2, w = 10 * h;
+            if (boundsOnly) {
+                const bool wasEmpty = BoundsRect[0] == BoundsRect[2];
+                GrowBounds(x, y, x + w, y + h);
+                if (!wasEmpty) BoundsRect[2] = std::max(BoundsRect[2], float(x + w + 8 / H));
+                x += w;
+                return;
+            }
+            if (drawing) DrawGauge(face, x, y, size, value);
             x += w;
             return;
         }
-        if (drawing)
-            DrawGauge(face, x, y, size, value);
-        x += w;
-        return;
-    }
 
-    default:
-        return;
+        default: return;
     }
 }
 
-void Font::DrawString(std::string_view text, double x, double y, double size, uint32_t colour)
-{
-    if (TextureId == -1 || text.empty())
-        return;
+void Font::DrawString(std::string_view text, double x, double y, double size, uint32_t colour) {
+    if (TextureId == -1 || text.empty()) return;
     const CFontFace& face = FaceForSize(size);
     const double H = ScreenH();
     const bool boundsOnly = BoundsRect != nullptr;
@@ -429,8 +398,7 @@ void Font::DrawString(std::string_view text, double x, double y, double size, ui
 
     if (!boundsOnly) {
         if (++g_drawDepth == 1) {
-            if (colour != kKeepColour)
-                ImmediateDraw::ColourARGB(colour);
+            if (colour != kKeepColour) ImmediateDraw::ColourARGB(colour);
             ImmediateDraw::Enable(IM_TEXTURE);
             ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
             ImmediateDraw::PushMatrix();
@@ -496,29 +464,25 @@ void Font::DrawString(std::string_view text, double x, double y, double size, ui
             ImmediateDraw::End();
             ImmediateDraw::PopMatrix();
             ImmediateDraw::Disable(IM_TEXTURE);
-            if (colour != kKeepColour)
-                ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+            if (colour != kKeepColour) ImmediateDraw::ColourARGB(0xFFFFFFFFu);
         }
     }
 }
 
-void Font::DrawCentred(std::string_view text, double x, double y, double size)
-{
+void Font::DrawCentred(std::string_view text, double x, double y, double size) {
     DrawString(text, x - size * Measure(text) / 2, y, size, kKeepColour);
 }
 
-void Font::DrawCentredColour(std::string_view text, double x, double y, double size, uint32_t colour)
-{
+void Font::DrawCentredColour(std::string_view text, double x, double y, double size,
+                             uint32_t colour) {
     DrawString(text, x - size * Measure(text) / 2, y, size, colour);
 }
 
-void Font::DrawRight(std::string_view text, double x, double y, double size)
-{
+void Font::DrawRight(std::string_view text, double x, double y, double size) {
     DrawString(text, x - size * Measure(text), y, size, kKeepColour);
 }
 
-double Font::Measure(std::string_view text)
-{
+double Font::Measure(std::string_view text) {
     const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
     double width = 0;
     int tabs = 0;
@@ -550,8 +514,7 @@ double Font::Measure(std::string_view text)
             InterpretTag(body, width, scratchY, 1.0, face, false, rest);
             BoundsRect = bounds;
             i = end + 1;
-            if (!body.empty() && body[0] == 'r')
-                i += RunLength(rest);
+            if (!body.empty() && body[0] == 'r') i += RunLength(rest);
             continue;
         }
         const uint32_t code = NextChar(text, i);
@@ -561,10 +524,8 @@ double Font::Measure(std::string_view text)
 }
 
 void Font::LayoutWrapped(std::string_view text, double x, double y, double size, double width,
-                         const LineCallback& lineCallback)
-{
-    if (size < 0)
-        return;
+                         const LineCallback& lineCallback) {
+    if (size < 0) return;
     g_colourTop = 0;
     const double H = ScreenH();
     const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
@@ -581,8 +542,7 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
     auto emitLine = [&](std::string_view body) {
         std::string line = prefix;
         line += body;
-        if (!openColour.empty())
-            line += "<#>";
+        if (!openColour.empty()) line += "<#>";
         prefix = openColour;
         lineCallback(line, x, y, size);
     };
@@ -654,44 +614,35 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
             carry = 0;
             wordStartX = x;
             lineStart = wordStart = nextLineStart;
-            if (nextLineStart > i)
-                i = nextLineStart;
+            if (nextLineStart > i) i = nextLineStart;
             inWord = true;
             breakAt = std::string_view::npos;
         }
     }
     // A word moved down by the last character still has to be laid out.
-    if (lineStart < text.size())
-        emitLine(text.substr(lineStart));
+    if (lineStart < text.size()) emitLine(text.substr(lineStart));
 }
 
-void Font::DrawWrappedLine(const std::string& line, double x, double y, double size)
-{
-    if (!line.empty())
-        DrawString(line, x, y, size, kKeepColour);
+void Font::DrawWrappedLine(const std::string& line, double x, double y, double size) {
+    if (!line.empty()) DrawString(line, x, y, size, kKeepColour);
 }
 
-int Font::DrawWrapped(std::string_view text, double x, double y, double size, double width)
-{
-    LayoutWrapped(text, x, y, size, width, [](const std::string& line, double lx, double ly, double ls) {
-        DrawWrappedLine(line, lx, ly, ls);
-    });
+int Font::DrawWrapped(std::string_view text, double x, double y, double size, double width) {
+    LayoutWrapped(text, x, y, size, width,
+                  [](const std::string& line, double lx, double ly, double ls) {
+                      DrawWrappedLine(line, lx, ly, ls);
+                  });
     return 1;
 }
 
-bool Font::ClickLink(int button)
-{
-    if (HoveredLink.IsNone() || button != 1)
-        return false;
-    if (Game* game = GetGame())
-        game->HandleCommand(HoveredLink, 1);
+bool Font::ClickLink(int button) {
+    if (HoveredLink.IsNone() || button != 1) return false;
+    if (Game* game = GetGame()) game->HandleCommand(HoveredLink, 1);
     return true;
 }
 
-bool Font::HoverLink()
-{
-    if (HoveredLink.IsNone())
-        return false;
+bool Font::HoverLink() {
+    if (HoveredLink.IsNone()) return false;
     SetHoverItem(1, HoveredLink.command, HoveredLink.value);
     return true;
 }

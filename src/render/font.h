@@ -20,15 +20,16 @@ class CFontFace;
 
 class Font {
 public:
-    using LineCallback = std::function<void(const std::string& line, double x, double y, double size)>;
+    using LineCallback =
+        std::function<void(const std::string& line, double x, double y, double size)>;
 
     // Process-wide text state, shared by every call.
-    static int TextureId;          // slot of the font texture; nothing is drawn while -1
+    static int TextureId; // slot of the font texture; nothing is drawn while -1
     static bool Italic;
     static bool SnapVertical;
-    static float LineSpacing;      // line step of wrapped text as a fraction of the size
-    static float* BoundsRect;      // while set, drawing only grows this rectangle (x0, y0, x1, y1)
-    static UICommand HoveredLink;  // the link under the mouse during the last drawing
+    static float LineSpacing;     // line step of wrapped text as a fraction of the size
+    static float* BoundsRect;     // while set, drawing only grows this rectangle (x0, y0, x1, y1)
+    static UICommand HoveredLink; // the link under the mouse during the last drawing
 
     static constexpr int kColourStackDepth = 17;
 
@@ -39,23 +40,25 @@ public:
     // Width in em (multiply by the size for UI units).
     static double Measure(std::string_view text);
     static void DrawString(std::string_view text, double x, double y, double size, uint32_t colour);
-    static void DrawAt(std::string_view text, double x, double y, double size) { DrawString(text, x, y, size, kKeepColour); }
+    static void DrawAt(std::string_view text, double x, double y, double size) {
+        DrawString(text, x, y, size, kKeepColour);
+    }
     static void DrawCentred(std::string_view text, double x, double y, double size);
-    static void DrawCentredColour(std::string_view text, double x, double y, double size, uint32_t colour);
+    static void DrawCentredColour(std::string_view text, double x, double y, double size,
+                                  uint32_t colour);
     static void DrawRight(std::string_view text, double x, double y, double size);
 
     static void LayoutWrapped(std::string_view text, double x, double y, double size, double width,
                               const LineCallback& lineCallback);
     static int DrawWrapped(std::string_view text, double x, double y, double size, double width);
-    static int PrintWrapped(std::string_view text, double x, double y, double size, double width)
-    {
+    static int PrintWrapped(std::string_view text, double x, double y, double size, double width) {
         return DrawWrapped(text, x, y, size, width);
     }
     static void DrawWrappedLine(const std::string& line, double x, double y, double size);
 
     // Applies one tag body (the text between < and >) at the pen.
-    static void InterpretTag(std::string_view body, double& x, double& y, double size, const CFontFace& face,
-                             bool drawing, std::string_view rest);
+    static void InterpretTag(std::string_view body, double& x, double& y, double size,
+                             const CFontFace& face, bool drawing, std::string_view rest);
 
     static void ClearHoverLink() { HoveredLink = {}; }
     // A hovered link and the left button: the link's command goes to the game.

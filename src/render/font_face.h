@@ -10,7 +10,8 @@ struct FontGlyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0; // texture rectangle; v0 is the top edge
     float advance = 0.9f;
     int32_t code = 0;
-    float inkLeft = 0.2f, inkWidth = 0.5f, spare = 0.2f; // ink extent, used when only measuring bounds
+    float inkLeft = 0.2f, inkWidth = 0.5f,
+          spare = 0.2f; // ink extent, used when only measuring bounds
 };
 
 // A pictogram or frame piece of the font texture. Quad corners are in 1/H UI units.
@@ -28,7 +29,7 @@ inline constexpr int32_t kFontMaxCode = 0xFFFF;
 
 // The 28 font symbols. Their numbers are written into texts ("<@N>"), so they never change.
 enum FontSymbolId {
-    SYM_PAUSE = 0,        // speed marks 0..3: pause, slow, fast, fastest
+    SYM_PAUSE = 0, // speed marks 0..3: pause, slow, fast, fastest
     SYM_SPEED1 = 1,
     SYM_SPEED2 = 2,
     SYM_SPEED3 = 3,
@@ -36,7 +37,7 @@ enum FontSymbolId {
     SYM_GOAL_OPEN = 5,
     SYM_GOAL_DONE = 6,
     SYM_GOAL_FAILED = 7,
-    SYM_DESERT = 8,       // terrain marks 8..13 and 20..23
+    SYM_DESERT = 8, // terrain marks 8..13 and 20..23
     SYM_FOOTHILLS = 9,
     SYM_FERTILE = 10,
     SYM_MOUNTAIN = 11,
@@ -44,7 +45,7 @@ enum FontSymbolId {
     SYM_OASIS = 13,
     SYM_UNAVAILABLE = 14, // before build items that cannot be built
     SYM_SWAMP = 15,
-    SYM_FRAME = 16,       // frame piece of links, gauges and rounded boxes: a soft disc
+    SYM_FRAME = 16, // frame piece of links, gauges and rounded boxes: a soft disc
     SYM_GAUGE_FILL = 17,
     SYM_WON = 18,
     SYM_WON_HARD = 19,
@@ -73,15 +74,12 @@ public:
     // The same from bytes already in memory.
     bool LoadFromBytes(const std::vector<uint8_t>& bytes, const std::string& nameForMessages);
 
-    const FontGlyph& GetGlyph(int32_t code) const
-    {
+    const FontGlyph& GetGlyph(int32_t code) const {
         uint32_t c = static_cast<uint32_t>(code);
-        if (c < index_.size() && index_[c] != -1)
-            return *glyphs_[static_cast<size_t>(index_[c])];
+        if (c < index_.size() && index_[c] != -1) return *glyphs_[static_cast<size_t>(index_[c])];
         return default_;
     }
-    const FontSymbol& Symbol(int i) const
-    {
+    const FontSymbol& Symbol(int i) const {
         static const FontSymbol none{};
         return (i >= 0 && i < kFontSymbolCount) ? symbols_[i] : none;
     }
@@ -91,7 +89,8 @@ public:
     const FontGlyph& DefaultGlyph() const { return default_; }
 
     // Writes the file format (used by the font generator and by tests).
-    static std::vector<uint8_t> Encode(const std::vector<FontGlyph>& glyphs, const FontSymbol (&symbols)[kFontSymbolCount]);
+    static std::vector<uint8_t> Encode(const std::vector<FontGlyph>& glyphs,
+                                       const FontSymbol (&symbols)[kFontSymbolCount]);
 
 private:
     FontSymbol symbols_[kFontSymbolCount]{};

@@ -66,7 +66,8 @@ void ReportStackOnce(const char* what) {
     State& s = S();
     if (s.reportedStack) return;
     s.reportedStack = true;
-    std::fprintf(stderr, "Matrix stack %s: clamped to %d levels (reported once)\n", what, kStackDepth);
+    std::fprintf(stderr, "Matrix stack %s: clamped to %d levels (reported once)\n", what,
+                 kStackDepth);
 }
 
 // Packs value x 255 truncated into a byte, the way the colour macros of the original device did:
@@ -95,10 +96,10 @@ void InitLights() {
 
 int LightIndex(int code) {
     switch (code) {
-    case IM_LIGHT0: return 0;
-    case IM_LIGHT1: return 1;
-    case IM_LIGHT2: return 2;
-    default: return -1;
+        case IM_LIGHT0: return 0;
+        case IM_LIGHT1: return 1;
+        case IM_LIGHT2: return 2;
+        default: return -1;
     }
 }
 
@@ -109,17 +110,17 @@ struct DeviceDraw {
 
 DeviceDraw ChooseDraw(int kind, unsigned n) {
     switch (kind) {
-    case IM_LINES: return {PrimitiveType::LineList, n / 2};
-    case IM_LINE_STRIP:
-    case IM_LINE_STRIP_ALT: return {PrimitiveType::LineStrip, n < 2 ? 0 : n - 1};
-    case IM_QUAD_STRIP: return {PrimitiveType::TriangleStrip, n < 4 ? 0 : n - 2};
-    case IM_QUADS:
-    case IM_TRIANGLES: return {PrimitiveType::TriangleList, n / 3};
-    case IM_POINTS: return {PrimitiveType::PointList, n};
-    case IM_TRIANGLE_FAN:
-    case IM_POLYGON: return {PrimitiveType::TriangleFan, n < 3 ? 0 : n - 2};
-    case IM_TRIANGLE_STRIP: return {PrimitiveType::TriangleStrip, n < 3 ? 0 : n - 2};
-    default: return {PrimitiveType::TriangleList, 0};
+        case IM_LINES: return {PrimitiveType::LineList, n / 2};
+        case IM_LINE_STRIP:
+        case IM_LINE_STRIP_ALT: return {PrimitiveType::LineStrip, n < 2 ? 0 : n - 1};
+        case IM_QUAD_STRIP: return {PrimitiveType::TriangleStrip, n < 4 ? 0 : n - 2};
+        case IM_QUADS:
+        case IM_TRIANGLES: return {PrimitiveType::TriangleList, n / 3};
+        case IM_POINTS: return {PrimitiveType::PointList, n};
+        case IM_TRIANGLE_FAN:
+        case IM_POLYGON: return {PrimitiveType::TriangleFan, n < 3 ? 0 : n - 2};
+        case IM_TRIANGLE_STRIP: return {PrimitiveType::TriangleStrip, n < 3 ? 0 : n - 2};
+        default: return {PrimitiveType::TriangleList, 0};
     }
 }
 
@@ -154,41 +155,43 @@ void SplitIfFull() {
     }
     if (!s.reportedSplit) {
         s.reportedSplit = true;
-        std::fprintf(stderr, "A primitive of more than %u vertices is drawn in pieces (reported once)\n", kMaxVertices);
+        std::fprintf(stderr,
+                     "A primitive of more than %u vertices is drawn in pieces (reported once)\n",
+                     kMaxVertices);
     }
     DrawArray();
     D3D_CTN_VERT* v = Array();
     const unsigned n = s.count;
     switch (s.kind) {
-    case IM_TRIANGLES: {
-        const unsigned keep = n % 3;
-        std::memmove(v, v + (n - keep), keep * sizeof(D3D_CTN_VERT));
-        s.count = keep;
-        break;
-    }
-    case IM_LINES: {
-        const unsigned keep = n % 2;
-        std::memmove(v, v + (n - keep), keep * sizeof(D3D_CTN_VERT));
-        s.count = keep;
-        break;
-    }
-    case IM_LINE_STRIP:
-    case IM_LINE_STRIP_ALT:
-        v[0] = v[n - 1];
-        s.count = 1;
-        break;
-    case IM_QUAD_STRIP:
-    case IM_TRIANGLE_STRIP:
-        v[0] = v[n - 2];
-        v[1] = v[n - 1];
-        s.count = 2;
-        break;
-    case IM_TRIANGLE_FAN:
-    case IM_POLYGON:
-        v[1] = v[n - 1];
-        s.count = 2;
-        break;
-    default: s.count = 0; break; // points, quads and unknown kinds carry nothing
+        case IM_TRIANGLES: {
+            const unsigned keep = n % 3;
+            std::memmove(v, v + (n - keep), keep * sizeof(D3D_CTN_VERT));
+            s.count = keep;
+            break;
+        }
+        case IM_LINES: {
+            const unsigned keep = n % 2;
+            std::memmove(v, v + (n - keep), keep * sizeof(D3D_CTN_VERT));
+            s.count = keep;
+            break;
+        }
+        case IM_LINE_STRIP:
+        case IM_LINE_STRIP_ALT:
+            v[0] = v[n - 1];
+            s.count = 1;
+            break;
+        case IM_QUAD_STRIP:
+        case IM_TRIANGLE_STRIP:
+            v[0] = v[n - 2];
+            v[1] = v[n - 1];
+            s.count = 2;
+            break;
+        case IM_TRIANGLE_FAN:
+        case IM_POLYGON:
+            v[1] = v[n - 1];
+            s.count = 2;
+            break;
+        default: s.count = 0; break; // points, quads and unknown kinds carry nothing
     }
 }
 
@@ -240,11 +243,11 @@ void ResetBoundsCapture() {}
 
 void MatrixMode(int code) {
     switch (code) {
-    case IM_PROJECTION: S().current = 2; break;
-    case IM_WORLD:
-    case IM_WORLD_ALT: S().current = 0; break;
-    case IM_VIEW: S().current = 1; break;
-    default: break;
+        case IM_PROJECTION: S().current = 2; break;
+        case IM_WORLD:
+        case IM_WORLD_ALT: S().current = 0; break;
+        case IM_VIEW: S().current = 1; break;
+        default: break;
     }
 }
 
@@ -311,12 +314,15 @@ Vec3 TransformPoint(const Vec3& p) {
     return {r.x, r.y, r.z};
 }
 
-Vec3 TransformNormal(const Vec3& n, float factor) { return Vec3TransformNormal(n, Top(0)) * factor; }
+Vec3 TransformNormal(const Vec3& n, float factor) {
+    return Vec3TransformNormal(n, Top(0)) * factor;
+}
 
 void UploadTransforms() {
     State& s = S();
     if (!s.device) return;
-    static const TransformState which[3] = {TransformState::World, TransformState::View, TransformState::Projection};
+    static const TransformState which[3] = {TransformState::World, TransformState::View,
+                                            TransformState::Projection};
     for (int i = 0; i < 3; ++i) {
         if (std::memcmp(&s.uploaded[i], &Top(i), sizeof(Matrix)) == 0) continue;
         s.uploaded[i] = Top(i);
@@ -328,24 +334,28 @@ void InvalidateTransforms() {
     State& s = S();
     for (Matrix& m : s.uploaded) m = Matrix();
     if (!s.device) return;
-    static const TransformState which[3] = {TransformState::World, TransformState::View, TransformState::Projection};
+    static const TransformState which[3] = {TransformState::World, TransformState::View,
+                                            TransformState::Projection};
     for (int i = 0; i < 3; ++i) {
         s.uploaded[i] = Top(i);
         s.device->SetTransform(which[i], s.uploaded[i]);
     }
 }
 
-void UnProject(float wx, float wy, float wz, const Matrix& modelView, const Matrix& projection, int vx, int vy,
-               int vw, int vh, float* ox, float* oy, float* oz) {
+void UnProject(float wx, float wy, float wz, const Matrix& modelView, const Matrix& projection,
+               int vx, int vy, int vw, int vh, float* ox, float* oy, float* oz) {
     Device* d = S().device;
     const float W = d ? float(d->BackBufferWidth()) : float(vw);
     const float H = d ? float(d->BackBufferHeight()) : float(vh);
-    if (vw <= 0 || vh <= 0 || W <= 0 || H <= 0 || projection.m[0][0] == 0 || projection.m[1][1] == 0) {
+    if (vw <= 0 || vh <= 0 || W <= 0 || H <= 0 || projection.m[0][0] == 0 ||
+        projection.m[1][1] == 0) {
         *ox = *oy = *oz = 0;
         return;
     }
-    const float x = ((wx - float(vx)) * 2.0f / float(vw) - 1.0f) * (float(vw) / W) / projection.m[0][0];
-    const float y = ((wy - float(vy)) * 2.0f / float(vh) - 1.0f) * (float(vh) / H) / projection.m[1][1];
+    const float x =
+        ((wx - float(vx)) * 2.0f / float(vw) - 1.0f) * (float(vw) / W) / projection.m[0][0];
+    const float y =
+        ((wy - float(vy)) * 2.0f / float(vh) - 1.0f) * (float(vh) / H) / projection.m[1][1];
     Matrix inv;
     MatrixInverse(modelView, inv);
     // Under a perspective projection the window z is a view distance: x and y scale with it.
@@ -384,7 +394,8 @@ void Colour3(float r, float g, float b) {
     S().colour = 0xFF000000u | ByteClamped(r) << 16 | ByteClamped(g) << 8 | ByteClamped(b);
 }
 void Colour3v(const float* rgb) {
-    S().colour = 0xFF000000u | ByteNoClamp(rgb[0]) << 16 | ByteNoClamp(rgb[1]) << 8 | ByteNoClamp(rgb[2]);
+    S().colour =
+        0xFF000000u | ByteNoClamp(rgb[0]) << 16 | ByteNoClamp(rgb[1]) << 8 | ByteNoClamp(rgb[2]);
 }
 void Colour4(float r, float g, float b, float a) {
     S().colour = ByteClamped(a) << 24 | ByteNoClamp(r) << 16 | ByteNoClamp(g) << 8 | ByteNoClamp(b);
@@ -405,20 +416,22 @@ void Enable(int code) {
     Device* d = S().device;
     if (!d) return;
     switch (code) {
-    case IM_LIGHTING: d->SetRenderState(RenderState::Lighting, 1); break;
-    case IM_LIGHT0:
-    case IM_LIGHT1: {
-        const int i = LightIndex(code);
-        d->SetLight(i, S().lights[i]);
-        d->LightEnable(i, true);
-        break;
-    }
-    case IM_DEPTH_TEST: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::LessEqual)); break;
-    case IM_CULL_FACE: d->SetRenderState(RenderState::CullMode, uint32_t(S().storedCull)); break;
-    case IM_BLEND: d->SetRenderState(RenderState::AlphaBlendEnable, 1); break;
-    case IM_FOG: d->SetRenderState(RenderState::FogEnable, 1); break;
-    case IM_ALPHA_TEST: d->SetRenderState(RenderState::AlphaTestEnable, 1); break;
-    default: break; // IM_LIGHT2 and IM_TEXTURE change nothing on the device
+        case IM_LIGHTING: d->SetRenderState(RenderState::Lighting, 1); break;
+        case IM_LIGHT0:
+        case IM_LIGHT1: {
+            const int i = LightIndex(code);
+            d->SetLight(i, S().lights[i]);
+            d->LightEnable(i, true);
+            break;
+        }
+        case IM_DEPTH_TEST: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::LessEqual)); break;
+        case IM_CULL_FACE:
+            d->SetRenderState(RenderState::CullMode, uint32_t(S().storedCull));
+            break;
+        case IM_BLEND: d->SetRenderState(RenderState::AlphaBlendEnable, 1); break;
+        case IM_FOG: d->SetRenderState(RenderState::FogEnable, 1); break;
+        case IM_ALPHA_TEST: d->SetRenderState(RenderState::AlphaTestEnable, 1); break;
+        default: break; // IM_LIGHT2 and IM_TEXTURE change nothing on the device
     }
 }
 
@@ -426,17 +439,17 @@ void Disable(int code) {
     Device* d = S().device;
     if (!d) return;
     switch (code) {
-    case IM_LIGHTING: d->SetRenderState(RenderState::Lighting, 0); break;
-    case IM_LIGHT0:
-    case IM_LIGHT1:
-    case IM_LIGHT2: d->LightEnable(LightIndex(code), false); break;
-    case IM_DEPTH_TEST: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Always)); break;
-    case IM_CULL_FACE: d->SetRenderState(RenderState::CullMode, uint32_t(Cull::None)); break;
-    case IM_BLEND: d->SetRenderState(RenderState::AlphaBlendEnable, 0); break;
-    case IM_FOG: d->SetRenderState(RenderState::FogEnable, 0); break;
-    case IM_TEXTURE: d->SetTexture(0, nullptr); break;
-    case IM_ALPHA_TEST: d->SetRenderState(RenderState::AlphaTestEnable, 0); break;
-    default: break;
+        case IM_LIGHTING: d->SetRenderState(RenderState::Lighting, 0); break;
+        case IM_LIGHT0:
+        case IM_LIGHT1:
+        case IM_LIGHT2: d->LightEnable(LightIndex(code), false); break;
+        case IM_DEPTH_TEST: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Always)); break;
+        case IM_CULL_FACE: d->SetRenderState(RenderState::CullMode, uint32_t(Cull::None)); break;
+        case IM_BLEND: d->SetRenderState(RenderState::AlphaBlendEnable, 0); break;
+        case IM_FOG: d->SetRenderState(RenderState::FogEnable, 0); break;
+        case IM_TEXTURE: d->SetTexture(0, nullptr); break;
+        case IM_ALPHA_TEST: d->SetRenderState(RenderState::AlphaTestEnable, 0); break;
+        default: break;
     }
 }
 
@@ -451,10 +464,12 @@ void DepthFunc(int code) {
     Device* d = S().device;
     if (!d) return;
     switch (code) {
-    case IM_DEPTH_LEQUAL: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::LessEqual)); break;
-    case IM_DEPTH_ALWAYS: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Always)); break;
-    case IM_DEPTH_LESS: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Less)); break;
-    default: break;
+        case IM_DEPTH_LEQUAL:
+            d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::LessEqual));
+            break;
+        case IM_DEPTH_ALWAYS: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Always)); break;
+        case IM_DEPTH_LESS: d->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Less)); break;
+        default: break;
     }
 }
 
@@ -466,7 +481,8 @@ void BlendFunc(int, int destination) {
     Device* d = S().device;
     if (!d) return;
     d->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
-    if (destination == IM_INV_SRC_ALPHA) d->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    if (destination == IM_INV_SRC_ALPHA)
+        d->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
     if (destination == IM_ONE) d->SetRenderState(RenderState::DestBlend, uint32_t(Blend::One));
 }
 
@@ -499,7 +515,8 @@ void Clear(int bits) {
 }
 
 void ClearColour(float r, float g, float b, float a) {
-    S().clearColour = ByteNoClamp(a) << 24 | ByteNoClamp(r) << 16 | ByteNoClamp(g) << 8 | ByteNoClamp(b);
+    S().clearColour =
+        ByteNoClamp(a) << 24 | ByteNoClamp(r) << 16 | ByteNoClamp(g) << 8 | ByteNoClamp(b);
 }
 
 void Viewport(int x, int y, int width, int height) {
@@ -523,13 +540,15 @@ void DrawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveC
     if (Device* d = S().device) d->DrawPrimitive(type, startVertex, primitiveCount);
 }
 
-void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
-                          unsigned startIndex, unsigned primitiveCount) {
+void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex,
+                          unsigned vertexCount, unsigned startIndex, unsigned primitiveCount) {
     if (Device* d = S().device)
-        d->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+        d->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex,
+                                primitiveCount);
 }
 
-void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData, unsigned stride) {
+void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData,
+                     unsigned stride) {
     if (Device* d = S().device) d->DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
 }
 
@@ -562,11 +581,14 @@ bool CGeomBuffer::Create() {
     Device* d = ImmediateDraw::GetDevice();
     if (!d || vertexCount <= 0 || vertexStride <= 0) return false;
     vertexBuffer = d->CreateVertexBuffer(uint32_t(vertexCount) * uint32_t(vertexStride), 0);
-    if (indexCount != 0) indexBuffer = d->CreateIndexBuffer(uint32_t(indexCount) * 2u, Format::Index16);
+    if (indexCount != 0)
+        indexBuffer = d->CreateIndexBuffer(uint32_t(indexCount) * 2u, Format::Index16);
     return vertexBuffer && (indexCount == 0 || indexBuffer);
 }
 
-void* CGeomBuffer::LockVertices() { return vertexBuffer ? vertexBuffer->Lock(0, 0, LockFlag::Discard) : nullptr; }
+void* CGeomBuffer::LockVertices() {
+    return vertexBuffer ? vertexBuffer->Lock(0, 0, LockFlag::Discard) : nullptr;
+}
 void* CGeomBuffer::LockVertices(unsigned byteCount) {
     return vertexBuffer ? vertexBuffer->Lock(0, byteCount, LockFlag::Discard) : nullptr;
 }

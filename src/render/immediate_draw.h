@@ -92,7 +92,7 @@ Matrix* ViewTop();
 Matrix* ProjectionTop();
 Matrix* StackTop(int index); // 0 world, 1 view, 2 projection
 int StackDepth(int index);
-int CurrentStack();          // 0 world, 1 view, 2 projection
+int CurrentStack(); // 0 world, 1 view, 2 projection
 // world top x view top x projection top, in one function-local matrix.
 const Matrix* ViewProjection();
 Vec3 TransformPoint(const Vec3& p);
@@ -100,8 +100,8 @@ Vec3 TransformNormal(const Vec3& n, float factor);
 void UploadTransforms();
 void InvalidateTransforms();
 // Window point to world space through the inverse model-view (the editors' picking).
-void UnProject(float wx, float wy, float wz, const Matrix& modelView, const Matrix& projection, int vx, int vy,
-               int vw, int vh, float* ox, float* oy, float* oz);
+void UnProject(float wx, float wy, float wz, const Matrix& modelView, const Matrix& projection,
+               int vx, int vy, int vw, int vh, float* ox, float* oy, float* oz);
 
 // Vertices and attributes.
 void Begin(int kind);
@@ -143,9 +143,10 @@ void GetViewport(int kind, int* out);
 
 // Draw wrappers: every draw of the program goes through these.
 void DrawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount);
-void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
-                          unsigned startIndex, unsigned primitiveCount);
-void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData, unsigned stride);
+void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex,
+                          unsigned vertexCount, unsigned startIndex, unsigned primitiveCount);
+void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData,
+                     unsigned stride);
 
 // Back to the state after Init, with no device and drawing disabled (tests).
 void ResetForTests();

@@ -17,7 +17,7 @@ public:
     // Surface normal at a point.
     void NormalAt(WorldPos point, float normal[3]) const;
 
-    int cells = 64;        // per side
+    int cells = 64; // per side
     float cellSize = 1.0f;
     std::array<int, kLayers> layerTextures; // texture slots, below 0 while unset
     int builtCell = -1;

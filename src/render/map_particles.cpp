@@ -1,12 +1,8 @@
 #include "render/map_particles.h"
 
-void CMapParticles::Update(float animSeconds)
-{
-    time += animSeconds;
-}
+void CMapParticles::Update(float animSeconds) { time += animSeconds; }
 
-CMapParticles* GetMapParticles()
-{
+CMapParticles* GetMapParticles() {
     static CMapParticles particles;
     return &particles;
 }

@@ -6,26 +6,22 @@ namespace {
 CRenderMap* g_renderMap = nullptr;
 }
 
-CRenderMap::CRenderMap()
-{
+CRenderMap::CRenderMap() {
     if (!g_renderMap) g_renderMap = this;
 }
 
-CRenderMap::~CRenderMap()
-{
+CRenderMap::~CRenderMap() {
     if (g_renderMap == this) g_renderMap = nullptr;
 }
 
-void CRenderMap::SetSize(int width, int height)
-{
+void CRenderMap::SetSize(int width, int height) {
     CWorldMap::SetSize(width, height);
     zoom = 1.0f;
     panX = panY = 0.0f;
     fitPending = true;
 }
 
-void CRenderMap::Zoom(int steps)
-{
+void CRenderMap::Zoom(int steps) {
     // One step is a tenth closer or farther; the view keeps a sane range.
     zoom *= (steps > 0) ? 1.1f : (steps < 0 ? 1.0f / 1.1f : 1.0f);
     if (zoom < 0.1f) zoom = 0.1f;

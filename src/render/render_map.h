@@ -20,7 +20,7 @@ public:
     void Render() override {}
     void RenderOverlay() override {}
 
-    float zoom = 1.0f;                 // larger is closer
+    float zoom = 1.0f; // larger is closer
     float panX = 0.0f, panY = 0.0f;
     WorldPos lastClick, previousClick;
     std::vector<WorldPos> routePreview;

@@ -31,48 +31,36 @@ int g_drawCalls = 0;
 // Sprites sit a little in front of what they stand on, so they never fight the surface for depth.
 constexpr float kSpriteDepthBias = -0.002575f;
 
-Device* TheDevice()
-{
-    return ImmediateDraw::GetDevice();
-}
+Device* TheDevice() { return ImmediateDraw::GetDevice(); }
 
-void SetState(Device* d, RenderState state, uint32_t value)
-{
-    d->SetRenderState(state, value);
-}
+void SetState(Device* d, RenderState state, uint32_t value) { d->SetRenderState(state, value); }
 
-Matrix ViewTimesProjection()
-{
+Matrix ViewTimesProjection() {
     return MatrixMultiply(*ImmediateDraw::ViewTop(), *ImmediateDraw::ProjectionTop());
 }
 
 // UI screen size in pixels, never zero.
-void ScreenSize(double& w, double& h)
-{
+void ScreenSize(double& w, double& h) {
     w = std::max(1, UIVirtualSize.x);
     h = std::max(1, UIVirtualSize.y);
 }
 
-double Aspect()
-{
-    if (UIAspect > 0.0)
-        return UIAspect;
+double Aspect() {
+    if (UIAspect > 0.0) return UIAspect;
     double w = 0, h = 0;
     ScreenSize(w, h);
     return w / h;
 }
 
 // The vertex layouts as declarations.
-std::vector<VertexElement> CtnElements()
-{
+std::vector<VertexElement> CtnElements() {
     return {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
             {0, 12, DeclType::Float3, DeclUsage::Normal, 0},
             {0, 24, DeclType::Color, DeclUsage::Color, 0},
             {0, 28, DeclType::Float2, DeclUsage::TexCoord, 0}};
 }
 
-std::vector<VertexElement> BumpElements()
-{
+std::vector<VertexElement> BumpElements() {
     return {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
             {0, 12, DeclType::Float2, DeclUsage::TexCoord, 0},
             {0, 20, DeclType::Float3, DeclUsage::Normal, 0},
@@ -80,8 +68,7 @@ std::vector<VertexElement> BumpElements()
             {0, 44, DeclType::Float3, DeclUsage::Binormal, 0}};
 }
 
-std::vector<VertexElement> SkinElements()
-{
+std::vector<VertexElement> SkinElements() {
     return {{0, 0, DeclType::Float3, DeclUsage::Position, 0},
             {0, 12, DeclType::Float3, DeclUsage::BlendWeight, 0},
             {0, 24, DeclType::UByte4, DeclUsage::BlendIndices, 0},
@@ -89,16 +76,14 @@ std::vector<VertexElement> SkinElements()
             {0, 40, DeclType::Float2, DeclUsage::TexCoord, 0}};
 }
 
-std::unique_ptr<VertexDeclaration> MakeDeclaration(const std::vector<VertexElement>& elements)
-{
+std::unique_ptr<VertexDeclaration> MakeDeclaration(const std::vector<VertexElement>& elements) {
     Device* d = TheDevice();
     return d ? d->CreateVertexDeclaration(elements) : nullptr;
 }
 
 // Binds the slot as the effect's scene texture or, for the fixed-function form, as the
 // fixed-function texture.
-void BindSpriteTexture(int fixedIndex, bool effectForm)
-{
+void BindSpriteTexture(int fixedIndex, bool effectForm) {
     Texturehandler* handler = Texturehandler::Get();
     Texture* texture = handler ? handler->Texture(handler->gettextureid(fixedIndex)) : nullptr;
     if (effectForm)
@@ -108,10 +93,7 @@ void BindSpriteTexture(int fixedIndex, bool effectForm)
 }
 
 // Shaders on but no effect (a file that failed to compile) draws the fixed-function form whole.
-bool EffectForm()
-{
-    return ShadersEnabled && g_effect;
-}
+bool EffectForm() { return ShadersEnabled && g_effect; }
 
 } // namespace
 
@@ -120,8 +102,7 @@ static bool FixedFunctionSetup(int kind);
 
 // ---- construction ------------------------------------------------------------------------------
 
-CRenderer::CRenderer()
-{
+CRenderer::CRenderer() {
     // The model cache (with its factory hook) and the render queue start empty; their work fills
     // the slots.
     g_renderer = this;
@@ -140,18 +121,14 @@ CRenderer::CRenderer()
     // The CTN and bump batchers take their slots with the batcher work.
 }
 
-CRenderer::~CRenderer()
-{
-    if (g_renderer == this)
-        g_renderer = nullptr;
-    if (Device* d = TheDevice(); d && g_effect)
-        d->SetShaderProgram(nullptr);
+CRenderer::~CRenderer() {
+    if (g_renderer == this) g_renderer = nullptr;
+    if (Device* d = TheDevice(); d && g_effect) d->SetShaderProgram(nullptr);
     g_effect.reset();
     if (Device* d = TheDevice()) {
         // A declaration still bound would outlive its object.
         for (VertexDeclaration* decl : {m_declBump.get(), m_declCtn.get(), m_declSkin.get()})
-            if (decl && d->GetVertexDeclaration() == decl)
-                d->SetVertexDeclaration(nullptr);
+            if (decl && d->GetVertexDeclaration() == decl) d->SetVertexDeclaration(nullptr);
     }
     m_declBump.reset();
     m_declCtn.reset();
@@ -161,8 +138,7 @@ CRenderer::~CRenderer()
     m_font1.reset();
     Texturehandler* handler = Texturehandler::Get();
     Texturehandler::SetInstance(nullptr);
-    if (handler)
-        handler->Clear();
+    if (handler) handler->Clear();
     delete handler;
     FixedFunctionTexture = nullptr;
     delete CParticleSystem::Get();
@@ -171,42 +147,32 @@ CRenderer::~CRenderer()
     ClearDebugTweaks();
 }
 
-void CRenderer::Update()
-{
-    if (CParticleSystem* particles = CParticleSystem::Get())
-        particles->Update(GetAnimDelta());
-    if (CDebugTweaks* tweaks = GetDebugTweaks())
-        tweaks->Update();
+void CRenderer::Update() {
+    if (CParticleSystem* particles = CParticleSystem::Get()) particles->Update(GetAnimDelta());
+    if (CDebugTweaks* tweaks = GetDebugTweaks()) tweaks->Update();
 }
 
-void CRenderer::LoadFonts()
-{
+void CRenderer::LoadFonts() {
     m_font0->Load("Fonts/Normal0.Fnt");
     m_font1->Load("Fonts/Normal1.Fnt");
     Font::SetFaces(m_font0.get(), m_font1.get());
-    if (Texturehandler* handler = Texturehandler::Get())
-        handler->Load("Fonts/Normal.bmp", true);
+    if (Texturehandler* handler = Texturehandler::Get()) handler->Load("Fonts/Normal.bmp", true);
 }
 
-void CRenderer::LoadEffect()
-{
-    if (Device* d = TheDevice(); d && g_effect)
-        d->SetShaderProgram(nullptr);
+void CRenderer::LoadEffect() {
+    if (Device* d = TheDevice(); d && g_effect) d->SetShaderProgram(nullptr);
     g_effect.reset();
     std::vector<uint8_t> bytes;
     // A missing effect file is quiet: the fixed-function path draws.
-    if (!PakReadAll("Shaders.fx", bytes))
-        return;
+    if (!PakReadAll("Shaders.fx", bytes)) return;
     // The text ends at its first zero byte, as a C string would.
     std::string text(bytes.begin(), bytes.end());
     text.resize(std::char_traits<char>::length(text.c_str()));
     CreateEffect(text);
 }
 
-bool CRenderer::CreateEffect(const std::string& text)
-{
-    if (Device* d = TheDevice(); d && g_effect)
-        d->SetShaderProgram(nullptr);
+bool CRenderer::CreateEffect(const std::string& text) {
+    if (Device* d = TheDevice(); d && g_effect) d->SetShaderProgram(nullptr);
     g_effect.reset();
     EffectResult result = EffectResult::Ok;
     std::string errors;
@@ -214,8 +180,7 @@ bool CRenderer::CreateEffect(const std::string& text)
     if (!g_effect) {
         std::printf("%s\n", EffectResultWord(result));
         if (!errors.empty()) {
-            for (char c : errors)
-                std::putchar(c);
+            for (char c : errors) std::putchar(c);
             std::putchar('\n');
         }
         std::fflush(stdout);
@@ -225,27 +190,21 @@ bool CRenderer::CreateEffect(const std::string& text)
     return true;
 }
 
-void CRenderer::ConvertPixelsToTexels()
-{
+void CRenderer::ConvertPixelsToTexels() {
     Effect* fx = g_effect.get();
-    if (!fx)
-        return;
+    if (!fx) return;
     double w = 0, h = 0;
     ScreenSize(w, h);
     for (int index = 0;; ++index) {
         const int p = fx->GetParameter(index);
-        if (p < 0)
-            break;
+        if (p < 0) break;
         const EffectAnnotation* note = fx->GetAnnotationByName(p, "ConvertPixelsToTexels");
-        if (!note || note->type != EffectType::String)
-            continue;
+        if (!note || note->type != EffectType::String) continue;
         const int q = fx->GetParameterByName(note->text);
-        if (q < 0)
-            continue;
+        if (q < 0) continue;
         const int n = fx->GetParameterDesc(q)->bytes / 8;
         std::vector<Vec4> v(size_t(std::max(n, 0)));
-        if (n <= 0 || !fx->GetVectorArray(q, v.data(), n))
-            continue;
+        if (n <= 0 || !fx->GetVectorArray(q, v.data(), n)) continue;
         for (Vec4& e : v) {
             e.x = float((e.x + 0.5) / w);
             e.y = float(e.y / h);
@@ -254,41 +213,31 @@ void CRenderer::ConvertPixelsToTexels()
     }
 }
 
-void CRenderer::OnResetDevice()
-{
+void CRenderer::OnResetDevice() {
     if (g_effect) {
         g_effect->OnResetDevice();
         ConvertPixelsToTexels();
     }
-    if (Device* d = TheDevice())
-        SetState(d, RenderState::AlphaFunc, uint32_t(Cmp::GreaterEqual));
+    if (Device* d = TheDevice()) SetState(d, RenderState::AlphaFunc, uint32_t(Cmp::GreaterEqual));
 }
 
-void CRenderer::OnLostDevice()
-{
-    if (g_effect)
-        g_effect->OnLostDevice();
+void CRenderer::OnLostDevice() {
+    if (g_effect) g_effect->OnLostDevice();
 }
 
-bool CRenderer::PrepareFixedFunction(int kind)
-{
-    if (ShadersEnabled)
-        return true;
+bool CRenderer::PrepareFixedFunction(int kind) {
+    if (ShadersEnabled) return true;
     return FixedFunctionSetup(kind);
 }
 
-static bool FixedFunctionSetup(int kind)
-{
+static bool FixedFunctionSetup(int kind) {
     Device* d = TheDevice();
     if (kind == 2) {
-        if (d)
-            SetState(d, RenderState::CullMode, uint32_t(Cull::CCW));
+        if (d) SetState(d, RenderState::CullMode, uint32_t(Cull::CCW));
         return false;
     }
-    if (kind > 2)
-        return false;
-    if (kind == 1 && d)
-        SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
+    if (kind > 2) return false;
+    if (kind == 1 && d) SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
     ImmediateDraw::UploadTransforms();
     if (d) {
         SetState(d, RenderState::Lighting, 0);
@@ -301,23 +250,17 @@ static bool FixedFunctionSetup(int kind)
 
 // ---- sprite batches ----------------------------------------------------------------------------
 
-void CRenderer::AddStar(const StarEntry& star)
-{
-    if (m_starCount < kSpriteBatchSize)
-        m_stars[m_starCount++] = star;
+void CRenderer::AddStar(const StarEntry& star) {
+    if (m_starCount < kSpriteBatchSize) m_stars[m_starCount++] = star;
 }
 
-int CRenderer::AddBeam(const BeamEntry& beam)
-{
-    if (m_beamCount < kSpriteBatchSize)
-        m_beams[m_beamCount++] = beam;
+int CRenderer::AddBeam(const BeamEntry& beam) {
+    if (m_beamCount < kSpriteBatchSize) m_beams[m_beamCount++] = beam;
     return m_beamCount;
 }
 
-void CRenderer::DrawStars()
-{
-    if (m_starCount == 0)
-        return;
+void CRenderer::DrawStars() {
+    if (m_starCount == 0) return;
     Device* d = TheDevice();
     Effect* fx = EffectForm() ? g_effect.get() : nullptr;
     BindSpriteTexture(TEX_LEAF, fx != nullptr);
@@ -368,11 +311,11 @@ void CRenderer::DrawStars()
                 SetState(d, RenderState::AlphaTestEnable, 1);
                 SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
                 SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-                if (!ShadowPassActive)
-                    SetState(d, RenderState::AlphaRef, 128);
+                if (!ShadowPassActive) SetState(d, RenderState::AlphaRef, 128);
                 d->SetVertexDeclaration(m_declCtn.get());
             }
-            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                           sizeof(D3D_CTN_VERT));
             if (d) {
                 SetState(d, RenderState::AlphaBlendEnable, 0);
                 SetState(d, RenderState::AlphaRef, 1);
@@ -404,7 +347,8 @@ void CRenderer::DrawStars()
         SetState(d, RenderState::AlphaTestEnable, 0);
         SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
         SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                       sizeof(D3D_CTN_VERT));
         // A white core at a third of the size.
         for (int i = 0; i < vertices; ++i) {
             D3D_CTN_VERT& v = SpriteScratch[i];
@@ -414,7 +358,8 @@ void CRenderer::DrawStars()
             v.y -= 0.66f * o.y;
             v.z -= 0.66f * o.z;
         }
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                       sizeof(D3D_CTN_VERT));
         SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
         SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
         SetState(d, RenderState::AlphaBlendEnable, 0);
@@ -426,25 +371,19 @@ void CRenderer::DrawStars()
 
 namespace {
 
-float BeamV(uint32_t flags, float base, double t, float phase)
-{
-    if (flags & 8u)
-        return float((base - t / 5.0) / 5.0 + phase);
-    if (flags & 16u)
-        return float(0.5 * base - 0.5 * t + phase);
+float BeamV(uint32_t flags, float base, double t, float phase) {
+    if (flags & 8u) return float((base - t / 5.0) / 5.0 + phase);
+    if (flags & 16u) return float(0.5 * base - 0.5 * t + phase);
     return 0.5f;
 }
 
 } // namespace
 
-void CRenderer::DrawBeams()
-{
-    if (m_beamCount == 0)
-        return;
+void CRenderer::DrawBeams() {
+    if (m_beamCount == 0) return;
     Device* d = TheDevice();
     Effect* fx = EffectForm() ? g_effect.get() : nullptr;
-    if (d)
-        SetState(d, RenderState::ZWriteEnable, 0);
+    if (d) SetState(d, RenderState::ZWriteEnable, 0);
     BindSpriteTexture(TEX_GLOW, fx != nullptr);
     double w = 0, h = 0;
     ScreenSize(w, h);
@@ -454,7 +393,8 @@ void CRenderer::DrawBeams()
     for (int b = 0; b < count; ++b) {
         const BeamEntry& beam = m_beams[b];
         const Vec3 dir = beam.end - beam.start;
-        const Vec3 points[4] = {beam.start, beam.start + dir * 0.2f, beam.end - dir * 0.2f, beam.end};
+        const Vec3 points[4] = {beam.start, beam.start + dir * 0.2f, beam.end - dir * 0.2f,
+                                beam.end};
         const uint32_t colours[4] = {0u, beam.colour1, beam.colour2, 0u};
         static constexpr float kBase[4] = {0.0f, 0.2f, 0.8f, 1.0f};
         for (int seg = 0; seg < 3; ++seg) {
@@ -490,7 +430,8 @@ void CRenderer::DrawBeams()
                 SetState(d, RenderState::CullMode, uint32_t(Cull::None));
                 d->SetVertexDeclaration(m_declCtn.get());
             }
-            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                           sizeof(D3D_CTN_VERT));
             if (d) {
                 SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
                 SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
@@ -518,77 +459,57 @@ void CRenderer::DrawBeams()
         SetState(d, RenderState::SrcBlend, uint32_t(Blend::One));
         SetState(d, RenderState::DestBlend, uint32_t(Blend::One));
         SetState(d, RenderState::CullMode, uint32_t(Cull::None));
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                       sizeof(D3D_CTN_VERT));
         // A white core at a tenth of the width.
         for (int i = 0; i < vertices; ++i) {
             D3D_CTN_VERT& v = SpriteScratch[i];
             const Vec3 o = Vec3TransformNormal(Vec3{v.nx, v.ny, v.nz}, rotation);
-            if (v.colour >> 24)
-                v.colour |= 0x00FFFFFFu;
+            if (v.colour >> 24) v.colour |= 0x00FFFFFFu;
             v.x -= 0.9f * o.x;
             v.y -= 0.9f * o.y;
             v.z -= 0.9f * o.z;
         }
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch, sizeof(D3D_CTN_VERT));
+        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                       sizeof(D3D_CTN_VERT));
         SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
         SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
         SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
         SetState(d, RenderState::AlphaBlendEnable, 0);
         SetState(d, RenderState::ZWriteEnable, 1);
     }
-    if (d)
-        SetState(d, RenderState::ZWriteEnable, 1);
+    if (d) SetState(d, RenderState::ZWriteEnable, 1);
     m_beamCount = 0;
 }
 
 // ---- process-wide helpers ----------------------------------------------------------------------
 
-CRenderer* GetRenderer()
-{
-    return g_renderer;
-}
+CRenderer* GetRenderer() { return g_renderer; }
 
-Effect* GetEffect()
-{
-    return g_effect.get();
-}
+Effect* GetEffect() { return g_effect.get(); }
 
-void MakeInverseViewRotation(Matrix& out)
-{
+void MakeInverseViewRotation(Matrix& out) {
     const Matrix& view = *ImmediateDraw::ViewTop();
     out = Matrix();
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out(r, c) = view(c, r);
+        for (int c = 0; c < 3; ++c) out(r, c) = view(c, r);
     out(3, 3) = 1.0f;
 }
 
-void ResetDrawCallCounts()
-{
-    g_drawCalls = 0;
+void ResetDrawCallCounts() { g_drawCalls = 0; }
+
+int CountDrawCalls() { return g_drawCalls; }
+
+void SetEffectVector(const char* name, float x, float y, float z, float w) {
+    if (g_effect) g_effect->SetVector(name, Vec4(x, y, z, w));
 }
 
-int CountDrawCalls()
-{
-    return g_drawCalls;
+void SetEffectMatrix(const char* name, const Matrix& m) {
+    if (g_effect) g_effect->SetMatrix(name, m);
 }
 
-void SetEffectVector(const char* name, float x, float y, float z, float w)
-{
-    if (g_effect)
-        g_effect->SetVector(name, Vec4(x, y, z, w));
-}
-
-void SetEffectMatrix(const char* name, const Matrix& m)
-{
-    if (g_effect)
-        g_effect->SetMatrix(name, m);
-}
-
-void SetEffectTexture(const char* parameter, Texture* texture)
-{
-    if (g_effect)
-        g_effect->SetTexture(parameter, texture);
+void SetEffectTexture(const char* parameter, Texture* texture) {
+    if (g_effect) g_effect->SetTexture(parameter, texture);
 }
 
 // ---- sky -----------------------------------------------------------------------------------------
@@ -596,8 +517,7 @@ void SetEffectTexture(const char* parameter, Texture* texture)
 namespace {
 
 // The ten vertices of a band around the square x, y = +-1, from z = 0.5 down to z = -1.5.
-void BandVertices()
-{
+void BandVertices() {
     static constexpr float kCorners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
     for (int i = 0; i < 5; ++i) {
         const float u = 0.25f * float(i);
@@ -609,8 +529,7 @@ void BandVertices()
 }
 
 // The world and view tops for a band centred on the camera.
-void BeginBand(float degrees)
-{
+void BeginBand(float degrees) {
     ImmediateDraw::MatrixMode(IM_WORLD);
     ImmediateDraw::PushMatrix();
     ImmediateDraw::LoadIdentity();
@@ -618,16 +537,14 @@ void BeginBand(float degrees)
     ImmediateDraw::Rotate(degrees, 0.0f, 0.0f, 1.0f);
 }
 
-void CentreView()
-{
+void CentreView() {
     ImmediateDraw::MatrixMode(IM_VIEW);
     ImmediateDraw::PushMatrix();
     Matrix& view = *ImmediateDraw::ViewTop();
     view(3, 0) = view(3, 1) = view(3, 2) = 0.0f;
 }
 
-void EndBand()
-{
+void EndBand() {
     ImmediateDraw::MatrixMode(IM_VIEW);
     ImmediateDraw::PopMatrix();
     ImmediateDraw::MatrixMode(IM_WORLD);
@@ -636,14 +553,12 @@ void EndBand()
 
 } // namespace
 
-void DrawSkyLayers(int skyTexture, int horizonTexture)
-{
+void DrawSkyLayers(int skyTexture, int horizonTexture) {
     namespace ID = ImmediateDraw;
     Set2DRenderStates();
     ID::Enable(IM_BLEND);
     ID::Enable(IM_ALPHA_TEST);
-    if (Device* d = TheDevice())
-        SetState(d, RenderState::AlphaRef, 8);
+    if (Device* d = TheDevice()) SetState(d, RenderState::AlphaRef, 8);
     ID::Disable(IM_DEPTH_TEST);
     ID::DepthMask(false);
     ID::Disable(IM_CULL_FACE);
@@ -657,8 +572,7 @@ void DrawSkyLayers(int skyTexture, int horizonTexture)
     BandVertices();
     // A cap 150 units above the camera; the triangles leading to it are degenerate.
     ID::TexCoord2(1.0f, 1.0f);
-    for (int i = 0; i < 3; ++i)
-        ID::Vertex3(-1.0f, -1.0f, -1.5f);
+    for (int i = 0; i < 3; ++i) ID::Vertex3(-1.0f, -1.0f, -1.5f);
     ID::Vertex3(-1.0f, 1.0f, -1.5f);
     ID::Vertex3(1.0f, -1.0f, -1.5f);
     ID::Vertex3(1.0f, 1.0f, -1.5f);

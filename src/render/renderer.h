@@ -21,7 +21,7 @@ class Effect;
 
 // One camera-facing sprite (foliage points of the location view).
 struct StarEntry {
-    Vec3 position;        // world space
+    Vec3 position; // world space
     uint32_t colour = 0xFFFFFFFFu;
     float size = 1.0f;
 };

@@ -5,8 +5,7 @@ Roads* g_roads = nullptr;
 }
 
 Roads::Roads() { g_roads = this; }
-Roads::~Roads()
-{
+Roads::~Roads() {
     if (g_roads == this) g_roads = nullptr;
 }
 Roads* GetRoads() { return g_roads; }

@@ -3,8 +3,8 @@
 
 class Roads {
 public:
-    Roads();           // registers the singleton
-    virtual ~Roads();  // clears it
+    Roads();          // registers the singleton
+    virtual ~Roads(); // clears it
     Roads(const Roads&) = delete;
     Roads& operator=(const Roads&) = delete;
 };

@@ -5,42 +5,30 @@
 void CShadowMap::RenderShadowPass() {}
 void CShadowMap::RenderScenePass() {}
 
-void CShadowMap::CreateTargets()
-{
-    if (m_hasTargets)
-        return;
+void CShadowMap::CreateTargets() {
+    if (m_hasTargets) return;
     m_hasTargets = true;
     ++createCount;
 }
 
-void CShadowMap::ReleaseTargets()
-{
-    m_hasTargets = false;
-}
+void CShadowMap::ReleaseTargets() { m_hasTargets = false; }
 
-CShadowMap* GetShadowMap()
-{
+CShadowMap* GetShadowMap() {
     static CShadowMap shadowMap;
     return &shadowMap;
 }
 
-CBloomTargets& CBloomTargets::Get()
-{
+CBloomTargets& CBloomTargets::Get() {
     static CBloomTargets bloom;
     return bloom;
 }
 
 void CBloomTargets::Render() {}
 
-void CBloomTargets::Create()
-{
-    if (m_hasTargets)
-        return;
+void CBloomTargets::Create() {
+    if (m_hasTargets) return;
     m_hasTargets = true;
     ++createCount;
 }
 
-void CBloomTargets::Release()
-{
-    m_hasTargets = false;
-}
+void CBloomTargets::Release() { m_hasTargets = false; }

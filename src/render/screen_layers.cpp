@@ -117,37 +117,43 @@ void DrawFullScreenPicture(const char* file, int layout) {
 
     float x0 = -1, x1 = 1, y0 = -1, y1 = 1, u0 = 0, u1 = 1;
     switch (layout) {
-    case 1: x0 = -0.5f * a - 0.9f; x1 = 1.1f - 0.5f * a; break;
-    case 2: x0 = -a; x1 = 2.0f - a; break;
-    case 3:
-        ImmediateDraw::ColourARGB(PackARGB(255, 102, 102, 102));
-        x0 = -0.5f * a - 0.9f;
-        x1 = 1.1f - 0.5f * a;
-        break;
-    case 4:
-        ImmediateDraw::ColourARGB(PackARGB(255, 102, 102, 102));
-        x0 = a - 2.0f;
-        x1 = a;
-        u0 = 1;
-        u1 = 0;
-        break;
-    case 6: {
-        const float g = a * r;
-        x0 = -a;
-        x1 = a;
-        y0 = -g;
-        y1 = g;
-        break;
-    }
-    case 7: {
-        const float g = (a * r < 1.0f) ? 1.0f / r : a;
-        x0 = -g;
-        x1 = g;
-        y0 = -r * g;
-        y1 = r * g;
-        break;
-    }
-    default: break;
+        case 1:
+            x0 = -0.5f * a - 0.9f;
+            x1 = 1.1f - 0.5f * a;
+            break;
+        case 2:
+            x0 = -a;
+            x1 = 2.0f - a;
+            break;
+        case 3:
+            ImmediateDraw::ColourARGB(PackARGB(255, 102, 102, 102));
+            x0 = -0.5f * a - 0.9f;
+            x1 = 1.1f - 0.5f * a;
+            break;
+        case 4:
+            ImmediateDraw::ColourARGB(PackARGB(255, 102, 102, 102));
+            x0 = a - 2.0f;
+            x1 = a;
+            u0 = 1;
+            u1 = 0;
+            break;
+        case 6: {
+            const float g = a * r;
+            x0 = -a;
+            x1 = a;
+            y0 = -g;
+            y1 = g;
+            break;
+        }
+        case 7: {
+            const float g = (a * r < 1.0f) ? 1.0f / r : a;
+            x0 = -g;
+            x1 = g;
+            y0 = -r * g;
+            y1 = r * g;
+            break;
+        }
+        default: break;
     }
     DrawQuad(x0, y0, x1, y1, u0, 0, u1, 1);
 }
@@ -234,10 +240,10 @@ void MouseRay(Vec3& origin, Vec3& direction) {
     vp.maxZ = 1;
     const float mx = float(MousePosition.x), my = float(MousePosition.y);
     Vec3 nearP, farP;
-    Vec3Unproject(nearP, Vec3(mx, my, 0), vp, ImmediateDraw::ProjectionTop(), ImmediateDraw::ViewTop(),
-                  ImmediateDraw::WorldTop());
-    Vec3Unproject(farP, Vec3(mx, my, 1), vp, ImmediateDraw::ProjectionTop(), ImmediateDraw::ViewTop(),
-                  ImmediateDraw::WorldTop());
+    Vec3Unproject(nearP, Vec3(mx, my, 0), vp, ImmediateDraw::ProjectionTop(),
+                  ImmediateDraw::ViewTop(), ImmediateDraw::WorldTop());
+    Vec3Unproject(farP, Vec3(mx, my, 1), vp, ImmediateDraw::ProjectionTop(),
+                  ImmediateDraw::ViewTop(), ImmediateDraw::WorldTop());
     direction = Vec3Normalize(farP - nearP);
     origin = nearP - direction * 10.0f;
 }

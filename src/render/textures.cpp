@@ -15,7 +15,9 @@ Texturehandler* g_instance = nullptr;
 bool SameTextNoCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && !b[i];
 }
 
@@ -35,7 +37,8 @@ constexpr FixedFile kFixedFiles[] = {
     {TEX_TRACK, "Tex/track.png"},
 };
 
-constexpr const char* kCachedPictures[4] = {"GUI/tollbeck.BMP", "GUI/black.BMP", "GUI/red.BMP", "GUI/tcol.BMP"};
+constexpr const char* kCachedPictures[4] = {"GUI/tollbeck.BMP", "GUI/black.BMP", "GUI/red.BMP",
+                                            "GUI/tcol.BMP"};
 
 } // namespace
 
@@ -50,7 +53,8 @@ void Texturehandler::SetInstance(Texturehandler* handler) { g_instance = handler
 Texturehandler* Texturehandler::Get() { return g_instance; }
 
 void Texturehandler::ReleaseEntry(TextureEntry& entry) {
-    if (entry.texture && FixedFunctionTexture == entry.texture.get()) FixedFunctionTexture = nullptr;
+    if (entry.texture && FixedFunctionTexture == entry.texture.get())
+        FixedFunctionTexture = nullptr;
     entry.texture.reset();
 }
 
@@ -68,12 +72,13 @@ void Texturehandler::LoadEntry(TextureEntry& entry, const std::string& name) {
     entry.width = buffer.width;
     entry.height = buffer.height;
     if (!m_device) return;
-    std::unique_ptr<::Texture> texture =
-        m_device->CreateTexture(buffer.width, buffer.height, 0, TextureUsage::None, Format::A8R8G8B8);
+    std::unique_ptr<::Texture> texture = m_device->CreateTexture(
+        buffer.width, buffer.height, 0, TextureUsage::None, Format::A8R8G8B8);
     if (!texture) return;
     int w = buffer.width, h = buffer.height;
     for (int level = 0; level < texture->LevelCount(); ++level) {
-        if (texture->LevelWidth(level) == w && texture->LevelHeight(level) == h) texture->Upload(level, buffer.texels.data());
+        if (texture->LevelWidth(level) == w && texture->LevelHeight(level) == h)
+            texture->Upload(level, buffer.texels.data());
         if (level + 1 < texture->LevelCount()) ShrinkToNextMip(buffer.texels, w, h);
     }
     entry.texture = std::move(texture);
@@ -190,14 +195,16 @@ bool SaveSurfaceToBmp(const std::string& fileName, ::Texture* texture, bool writ
     if (!texture) return false;
     LockedRect rect;
     if (!texture->LockRect(0, rect, LockFlag::ReadOnly)) return false;
-    const bool ok = WriteBmp(fileName, static_cast<const uint8_t*>(rect.bits), rect.pitch, texture->Width(),
-                             texture->Height(), writeAlpha);
+    const bool ok = WriteBmp(fileName, static_cast<const uint8_t*>(rect.bits), rect.pitch,
+                             texture->Width(), texture->Height(), writeAlpha);
     texture->UnlockRect(0);
     return ok;
 }
 
 bool SaveImageToBmp(const std::string& fileName, const Image& image, bool writeAlpha) {
-    if (image.width <= 0 || image.height <= 0 || image.bgra.size() < size_t(image.width) * size_t(image.height) * 4)
+    if (image.width <= 0 || image.height <= 0 ||
+        image.bgra.size() < size_t(image.width) * size_t(image.height) * 4)
         return false;
-    return WriteBmp(fileName, image.bgra.data(), image.width * 4, image.width, image.height, writeAlpha);
+    return WriteBmp(fileName, image.bgra.data(), image.width * 4, image.width, image.height,
+                    writeAlpha);
 }

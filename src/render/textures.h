@@ -44,7 +44,9 @@ struct BmpImage {
     int stride = 0;
 
     bool Empty() const { return pixels.empty(); }
-    const uint8_t* Pixel(int x, int y) const { return pixels.data() + size_t(y) * stride + size_t(x) * 3; }
+    const uint8_t* Pixel(int x, int y) const {
+        return pixels.data() + size_t(y) * stride + size_t(x) * 3;
+    }
 
     // Reads through the image file source. A missing, malformed, not 24-bit, compressed or
     // truncated file gives an empty image (a bad file counts as missing; the reason goes to stderr).

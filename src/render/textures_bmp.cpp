@@ -17,7 +17,9 @@ ImageFileSource& FileSource() {
     return source;
 }
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -57,7 +59,8 @@ std::vector<uint8_t> BmpHeader(int width, int height) {
 
 // A capture or a generated picture replaces its old file only once the new one is whole.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return WriteFileSafely(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return WriteFileSafely(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace
@@ -106,7 +109,8 @@ bool BmpImage::Load(const std::string& name) {
     if (!ReadImageFile(name, bytes)) return false; // missing: quietly absent
     std::string why;
     if (!Decode(bytes.data(), bytes.size(), &why)) {
-        std::fprintf(stderr, "Image %s is unusable (%s); treated as missing\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "Image %s is unusable (%s); treated as missing\n", name.c_str(),
+                     why.c_str());
         return false;
     }
     return true;
@@ -327,10 +331,12 @@ TexelBuffer ComposeBmpTexels(const std::string& name) {
     result.height = img.height;
     result.texels.resize(size_t(img.width) * size_t(img.height) * 4);
     switch (mode) {
-    case BmpMode::Plain: ComposePlain(img, use[0], use[1], use[2], use[3], result.texels.data()); break;
-    case BmpMode::HeightMap: ComposeHeightMap(img, use[3], result.texels.data()); break;
-    case BmpMode::PackedNormal: ComposePackedNormal(img, use[3], result.texels.data()); break;
-    case BmpMode::Panorama: ComposePanorama(img, result.texels.data()); break;
+        case BmpMode::Plain:
+            ComposePlain(img, use[0], use[1], use[2], use[3], result.texels.data());
+            break;
+        case BmpMode::HeightMap: ComposeHeightMap(img, use[3], result.texels.data()); break;
+        case BmpMode::PackedNormal: ComposePackedNormal(img, use[3], result.texels.data()); break;
+        case BmpMode::Panorama: ComposePanorama(img, result.texels.data()); break;
     }
     return result;
 }

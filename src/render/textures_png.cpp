@@ -28,14 +28,16 @@ void QuietWarning(png_structp, png_const_charp) {}
 
 // libpng's own handler prints; ours keeps the text for the caller's one-line report and unwinds.
 [[noreturn]] void KeepError(png_structp png, png_const_charp message) {
-    if (char* text = static_cast<char*>(png_get_error_ptr(png))) std::snprintf(text, 128, "%s", message);
+    if (char* text = static_cast<char*>(png_get_error_ptr(png)))
+        std::snprintf(text, 128, "%s", message);
     png_longjmp(png, 1);
 }
 
 // The decoder proper. Kept apart from objects with destructors because libpng unwinds with longjmp.
-bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
-                int& channels, char* errorText) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errorText, KeepError, QuietWarning);
+bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, int& width,
+                int& height, int& channels, char* errorText) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, errorText, KeepError, QuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -65,7 +67,8 @@ bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, 
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_strip_16(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     double fileGamma = 0.0;
     if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
     // Interlaced files are common from image editors: the passes are merged into whole rows.
@@ -96,9 +99,11 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushNothing(png_structp) {}
 
-bool EncodeRows(const uint8_t* pixels, int width, int height, int channels, std::vector<uint8_t>& out) {
+bool EncodeRows(const uint8_t* pixels, int width, int height, int channels,
+                std::vector<uint8_t>& out) {
     char errorText[128] = "";
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errorText, KeepError, QuietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, errorText, KeepError, QuietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -118,7 +123,8 @@ bool EncodeRows(const uint8_t* pixels, int width, int height, int channels, std:
     png_write_info(png, info);
     rowPointers = static_cast<png_bytep*>(png_malloc(png, sizeof(png_bytep) * png_size_t(height)));
     for (int y = 0; y < height; ++y)
-        rowPointers[y] = const_cast<png_bytep>(pixels) + size_t(y) * size_t(width) * size_t(channels);
+        rowPointers[y] =
+            const_cast<png_bytep>(pixels) + size_t(y) * size_t(width) * size_t(channels);
     png_write_image(png, rowPointers);
     png_write_end(png, nullptr);
     png_free(png, rowPointers);
@@ -128,7 +134,8 @@ bool EncodeRows(const uint8_t* pixels, int width, int height, int channels, std:
 
 std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, int channels) {
     std::vector<uint8_t> out;
-    if (!pixels || width <= 0 || height <= 0 || !EncodeRows(pixels, width, height, channels, out)) out.clear();
+    if (!pixels || width <= 0 || height <= 0 || !EncodeRows(pixels, width, height, channels, out))
+        out.clear();
     return out;
 }
 
@@ -171,9 +178,15 @@ TexelBuffer LoadPngPixels(const std::string& name) {
     if (!ReadImageFile(name, bytes)) return {};
     std::string why;
     TexelBuffer t = DecodePng(bytes.data(), bytes.size(), &why);
-    if (t.Empty()) std::fprintf(stderr, "Image %s is unusable (%s); treated as missing\n", name.c_str(), why.c_str());
+    if (t.Empty())
+        std::fprintf(stderr, "Image %s is unusable (%s); treated as missing\n", name.c_str(),
+                     why.c_str());
     return t;
 }
 
-std::vector<uint8_t> EncodePngRgba(const uint8_t* rgba, int width, int height) { return Encode(rgba, width, height, 4); }
-std::vector<uint8_t> EncodePngRgb(const uint8_t* rgb, int width, int height) { return Encode(rgb, width, height, 3); }
+std::vector<uint8_t> EncodePngRgba(const uint8_t* rgba, int width, int height) {
+    return Encode(rgba, width, height, 4);
+}
+std::vector<uint8_t> EncodePngRgb(const uint8_t* rgb, int width, int height) {
+    return Encode(rgb, width, height, 3);
+}

@@ -26,8 +26,7 @@ const char* const kLandTextureNames[12] = {
     "crackedmud.BMP", "scrub.BMP", "rock2.BMP", "desertrock.BMP", "sand.BMP",      "gravel.BMP",
 };
 
-CAppRoot::CAppRoot()
-{
+CAppRoot::CAppRoot() {
     chunksA.clear();
     chunksB.clear();
     g_appRoot = this;
@@ -38,72 +37,53 @@ CAppRoot::CAppRoot()
     new CPeepCrowd();
 }
 
-CAppRoot::~CAppRoot()
-{
+CAppRoot::~CAppRoot() {
     DeleteWorld();
     delete GetFloatingText();
     delete GetMessageStream();
     delete GetPeepCrowd();
-    if (g_appRoot == this)
-        g_appRoot = nullptr;
+    if (g_appRoot == this) g_appRoot = nullptr;
     DeleteMeshChunks(chunksA);
     DeleteMeshChunks(chunksB);
     std::vector<TerrainMeshChunk*>().swap(chunksB);
     std::vector<TerrainMeshChunk*>().swap(chunksA);
 }
 
-void CAppRoot::Update(float realSeconds)
-{
-    if (CGameCam* cam = GetGameCam())
-        cam->Update(4.0f);
+void CAppRoot::Update(float realSeconds) {
+    if (CGameCam* cam = GetGameCam()) cam->Update(4.0f);
     const Game* game = GetGame();
     if (game && game->viewMode == VIEW_WORLDMAP) {
-        if (CRenderMap* map = GetRenderMap())
-            map->Update();
+        if (CRenderMap* map = GetRenderMap()) map->Update();
     }
-    if (CMapParticles* particles = GetMapParticles())
-        particles->Update(GetAnimDelta());
-    if (CMessageStream* stream = GetMessageStream())
-        stream->Update(realSeconds);
-    if (CFloatingText* texts = GetFloatingText())
-        texts->Update(realSeconds);
-    if (HUD* hud = GetHUD())
-        hud->Update();
-    if (UIRoot* root = GetUIRoot())
-        root->Update();
+    if (CMapParticles* particles = GetMapParticles()) particles->Update(GetAnimDelta());
+    if (CMessageStream* stream = GetMessageStream()) stream->Update(realSeconds);
+    if (CFloatingText* texts = GetFloatingText()) texts->Update(realSeconds);
+    if (HUD* hud = GetHUD()) hud->Update();
+    if (UIRoot* root = GetUIRoot()) root->Update();
 }
 
-void CAppRoot::LoadLandTextures()
-{
+void CAppRoot::LoadLandTextures() {
     CLandGrid* grid = GetLandGrid();
     Texturehandler* handler = Texturehandler::Get();
-    if (!grid || !handler)
-        return;
+    if (!grid || !handler) return;
     for (int i = 0; i < CLandGrid::kLayers; ++i)
         if (grid->layerTextures[i] < 0)
             grid->layerTextures[i] = handler->LoadFile(std::string("Land/") + kLandTextureNames[i]);
 }
 
-void CAppRoot::OnResetDevice()
-{
+void CAppRoot::OnResetDevice() {
     GetShadowMap()->CreateTargets();
     CBloomTargets::Get().Create();
 }
 
-void CAppRoot::OnLostDevice()
-{
+void CAppRoot::OnLostDevice() {
     GetShadowMap()->ReleaseTargets();
     CBloomTargets::Get().Release();
 }
 
-CAppRoot* GetAppRoot()
-{
-    return g_appRoot;
-}
+CAppRoot* GetAppRoot() { return g_appRoot; }
 
-void DeleteMeshChunks(std::vector<TerrainMeshChunk*>& chunks)
-{
-    for (TerrainMeshChunk* chunk : chunks)
-        delete chunk;
+void DeleteMeshChunks(std::vector<TerrainMeshChunk*>& chunks) {
+    for (TerrainMeshChunk* chunk : chunks) delete chunk;
     chunks.clear();
 }

@@ -13,26 +13,22 @@
 namespace {
 
 // The text floats half a unit above the building's model.
-void FloatOver(const Building& building, const std::string& text)
-{
-    AddFloatingText(building.Position[0], building.Position[1], building.Position[2] + building.ModelHeight() + 0.5f,
-                    text, 0);
+void FloatOver(const Building& building, const std::string& text) {
+    AddFloatingText(building.Position[0], building.Position[1],
+                    building.Position[2] + building.ModelHeight() + 0.5f, text, 0);
 }
 
-float HumanCash(const Game& game)
-{
+float HumanCash(const Game& game) {
     const Player* human = game.GetPlayerChecked(0);
     return human ? human->GetCash() : 0.0f;
 }
 
 } // namespace
 
-void TryUpgradeSelectedBuilding()
-{
+void TryUpgradeSelectedBuilding() {
     Game* game = GetGame();
     Building* building = game ? game->GetSelectedBuilding() : nullptr;
-    if (!building)
-        return;
+    if (!building) return;
     if (!building->CanUpgrade()) {
         FloatOver(*building, "<#F00>Can't Upgrade<#>");
         return;
@@ -46,13 +42,11 @@ void TryUpgradeSelectedBuilding()
     }
 }
 
-void TryRepairSelectedBuilding()
-{
+void TryRepairSelectedBuilding() {
     Game* game = GetGame();
     Building* building = game ? game->GetSelectedBuilding() : nullptr;
     // A sound building would still be charged the tenth of its cost a repair starts at.
-    if (!building || !building->NeedsRepair())
-        return;
+    if (!building || !building->NeedsRepair()) return;
     const float cost = building->RepairCost();
     if (cost <= HumanCash(*game)) {
         FloatOver(*building, "-$" + MoneyText(cost));

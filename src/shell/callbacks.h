@@ -14,14 +14,15 @@ std::string LookupText(int id, const std::string& defaultText);
 
 // The error routine's text id, default text and exit code of a framework failure.
 struct FrameworkErrorText {
-    int textId;        // -1: no text, no box
+    int textId; // -1: no text, no box
     const char* text;
     int exitCode;
 };
 FrameworkErrorText ErrorTextFor(FrameworkError error);
 FrameworkErrorReport ReportFrameworkError(FrameworkError error);
 
-bool IsDeviceAcceptable(const DeviceCaps& caps, Format adapterFormat, Format backBufferFormat, bool windowed);
+bool IsDeviceAcceptable(const DeviceCaps& caps, Format adapterFormat, Format backBufferFormat,
+                        bool windowed);
 // Applies the saved device options on its first call only; always true.
 bool ModifyDeviceSettings(DeviceSettings& settings, const DeviceCaps& caps);
 // Lets the next call apply the saved options again (the defaults retry).

@@ -43,13 +43,10 @@ public:
     void CreateSoundBank() override { new CSoundBank(); }
     void CreateRenderer() override { new CRenderer(); }
     void InstallInputHandler() override { InputCallback = GameInputHandler; }
-    void LoadTextures() override
-    {
-        if (Texturehandler* handler = Texturehandler::Get())
-            handler->loadtextures();
+    void LoadTextures() override {
+        if (Texturehandler* handler = Texturehandler::Get()) handler->loadtextures();
     }
-    void SetFont() override
-    {
+    void SetFont() override {
         if (Texturehandler* handler = Texturehandler::Get())
             Font::setfont(handler->gettextureid(TEX_FONT));
     }
@@ -57,34 +54,24 @@ public:
     void CreateMain() override { g_main = new Main(); }
 };
 
-int OpenMenuPage()
-{
+int OpenMenuPage() {
     const HUD* hud = GetHUD();
     return hud ? hud->GetMenuPage() : -1;
 }
 
-void ClearColourAndDepth()
-{
-    ImmediateDraw::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
-}
+void ClearColourAndDepth() { ImmediateDraw::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH); }
 
-int PositiveMod(int value, int divisor)
-{
-    return ((value % divisor) + divisor) % divisor;
-}
+int PositiveMod(int value, int divisor) { return ((value % divisor) + divisor) % divisor; }
 
-void DrawLocationSky(const Game& game)
-{
+void DrawLocationSky(const Game& game) {
     const CRenderMap* map = GetRenderMap();
-    if (!map || map->Width() <= 0)
-        return;
+    if (!map || map->Width() <= 0) return;
     const int cell = game.selectedCell;
     const int x = cell >= 0 ? cell % map->Width() : -1;
     const int y = cell >= 0 ? cell / map->Width() : -1;
     const SkyChoice sky = ChooseSky(TerrainOrOffMap(x, y - 1), TerrainOrOffMap(x, y + 1), cell);
     Texturehandler* handler = Texturehandler::Get();
-    if (!handler)
-        return;
+    if (!handler) return;
     const int first = handler->LoadCached(sky.first);
     const int second = handler->LoadCached(sky.second);
     DrawSkyLayers(second, first);
@@ -92,105 +79,81 @@ void DrawLocationSky(const Game& game)
 
 // The veil over the frame while the screen fades in: black of alpha 1 - v^2, v rising over 2.5 real
 // seconds. The start-up pictures get it too, so a fade begun there carries on into the game.
-void DrawFadeIn()
-{
-    if (FadeInLevel >= 1.0f)
-        return;
+void DrawFadeIn() {
+    if (FadeInLevel >= 1.0f) return;
     DrawFadeOverlay(FadeInLevel * FadeInLevel);
     FadeInLevel += GetFrameSeconds() / 2.5f;
 }
 
-void SetEffectLight(const char* name, float x, float y, float z)
-{
+void SetEffectLight(const char* name, float x, float y, float z) {
     const float length = std::sqrt(x * x + y * y + z * z);
     SetEffectVector(name, x / length, y / length, z / length, 1.0f);
 }
 
 } // namespace
 
-StartupSteps& StartupWork()
-{
+StartupSteps& StartupWork() {
     static ProgramStartupSteps steps;
     return steps;
 }
 
-Main* StartupMain()
-{
-    return g_main;
-}
+Main* StartupMain() { return g_main; }
 
-UIRoot* StartupUIRoot()
-{
-    return g_uiRoot;
-}
+UIRoot* StartupUIRoot() { return g_uiRoot; }
 
-int TerrainOrOffMap(int x, int y)
-{
+int TerrainOrOffMap(int x, int y) {
     const CRenderMap* map = GetRenderMap();
-    if (!map || !map->InBounds(x, y))
-        return TERRAIN_OFF_MAP;
+    if (!map || !map->InBounds(x, y)) return TERRAIN_OFF_MAP;
     return map->Cell(map->CellIndex(x, y)).terrain;
 }
 
-SkyChoice ChooseSky(int terrainAbove, int terrainBelow, int selectedCell)
-{
+SkyChoice ChooseSky(int terrainAbove, int terrainBelow, int selectedCell) {
     static const char* const kLowSkies[3] = {"Clouds/ds.BMP", "Clouds/s.BMP", "Clouds/ms.BMP"};
     SkyChoice sky{};
     switch (terrainAbove) {
-    case TERRAIN_MOUNTAIN:
-    case TERRAIN_MINING_SITE:
-    case TERRAIN_RIVER:
-    case TERRAIN_LAKE: sky.first = "Clouds/ml.png"; break;
-    default: sky.first = "Clouds/dl.png"; break;
+        case TERRAIN_MOUNTAIN:
+        case TERRAIN_MINING_SITE:
+        case TERRAIN_RIVER:
+        case TERRAIN_LAKE: sky.first = "Clouds/ml.png"; break;
+        default: sky.first = "Clouds/dl.png"; break;
     }
     switch (terrainBelow) {
-    case TERRAIN_FOOTHILLS:
-    case TERRAIN_FERTILE_LAND:
-    case TERRAIN_MOUNTAIN:
-    case TERRAIN_MINING_SITE:
-    case TERRAIN_SWAMP:
-    case TERRAIN_RIVER:
-    case TERRAIN_LAKE:
-    case TERRAIN_POOL: sky.second = kLowSkies[PositiveMod(selectedCell, 3)]; break;
-    default: sky.second = kLowSkies[PositiveMod(selectedCell, 2)]; break;
+        case TERRAIN_FOOTHILLS:
+        case TERRAIN_FERTILE_LAND:
+        case TERRAIN_MOUNTAIN:
+        case TERRAIN_MINING_SITE:
+        case TERRAIN_SWAMP:
+        case TERRAIN_RIVER:
+        case TERRAIN_LAKE:
+        case TERRAIN_POOL: sky.second = kLowSkies[PositiveMod(selectedCell, 3)]; break;
+        default: sky.second = kLowSkies[PositiveMod(selectedCell, 2)]; break;
     }
     return sky;
 }
 
-void OnFrameMove(double, float elapsedSeconds)
-{
-    if (StartupFrameMove(elapsedSeconds, StartupWork()))
-        GameUpdate();
+void OnFrameMove(double, float elapsedSeconds) {
+    if (StartupFrameMove(elapsedSeconds, StartupWork())) GameUpdate();
 }
 
-void GameUpdate()
-{
+void GameUpdate() {
     UpdateGameClock();
     Game* game = GetGame();
-    if (game)
-        game->UpdatePlayTime(GetFrameSeconds());
-    if (CAppRoot* root = GetAppRoot())
-        root->Update(GetFrameSeconds());
+    if (game) game->UpdatePlayTime(GetFrameSeconds());
+    if (CAppRoot* root = GetAppRoot()) root->Update(GetFrameSeconds());
     PointerOverUI = false;
     if (game && !UIHidden) {
-        if (UIRoot* ui = GetUIRoot())
-            ui->OnMouseMove(MousePosition.x, MousePosition.y);
+        if (UIRoot* ui = GetUIRoot()) ui->OnMouseMove(MousePosition.x, MousePosition.y);
     }
-    if (CSoundBank* bank = GetSoundBank())
-        bank->UpdateMusic();
+    if (CSoundBank* bank = GetSoundBank()) bank->UpdateMusic();
     // An open menu page stops game time; the clocks, UI and music go on.
-    if (game && OpenMenuPage() == -1)
-        game->Update();
+    if (game && OpenMenuPage() == -1) game->Update();
 }
 
-void OnFrameRender(Device& device, double, float)
-{
-    if (device.Caps().pixelShaderMajor < 2)
-        ShadersEnabled = false;
+void OnFrameRender(Device& device, double, float) {
+    if (device.Caps().pixelShaderMajor < 2) ShadersEnabled = false;
     ResetDrawCallCounts();
     if (AppState == 7) {
-        if (CRenderer* renderer = GetRenderer())
-            renderer->Update();
+        if (CRenderer* renderer = GetRenderer()) renderer->Update();
     }
     if (device.BeginScene()) {
         ImmediateDraw::DrawingEnabled = true;
@@ -202,8 +165,7 @@ void OnFrameRender(Device& device, double, float)
             ClearColourAndDepth();
             const StartupPicture picture = StartupPictureFor(AppState);
             DrawFullScreenPicture(picture.image, picture.layout);
-            if (picture.loadingSign)
-                DrawLoadingScreen();
+            if (picture.loadingSign) DrawLoadingScreen();
             DrawFadeIn();
             StartupFrameRendered();
         } else {
@@ -217,8 +179,7 @@ void OnFrameRender(Device& device, double, float)
     CountDrawCalls();
 }
 
-void RenderGameFrame()
-{
+void RenderGameFrame() {
     Font::ClearHoverLink();
     const bool menuOpen = OpenMenuPage() != -1;
     if (menuOpen) {
@@ -226,52 +187,43 @@ void RenderGameFrame()
     } else {
         const bool shaders = ShadersEnabled;
         ClearColourAndDepth();
-        if (Device* device = ImmediateDraw::GetDevice())
-        {
+        if (Device* device = ImmediateDraw::GetDevice()) {
             device->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
             device->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));
         }
         ImmediateDraw::ResetBoundsCapture();
         SetSceneProjection();
-        if (ShadersEnabled)
-            SetEffectLight("lhtDir", 1.0f, 1.0f, 1.0f);
+        if (ShadersEnabled) SetEffectLight("lhtDir", 1.0f, 1.0f, 1.0f);
         SetViewTransform(0);
         const Game* game = GetGame();
-        if (game && game->viewMode == VIEW_LOCATION)
-            DrawLocationSky(*game);
+        if (game && game->viewMode == VIEW_LOCATION) DrawLocationSky(*game);
         ImmediateDraw::Clear(IM_CLEAR_DEPTH);
         ImmediateDraw::Enable(IM_DEPTH_TEST);
         ImmediateDraw::DepthMask(true);
         if (Device* device = ImmediateDraw::GetDevice())
             device->SetRenderState(RenderState::ZEnable, 1);
         ImmediateDraw::Disable(IM_BLEND);
-        if (ShadersEnabled)
-            SetEffectLight("gLgtWS", 0.3f, 0.46f, -0.83f);
+        if (ShadersEnabled) SetEffectLight("gLgtWS", 0.3f, 0.46f, -0.83f);
         if (CShadowMap* shadow = GetShadowMap()) {
             shadow->RenderShadowPass();
             shadow->RenderScenePass();
         }
         EndSceneTransforms();
-        if (shaders)
-            CBloomTargets::Get().Render();
+        if (shaders) CBloomTargets::Get().Render();
     }
     if (!UIHidden || menuOpen) {
         ImmediateDraw::LoadIdentity();
         ImmediateDraw::Translate(0.0f, 0.0f, 1.0f);
         Set2DRenderStates();
-        if (UIRoot* ui = GetUIRoot())
-            ui->Draw();
+        if (UIRoot* ui = GetUIRoot()) ui->Draw();
         ImmediateDraw::ColourARGB(0xFFFFFFFFu);
-        if (HUD* hud = GetHUD())
-            hud->tooltip.Draw();
+        if (HUD* hud = GetHUD()) hud->tooltip.Draw();
     }
     FrameWheelTotal = 0;
 }
 
-void GameShutdown()
-{
-    if (CampaignProfile* profile = GetCampaignProfile())
-        profile->Save();
+void GameShutdown() {
+    if (CampaignProfile* profile = GetCampaignProfile()) profile->Save();
     if (g_main) {
         delete g_main;
         g_main = nullptr;
@@ -291,10 +243,8 @@ void GameShutdown()
     std::fflush(stdout);
 }
 
-void ShutdownAfterMainLoop()
-{
-    if (AppState >= 7)
-        GameShutdown();
+void ShutdownAfterMainLoop() {
+    if (AppState >= 7) GameShutdown();
     delete g_library;
     g_library = nullptr;
     delete GetAppRoot();

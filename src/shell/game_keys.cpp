@@ -19,126 +19,109 @@ namespace {
 constexpr int kPanelGoals = 9;
 constexpr int kHumanPlayer = 0;
 
-int OpenMenuPage(const HUD* hud)
-{
-    return hud ? hud->GetMenuPage() : -1;
-}
+int OpenMenuPage(const HUD* hud) { return hud ? hud->GetMenuPage() : -1; }
 
-bool IsPlayersCamp(const Town* town)
-{
+bool IsPlayersCamp(const Town* town) {
     return town && town->Owner == kHumanPlayer && town->Level >= TownLevelCamp;
 }
 
-void KeyPressed(int key)
-{
+void KeyPressed(int key) {
     Game* game = GetGame();
     HUD* hud = GetHUD();
     switch (key) {
-    case KEY_ESCAPE: HudBack(); break;
-    case KEY_TAB:
-        if (IsKeyHeld(vk::Control))
-            UIHidden = !UIHidden;
-        else
-            SetGameSpeed(1);
-        break;
-    case KEY_PAGEUP: WheelInput(-1); break;
-    case KEY_PAGEDOWN: WheelInput(1); break;
-    case KeyLetter('P'): SetGameSpeed(GetGameSpeed() != 0 ? 0 : 1); break;
-    case KeyLetter('Q'): NextGoalPanel(); break;
-    case KeyLetter('R'):
-        if (game)
-            game->cursorRotation = (game->cursorRotation + 3) % 4;
-        break;
-    case KeyDigit(9):
-    case KeyF(9): QuickLoad(); break;
-    case KEY_SPACE: SwitchView(); break;
-    case KeyF(1): SetGameSpeed(1); break;
-    case KeyF(2): SetGameSpeed(2); break;
-    case KeyF(3): SetGameSpeed(3); break;
-    case KeyF(4): SetGameSpeed(4); break;
-    case KeyF(5): QuickSave(); break;
-    default: break;
+        case KEY_ESCAPE: HudBack(); break;
+        case KEY_TAB:
+            if (IsKeyHeld(vk::Control))
+                UIHidden = !UIHidden;
+            else
+                SetGameSpeed(1);
+            break;
+        case KEY_PAGEUP: WheelInput(-1); break;
+        case KEY_PAGEDOWN: WheelInput(1); break;
+        case KeyLetter('P'): SetGameSpeed(GetGameSpeed() != 0 ? 0 : 1); break;
+        case KeyLetter('Q'): NextGoalPanel(); break;
+        case KeyLetter('R'):
+            if (game) game->cursorRotation = (game->cursorRotation + 3) % 4;
+            break;
+        case KeyDigit(9):
+        case KeyF(9): QuickLoad(); break;
+        case KEY_SPACE: SwitchView(); break;
+        case KeyF(1): SetGameSpeed(1); break;
+        case KeyF(2): SetGameSpeed(2); break;
+        case KeyF(3): SetGameSpeed(3); break;
+        case KeyF(4): SetGameSpeed(4); break;
+        case KeyF(5): QuickSave(); break;
+        default: break;
     }
 
     // Keys 1-5 pick the side-bar category pages 0, 2, 4, 6, 8 that are offered.
     if (key >= KeyDigit(1) && key <= KeyDigit(5) && hud) {
         const int page = 2 * (key - KeyDigit(1));
-        if (hud->IsCategoryTabVisible(page))
-            hud->SetSideBarPage(page);
+        if (hud->IsCategoryTabVisible(page)) hud->SetSideBarPage(page);
     }
     if (game) {
         switch (key) {
-        case KeyLetter('C'): game->SelectNextBuilding(-1, false); break;
-        case KeyLetter('V'): game->SelectNextBuilding(1, false); break;
-        case KeyLetter('F'): game->SelectNextBuilding(-1, true); break;
-        case KeyLetter('G'): game->SelectNextBuilding(1, true); break;
-        default: break;
+            case KeyLetter('C'): game->SelectNextBuilding(-1, false); break;
+            case KeyLetter('V'): game->SelectNextBuilding(1, false); break;
+            case KeyLetter('F'): game->SelectNextBuilding(-1, true); break;
+            case KeyLetter('G'): game->SelectNextBuilding(1, true); break;
+            default: break;
         }
     }
 }
 
-void KeyReleased(int key)
-{
+void KeyReleased(int key) {
     Game* game = GetGame();
     HUD* hud = GetHUD();
     switch (key) {
-    case KeyLetter('T'):
-        if (game)
-            game->SelectBuildingOfType(31);
-        break;
-    case KeyLetter('Y'):
-        if (game)
-            game->SelectBuildingOfType(18);
-        break;
-    case KeyLetter('I'):
-        if (IsKeyHeld(vk::Control) || !hud)
+        case KeyLetter('T'):
+            if (game) game->SelectBuildingOfType(31);
             break;
-        if (hud->GetMenuPage() == MENU_HELP) {
-            hud->OpenMenuReturnTo(hud->backPage, -1);
-        } else if (hud->GetMenuPage() == -1 && hud->tooltip.shown && hud->tooltip.topic) {
-            if (HelpLibrary* help = GetHelpLibrary())
-                help->ShowTopic(hud->tooltip.topic->index);
-            hud->OpenMenuReturnTo(MENU_HELP, -1);
-        }
-        break;
-    default: break;
+        case KeyLetter('Y'):
+            if (game) game->SelectBuildingOfType(18);
+            break;
+        case KeyLetter('I'):
+            if (IsKeyHeld(vk::Control) || !hud) break;
+            if (hud->GetMenuPage() == MENU_HELP) {
+                hud->OpenMenuReturnTo(hud->backPage, -1);
+            } else if (hud->GetMenuPage() == -1 && hud->tooltip.shown && hud->tooltip.topic) {
+                if (HelpLibrary* help = GetHelpLibrary())
+                    help->ShowTopic(hud->tooltip.topic->index);
+                hud->OpenMenuReturnTo(MENU_HELP, -1);
+            }
+            break;
+        default: break;
     }
 }
 
 } // namespace
 
-void GameInputHandler(const InputEvent* event)
-{
-    if (!event)
-        return;
-    if (Game* game = GetGame())
-        game->ResetIdleTime();
+void GameInputHandler(const InputEvent* event) {
+    if (!event) return;
+    if (Game* game = GetGame()) game->ResetIdleTime();
     switch (event->kind) {
-    case INPUT_WHEEL:
-        if (event->value == WHEEL_AWAY)
-            WheelInput(-1);
-        else if (event->value == WHEEL_TOWARD)
-            WheelInput(1);
-        break;
-    case INPUT_CLOSE: FrameworkCloseWindow(); break;
-    case INPUT_KEY_PRESSED: KeyPressed(event->key); break;
-    case INPUT_KEY_RELEASED: KeyReleased(event->key); break;
-    default: break;
+        case INPUT_WHEEL:
+            if (event->value == WHEEL_AWAY)
+                WheelInput(-1);
+            else if (event->value == WHEEL_TOWARD)
+                WheelInput(1);
+            break;
+        case INPUT_CLOSE: FrameworkCloseWindow(); break;
+        case INPUT_KEY_PRESSED: KeyPressed(event->key); break;
+        case INPUT_KEY_RELEASED: KeyReleased(event->key); break;
+        default: break;
     }
 }
 
-void WheelInput(int step)
-{
+void WheelInput(int step) {
     HUD* hud = GetHUD();
     const bool menuOpen = OpenMenuPage(hud) != -1;
     if (!menuOpen && hud && hud->PanelPage == kPanelGoals) {
-        if (GoalList* goals = GetGoalList())
-            goals->StepGroup(step);
+        if (GoalList* goals = GetGoalList()) goals->StepGroup(step);
     }
     const bool panelOpen = hud && hud->IsPanelOpen();
     if (!menuOpen && !panelOpen && !PointerOverUI) {
-        if (hud)
-            hud->HidePopupMenu();
+        if (hud) hud->HidePopupMenu();
         const Game* game = GetGame();
         if (game && game->viewMode == VIEW_LOCATION) {
             GetLocCam().Zoom(static_cast<float>(step));
@@ -150,8 +133,7 @@ void WheelInput(int step)
     FrameWheelTotal += step;
 }
 
-void HudBack()
-{
+void HudBack() {
     if (HUD* hud = GetHUD()) {
         const int page = hud->GetMenuPage();
         if (page == -1)
@@ -166,11 +148,9 @@ void HudBack()
     RequestUISound(5);
 }
 
-void NextGoalPanel()
-{
+void NextGoalPanel() {
     HUD* hud = GetHUD();
-    if (!hud || hud->GetMenuPage() != -1)
-        return;
+    if (!hud || hud->GetMenuPage() != -1) return;
     GoalList* goals = GetGoalList();
     const int group = goals ? goals->FindGroupToShow(hud->PanelPage != kPanelGoals) : -1;
     if (group == -1) {
@@ -181,14 +161,11 @@ void NextGoalPanel()
     hud->ShowPanel(kPanelGoals);
 }
 
-void SwitchView()
-{
+void SwitchView() {
     HUD* hud = GetHUD();
-    if (OpenMenuPage(hud) != -1)
-        return;
+    if (OpenMenuPage(hud) != -1) return;
     Game* game = GetGame();
-    if (!game)
-        return;
+    if (!game) return;
     if (hud) {
         hud->HidePopupMenu();
         if (hud->ClosePanel()) {
@@ -215,8 +192,7 @@ void SwitchView()
                 }
             }
         }
-        if (town)
-            game->SetViewMode(VIEW_LOCATION, true);
+        if (town) game->SetViewMode(VIEW_LOCATION, true);
     }
     game->orderMode = ORDER_NONE;
 }

@@ -12,25 +12,18 @@
 
 namespace {
 
-int DisplayCount()
-{
-    return static_cast<int>(EnumerateAdapters().size());
-}
+int DisplayCount() { return static_cast<int>(EnumerateAdapters().size()); }
 
-void ReadFrameworkDeviceSettings(DeviceSettings& out)
-{
-    if (FrameworkGetDevice())
-        out = FrameworkGetDeviceSettings();
+void ReadFrameworkDeviceSettings(DeviceSettings& out) {
+    if (FrameworkGetDevice()) out = FrameworkGetDeviceSettings();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Without the data pack there is nothing to show: say so and stop.
     std::string message;
-    if (!OpenMainPak(&message))
-        return 1;
+    if (!OpenMainPak(&message)) return 1;
 
     FrameworkSetCallbacks(ProgramCallbacks());
     FrameworkSetErrorHandler(ReportFrameworkError);

@@ -6,8 +6,7 @@ bool StartupSkip = false;
 
 namespace {
 
-void LoadStep(StartupSteps& steps)
-{
+void LoadStep(StartupSteps& steps) {
     if (AppState == 1) {
         steps.CreateNameRegistry();
         steps.CreateDataLibrary();
@@ -16,22 +15,20 @@ void LoadStep(StartupSteps& steps)
     }
     // The game-side part of the step.
     switch (AppState) {
-    case 1:
-        steps.InstallInputHandler();
-        steps.LoadTextures();
-        steps.SetFont();
-        break;
-    case 5:
-        steps.CreateUIRoot();
-        steps.CreateMain();
-        break;
-    default:
-        break; // 2 and 6 hold pictures on screen; 3 and 4 have no work
+        case 1:
+            steps.InstallInputHandler();
+            steps.LoadTextures();
+            steps.SetFont();
+            break;
+        case 5:
+            steps.CreateUIRoot();
+            steps.CreateMain();
+            break;
+        default: break; // 2 and 6 hold pictures on screen; 3 and 4 have no work
     }
 }
 
-void TakeStep(StartupSteps& steps)
-{
+void TakeStep(StartupSteps& steps) {
     LoadStep(steps);
     StartupHoldTimer = 0.0f;
     ++AppState;
@@ -39,8 +36,7 @@ void TakeStep(StartupSteps& steps)
 
 } // namespace
 
-bool StartupFrameMove(float elapsedSeconds, StartupSteps& steps)
-{
+bool StartupFrameMove(float elapsedSeconds, StartupSteps& steps) {
     if (AppState >= 1 && AppState <= 6) {
         StartupHoldTimer += elapsedSeconds;
         if (StartupSkip && AppState == 2) {
@@ -62,8 +58,7 @@ bool StartupFrameMove(float elapsedSeconds, StartupSteps& steps)
     return AppState == 7;
 }
 
-StartupPicture StartupPictureFor(int appState)
-{
+StartupPicture StartupPictureFor(int appState) {
     StartupPicture picture{};
     if (appState <= 2) {
         picture.image = "GUI/tollbeck.BMP";
@@ -76,20 +71,15 @@ StartupPicture StartupPictureFor(int appState)
     return picture;
 }
 
-void StartupFrameRendered()
-{
-    if (AppState == 0)
-        AppState = 1;
+void StartupFrameRendered() {
+    if (AppState == 0) AppState = 1;
 }
 
-void MarkStartupSkipInput()
-{
-    if (AppState < 7)
-        StartupSkip = true;
+void MarkStartupSkipInput() {
+    if (AppState < 7) StartupSkip = true;
 }
 
-void ResetStartup()
-{
+void ResetStartup() {
     AppState = 0;
     StartupHoldTimer = 0.0f;
     StartupSkip = false;

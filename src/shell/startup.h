@@ -36,9 +36,9 @@ bool StartupFrameMove(float elapsedSeconds, StartupSteps& steps);
 
 // What the frame render shows before state 7.
 struct StartupPicture {
-    const char* image;  // full-screen picture
-    int layout;         // 0 over the square -1..1, 6 fitted to the width
-    bool loadingSign;   // the loading sign in the corner
+    const char* image; // full-screen picture
+    int layout;        // 0 over the square -1..1, 6 fitted to the width
+    bool loadingSign;  // the loading sign in the corner
 };
 StartupPicture StartupPictureFor(int appState);
 

@@ -7,16 +7,13 @@ float UIScale = 1.0f;
 IntPair UIVirtualSize{960, 720};
 double UIAspect = 960.0 / 720.0;
 
-bool UpdateUIScale(int width, int height)
-{
+bool UpdateUIScale(int width, int height) {
     // A minimised window reports an empty back buffer; keeping the last scale
     // avoids a NaN aspect that would poison every projection.
-    if (width <= 0 || height <= 0)
-        return false;
+    if (width <= 0 || height <= 0) return false;
     BackBufferSize = {width, height};
     float m = std::min(static_cast<float>(width) / 880.0f, static_cast<float>(height) / 670.0f);
-    if (m < 0.01f)
-        m = 0.01f;
+    if (m < 0.01f) m = 0.01f;
     if (m >= 1.0f) {
         UIScale = 1.0f;
         UIVirtualSize = {width, height};
@@ -29,15 +26,13 @@ bool UpdateUIScale(int width, int height)
     return true;
 }
 
-FloatPair PixelsToUnits(FloatPair pixels)
-{
+FloatPair PixelsToUnits(FloatPair pixels) {
     const float w = static_cast<float>(UIVirtualSize.x);
     const float h = static_cast<float>(UIVirtualSize.y);
     return {(pixels.x - w / 2.0f) / h * 2.0f, 1.0f - pixels.y / h * 2.0f};
 }
 
-void ResetUIScale()
-{
+void ResetUIScale() {
     BackBufferSize = {0, 0};
     UIScale = 1.0f;
     UIVirtualSize = {960, 720};

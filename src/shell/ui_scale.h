@@ -13,9 +13,9 @@ struct FloatPair {
 };
 
 extern IntPair BackBufferSize;
-extern float UIScale;          // window pixels -> UI virtual pixels
-extern IntPair UIVirtualSize;  // the virtual screen the UI is laid out on
-extern double UIAspect;        // virtual width / virtual height
+extern float UIScale;         // window pixels -> UI virtual pixels
+extern IntPair UIVirtualSize; // the virtual screen the UI is laid out on
+extern double UIAspect;       // virtual width / virtual height
 
 // Recomputes the scale and virtual size for a back buffer of width x height.
 // A zero-size buffer (a minimised window) changes nothing and gives false.

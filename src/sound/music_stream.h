@@ -10,11 +10,10 @@
 // streaming thread: Update, polled once a frame, refills the half the play cursor has just left, so a
 // half (about 3.7 seconds at 44.1 kHz stereo) must outlast the longest ordinary frame. The track is
 // read through the pack layer's music context, so other files can be read meanwhile.
-class CMusicStream
-{
+class CMusicStream {
 public:
-    static constexpr size_t BUFFER_BYTES = 0x140000;          // 1,310,720
-    static constexpr size_t HALF_BYTES = BUFFER_BYTES / 2;    // 655,360
+    static constexpr size_t BUFFER_BYTES = 0x140000;       // 1,310,720
+    static constexpr size_t HALF_BYTES = BUFFER_BYTES / 2; // 655,360
 
     CMusicStream();
     ~CMusicStream();
@@ -68,8 +67,9 @@ private:
     bool m_stopped = true;
     bool m_repeat = false;
     // The opening fill met the end of the track before repeat was known; Play finishes that fill.
-    bool m_fresh = false;          // opened and not played yet
-    bool m_primedToEnd = false;    // the opening fill reached the end, and the decoder was not restarted since
+    bool m_fresh = false; // opened and not played yet
+    bool m_primedToEnd =
+        false; // the opening fill reached the end, and the decoder was not restarted since
     size_t m_primedBytes = 0;
-    std::vector<uint8_t> m_ring;   // what each half holds; allocated at open, not during play
+    std::vector<uint8_t> m_ring; // what each half holds; allocated at open, not during play
 };

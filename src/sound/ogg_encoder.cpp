@@ -4,20 +4,17 @@
 
 namespace {
 
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
-{
+void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<uint8_t> EncodeOggVorbis(const int16_t* samples, size_t frames, int channels, int rate, float quality,
-                                     int serial)
-{
+std::vector<uint8_t> EncodeOggVorbis(const int16_t* samples, size_t frames, int channels, int rate,
+                                     float quality, int serial) {
     std::vector<uint8_t> out;
-    if ((!samples && frames) || channels < 1 || channels > 2 || rate <= 0)
-        return out;
+    if ((!samples && frames) || channels < 1 || channels > 2 || rate <= 0) return out;
 
     vorbis_info info;
     vorbis_info_init(&info);
@@ -41,8 +38,7 @@ std::vector<uint8_t> EncodeOggVorbis(const int16_t* samples, size_t frames, int 
     ogg_stream_packetin(&stream, &headerCode);
     ogg_page page;
     // The headers end on a page of their own, as decoders expect.
-    while (ogg_stream_flush(&stream, &page) != 0)
-        AppendPage(out, page);
+    while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
 
     constexpr size_t kChunk = 4096;
     size_t done = 0;
@@ -50,7 +46,7 @@ std::vector<uint8_t> EncodeOggVorbis(const int16_t* samples, size_t frames, int 
     while (!eos) {
         const size_t n = frames - done < kChunk ? frames - done : kChunk;
         if (n == 0) {
-            vorbis_analysis_wrote(&dsp, 0);   // end of stream
+            vorbis_analysis_wrote(&dsp, 0); // end of stream
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             const int16_t* src = samples + done * size_t(channels);
@@ -68,14 +64,12 @@ std::vector<uint8_t> EncodeOggVorbis(const int16_t* samples, size_t frames, int 
                 ogg_stream_packetin(&stream, &packet);
                 while (!eos && ogg_stream_pageout(&stream, &page) != 0) {
                     AppendPage(out, page);
-                    if (ogg_page_eos(&page))
-                        eos = true;
+                    if (ogg_page_eos(&page)) eos = true;
                 }
             }
         }
         if (n == 0 && !eos) {
-            while (ogg_stream_flush(&stream, &page) != 0)
-                AppendPage(out, page);
+            while (ogg_stream_flush(&stream, &page) != 0) AppendPage(out, page);
             eos = true;
         }
     }

@@ -9,12 +9,11 @@ class CMusicStream;
 
 // Effect ids. The interface alternates the two hover ids so that quick moves can overlap, and the
 // battle-lost horn has a quieter twin for battles heard from afar; each twin has its own buffer.
-enum SoundId : int
-{
+enum SoundId : int {
     SOUND_NONE = 0,
     SOUND_HOVER_A = 1,
     SOUND_HOVER_B = 2,
-    SOUND_PRESS = 3,          // the default click of a widget
+    SOUND_PRESS = 3, // the default click of a widget
     SOUND_COMMAND = 4,
     SOUND_CLOCK = 5,
     SOUND_CHANGE_VIEW = 6,
@@ -33,13 +32,12 @@ enum SoundId : int
     SOUND_FIRE = 19,
 };
 
-inline constexpr int SOUND_ID_COUNT = 20;     // ids 1..19; 0 stays empty
-inline constexpr int MUSIC_TRACK_COUNT = 10;  // tracks 1..10
+inline constexpr int SOUND_ID_COUNT = 20;    // ids 1..19; 0 stays empty
+inline constexpr int MUSIC_TRACK_COUNT = 10; // tracks 1..10
 
-struct SoundEffectEntry
-{
-    const char* file;   // pack name, nullptr for id 0
-    int attenuation;    // hundredths of a decibel added to the effects volume
+struct SoundEffectEntry {
+    const char* file; // pack name, nullptr for id 0
+    int attenuation;  // hundredths of a decibel added to the effects volume
 };
 
 // The effects table by id (index 0 is the empty entry).
@@ -50,8 +48,7 @@ std::string MusicTrackFileName(int track);
 // The program's one sound object: the effect buffers, the music stream and the current track.
 // Create it after the settings are read (start-up state 1), poll UpdateMusic once a frame, call
 // OnFocus when the window gains the focus, and at exit call Shutdown and delete it.
-class CSoundBank
-{
+class CSoundBank {
 public:
     // Opens the default output (silently nothing when there is none).
     CSoundBank();
@@ -81,8 +78,8 @@ public:
 private:
     std::unique_ptr<SoundDevice> m_device;
     std::unique_ptr<CMusicStream> m_music;
-    std::array<SoundBufferId, SOUND_ID_COUNT> m_effects{};   // index 0 stays empty
-    std::array<PcmFormat, SOUND_ID_COUNT> m_formats{};       // kept for the buffers' lifetime
+    std::array<SoundBufferId, SOUND_ID_COUNT> m_effects{}; // index 0 stays empty
+    std::array<PcmFormat, SOUND_ID_COUNT> m_formats{};     // kept for the buffers' lifetime
     int m_currentTrack = 0;
     bool m_registered = false;
 };

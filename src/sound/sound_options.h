@@ -10,14 +10,14 @@
 // slider = ((stored + 10000) / 100)^2 - 10000 with integer division, which gives every whole step
 // k^2 - 10000 back unchanged (a stored -1000 reads back as -1900).
 
-inline constexpr int SOUND_EFFECTS_ON = 1;   // bit 0 of the sound flags
-inline constexpr int SOUND_MUSIC_ON = 2;     // bit 1
+inline constexpr int SOUND_EFFECTS_ON = 1; // bit 0 of the sound flags
+inline constexpr int SOUND_MUSIC_ON = 2;   // bit 1
 inline constexpr int SOUND_FLAGS_START = SOUND_EFFECTS_ON | SOUND_MUSIC_ON;
 
 inline constexpr int SOUND_CHANNEL_EFFECTS = 0;
 inline constexpr int SOUND_CHANNEL_MUSIC = 1;
 
-inline constexpr int VOLUME_SILENT = -10000;   // hundredths of a decibel
+inline constexpr int VOLUME_SILENT = -10000; // hundredths of a decibel
 inline constexpr int VOLUME_FULL = 0;
 inline constexpr int VOLUME_START = -1000;
 

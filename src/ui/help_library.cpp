@@ -4,23 +4,12 @@ namespace {
 HelpLibrary* g_helpLibrary = nullptr;
 } // namespace
 
-HelpLibrary::HelpLibrary()
-{
-    g_helpLibrary = this;
+HelpLibrary::HelpLibrary() { g_helpLibrary = this; }
+
+HelpLibrary::~HelpLibrary() {
+    if (g_helpLibrary == this) g_helpLibrary = nullptr;
 }
 
-HelpLibrary::~HelpLibrary()
-{
-    if (g_helpLibrary == this)
-        g_helpLibrary = nullptr;
-}
+void HelpLibrary::ShowTopic(int topic) { shownTopic = topic; }
 
-void HelpLibrary::ShowTopic(int topic)
-{
-    shownTopic = topic;
-}
-
-HelpLibrary* GetHelpLibrary()
-{
-    return g_helpLibrary;
-}
+HelpLibrary* GetHelpLibrary() { return g_helpLibrary; }

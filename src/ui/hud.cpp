@@ -6,8 +6,7 @@ namespace {
 HUD* g_hud = nullptr;
 } // namespace
 
-void TooltipTracker::SetSubject(int kind, int value)
-{
+void TooltipTracker::SetSubject(int kind, int value) {
     subjectKind = kind;
     subjectValue = value;
 }
@@ -17,8 +16,7 @@ void TooltipTracker::Draw() {}
 
 void Menu::OnCommand(int, int) {}
 
-HUD::HUD()
-{
+HUD::HUD() {
     categoryTabs = new UIRect();
     for (int i = 0; i < 10; ++i) {
         UIRect* tab = new UIRect();
@@ -28,104 +26,72 @@ HUD::HUD()
     AddChild(categoryTabs);
 }
 
-HUD::~HUD()
-{
+HUD::~HUD() {
     delete menu;
-    if (g_hud == this)
-        g_hud = nullptr;
+    if (g_hud == this) g_hud = nullptr;
 }
 
 void HUD::Update() {}
 
-int HUD::GetMenuPage() const
-{
-    return menu ? menu->page : -1;
-}
+int HUD::GetMenuPage() const { return menu ? menu->page : -1; }
 
-void HUD::OpenMenu(int page)
-{
-    if (menu && page != -1)
-        backPage = menu->page;
+void HUD::OpenMenu(int page) {
+    if (menu && page != -1) backPage = menu->page;
     delete menu;
     menu = nullptr;
-    if (page >= 0 && page <= 7)
-        menu = new Menu(page);
+    if (page >= 0 && page <= 7) menu = new Menu(page);
 }
 
-void HUD::OpenMenuReturnTo(int page, int returnTo)
-{
+void HUD::OpenMenuReturnTo(int page, int returnTo) {
     delete menu;
     menu = nullptr;
-    if (page >= 0 && page <= 7)
-        menu = new Menu(page);
+    if (page >= 0 && page <= 7) menu = new Menu(page);
     backPage = returnTo;
 }
 
-void HUD::ShowPanel(int page)
-{
-    PanelPage = page;
-}
+void HUD::ShowPanel(int page) { PanelPage = page; }
 
-bool HUD::IsPanelOpen() const
-{
-    return PanelPage != -1;
-}
+bool HUD::IsPanelOpen() const { return PanelPage != -1; }
 
-bool HUD::ClosePanel()
-{
+bool HUD::ClosePanel() {
     const bool wasOpen = IsPanelOpen();
     PanelPage = -1;
     return wasOpen;
 }
 
-void HUD::SetSideBarPage(int page)
-{
+void HUD::SetSideBarPage(int page) {
     sideBarPage = page;
     selectedCategoryTab = page;
 }
 
-void HUD::ShowPopupMenu(const std::string& markup)
-{
+void HUD::ShowPopupMenu(const std::string& markup) {
     m_popupText = markup;
     m_popupOpen = true;
 }
 
-void HUD::HidePopupMenu()
-{
+void HUD::HidePopupMenu() {
     m_popupOpen = false;
     m_popupText.clear();
 }
 
-bool HUD::IsPopupMenuOpen() const
-{
-    return m_popupOpen;
-}
+bool HUD::IsPopupMenuOpen() const { return m_popupOpen; }
 
-bool HUD::IsCategoryTabVisible(int page) const
-{
+bool HUD::IsCategoryTabVisible(int page) const {
     if (!categoryTabs || page < 0 || page >= static_cast<int>(categoryTabs->Children().size()))
         return false;
     return categoryTabs->Children()[page]->visible;
 }
 
-HUD* GetHUD()
-{
-    return g_hud;
-}
+HUD* GetHUD() { return g_hud; }
 
-HUD* CreateGameAndHUD()
-{
+HUD* CreateGameAndHUD() {
     HUD* hud = new HUD();
     g_hud = hud;
-    if (UIRoot* root = GetUIRoot(); root && root->Root())
-        root->Root()->AddChild(hud);
+    if (UIRoot* root = GetUIRoot(); root && root->Root()) root->Root()->AddChild(hud);
     return hud;
 }
 
-void ClearHUD()
-{
-    g_hud = nullptr;
-}
+void ClearHUD() { g_hud = nullptr; }
 
 // Saving and loading through the menus come with the interface's own work.
 void QuickSave() {}

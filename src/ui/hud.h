@@ -74,13 +74,13 @@ public:
     // Whether the side-bar tab of category page (0, 2, 4, 6, 8) is offered.
     bool IsCategoryTabVisible(int page) const;
 
-    Menu* menu = nullptr;       // the open menu, null when none
-    int backPage = -1;          // the page Back returns to
-    int PanelPage = -1;         // the information panel's page, -1 none
+    Menu* menu = nullptr;           // the open menu, null when none
+    int backPage = -1;              // the page Back returns to
+    int PanelPage = -1;             // the information panel's page, -1 none
     UIRect* categoryTabs = nullptr; // children 0, 2, 4, 6, 8: tabs of those category pages
     int selectedCategoryTab = -1;
     int sideBarPage = -1;
-    unsigned char refresh = 0;  // set to 1 by the game on every tick and daily pass
+    unsigned char refresh = 0; // set to 1 by the game on every tick and daily pass
     TooltipTracker tooltip;
 
 private:

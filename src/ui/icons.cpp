@@ -11,8 +11,7 @@ bool g_iconTableReady = false;
 
 } // namespace
 
-void IconRect::Set(int left, int top, int right, int bottom)
-{
+void IconRect::Set(int left, int top, int right, int bottom) {
     x0 = left, y0 = top, x1 = right, y1 = bottom;
     // Atlas pixels counted from the top; texture v = 0 is the picture's bottom row.
     ua = left / kAtlasPixels;
@@ -23,8 +22,7 @@ void IconRect::Set(int left, int top, int right, int bottom)
     height = float(bottom - top);
 }
 
-void InitIconTable()
-{
+void InitIconTable() {
     for (int i = 0; i < kIconCount; ++i) {
         const int c = (i % 16) * 64, r = (i / 16) * 64;
         if (i == 1)
@@ -37,30 +35,24 @@ void InitIconTable()
     g_iconTableReady = true;
 }
 
-const IconRect& Icon(int n)
-{
-    if (!g_iconTableReady)
-        InitIconTable();
+const IconRect& Icon(int n) {
+    if (!g_iconTableReady) InitIconTable();
     return g_icons[(n >= 0 && n < kIconCount) ? n : 0];
 }
 
-FloatPair IconSize(int n)
-{
+FloatPair IconSize(int n) {
     const IconRect& r = Icon(n);
     return {r.width, r.height};
 }
 
-void DrawIcon(int n, FloatPair position, FloatPair size)
-{
+void DrawIcon(int n, FloatPair position, FloatPair size) {
     const IconRect& r = Icon(n);
     DrawIconQuad(position, size, {r.ua, r.va}, {r.ub, r.vb});
 }
 
-void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1)
-{
+void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1) {
     Texturehandler* textures = Texturehandler::Get();
-    if (!textures)
-        return;
+    if (!textures) return;
     const FloatPair p0 = PixelsToUnits(position);
     const FloatPair p1 = PixelsToUnits({position.x + size.x, position.y});
     const FloatPair p2 = PixelsToUnits({position.x + size.x, position.y + size.y});

@@ -16,7 +16,7 @@ struct IconRect {
 inline constexpr int kIconCount = 80;
 
 void InitIconTable();
-const IconRect& Icon(int n);  // icon 0 for a number outside the table
-FloatPair IconSize(int n);    // in atlas pixels
+const IconRect& Icon(int n); // icon 0 for a number outside the table
+FloatPair IconSize(int n);   // in atlas pixels
 void DrawIcon(int n, FloatPair position, FloatPair size);
 void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1);

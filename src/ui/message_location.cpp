@@ -9,24 +9,18 @@ constexpr int kCommandShowLocation = 67;
 constexpr int kHumanPlayer = 0;
 } // namespace
 
-void AddLocationMessage(const CLoc& location, const std::string& text)
-{
+void AddLocationMessage(const CLoc& location, const std::string& text) {
     // Only towns have an owner; messages about other places never reach the player.
-    if (location.TypeId() != SAVE_TOWN)
-        return;
+    if (location.TypeId() != SAVE_TOWN) return;
     const Town& town = static_cast<const Town&>(location);
-    if (town.Owner != kHumanPlayer)
-        return;
-    std::string line = "<!" + std::to_string(kCommandShowLocation) + "," + std::to_string(town.cell) + ">" +
-                       town.Name + "<!>: ";
-    if (MessageIcon != -1)
-        line += "<&" + std::to_string(MessageIcon) + "> ";
+    if (town.Owner != kHumanPlayer) return;
+    std::string line = "<!" + std::to_string(kCommandShowLocation) + "," +
+                       std::to_string(town.cell) + ">" + town.Name + "<!>: ";
+    if (MessageIcon != -1) line += "<&" + std::to_string(MessageIcon) + "> ";
     line += text;
     AddMessage(line);
 }
 
-void AddLocationMessage(const CLoc* location, const std::string& text)
-{
-    if (location)
-        AddLocationMessage(*location, text);
+void AddLocationMessage(const CLoc* location, const std::string& text) {
+    if (location) AddLocationMessage(*location, text);
 }

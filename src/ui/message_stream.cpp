@@ -10,57 +10,37 @@ constexpr float kNewLineSeconds = 1.0f;
 
 int MessageIcon = -1;
 
-CMessageStream::CMessageStream()
-{
-    g_messageStream = this;
+CMessageStream::CMessageStream() { g_messageStream = this; }
+
+CMessageStream::~CMessageStream() {
+    if (g_messageStream == this) g_messageStream = nullptr;
 }
 
-CMessageStream::~CMessageStream()
-{
-    if (g_messageStream == this)
-        g_messageStream = nullptr;
+void CMessageStream::Update(float realSeconds) {
+    for (Line& line : m_lines) line.age += realSeconds;
 }
 
-void CMessageStream::Update(float realSeconds)
-{
-    for (Line& line : m_lines)
-        line.age += realSeconds;
-}
+void CMessageStream::Clear() { m_lines.clear(); }
 
-void CMessageStream::Clear()
-{
-    m_lines.clear();
-}
-
-void CMessageStream::Add(const std::string& text)
-{
+void CMessageStream::Add(const std::string& text) {
     m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
                                  [&](const Line& line) { return line.text == text; }),
                   m_lines.end());
     m_lines.push_back(Line{text, 0.0f});
 }
 
-void CMessageStream::AppendToLast(const std::string& text)
-{
-    if (m_lines.empty() || m_lines.back().age >= kNewLineSeconds)
-        return;
+void CMessageStream::AppendToLast(const std::string& text) {
+    if (m_lines.empty() || m_lines.back().age >= kNewLineSeconds) return;
     m_lines.back().text += " ";
     m_lines.back().text += text;
 }
 
-CMessageStream* GetMessageStream()
-{
-    return g_messageStream;
+CMessageStream* GetMessageStream() { return g_messageStream; }
+
+void AddMessage(const std::string& text) {
+    if (CMessageStream* stream = GetMessageStream()) stream->Add(text);
 }
 
-void AddMessage(const std::string& text)
-{
-    if (CMessageStream* stream = GetMessageStream())
-        stream->Add(text);
-}
-
-void AppendToLastMessage(const std::string& text)
-{
-    if (CMessageStream* stream = GetMessageStream())
-        stream->AppendToLast(text);
+void AppendToLastMessage(const std::string& text) {
+    if (CMessageStream* stream = GetMessageStream()) stream->AppendToLast(text);
 }

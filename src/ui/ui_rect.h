@@ -6,7 +6,8 @@
 class UIRect {
 public:
     UIRect() = default;
-    UIRect(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
+    UIRect(float x, float y, float width, float height)
+        : x(x), y(y), width(width), height(height) {}
     virtual ~UIRect();
     UIRect(const UIRect&) = delete;
     UIRect& operator=(const UIRect&) = delete;

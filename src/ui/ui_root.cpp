@@ -9,20 +9,12 @@ int g_requestedUISound = -1;
 
 float UIFontHeight = 22.0f;
 
-UIRoot::UIRoot() : m_root(new UIRect())
-{
-    g_uiRoot = this;
-}
+UIRoot::UIRoot() : m_root(new UIRect()) { g_uiRoot = this; }
 
-UIRoot::~UIRoot()
-{
-    Destroy();
-}
+UIRoot::~UIRoot() { Destroy(); }
 
-void UIRoot::Destroy()
-{
-    if (g_uiRoot == this)
-        g_uiRoot = nullptr;
+void UIRoot::Destroy() {
+    if (g_uiRoot == this) g_uiRoot = nullptr;
     delete m_root;
     m_root = nullptr;
 }
@@ -33,36 +25,20 @@ void UIRoot::OnMouseDown(int, int, int) {}
 void UIRoot::OnMouseUp(int, int, int) {}
 void UIRoot::OnMouseMove(int, int) {}
 
-void UIRoot::Update()
-{
-    g_requestedUISound = -1;
+void UIRoot::Update() { g_requestedUISound = -1; }
+
+void UIRoot::Draw() {
+    if (m_root) m_root->Draw(m_root->x, m_root->y);
 }
 
-void UIRoot::Draw()
-{
-    if (m_root)
-        m_root->Draw(m_root->x, m_root->y);
+UIRoot* GetUIRoot() { return g_uiRoot; }
+
+void RequestUISound(int id) {
+    if (id > g_requestedUISound) g_requestedUISound = id;
 }
 
-UIRoot* GetUIRoot()
-{
-    return g_uiRoot;
-}
+int RequestedUISound() { return g_requestedUISound; }
 
-void RequestUISound(int id)
-{
-    if (id > g_requestedUISound)
-        g_requestedUISound = id;
-}
-
-int RequestedUISound()
-{
-    return g_requestedUISound;
-}
-
-void CancelUISound()
-{
-    g_requestedUISound = -1;
-}
+void CancelUISound() { g_requestedUISound = -1; }
 
 void SetHoverItem(int, int, int) {}

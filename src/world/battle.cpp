@@ -2,14 +2,12 @@
 
 Battle::Battle(Combatant* a, Combatant* d) : attacker(a), defender(d) {}
 
-Battle::~Battle()
-{
+Battle::~Battle() {
     delete attacker;
     delete defender;
 }
 
-void Battle::OnObjectRemoved(const void* object)
-{
+void Battle::OnObjectRemoved(const void* object) {
     if (attacker) attacker->ForgetObject(object);
     if (defender) defender->ForgetObject(object);
 }

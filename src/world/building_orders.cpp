@@ -29,7 +29,8 @@ bool Game::UpgradeSelectedBuilding() {
         town->Market->UpdateReserves();
     }
     if (CParticleSystem* particles = CParticleSystem::Get()) {
-        const ParticleVec at{building->Position[0], building->Position[1], building->Position[2] + 1.0f};
+        const ParticleVec at{building->Position[0], building->Position[1],
+                             building->Position[2] + 1.0f};
         particles->Spawn(EMITTER_UPGRADE, at, ParticleVec{0.0f, 0.0f, 1.0f});
     }
     RequestUISound(14);

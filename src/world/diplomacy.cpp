@@ -2,12 +2,10 @@
 
 #include "core/random.h"
 
-Diplomacy::Diplomacy()
-{
+Diplomacy::Diplomacy() {
     for (int& value : pool) value = GameRand();
 }
 
-void Diplomacy::TickCooldown()
-{
+void Diplomacy::TickCooldown() {
     if (cooldown > 0) --cooldown;
 }

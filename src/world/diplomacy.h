@@ -17,8 +17,7 @@ public:
 
     // Opens the message dialog of faction f with the text and an "OK" option. Until the dialog
     // itself exists the request waits here for the interface to show it.
-    void ShowMessageDialog(int faction, const std::string& text)
-    {
+    void ShowMessageDialog(int faction, const std::string& text) {
         messageFaction = faction;
         messageText = text + "\n\n";
     }
@@ -26,7 +25,7 @@ public:
     int messageFaction = -1;
     std::string messageText; // not saved: a dialog open at saving is not reopened
 
-    int cooldown = 0;  // days until the next diplomatic act; 0 ready
+    int cooldown = 0; // days until the next diplomatic act; 0 ready
     int poolIndex = 0;
     std::array<int, 64> pool{};
 };

@@ -43,29 +43,25 @@ namespace {
 Game* g_game = nullptr;
 Main* g_main = nullptr;
 
-float BuildingTypeCost(int type)
-{
+float BuildingTypeCost(int type) {
     const BuildingType* row = GetBuildingType(type);
     return row ? row->Cost : 0.0f;
 }
 
 // Player colours of a new game (RGBA).
 constexpr float kPlayerColours[7][4] = {
-    {0.0f, 0.25f, 1.0f, 1.0f}, {0.75f, 0.0f, 0.75f, 1.0f}, {0.66f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.66f, 0.0f, 1.0f},
-    {1.0f, 0.8f, 0.0f, 1.0f},  {0.0f, 0.8f, 1.0f, 1.0f},   {0.5f, 0.3f, 0.1f, 1.0f},
+    {0.0f, 0.25f, 1.0f, 1.0f}, {0.75f, 0.0f, 0.75f, 1.0f}, {0.66f, 0.0f, 0.0f, 1.0f},
+    {0.0f, 0.66f, 0.0f, 1.0f}, {1.0f, 0.8f, 0.0f, 1.0f},   {0.0f, 0.8f, 1.0f, 1.0f},
+    {0.5f, 0.3f, 0.1f, 1.0f},
 };
 
 } // namespace
 
 Game* GetGame() { return g_game; }
 
-Player* GetPlayer(int n)
-{
-    return g_game ? g_game->GetPlayerChecked(n) : nullptr;
-}
+Player* GetPlayer(int n) { return g_game ? g_game->GetPlayerChecked(n) : nullptr; }
 
-Game::Game()
-{
+Game::Game() {
     g_game = this;
     LoadGoods();
     LoadBuildingTypes();
@@ -82,8 +78,7 @@ Game::Game()
     selectedCaravan = -1;
 }
 
-Game::~Game()
-{
+Game::~Game() {
     Reset();
     DeleteMissionTable();
     delete GetConsequenceList();
@@ -107,8 +102,7 @@ Game::~Game()
     if (g_game == this) g_game = nullptr;
 }
 
-void Game::Reset()
-{
+void Game::Reset() {
     dayClock = 0.0;
     lastYear = -1; // the first update of a new game runs a yearly pass
     lastDay = 0;
@@ -157,20 +151,17 @@ void Game::Reset()
     RenderLocationSceneRebuild = 1;
 }
 
-Town* Game::GetCurrentTown() const
-{
+Town* Game::GetCurrentTown() const {
     if (currentTown < 0 || currentTown >= int(towns.size())) return nullptr;
     return towns[size_t(currentTown)];
 }
 
-Town* Game::GetViewedTown() const
-{
+Town* Game::GetViewedTown() const {
     Town* t = GetCurrentTown();
     return (t && t->cell == selectedCell) ? t : nullptr;
 }
 
-void Game::UpdateCurrentTown()
-{
+void Game::UpdateCurrentTown() {
     const CWorldMap* map = GetWorldMap();
     if (!map || selectedCell <= 0 || selectedCell >= map->CellCount()) return;
     if (!(map->Cell(selectedCell).flags & CELL_TOWN)) return;
@@ -183,19 +174,18 @@ void Game::UpdateCurrentTown()
     }
 }
 
-int Game::CountTowns(int player) const
-{
-    return int(std::count_if(towns.begin(), towns.end(), [player](const Town* t) { return t->Owner == player; }));
-}
-
-int Game::CountLiveTowns(int player) const
-{
+int Game::CountTowns(int player) const {
     return int(std::count_if(towns.begin(), towns.end(),
-                             [player](const Town* t) { return t->Owner == player && t->Level > TownLevelSite; }));
+                             [player](const Town* t) { return t->Owner == player; }));
 }
 
-int Game::CountResourceSites(int player) const
-{
+int Game::CountLiveTowns(int player) const {
+    return int(std::count_if(towns.begin(), towns.end(), [player](const Town* t) {
+        return t->Owner == player && t->Level > TownLevelSite;
+    }));
+}
+
+int Game::CountResourceSites(int player) const {
     int sum = 0;
     for (const Town* t : towns)
         if (t->Owner == player)
@@ -203,8 +193,7 @@ int Game::CountResourceSites(int player) const
     return sum;
 }
 
-void Game::CheckPlayerDefeated(int player)
-{
+void Game::CheckPlayerDefeated(int player) {
     Player* p = GetPlayerChecked(player);
     if (!p || p->defeated) return;
     if (CountTowns(player) > 0) return;
@@ -214,8 +203,7 @@ void Game::CheckPlayerDefeated(int player)
     RaiseScenarioEvent(EVENT_FACTION_DEFEATED, player);
 }
 
-Unit* Game::FindUnitNear(WorldPos point, bool humanOnly) const
-{
+Unit* Game::FindUnitNear(WorldPos point, bool humanOnly) const {
     Unit* best = nullptr;
     float bestDistance = 1.0f;
     const float window = UnitSightingWindow();
@@ -237,8 +225,7 @@ Unit* Game::FindUnitNear(WorldPos point, bool humanOnly) const
 
 int Game::GetYear() const { return 1696 + 3 * MissionIndex + lastYear; }
 
-int Game::GetCursorCategory() const
-{
+int Game::GetCursorCategory() const {
     if (buildCursor >= 0) {
         const int type = BuildKeyType(buildCursor);
         if (type >= 0 && type < 38)
@@ -248,26 +235,22 @@ int Game::GetCursorCategory() const
     return hud ? hud->selectedCategoryTab : -1;
 }
 
-bool Game::IsPlacingBuilding() const
-{
+bool Game::IsPlacingBuilding() const {
     if (!GetViewedTown() || PointerOverUI) return false;
     const int type = BuildKeyType(buildCursor);
     return type >= 0 && type <= 45;
 }
 
-Player* Game::GetPlayerChecked(int n) const
-{
+Player* Game::GetPlayerChecked(int n) const {
     if (n < 0 || n > 6 || n >= int(players.size())) return nullptr;
     return players[size_t(n)];
 }
 
-PlayerHuman* Game::GetHuman() const
-{
+PlayerHuman* Game::GetHuman() const {
     return players.empty() ? nullptr : dynamic_cast<PlayerHuman*>(players[0]);
 }
 
-void Game::SetViewMode(int mode, bool smooth)
-{
+void Game::SetViewMode(int mode, bool smooth) {
     tradeGood = -1;
     if (mode == VIEW_WORLDMAP && viewMode == VIEW_LOCATION) FogSnap = true;
     if (mode != viewMode) RequestUISound(6);
@@ -292,8 +275,7 @@ void Game::SetViewMode(int mode, bool smooth)
     buildCursor = BUILD_CURSOR_NONE;
 }
 
-void Game::SelectBuildingOfType(int type)
-{
+void Game::SelectBuildingOfType(int type) {
     Town* town = GetCurrentTown();
     if (!town) return;
     if (viewMode != VIEW_LOCATION) SetViewMode(VIEW_LOCATION, true);
@@ -306,8 +288,7 @@ void Game::SelectBuildingOfType(int type)
     }
 }
 
-void Game::SelectNextBuilding(int step, bool otherType)
-{
+void Game::SelectNextBuilding(int step, bool otherType) {
     Town* town = GetCurrentTown();
     if (!town || town->Buildings.empty()) return;
     if (viewMode != VIEW_LOCATION) SetViewMode(VIEW_LOCATION, true);
@@ -318,8 +299,9 @@ void Game::SelectNextBuilding(int step, bool otherType)
     const int n = int(list.size());
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&list](int a, int b) { return list[size_t(a)]->Type < list[size_t(b)]->Type; });
+    std::stable_sort(order.begin(), order.end(), [&list](int a, int b) {
+        return list[size_t(a)]->Type < list[size_t(b)]->Type;
+    });
 
     int pos = 0;
     for (int i = 0; i < n; ++i)
@@ -345,8 +327,7 @@ void Game::SelectNextBuilding(int step, bool otherType)
     }
 }
 
-void Game::OnObjectRemoved(const void* object)
-{
+void Game::OnObjectRemoved(const void* object) {
     for (Town* t : towns) t->OnObjectRemoved(object);
     for (Unit* u : units) u->ForgetObject(object);
     for (auto& list : battles)
@@ -357,16 +338,14 @@ void Game::OnObjectRemoved(const void* object)
         if (p && p->pendingUnit == object) p->pendingUnit = nullptr;
 }
 
-void Game::DeleteUnit(Unit* unit)
-{
+void Game::DeleteUnit(Unit* unit) {
     if (!unit) return;
     OnObjectRemoved(unit);
     units.remove(unit);
     delete unit;
 }
 
-void Game::CreatePlayers()
-{
+void Game::CreatePlayers() {
     players.push_back(new PlayerHuman);
     auto* rebels = new PlayerAI(1);
     rebels->SetName("Rebels");
@@ -377,16 +356,14 @@ void Game::CreatePlayers()
         for (size_t k = 0; k < 4; ++k) players[i]->colour[k] = kPlayerColours[i][k];
 }
 
-Battle* Game::StartBattle(Combatant* attacker, Combatant* defender)
-{
+Battle* Game::StartBattle(Combatant* attacker, Combatant* defender) {
     auto* battle = new Battle(attacker, defender);
     const bool humanSide = (attacker && attacker->owner == 0) || (defender && defender->owner == 0);
     battles[humanSide ? 0 : 1].push_back(battle);
     return battle;
 }
 
-WorldPos GetMouseMapPos()
-{
+WorldPos GetMouseMapPos() {
     const HUD* hud = GetHUD();
     const WorldPos nowhere{-1e9f, -1e9f};
     if (hud && hud->IsPanelOpen()) return nowhere;
@@ -397,20 +374,19 @@ WorldPos GetMouseMapPos()
     return WorldPos{o[0] - d[0] * t, o[1] - d[1] * t};
 }
 
-Main::Main()
-{
+Main::Main() {
     new Game;
     CreateGameAndHUD();
     StartMission(0, true, true);
     // Setting up the title-screen world clicks no button: nothing it asked to play is heard.
     CancelUISound();
-    if (Game* game = GetGame()) game->missionState = MISSION_LOST; // the title screen is not a mission
+    if (Game* game = GetGame())
+        game->missionState = MISSION_LOST; // the title screen is not a mission
     if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_TITLE);
     g_main = this;
 }
 
-Main::~Main()
-{
+Main::~Main() {
     g_main = nullptr;
     delete g_game;
     g_game = nullptr;

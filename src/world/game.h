@@ -70,8 +70,8 @@ public:
     void Reset();
 
     // --- look-ups
-    Town* GetCurrentTown() const;   // null for a stale or negative index
-    Town* GetViewedTown() const;    // the current town while the location view shows it
+    Town* GetCurrentTown() const; // null for a stale or negative index
+    Town* GetViewedTown() const;  // the current town while the location view shows it
     void UpdateCurrentTown();
     Unit* GetSelectedUnit() const { return selectedUnit; }
     int CountTowns(int player) const;
@@ -134,25 +134,25 @@ public:
     int cursorRotation = 2;       // 0-3
     Unit* selectedUnit = nullptr; // not owned
     int orderMode = ORDER_NONE;
-    double dayClock = 0.0;        // days; the whole part is the day number
+    double dayClock = 0.0; // days; the whole part is the day number
     int startDay = 0;
     int lastDay = 0;
     int lastMonth = 0;
-    int lastYear = 0;             // whole years elapsed; -1 after Reset
-    int reportPeriod = 0;         // 0 month, 1 year, 2 all time
-    int reportScope = 4;          // 3 current town, 4 whole faction
+    int lastYear = 0;     // whole years elapsed; -1 after Reset
+    int reportPeriod = 0; // 0 month, 1 year, 2 all time
+    int reportScope = 4;  // 3 current town, 4 whole faction
     int reportSector = 4;
-    int yearlyRandom = 2;         // 0-4, drawn each new year
+    int yearlyRandom = 2; // 0-4, drawn each new year
     int selectedCaravan = -1;
-    float dayStep = 0.0f;         // transient: days added this frame
+    float dayStep = 0.0f; // transient: days added this frame
     int hoverCellX = 0, hoverCellY = 0;
     int hoverSiteX = 0, hoverSiteY = 0;
     int tradeGood = -1;
     bool caravanListShown = true;
     Diplomacy diplomacy;
-    std::vector<Town*> towns;     // owned, in founding order
-    std::vector<CLoc*> camps;     // owned bandit camps
-    std::list<Unit*> units;       // owned
+    std::vector<Town*> towns;      // owned, in founding order
+    std::vector<CLoc*> camps;      // owned bandit camps
+    std::list<Unit*> units;        // owned
     std::list<Battle*> battles[2]; // owned: [0] with the human as a side, [1] the others
     std::vector<RaidSite> raidSites;
     std::vector<MapMarker> markers;

@@ -16,8 +16,7 @@ constexpr float kAnimFactor[4] = {0.0f, 1.0f, 1.5f, 2.0f};
 constexpr float kSecondFactor[4] = {0.0f, 0.1f, 1.0f, 4.0f};
 constexpr double kClockWrap = 18000.0;
 
-uint32_t SteadyMilliseconds()
-{
+uint32_t SteadyMilliseconds() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -49,8 +48,7 @@ KeyHeldQuery g_keyHeld = FrameworkKeyHeld;
 
 // Speeds climb gently to the fastest level so a jump does not throw the world forward in one
 // frame; slower targets (and everything under 30) are taken at once.
-float Ease(float& current, float target, float frameSeconds)
-{
+float Ease(float& current, float target, float frameSeconds) {
     if (target < current || target < 30.0f) {
         current = target;
     } else {
@@ -63,8 +61,7 @@ float Ease(float& current, float target, float frameSeconds)
 
 } // namespace
 
-void SetGameSpeed(int level)
-{
+void SetGameSpeed(int level) {
     if (level == 4) {
         g_clock.chosenLevel = 3;
         g_clock.oneShot = true;
@@ -76,8 +73,7 @@ void SetGameSpeed(int level)
 
 int GetChosenGameSpeed() { return g_clock.chosenLevel; }
 
-bool IsGamePaused()
-{
+bool IsGamePaused() {
     if (const Game* game = GetGame(); game && game->orderMode != ORDER_NONE) return true;
     if (const HUD* hud = GetHUD()) {
         if (hud->PanelPage != -1) return true;
@@ -86,23 +82,20 @@ bool IsGamePaused()
     return false;
 }
 
-int GetGameSpeed()
-{
+int GetGameSpeed() {
     if (IsGamePaused()) return 0;
     if (g_keyHeld(vk::Tab)) return 3;
     const int level = g_clock.chosenLevel;
     return (level < 0) ? 0 : (level > 3 ? 3 : level);
 }
 
-void EndFastForward()
-{
+void EndFastForward() {
     if (g_clock.oneShot) SetGameSpeed(1);
 }
 
 void FreezeGameTime() { g_clock.freeze = 0.1f; }
 
-void UpdateGameClock()
-{
+void UpdateGameClock() {
     ClockState& c = g_clock;
     const uint32_t now = g_timer();
     if (!c.haveReading) {
@@ -143,10 +136,7 @@ double GetSlowTime() { return g_clock.secondClock; }
 int GetAnimPhase() { return g_clock.animPhase; }
 bool IsAnimPhaseChanged() { return g_clock.phaseChanged; }
 
-int MissionStartDay(int chapter)
-{
-    return int((uint32_t(chapter) * 127334567u) % 360u);
-}
+int MissionStartDay(int chapter) { return int((uint32_t(chapter) * 127334567u) % 360u); }
 
 void SetGameClockTimer(MillisecondTimer timer) { g_timer = timer ? timer : SteadyMilliseconds; }
 void SetGameClockKeyQuery(KeyHeldQuery query) { g_keyHeld = query ? query : FrameworkKeyHeld; }

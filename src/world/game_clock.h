@@ -6,17 +6,17 @@
 
 // Speed levels: 0 paused, 1 normal, 2 fast, 3 fastest; SetGameSpeed(4) is a one-shot level 3.
 void SetGameSpeed(int level);
-int GetGameSpeed();          // the effective level: 0 while paused, 3 while Tab is held
-int GetChosenGameSpeed();    // the level the player chose
+int GetGameSpeed();       // the effective level: 0 while paused, 3 while Tab is held
+int GetChosenGameSpeed(); // the level the player chose
 bool IsGamePaused();
-void EndFastForward();       // back to level 1 when the one-shot flag is set
-void FreezeGameTime();       // game time stands still for 0.1 real seconds
+void EndFastForward(); // back to level 1 when the one-shot flag is set
+void FreezeGameTime(); // game time stands still for 0.1 real seconds
 
 // Once per frame, first thing of the game frame.
 void UpdateGameClock();
 
 float GetFrameSeconds();
-float GetGameDelta();        // frame seconds x eased game factor; 0 while frozen
+float GetGameDelta(); // frame seconds x eased game factor; 0 while frozen
 float GetAnimDelta();
 double GetAnimTime();
 double GetSlowTime();

@@ -12,8 +12,7 @@
 
 namespace {
 // Figures far beyond any real game are held at the ends of the 32-bit range.
-int32_t ToInt32(double v)
-{
+int32_t ToInt32(double v) {
     if (!(v == v)) return 0;
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
@@ -21,14 +20,12 @@ int32_t ToInt32(double v)
 }
 } // namespace
 
-GameStats& GetGameStats()
-{
+GameStats& GetGameStats() {
     static GameStats stats;
     return stats;
 }
 
-void GameStats::Serialize(SArc& archive)
-{
+void GameStats::Serialize(SArc& archive) {
     int32_t count = kCount;
     archive.Serialize4(&count);
     if (!archive.IsLoading()) {
@@ -52,8 +49,7 @@ void GameStats::Serialize(SArc& archive)
     for (int32_t i = n < 0 ? 0 : n; i < kCount; ++i) m_values[std::size_t(i)] = 0.0f;
 }
 
-float GetTownAssetValue(const Town* town)
-{
+float GetTownAssetValue(const Town* town) {
     if (!town) return 0.0f;
     float value = 0.0f;
     for (const Building* b : town->Buildings) {
@@ -63,8 +59,7 @@ float GetTownAssetValue(const Town* town)
     return value;
 }
 
-float GetPlayerAssetValue(int player)
-{
+float GetPlayerAssetValue(int player) {
     const Game* game = GetGame();
     if (!game) return 0.0f;
     float value = 0.0f;
@@ -73,16 +68,14 @@ float GetPlayerAssetValue(int player)
     return value;
 }
 
-float GetHumanWealth()
-{
+float GetHumanWealth() {
     const PlayerHuman* human = GetHumanPlayer();
     const double cash = human ? std::trunc(human->cash) : 0.0;
     const double wealth = std::trunc(cash + double(GetPlayerAssetValue(0)));
     return float(wealth - (human ? human->loanBalance : 0));
 }
 
-float GetHumanPopularity()
-{
+float GetHumanPopularity() {
     const PlayerHuman* human = GetHumanPlayer();
     const Game* game = GetGame();
     if (!human || !game || human->population < 1.0f) return 0.0f;
@@ -95,8 +88,7 @@ float GetHumanPopularity()
     return sum * 100.0f / human->population;
 }
 
-void PlayerStats::Collect()
-{
+void PlayerStats::Collect() {
     const PlayerHuman* human = GetHumanPlayer();
     population = human ? ToInt32(human->population) : 0;
     income = human ? ToInt32(human->ledger.Get(LedgerLastYear).Income(LedgerTotal).Total) : 0;
@@ -108,8 +100,7 @@ void PlayerStats::Collect()
     stats.Set(79, float(popularity));
 }
 
-int PlayerStats::GetScore() const
-{
+int PlayerStats::GetScore() const {
     // 32-bit arithmetic with truncating division; int64 keeps an overflow defined, and the
     // conversion back wraps as the 32-bit sum would.
     const int64_t first = (int64_t(population) + 500) * (int64_t(popularity) - 50);

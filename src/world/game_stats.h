@@ -14,12 +14,10 @@ class GameStats {
 public:
     static constexpr int kCount = 123;
     float Get(int i) const { return (i >= 0 && i < kCount) ? m_values[std::size_t(i)] : 0.0f; }
-    void Add(int i, float x)
-    {
+    void Add(int i, float x) {
         if (i >= 0 && i < kCount) m_values[std::size_t(i)] += x;
     }
-    void Set(int i, float x)
-    {
+    void Set(int i, float x) {
         if (i >= 0 && i < kCount) m_values[std::size_t(i)] = x;
     }
     void Clear() { m_values.fill(0.0f); }

@@ -29,13 +29,11 @@ namespace {
 
 PassTrace g_trace = nullptr;
 
-void Trace(const char* step)
-{
+void Trace(const char* step) {
     if (g_trace) g_trace(step);
 }
 
-void MarkHudRefresh()
-{
+void MarkHudRefresh() {
     if (HUD* hud = GetHUD()) hud->refresh = 1;
 }
 
@@ -43,8 +41,7 @@ void MarkHudRefresh()
 
 void SetPassTrace(PassTrace trace) { g_trace = trace; }
 
-void Game::Update()
-{
+void Game::Update() {
     Trace("update.pointer");
     HUD* hud = GetHUD();
     if (viewMode == VIEW_WORLDMAP) {
@@ -108,8 +105,7 @@ void Game::Update()
     }
 }
 
-void Game::Tick()
-{
+void Game::Tick() {
     Trace("tick.hud");
     MarkHudRefresh();
     Trace("tick.goals");
@@ -151,8 +147,7 @@ void Game::Tick()
     }
 }
 
-void Game::UpdateUnits(float days)
-{
+void Game::UpdateUnits(float days) {
     for (Unit* u : units) u->Move(days);
     const PlayerHuman* human = GetHuman();
     const Unit* pending = human ? human->pendingUnit : nullptr;
@@ -170,8 +165,7 @@ void Game::UpdateUnits(float days)
     }
 }
 
-void Game::UpdateBattles()
-{
+void Game::UpdateBattles() {
     for (auto& list : battles) {
         for (Battle* b : list) b->Update();
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -185,8 +179,7 @@ void Game::UpdateBattles()
     }
 }
 
-void Game::UpdateDaily()
-{
+void Game::UpdateDaily() {
     Trace("daily.hud");
     MarkHudRefresh();
 
@@ -197,7 +190,8 @@ void Game::UpdateDaily()
     for (Player* p : players) p->population = 0.0f;
     for (Town* t : towns) {
         if (Player* owner = GetPlayerChecked(t->Owner))
-            owner->population += t->ClassCount(PopSlaves) + t->ClassCount(PopCitizens) + t->ClassCount(PopNobles);
+            owner->population +=
+                t->ClassCount(PopSlaves) + t->ClassCount(PopCitizens) + t->ClassCount(PopNobles);
     }
 
     Trace("daily.towns");
@@ -242,8 +236,7 @@ void Game::UpdateDaily()
     UpdateTiers();
 }
 
-void Game::RemoveDeadTowns()
-{
+void Game::RemoveDeadTowns() {
     for (int i = int(towns.size()) - 1; i >= 0; --i) {
         if (i >= int(towns.size())) continue;
         const Town* t = towns[size_t(i)];
@@ -251,8 +244,7 @@ void Game::RemoveDeadTowns()
     }
 }
 
-void Game::DestroyTown(int index)
-{
+void Game::DestroyTown(int index) {
     Town* town = towns[size_t(index)];
     AddMessage(town->Name + " Destroyed");
     if (index == currentTown) {
@@ -274,8 +266,7 @@ void Game::DestroyTown(int index)
     }
 }
 
-void Game::UpdateTiers()
-{
+void Game::UpdateTiers() {
     int n = 0;
     for (Town* t : towns) {
         if (t->Owner == 0) continue;
@@ -286,13 +277,31 @@ void Game::UpdateTiers()
     }
     int a = 0, b = 0;
     switch (n) {
-    case 1: a = 0; b = 0; break;
-    case 2: a = 0; b = 1; break;
-    case 3:
-    case 4: a = 1; b = 2; break;
-    case 5: a = 1; b = 3; break;
-    case 6: a = 2; b = 4; break;
-    default: a = n / 3; b = 2 * n / 3; break;
+        case 1:
+            a = 0;
+            b = 0;
+            break;
+        case 2:
+            a = 0;
+            b = 1;
+            break;
+        case 3:
+        case 4:
+            a = 1;
+            b = 2;
+            break;
+        case 5:
+            a = 1;
+            b = 3;
+            break;
+        case 6:
+            a = 2;
+            b = 4;
+            break;
+        default:
+            a = n / 3;
+            b = 2 * n / 3;
+            break;
     }
     for (Town* t : towns) {
         if (t->DefenceTarget <= 0) continue;
@@ -303,8 +312,7 @@ void Game::UpdateTiers()
     }
 }
 
-void Game::UpdateMonthly()
-{
+void Game::UpdateMonthly() {
     Trace("monthly.towns");
     for (Town* t : towns)
         if (t->Level > TownLevelSite) t->UpdateMonthly();
@@ -319,8 +327,7 @@ void Game::UpdateMonthly()
     if (Scenario* s = GetCurrentScenario()) s->OnNewMonth();
 }
 
-void Game::UpdateYearly()
-{
+void Game::UpdateYearly() {
     Trace("yearly.message");
     AddMessage("New Year " + std::to_string(GetYear()));
     Trace("yearly.random");
@@ -336,8 +343,7 @@ void Game::UpdateYearly()
     if (Scenario* s = GetCurrentScenario()) s->OnNewYear();
 }
 
-void Game::UpdatePlayTime(float frameSeconds)
-{
+void Game::UpdatePlayTime(float frameSeconds) {
     if (missionState != MISSION_RUNNING) return;
     idleSeconds += frameSeconds;
     if (idleSeconds >= 300.0f) {

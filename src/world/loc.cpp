@@ -5,8 +5,7 @@
 #include "economy/town.h"
 #include "world/camp.h"
 
-void CLoc::Serialize(SArc& archive)
-{
+void CLoc::Serialize(SArc& archive) {
     archive.Serialize4(&kind);
     archive.Serialize4(&cell);
     // The marks travel as a counted byte block; any other count is a damaged file.
@@ -19,26 +18,23 @@ void CLoc::Serialize(SArc& archive)
     archive.Raw(targetMarks.data(), 1, targetMarks.size());
 }
 
-CLoc* CreateLocation(int saveTypeId)
-{
+CLoc* CreateLocation(int saveTypeId) {
     switch (saveTypeId) {
-    case SAVE_TOWN: return new Town;
-    case SAVE_CAMP: return new Camp;
-    case SAVE_SUPPLY_POINT: return new SupplyPoint;
-    default: return nullptr;
+        case SAVE_TOWN: return new Town;
+        case SAVE_CAMP: return new Camp;
+        case SAVE_SUPPLY_POINT: return new SupplyPoint;
+        default: return nullptr;
     }
 }
 
-ScreenUnits PixelToScreenUnits(float x, float y, int screenWidth, int screenHeight)
-{
+ScreenUnits PixelToScreenUnits(float x, float y, int screenWidth, int screenHeight) {
     if (screenHeight <= 0) return ScreenUnits{};
     const float w = float(screenWidth);
     const float h = float(screenHeight);
     return ScreenUnits{(x - w * 0.5f) / h * 2.0f, 1.0f - y / h * 2.0f};
 }
 
-float PixelSizeToScreenUnits(float size, int screenHeight)
-{
+float PixelSizeToScreenUnits(float size, int screenHeight) {
     if (screenHeight <= 0) return 0.0f;
     return size / float(screenHeight) * 2.0f;
 }

@@ -58,7 +58,7 @@ public:
     virtual void SerializeReferences(SArc& /*archive*/) {}
     virtual int TypeId() const { return SAVE_LOC; }
 
-    int kind = 0;  // LocationKind, set when the world map binds the location
+    int kind = 0; // LocationKind, set when the world map binds the location
     int cell = -1;
     std::array<uint8_t, 8> targetMarks{}; // TargetMark per player index 0-7
 };

@@ -9,8 +9,7 @@
 #include "render/picking.h"
 #include "world/loc.h"
 
-void DrawTextAtPixel(const char* format, float x, float y, float size, float wrapWidth, ...)
-{
+void DrawTextAtPixel(const char* format, float x, float y, float size, float wrapWidth, ...) {
     if (!format) return;
     va_list args;
     va_start(args, wrapWidth);
@@ -26,14 +25,12 @@ void DrawTextAtPixel(const char* format, float x, float y, float size, float wra
                        PixelSizeToScreenUnits(wrapWidth, ScreenSize.height));
 }
 
-void DrawCentredTextAtPixel(const std::string& text, float x, float y, float size)
-{
+void DrawCentredTextAtPixel(const std::string& text, float x, float y, float size) {
     const ScreenUnits p = PixelToScreenUnits(x, y, ScreenSize.width, ScreenSize.height);
     Font::DrawCentred(text, p.x, p.y, PixelSizeToScreenUnits(size, ScreenSize.height));
 }
 
-void DrawRightTextAtPixel(const std::string& text, float x, float y, float size)
-{
+void DrawRightTextAtPixel(const std::string& text, float x, float y, float size) {
     const ScreenUnits p = PixelToScreenUnits(x, y, ScreenSize.width, ScreenSize.height);
     Font::DrawRight(text, p.x, p.y, PixelSizeToScreenUnits(size, ScreenSize.height));
 }

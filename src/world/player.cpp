@@ -28,8 +28,10 @@ constexpr const char* kFinalWarningText =
     "LOAN DEFAULT\n\n<#f00>FINAL WARNING<#>\n\nAgain you have failed to meet your obligations.\n\n"
     "Your position as Governor is under review...";
 constexpr const char* kMissionFailedText =
-    "MISSION FAILED!\n\nYou have lost control of your finances and your position as Governor is hereby "
-    "terminated.\n\nThe bank will appoint a new Governor to salvage what is left of your squandered wealth."
+    "MISSION FAILED!\n\nYou have lost control of your finances and your position as Governor is "
+    "hereby "
+    "terminated.\n\nThe bank will appoint a new Governor to salvage what is left of your "
+    "squandered wealth."
     "\n\nGAME OVER";
 } // namespace
 
@@ -37,16 +39,14 @@ constexpr const char* kMissionFailedText =
 
 Player::Player(int idx) : index(idx) {}
 
-void Player::SetName(const std::string& text)
-{
+void Player::SetName(const std::string& text) {
     name = text;
     nameIndex = FactionNameIndex(text);
 }
 
 void Player::UpdateDaily() { DispatchPatrols(); }
 
-void Player::DispatchPatrols()
-{
+void Player::DispatchPatrols() {
     CWorldMap* map = GetWorldMap();
     Game* game = GetGame();
     if (!map || !game || index < 0 || index > 7) return;
@@ -67,8 +67,7 @@ void Player::DispatchPatrols()
     }
 }
 
-void Player::Serialize(SArc& archive)
-{
+void Player::Serialize(SArc& archive) {
     archive.Serialize4(&index);
     archive.Serialize4(&nameIndex);
     archive.Serialize4(&population);
@@ -89,21 +88,18 @@ void Player::SerializeReferences(SArc& archive) { archive.SerializePointer(&pend
 
 // --- PlayerHuman
 
-PlayerHuman::PlayerHuman() : Player(0)
-{
+PlayerHuman::PlayerHuman() : Player(0) {
     defeated = false;
     name = "Burgundy";
     nameIndex = FactionNameIndex(name);
     g_human = this;
 }
 
-PlayerHuman::~PlayerHuman()
-{
+PlayerHuman::~PlayerHuman() {
     if (g_human == this) g_human = nullptr;
 }
 
-void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::string& label)
-{
+void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::string& label) {
     if (std::fabs(amount) < 1e-9f) return;
     if (sector >= 0) {
         if (town && town->Economy) town->Economy->ledger.Post(amount, sector, label);
@@ -112,20 +108,17 @@ void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::stri
     cash += amount;
 }
 
-float GetLoanInterestRate()
-{
+float GetLoanInterestRate() {
     const TechTree* tree = GetTechTree();
     if (tree && tree->Level(21) >= 1) return tree->LevelBonus(21);
     return 0.07f;
 }
 
-int PlayerHuman::GetMonthlyInterest() const
-{
+int PlayerHuman::GetMonthlyInterest() const {
     return int(GetLoanInterestRate() * float(loanBalance) / 12.0f);
 }
 
-void PlayerHuman::ChangeLoan(int amount)
-{
+void PlayerHuman::ChangeLoan(int amount) {
     if (amount < 0) {
         // Nothing owed, nothing to repay; never more than the balance, or the bank would start
         // paying interest to the player.
@@ -142,49 +135,48 @@ void PlayerHuman::ChangeLoan(int amount)
     loanBalance += amount;
 }
 
-int PlayerHuman::LoanOffer() const
-{
+int PlayerHuman::LoanOffer() const {
     const int a = TownLevelCost(loanCount);
     return GetHumanWealth() < float(a) ? 0 : a;
 }
 
-int PlayerHuman::RepayOffer() const
-{
+int PlayerHuman::RepayOffer() const {
     if (loanCount < 1 || loanBalance <= 0) return 0;
     return std::min(TownLevelCost(loanCount - 1), loanBalance);
 }
 
-std::string PlayerHuman::LoanPanelText(float ownerCash) const
-{
+std::string PlayerHuman::LoanPanelText(float ownerCash) const {
     std::string text = "Debts:\t\t$" + MoneyText(loanBalance) + "\n\nInterest/Month:\t\t$" +
-                       MoneyText(GetMonthlyInterest()) + "\tRate: " +
-                       std::to_string(int(GetLoanInterestRate() * 100.0f)) + "%\n\n\n";
+                       MoneyText(GetMonthlyInterest()) +
+                       "\tRate: " + std::to_string(int(GetLoanInterestRate() * 100.0f)) + "%\n\n\n";
     const int a = LoanOffer();
     if (a == 0)
         text += "\t\tNo loans available at this time.\n\n";
     else
-        text += "\t\t<!69," + std::to_string(a) + ">Withdraw Loan\t\t\t\t<r>$" + MoneyText(a) + "<!>\n\n";
+        text += "\t\t<!69," + std::to_string(a) + ">Withdraw Loan\t\t\t\t<r>$" + MoneyText(a) +
+                "<!>\n\n";
     const int r = RepayOffer();
     if (r == 0)
         text += "\n\n";
     else if (ownerCash < float(r))
         text += "\t\tInsufficient funds to repay loan.\t\t\t\t<r>$" + MoneyText(r) + "\n\n";
     else
-        text += "\t\t<!69," + std::to_string(-r) + ">Repay Loan\t\t\t\t<r>$" + MoneyText(r) + "<!>\n\n";
+        text +=
+            "\t\t<!69," + std::to_string(-r) + ">Repay Loan\t\t\t\t<r>$" + MoneyText(r) + "<!>\n\n";
     return text;
 }
 
-void PlayerHuman::UpdateDaily()
-{
+void PlayerHuman::UpdateDaily() {
     Player::UpdateDaily();
     AdvanceSurvey();
 }
 
-void PlayerHuman::AdvanceSurvey()
-{
+void PlayerHuman::AdvanceSurvey() {
     CWorldMap* map = GetWorldMap();
     if (!map) return;
-    auto open = [](const Sector* s) { return s && s->surveyMarks > 0 && (s->surveyFlags & 3) != 3; };
+    auto open = [](const Sector* s) {
+        return s && s->surveyMarks > 0 && (s->surveyFlags & 3) != 3;
+    };
     int n = 0;
     for (const Sector* s : map->sectors)
         if (open(s)) ++n;
@@ -198,8 +190,7 @@ void PlayerHuman::AdvanceSurvey()
     }
 }
 
-void PlayerHuman::UpdateMonthly()
-{
+void PlayerHuman::UpdateMonthly() {
     const int interest = GetMonthlyInterest();
     // Without a debt nothing falls due, whatever the cash: a player in the red but owing nothing
     // has missed no payment.
@@ -227,16 +218,14 @@ void PlayerHuman::UpdateMonthly()
     stats.Collect();
 }
 
-void PlayerHuman::UpdateYearly()
-{
+void PlayerHuman::UpdateYearly() {
     ledger.RollYear();
     PlayerStats stats;
     stats.Collect();
     history.push_back(stats);
 }
 
-void PlayerHuman::Serialize(SArc& archive)
-{
+void PlayerHuman::Serialize(SArc& archive) {
     Player::Serialize(archive);
     float money = float(cash);
     archive.Serialize4(&money);
@@ -268,8 +257,8 @@ void PlayerHuman::Serialize(SArc& archive)
 
 // --- PlayerAI
 
-void PlayerAI::AddMoney(Town* /*town*/, float amount, int /*sector*/, const std::string& /*label*/)
-{
+void PlayerAI::AddMoney(Town* /*town*/, float amount, int /*sector*/,
+                        const std::string& /*label*/) {
     if (std::fabs(amount) < 1e-9f) return;
     if (amount > 0.0f)
         incomeTotal += amount;
@@ -277,8 +266,7 @@ void PlayerAI::AddMoney(Town* /*town*/, float amount, int /*sector*/, const std:
         expenseTotal += -amount;
 }
 
-void PlayerAI::Serialize(SArc& archive)
-{
+void PlayerAI::Serialize(SArc& archive) {
     Player::Serialize(archive);
     archive.Serialize4(&incomeTotal);
     archive.Serialize4(&expenseTotal);
@@ -295,8 +283,7 @@ void PlayerAI::Serialize(SArc& archive)
 
 PlayerHuman* GetHumanPlayer() { return g_human; }
 
-Player* PlayerFactory(int saveType)
-{
+Player* PlayerFactory(int saveType) {
     if (saveType == 8) return new PlayerHuman;
     if (saveType == 9) return new PlayerAI(-1);
     return nullptr;

@@ -51,12 +51,12 @@ public:
 
     int index = -1;
     int nameIndex = -1;
-    float population = 0.0f;  // Slaves + Citizens + Nobles of its towns, recounted daily
+    float population = 0.0f; // Slaves + Citizens + Nobles of its towns, recounted daily
     bool defeated = true;
     Unit* pendingUnit = nullptr; // not owned
     std::string name;
     std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 1.0f}; // RGBA 0-1
-    std::array<uint8_t, 8> relations{};                   // RelationLevel toward factions 0-7
+    std::array<uint8_t, 8> relations{};                  // RelationLevel toward factions 0-7
 };
 
 // 0.07 a year, or the bonus of upgrade node 21 once it is bought.
@@ -64,7 +64,7 @@ float GetLoanInterestRate();
 
 class PlayerHuman : public Player {
 public:
-    PlayerHuman();  // index 0, "Burgundy", not defeated; sets the global human pointer
+    PlayerHuman(); // index 0, "Burgundy", not defeated; sets the global human pointer
     ~PlayerHuman() override;
 
     void UpdateDaily() override;   // patrols, then the survey of marked sectors
@@ -90,12 +90,12 @@ public:
     int LoanOffer() const;
     int RepayOffer() const;
 
-    int scoutWorkers = 0;   // daily totals over the human's towns
+    int scoutWorkers = 0; // daily totals over the human's towns
     int soldierWorkers = 0;
     int guardsLent = 0;
     int loanBalance = 0;
     int loanCount = 0;
-    int missedPayments = 0; // 0-12
+    int missedPayments = 0;           // 0-12
     std::vector<PlayerStats> history; // one record per elapsed year
     PeriodLedger ledger;
     // The money at hand; may go below zero. Kept in double so that it balances against the

@@ -6,8 +6,7 @@
 
 #include "world/world_map.h"
 
-void CWorldMap::OpenInsert(int cell, int parent, float g, int goal)
-{
+void CWorldMap::OpenInsert(int cell, int parent, float g, int goal) {
     RouteNode& node = m_routeNodes[cell];
     node.parent = parent;
     node.state = 1;
@@ -23,8 +22,7 @@ void CWorldMap::OpenInsert(int cell, int parent, float g, int goal)
     m_openPos[size_t(cell)] = m_open.insert(it, cell);
 }
 
-bool CWorldMap::RouteSearch(int start, int goal, bool fog)
-{
+bool CWorldMap::RouteSearch(int start, int goal, bool fog) {
     m_routeCount = 0;
     if (start < 0 || goal < 0) return false;
     // Indices past the map can find no route; they are not a caller error the way -1 is.
@@ -87,8 +85,7 @@ bool CWorldMap::RouteSearch(int start, int goal, bool fog)
     return true;
 }
 
-void CWorldMap::RoutePoints(WorldPos from, WorldPos to, std::vector<WorldPos>& out, bool fog)
-{
+void CWorldMap::RoutePoints(WorldPos from, WorldPos to, std::vector<WorldPos>& out, bool fog) {
     out.clear();
     RouteSearch(CellAtWorld(from), CellAtWorld(to), fog);
     if (m_routeCount < 2) {

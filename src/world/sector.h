@@ -13,8 +13,8 @@ public:
     // Marks the sector's cells explored and shaded for the human player (filled in by the sector work).
     void RevealCells() {}
 
-    int index = -1;     // its place in the world map's sector list
-    int homeCell = -1;  // the town's cell at the centre
+    int index = -1;    // its place in the world map's sector list
+    int homeCell = -1; // the town's cell at the centre
     // The human player's survey: marks raised by the survey command, progress advanced daily by
     // the scout workers, flag 0x1 past half way and 0x2 when done.
     int surveyMarks = 0;

@@ -2,8 +2,7 @@
 
 bool CaravanListChanged = false;
 
-Unit::Unit()
-{
+Unit::Unit() {
     Init(-1, -1, WorldPos{});
     CaravanListChanged = true;
 }
@@ -12,8 +11,7 @@ Unit::~Unit() { CaravanListChanged = true; }
 
 void Unit::Serialize(SArc& /*archive*/) {}
 
-void Unit::Init(int newOwner, int newKind, WorldPos where)
-{
+void Unit::Init(int newOwner, int newKind, WorldPos where) {
     owner = newOwner;
     kind = newKind;
     morale = 1.0f;
@@ -30,14 +28,12 @@ void Unit::Init(int newOwner, int newKind, WorldPos where)
     pathIndex = -1;
 }
 
-void Unit::ForgetObject(const void* object)
-{
+void Unit::ForgetObject(const void* object) {
     if (object == static_cast<const void*>(homeBuilding)) homeBuilding = nullptr;
     if (object == static_cast<const void*>(target)) target = nullptr;
 }
 
-float UnitSightingWindow()
-{
+float UnitSightingWindow() {
     // The sighting upgrade (tech-tree node 26) lengthens this; without the tree it is the base.
     return 3.0f;
 }

@@ -60,7 +60,7 @@ public:
     void Move(float /*days*/) {}
 
     float age = 0.0f;
-    float daysSinceSeen = 1e9f;  // not saved
+    float daysSinceSeen = 1e9f; // not saved
     int owner = -1;
     int kind = -1;
     float morale = 1.0f;

@@ -5,8 +5,7 @@ WordLibrary* g_words = nullptr;
 }
 
 WordLibrary::WordLibrary() { g_words = this; }
-WordLibrary::~WordLibrary()
-{
+WordLibrary::~WordLibrary() {
     if (g_words == this) g_words = nullptr;
 }
 WordLibrary* WordLibrary::Get() { return g_words; }

@@ -6,8 +6,8 @@
 
 class WordLibrary {
 public:
-    WordLibrary();   // registers the global
-    ~WordLibrary();  // clears it
+    WordLibrary();  // registers the global
+    ~WordLibrary(); // clears it
     WordLibrary(const WordLibrary&) = delete;
     WordLibrary& operator=(const WordLibrary&) = delete;
 

@@ -33,13 +33,12 @@ const std::array<TerrainInfoRow, TERRAIN_COUNT> TerrainInfo = {{
     {11, "Pool", 1, 0xFFFFFF, 0xFFFFFF, 12, 6, 1.0f},
 }};
 
-WorldPos HexCentre(int x, int y)
-{
-    return WorldPos{float(x) * HEX_COLUMN_STEP + ((y & 1) ? HEX_HALF_WIDTH : 0.0f), float(y) * HEX_ROW_STEP};
+WorldPos HexCentre(int x, int y) {
+    return WorldPos{float(x) * HEX_COLUMN_STEP + ((y & 1) ? HEX_HALF_WIDTH : 0.0f),
+                    float(y) * HEX_ROW_STEP};
 }
 
-HexXY HexAt(WorldPos p)
-{
+HexXY HexAt(WorldPos p) {
     // A pick ray almost parallel to the ground meets it at enormous or infinite distances; keep
     // such points far outside any map but within int range (NaN goes the same way).
     constexpr float kFar = 1e9f;
@@ -63,28 +62,23 @@ HexXY HexAt(WorldPos p)
     return testA ? HexXY{u, r + 1} : HexXY{u, r};
 }
 
-WorldPos SiteGridCentre(int i, int j)
-{
+WorldPos SiteGridCentre(int i, int j) {
     return WorldPos{(float(i) + 0.5f) * 3.0f, (float(j) + 0.5f) * 3.0f};
 }
 
-HexXY SiteGridSquare(WorldPos p)
-{
+HexXY SiteGridSquare(WorldPos p) {
     return HexXY{int(std::floor(p.x * 0.33333334f)), int(std::floor(p.y * 0.33333334f))};
 }
 
 CWorldMap* GetWorldMap() { return g_worldMap; }
 
-CWorldMap::CWorldMap()
-    : viewCornerA(HexCentre(1, 5)), viewCornerB(HexCentre(25, 31))
-{
+CWorldMap::CWorldMap() : viewCornerA(HexCentre(1, 5)), viewCornerB(HexCentre(25, 31)) {
     // The game's map is the first one made; a map built beside it (a load into a fresh map, a
     // tool) must not take its place.
     if (!g_worldMap) g_worldMap = this;
 }
 
-CWorldMap::~CWorldMap()
-{
+CWorldMap::~CWorldMap() {
     Clear();
     FreeArrays();
     for (auto& list : borderLists) list.clear();
@@ -92,8 +86,7 @@ CWorldMap::~CWorldMap()
     if (g_worldMap == this) g_worldMap = nullptr;
 }
 
-void CWorldMap::FreeArrays()
-{
+void CWorldMap::FreeArrays() {
     delete[] m_cells;
     m_cells = nullptr;
     delete[] m_routeNodes;
@@ -107,8 +100,7 @@ void CWorldMap::FreeArrays()
     m_routeCount = 0;
 }
 
-void CWorldMap::SetSize(int width, int height)
-{
+void CWorldMap::SetSize(int width, int height) {
     FreeArrays();
     if (width < 0 || height < 0) width = height = 0;
     m_width = width;
@@ -122,20 +114,17 @@ void CWorldMap::SetSize(int width, int height)
     m_openPos.resize(size_t(m_count));
 }
 
-HexXY CWorldMap::IndexToXY(int i) const
-{
+HexXY CWorldMap::IndexToXY(int i) const {
     if (m_width <= 0) return HexXY{0, 0};
     return HexXY{i % m_width, i / m_width};
 }
 
-int CWorldMap::CellAtWorld(WorldPos p) const
-{
+int CWorldMap::CellAtWorld(WorldPos p) const {
     const HexXY h = HexAt(p);
     return CellIndex(h.x, h.y);
 }
 
-WorldPos CWorldMap::CellCentre(int i) const
-{
+WorldPos CWorldMap::CellCentre(int i) const {
     if (i < 0 || i >= m_count) return WorldPos{};
     const HexXY h = IndexToXY(i);
     return HexCentre(h.x, h.y);
@@ -143,17 +132,15 @@ WorldPos CWorldMap::CellCentre(int i) const
 
 WorldPos CWorldMap::WorldSize() const { return HexCentre(m_width, m_height); }
 
-int CWorldMap::Neighbour(int x, int y, int direction, HexXY* out) const
-{
+int CWorldMap::Neighbour(int x, int y, int direction, HexXY* out) const {
     if (direction < 0 || direction > 5) return -1;
-    const int (*offsets)[2] = (y & 1) ? kOddOffsets : kEvenOffsets;
+    const int(*offsets)[2] = (y & 1) ? kOddOffsets : kEvenOffsets;
     const HexXY n{x + offsets[direction][0], y + offsets[direction][1]};
     if (out) *out = n;
     return CellIndex(n.x, n.y);
 }
 
-void CWorldMap::RebuildVertexGrid()
-{
+void CWorldMap::RebuildVertexGrid() {
     const int perLine = 2 * m_width + 2;
     vertexGrid.assign(size_t(m_height + 1) * size_t(perLine), MapVertex{});
     for (int i = 0; i <= m_height; ++i) {
@@ -177,8 +164,7 @@ void CWorldMap::RebuildVertexGrid()
     }
 }
 
-bool CWorldMap::EdgeVertices(int cell, int neighbour, int& first, int& second) const
-{
+bool CWorldMap::EdgeVertices(int cell, int neighbour, int& first, int& second) const {
     if (cell < 0 || cell >= m_count) return false;
     const HexXY c = IndexToXY(cell);
     int direction = -1;
@@ -190,20 +176,19 @@ bool CWorldMap::EdgeVertices(int cell, int neighbour, int& first, int& second) c
     }
     if (direction < 0) return false;
     // (row line offset, column offset, k) of the two corners, by row parity and direction.
-    static constexpr int kEven[6][2][3] = {
-        {{0, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 0, 1}},
-        {{0, 1, 0}, {0, 0, 1}}, {{1, 0, 1}, {1, 1, 0}}, {{1, 1, 0}, {0, 1, 0}}};
-    static constexpr int kOdd[6][2][3] = {
-        {{0, 0, 1}, {1, 0, 1}}, {{0, 1, 0}, {0, 0, 1}}, {{1, 0, 1}, {1, 1, 0}},
-        {{0, 1, 1}, {0, 1, 0}}, {{1, 1, 1}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}};
+    static constexpr int kEven[6][2][3] = {{{0, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}},
+                                           {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
+                                           {{1, 0, 1}, {1, 1, 0}}, {{1, 1, 0}, {0, 1, 0}}};
+    static constexpr int kOdd[6][2][3] = {{{0, 0, 1}, {1, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},
+                                          {{1, 0, 1}, {1, 1, 0}}, {{0, 1, 1}, {0, 1, 0}},
+                                          {{1, 1, 1}, {0, 1, 1}}, {{1, 1, 0}, {1, 1, 1}}};
     const auto& e = (c.y & 1) ? kOdd[direction] : kEven[direction];
     first = VertexIndex(c.y + e[0][0], c.x + e[0][1], e[0][2]);
     second = VertexIndex(c.y + e[1][0], c.x + e[1][1], e[1][2]);
     return true;
 }
 
-MapCell& CWorldMap::Cell(int i)
-{
+MapCell& CWorldMap::Cell(int i) {
     if (i < 0 || i >= m_count) {
         g_emptyCell = MapCell{};
         return g_emptyCell;
@@ -211,13 +196,9 @@ MapCell& CWorldMap::Cell(int i)
     return m_cells[i];
 }
 
-const MapCell& CWorldMap::Cell(int i) const
-{
-    return const_cast<CWorldMap*>(this)->Cell(i);
-}
+const MapCell& CWorldMap::Cell(int i) const { return const_cast<CWorldMap*>(this)->Cell(i); }
 
-void CWorldMap::MarkNearCamps()
-{
+void CWorldMap::MarkNearCamps() {
     for (int i = 0; i < m_count; ++i) m_cells[i].flags &= ~uint32_t(CELL_NEAR_CAMP);
     for (int i = 0; i < m_count; ++i) {
         if (!(m_cells[i].flags & CELL_CAMP) || !m_cells[i].location) continue;
@@ -230,8 +211,7 @@ void CWorldMap::MarkNearCamps()
     }
 }
 
-void CWorldMap::MarkSettledHalo()
-{
+void CWorldMap::MarkSettledHalo() {
     for (int i = 0; i < m_count; ++i) m_cells[i].flags &= ~uint32_t(CELL_NEAR_SETTLED);
     for (int i = 0; i < m_count; ++i) {
         if (m_cells[i].sector == 255 && !(m_cells[i].flags & CELL_NEAR_CAMP)) continue;
@@ -244,8 +224,7 @@ void CWorldMap::MarkSettledHalo()
     }
 }
 
-std::string CompassText(int x, int y, bool shortForm)
-{
+std::string CompassText(int x, int y, bool shortForm) {
     static const char* const kLong[8] = {"North", "North-East", "East", "South-East",
                                          "South", "South-West", "West", "North-West"};
     static const char* const kShort[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};

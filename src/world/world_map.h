@@ -34,7 +34,7 @@ enum CellFlag : uint32_t {
     CELL_SUPPLY_POINT = 0x20,
     CELL_TOWN = 0x40,
     CELL_CAMP = 0x80,
-    CELL_NEAR_CAMP = 0x100,   // a camp stands on the cell or one of its six neighbours
+    CELL_NEAR_CAMP = 0x100, // a camp stands on the cell or one of its six neighbours
 };
 
 enum TerrainType : uint8_t {
@@ -63,23 +63,23 @@ enum TerrainFlag : int {
 struct TerrainInfoRow {
     int id;
     const char* name;
-    int moveClass;     // cost class of walking onto the cell
-    uint32_t colourA;  // 0xRRGGBB
+    int moveClass;    // cost class of walking onto the cell
+    uint32_t colourA; // 0xRRGGBB
     uint32_t colourB;
     int flags;
     int icon;
-    float height;      // offset used by the map view
+    float height; // offset used by the map view
 };
 
 extern const std::array<TerrainInfoRow, TERRAIN_COUNT> TerrainInfo;
 
 struct MapCell {
     uint8_t terrain = TERRAIN_OFF_MAP;
-    uint8_t resource = 255;  // good 0-19, 255 none
-    uint32_t flags = 0;      // CellFlag bits
-    uint8_t sector = 255;    // claiming sector, 255 none
-    uint8_t shade = 0;       // claim shade 25-255
-    int32_t reserved = 0;    // no behaviour here; the map view keeps its fog level in this word
+    uint8_t resource = 255;   // good 0-19, 255 none
+    uint32_t flags = 0;       // CellFlag bits
+    uint8_t sector = 255;     // claiming sector, 255 none
+    uint8_t shade = 0;        // claim shade 25-255
+    int32_t reserved = 0;     // no behaviour here; the map view keeps its fog level in this word
     CLoc* location = nullptr; // not owned
 
     int SectorIndex() const { return static_cast<int8_t>(sector); }
@@ -150,17 +150,19 @@ public:
     int CellIndex(int x, int y) const { return InBounds(x, y) ? x + y * m_width : -1; }
     HexXY IndexToXY(int i) const;
     int CellAtWorld(WorldPos p) const;
-    WorldPos CellCentre(int i) const;   // (0, 0) outside the map
+    WorldPos CellCentre(int i) const; // (0, 0) outside the map
     WorldPos WorldSize() const;
     // Neighbour in direction 0-5; out gets its x, y; returns its index, -1 outside the map.
     int Neighbour(int x, int y, int direction, HexXY* out = nullptr) const;
     void RebuildVertexGrid();
     // Indices into the vertex grid of the edge shared by cell and neighbour; false when not neighbours.
     bool EdgeVertices(int cell, int neighbour, int& first, int& second) const;
-    int VertexIndex(int rowLine, int column, int k) const { return rowLine * (2 * m_width + 2) + 2 * column + k; }
+    int VertexIndex(int rowLine, int column, int k) const {
+        return rowLine * (2 * m_width + 2) + 2 * column + k;
+    }
 
     // --- cells and locations
-    MapCell& Cell(int i);                // -1 gives the empty cell
+    MapCell& Cell(int i); // -1 gives the empty cell
     const MapCell& Cell(int i) const;
     Camp* CampAt(int i) const;
     Town* TownAt(int i) const;
@@ -212,7 +214,7 @@ public:
     float viewValueA = 0.0f, viewValueB = 0.0f;
     int viewPairX = 0, viewPairY = 0;
     bool fullyExplored = false;
-    uint8_t* planeA = nullptr;              // working byte planes of the view and claim preview
+    uint8_t* planeA = nullptr; // working byte planes of the view and claim preview
     uint8_t* planeB = nullptr;
     std::array<std::vector<BorderEdge>, 8> borderLists;
 
@@ -241,10 +243,10 @@ CWorldMap* GetWorldMap();
 struct CellId {
     int index = -1;
 
-    static int FromXY(int x, int y);          // -1 outside the map
-    static int FromWorld(WorldPos p);         // -1 outside the map
+    static int FromXY(int x, int y);  // -1 outside the map
+    static int FromWorld(WorldPos p); // -1 outside the map
     static HexXY ToXY(int index);
-    static WorldPos Centre(int index);        // (0, 0) for -1
+    static WorldPos Centre(int index); // (0, 0) for -1
 };
 
 // Direction of cell (x, y) from the centre of the world: "North" ... or "N" ...

@@ -22,22 +22,19 @@
 #include "world/unit.h"
 #include "world/world_map.h"
 
-Camp* CWorldMap::CampAt(int i) const
-{
+Camp* CWorldMap::CampAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     return (c.location && (c.flags & CELL_CAMP)) ? static_cast<Camp*>(c.location) : nullptr;
 }
 
-Town* CWorldMap::TownAt(int i) const
-{
+Town* CWorldMap::TownAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     return (c.location && (c.flags & CELL_TOWN)) ? static_cast<Town*>(c.location) : nullptr;
 }
 
-Market* CWorldMap::MarketAt(int i) const
-{
+Market* CWorldMap::MarketAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     if (!c.location) return nullptr;
@@ -46,30 +43,28 @@ Market* CWorldMap::MarketAt(int i) const
     return nullptr;
 }
 
-Market* CWorldMap::KnownMarketAt(int i) const
-{
+Market* CWorldMap::KnownMarketAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     if (c.terrain <= TERRAIN_OFF_MAP_2 || !(c.flags & CELL_EXPLORED)) return nullptr;
     return MarketAt(i);
 }
 
-bool CWorldMap::LacksKnownMarket(int i) const
-{
+bool CWorldMap::LacksKnownMarket(int i) const {
     if (i < 0 || i >= m_count) return true;
     const MapCell& c = m_cells[i];
-    return !((c.flags & CELL_EXPLORED) && (c.flags & (CELL_TOWN | CELL_SUPPLY_POINT)) && c.location);
+    return !((c.flags & CELL_EXPLORED) && (c.flags & (CELL_TOWN | CELL_SUPPLY_POINT)) &&
+             c.location);
 }
 
-bool CWorldMap::IsLocationMarked(int i) const
-{
+bool CWorldMap::IsLocationMarked(int i) const {
     if (i < 0 || i >= m_count || !m_cells[i].location) return false;
     const auto& marks = m_cells[i].location->targetMarks;
     return marks[0] || marks[1] || marks[2] || marks[3];
 }
 
-std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used, int* available) const
-{
+std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used,
+                                               int* available) const {
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
     int u = 0, a = 0;
     const MapCell& c = Cell(cell);
@@ -92,32 +87,27 @@ std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used, in
 // Claim previews come with the sector work.
 void CWorldMap::PreviewClaim(int /*cell*/, int /*sector*/) {}
 
-int CellId::FromXY(int x, int y)
-{
+int CellId::FromXY(int x, int y) {
     const CWorldMap* map = GetWorldMap();
     return map ? map->CellIndex(x, y) : -1;
 }
 
-int CellId::FromWorld(WorldPos p)
-{
+int CellId::FromWorld(WorldPos p) {
     const CWorldMap* map = GetWorldMap();
     return map ? map->CellAtWorld(p) : -1;
 }
 
-HexXY CellId::ToXY(int index)
-{
+HexXY CellId::ToXY(int index) {
     const CWorldMap* map = GetWorldMap();
     return map ? map->IndexToXY(index) : HexXY{};
 }
 
-WorldPos CellId::Centre(int index)
-{
+WorldPos CellId::Centre(int index) {
     const CWorldMap* map = GetWorldMap();
     return map ? map->CellCentre(index) : WorldPos{};
 }
 
-void CWorldMap::AddLocation(CLoc* location, int kind, int cell)
-{
+void CWorldMap::AddLocation(CLoc* location, int kind, int cell) {
     if (!location || cell < 0 || cell >= m_count) return;
     location->cell = cell;
     location->kind = kind;
@@ -138,16 +128,14 @@ void CWorldMap::AddLocation(CLoc* location, int kind, int cell)
     RebuildBorders();
 }
 
-SupplyPoint* CWorldMap::AddSupplyPoint(int cell)
-{
+SupplyPoint* CWorldMap::AddSupplyPoint(int cell) {
     if (cell < 0 || cell >= m_count) return nullptr;
     auto* point = new SupplyPoint;
     AddLocation(point, LOC_SUPPLY_POINT, cell);
     return point;
 }
 
-void CWorldMap::RemoveLocation(CLoc* location)
-{
+void CWorldMap::RemoveLocation(CLoc* location) {
     if (!location) return;
     Game* game = GetGame();
     const int cell = location->cell;
@@ -160,8 +148,10 @@ void CWorldMap::RemoveLocation(CLoc* location)
         if (game) {
             for (Unit* u : game->units) {
                 // Patrols of the town go with it; attackers of the town look for other work.
-                if (u->kind == UNIT_PATROL && CellAtWorld(u->home) == cell) u->state = UNIT_FINISHED;
-                if (u->state == UNIT_ATTACKING_LOCATION && u->targetPoint == centre) u->state = UNIT_GUARDING;
+                if (u->kind == UNIT_PATROL && CellAtWorld(u->home) == cell)
+                    u->state = UNIT_FINISHED;
+                if (u->state == UNIT_ATTACKING_LOCATION && u->targetPoint == centre)
+                    u->state = UNIT_GUARDING;
             }
         }
         const int s = m_cells[cell].SectorIndex();
@@ -194,11 +184,14 @@ void CWorldMap::RemoveLocation(CLoc* location)
     if (game) game->OnObjectRemoved(location);
     locations.erase(std::remove(locations.begin(), locations.end(), location), locations.end());
     if (location->kind == LOC_SUPPLY_POINT) {
-        supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location), supplyPoints.end());
+        supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location),
+                           supplyPoints.end());
     } else if (game && isTown) {
-        game->towns.erase(std::remove(game->towns.begin(), game->towns.end(), location), game->towns.end());
+        game->towns.erase(std::remove(game->towns.begin(), game->towns.end(), location),
+                          game->towns.end());
     } else if (game && location->kind == LOC_CAMP) {
-        game->camps.erase(std::remove(game->camps.begin(), game->camps.end(), location), game->camps.end());
+        game->camps.erase(std::remove(game->camps.begin(), game->camps.end(), location),
+                          game->camps.end());
     }
     if (game && cell >= 0) {
         for (Unit* u : game->units)
@@ -213,8 +206,7 @@ void CWorldMap::RemoveLocation(CLoc* location)
     RebuildSectors();
 }
 
-void CWorldMap::Clear()
-{
+void CWorldMap::Clear() {
     for (SupplyPoint* p : supplyPoints) delete p;
     supplyPoints.clear();
     locations.clear();
@@ -230,8 +222,7 @@ void CWorldMap::Clear()
     }
 }
 
-void CWorldMap::UpdateMonthly()
-{
+void CWorldMap::UpdateMonthly() {
     for (SupplyPoint* p : supplyPoints) p->UpdateMonthly();
 }
 
@@ -241,8 +232,7 @@ void CWorldMap::RebuildBorders() {}
 void CWorldMap::RebuildSectors() {}
 void CWorldMap::BuildSectorBorders() {}
 
-std::string CellText(WorldPos p, bool shortForm)
-{
+std::string CellText(WorldPos p, bool shortForm) {
     const CWorldMap* map = GetWorldMap();
     const HexXY h = HexAt(p);
     if (!map || !map->InBounds(h.x, h.y)) return "Unknown";
@@ -256,13 +246,14 @@ std::string CellText(WorldPos p, bool shortForm)
         return t->Name.substr(0, size_t(end - t->Name.c_str()));
     }
     if (c.location && (c.flags & CELL_SUPPLY_POINT))
-        return shortForm ? "TR:" + CompassText(h.x, h.y, true) : "Trade Route " + CompassText(h.x, h.y, false);
+        return shortForm ? "TR:" + CompassText(h.x, h.y, true)
+                         : "Trade Route " + CompassText(h.x, h.y, false);
     const int terrain = c.terrain < TERRAIN_COUNT ? c.terrain : 0;
-    return std::string(TerrainInfo[size_t(terrain)].name) + " (" + std::to_string(h.x) + ", " + std::to_string(h.y) + ")";
+    return std::string(TerrainInfo[size_t(terrain)].name) + " (" + std::to_string(h.x) + ", " +
+           std::to_string(h.y) + ")";
 }
 
-std::string TownWorstHazardText(const Town* town)
-{
+std::string TownWorstHazardText(const Town* town) {
     if (!town || town->Owner != 0) return {};
     // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
     // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
@@ -282,11 +273,11 @@ std::string TownWorstHazardText(const Town* town)
     const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
     // The tooltip draws the line in the colour left set here.
     ImmediateDraw::ColourARGB(LevelColour(level));
-    return ColourTag(LevelColour(level)) + IconTag(icon) + HazardName(worst) + " " + LevelWord(level) + "<#>\n\r";
+    return ColourTag(LevelColour(level)) + IconTag(icon) + HazardName(worst) + " " +
+           LevelWord(level) + "<#>\n\r";
 }
 
-const MapMarker* FindMapMarker(int cell)
-{
+const MapMarker* FindMapMarker(int cell) {
     const Game* game = GetGame();
     if (!game) return nullptr;
     for (const MapMarker& m : game->markers)
@@ -302,8 +293,7 @@ void SerializeLocationRef(SArc& archive, CLoc** field) { archive.SerializePointe
 
 } // namespace
 
-void CWorldMap::Serialize(SArc& archive)
-{
+void CWorldMap::Serialize(SArc& archive) {
     int32_t size[2] = {m_width, m_height};
     archive.Raw(size, 4, 2);
     if (archive.IsLoading()) {
@@ -363,7 +353,8 @@ void CWorldMap::Serialize(SArc& archive)
     int32_t listed = int32_t(locations.size());
     archive.SerializeCount(&listed, m_count);
     if (archive.IsLoading()) locations.assign(size_t(listed), nullptr);
-    for (int32_t i = 0; i < listed && !archive.Failed(); ++i) SerializeLocationRef(archive, &locations[size_t(i)]);
+    for (int32_t i = 0; i < listed && !archive.Failed(); ++i)
+        SerializeLocationRef(archive, &locations[size_t(i)]);
 
     for (int i = 0; i < m_count && !archive.Failed(); ++i) {
         MapCell& c = m_cells[i];
@@ -422,8 +413,7 @@ void CWorldMap::Serialize(SArc& archive)
     }
 }
 
-void CWorldMap::ResolveReferences(SArc& archive)
-{
+void CWorldMap::ResolveReferences(SArc& archive) {
     for (CLoc*& l : locations) SerializeLocationRef(archive, &l);
     for (int i = 0; i < m_count; ++i) SerializeLocationRef(archive, &m_cells[i].location);
 }

@@ -15,66 +15,70 @@
 namespace pak_test {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kelv-test-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
+public:
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kelv-test-XXXXXX").string();
+        if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
 
- private:
-  std::filesystem::path path_;
+private:
+    std::filesystem::path path_;
 };
 
 class PakFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedPack_ = GetPakFile().Path();
-    savedLoc_ = PakLocFolder();
-    savedContext_ = PakCurrentContext();
-    ASSERT_FALSE(dir_.Path().empty());
-    PakSetLocFolder((dir_.Path() / "loc").string());
-  }
-  void TearDown() override {
-    if (savedPack_.empty()) GetPakFile().Clear();
-    else GetPakFile().ReadIndex(savedPack_);
-    PakSetLocFolder(savedLoc_);
-    PakSelectContext(savedContext_);
-  }
+protected:
+    void SetUp() override {
+        savedPack_ = GetPakFile().Path();
+        savedLoc_ = PakLocFolder();
+        savedContext_ = PakCurrentContext();
+        ASSERT_FALSE(dir_.Path().empty());
+        PakSetLocFolder((dir_.Path() / "loc").string());
+    }
+    void TearDown() override {
+        if (savedPack_.empty())
+            GetPakFile().Clear();
+        else
+            GetPakFile().ReadIndex(savedPack_);
+        PakSetLocFolder(savedLoc_);
+        PakSelectContext(savedContext_);
+    }
 
-  // Writes a pack of these files (names as given) and points the layer at it.
-  std::string UsePack(const std::vector<PakSource>& files) {
-    std::string path = (dir_.Path() / "test.pak").string();
-    WriteFile(path, BuildPakImage(files));
-    EXPECT_TRUE(PakUseFile(path)) << GetPakFile().LastError();
-    return path;
-  }
-  void WriteLoc(const std::string& name, const std::string& bytes) { WriteFile(dir_.Path() / "loc" / name, bytes); }
+    // Writes a pack of these files (names as given) and points the layer at it.
+    std::string UsePack(const std::vector<PakSource>& files) {
+        std::string path = (dir_.Path() / "test.pak").string();
+        WriteFile(path, BuildPakImage(files));
+        EXPECT_TRUE(PakUseFile(path)) << GetPakFile().LastError();
+        return path;
+    }
+    void WriteLoc(const std::string& name, const std::string& bytes) {
+        WriteFile(dir_.Path() / "loc" / name, bytes);
+    }
 
-  TempFolder dir_;
+    TempFolder dir_;
 
- private:
-  std::string savedPack_;
-  std::string savedLoc_;
-  int savedContext_ = 0;
+private:
+    std::string savedPack_;
+    std::string savedLoc_;
+    int savedContext_ = 0;
 };
 
 // Every line PakGets gives for a handle, until null.
 inline std::vector<std::string> ReadLines(PakHandle h, int length = 256) {
-  std::vector<std::string> lines;
-  std::vector<char> buf(static_cast<size_t>(length));
-  while (PakGets(buf.data(), length, h)) lines.emplace_back(buf.data());
-  return lines;
+    std::vector<std::string> lines;
+    std::vector<char> buf(static_cast<size_t>(length));
+    while (PakGets(buf.data(), length, h)) lines.emplace_back(buf.data());
+    return lines;
 }
 
-}  // namespace pak_test
+} // namespace pak_test

@@ -12,7 +12,8 @@ using namespace dailytest;
 namespace {
 // Restores a row's input columns after a test changed them.
 struct RowInputs {
-    RowInputs(int type, int good, int keyword) : row(*GetBuildingTypeMutable(type)), good(row.InputGood), keyword(row.Input) {
+    RowInputs(int type, int good, int keyword)
+        : row(*GetBuildingTypeMutable(type)), good(row.InputGood), keyword(row.Input) {
         row.InputGood = good;
         row.Input = keyword;
     }
@@ -38,8 +39,14 @@ TEST_F(DailyGame, NoInputsNoLineAndNoWarning) {
 
 TEST_F(DailyGame, AGoodIsMissingBelowOneUnit) {
     Building* b = Add(town, TypeCopperWorks);
-    const std::string warning = "<#f00>" + IconTag(HazardIconId(HZ_Goods)) + "Needs more Copper<#>\n";
-    struct Case { float stock; int alertBefore; int alertAfter; std::string text; };
+    const std::string warning =
+        "<#f00>" + IconTag(HazardIconId(HZ_Goods)) + "Needs more Copper<#>\n";
+    struct Case {
+        float stock;
+        int alertBefore;
+        int alertAfter;
+        std::string text;
+    };
     const Case cases[] = {
         {0.9f, -1, HazardIconId(HZ_Goods), warning},
         {1.0f, -1, -1, ""},
@@ -63,8 +70,13 @@ TEST_F(DailyGame, AWellStockedCaravanNeedsNoCamels) {
     caravan.Init(0, UNIT_CARAVAN, WorldPos{});
     caravan.camelsWanted = 20;
     post->LinkedUnit = &caravan;
-    struct Case { float camels; float marketCamels; bool warned; };
-    for (const Case c : {Case{10.6f, 0.0f, false}, Case{9.4f, 0.0f, true}, Case{9.4f, 3.0f, false}}) {
+    struct Case {
+        float camels;
+        float marketCamels;
+        bool warned;
+    };
+    for (const Case c :
+         {Case{10.6f, 0.0f, false}, Case{9.4f, 0.0f, true}, Case{9.4f, 3.0f, false}}) {
         town->Market->SetStock(GoodCamels, c.marketCamels);
         caravan.camels = c.camels;
         std::string text;
@@ -80,7 +92,8 @@ TEST_F(DailyGame, InputListNamesEachGoodAndMarksTheMissing) {
     town->Market->SetStock(3, 5.0f);
     EXPECT_EQ(CInputList(*town, *b).Text, "Inputs:\t\tRope, <#F00>Millet<#>\n");
     Human().cash = 0.0;
-    EXPECT_EQ(CInputList(*town, *b).Text, "Inputs:\t\tRope, <#F00>Millet<#>  <#F00>Can't afford inputs!<#>\n");
+    EXPECT_EQ(CInputList(*town, *b).Text,
+              "Inputs:\t\tRope, <#F00>Millet<#>  <#F00>Can't afford inputs!<#>\n");
     // The same good named twice is checked twice.
     RowInputs twice(TypeRopeWorks, GoodFood, IN_Food);
     Human().cash = 10.0;

@@ -27,6 +27,7 @@ class TreeScope {
 public:
     explicit TreeScope(TechTree* t) : old_(GetTechTree()) { SetTechTree(t); }
     ~TreeScope() { SetTechTree(old_); }
+
 private:
     TechTree* old_;
 };
@@ -62,8 +63,13 @@ TEST_F(BuildingRules, FreshBuildingHasEveryFieldSet) {
 }
 
 TEST_F(BuildingRules, UpgradePricesRoundUpToFifty) {
-    const struct { float cost; int level; int price; } cases[] = {
-        {1000, 1, 600}, {1000, 2, 1200}, {1000, 3, 2400}, {30, 1, 50}, {1010, 1, 650}, {0, 1, 50}, {1000, 4, 0},
+    const struct {
+        float cost;
+        int level;
+        int price;
+    } cases[] = {
+        {1000, 1, 600}, {1000, 2, 1200}, {1000, 3, 2400}, {30, 1, 50},
+        {1010, 1, 650}, {0, 1, 50},      {1000, 4, 0},
     };
     for (const auto& c : cases) {
         SetCost(6, c.cost);
@@ -185,7 +191,10 @@ TEST_F(BuildingRules, SalvageDropsToATenthAfterAYear) {
     Building b = Make(6);
     b.BuildTime = 20;
     b.Damage = 100;
-    const struct { int progress; int value; } cases[] = {{5, 900}, {20, 900}, {20 + 359, 900}, {20 + 360, 90}, {20 + 5000, 90}};
+    const struct {
+        int progress;
+        int value;
+    } cases[] = {{5, 900}, {20, 900}, {20 + 359, 900}, {20 + 360, 90}, {20 + 5000, 90}};
     for (const auto& c : cases) {
         b.Progress = c.progress;
         EXPECT_EQ(b.SalvageValue(), c.value) << c.progress;
@@ -214,7 +223,10 @@ TEST_F(BuildingRules, ExperienceFollowsPopularity) {
     Building b = Make(6);
     EXPECT_FLOAT_EQ(TownPopularityFactor(nullptr), 1.0f);
     auto* pop = town.GetHazard(HZ_Popularity);
-    const struct { float supply; float factor; } cases[] = {{0.4f, 0.0f}, {0.5f, 0.5f}, {1.2f, 1.2f}, {3.0f, 2.0f}};
+    const struct {
+        float supply;
+        float factor;
+    } cases[] = {{0.4f, 0.0f}, {0.5f, 0.5f}, {1.2f, 1.2f}, {3.0f, 2.0f}};
     for (const auto& c : cases) {
         pop->SetRatio(c.supply, 1.0f);
         EXPECT_FLOAT_EQ(TownPopularityFactor(&town), c.factor) << c.supply;
@@ -231,7 +243,10 @@ TEST_F(BuildingRules, ExperienceFollowsPopularity) {
 }
 
 TEST_F(BuildingRules, LedgerSectorsAndBuildKeys) {
-    const struct { int type; int sector; } sectors[] = {{15, 1}, {16, 1}, {35, 0}, {37, 0}, {12, 2}, {0, 2}};
+    const struct {
+        int type;
+        int sector;
+    } sectors[] = {{15, 1}, {16, 1}, {35, 0}, {37, 0}, {12, 2}, {0, 2}};
     for (const auto& c : sectors) EXPECT_EQ(Make(c.type).LedgerSector(), c.sector) << c.type;
     Building farm = Make(BT_Farm);
     farm.SiteGood = 9;
@@ -287,10 +302,11 @@ TEST_F(BuildingRules, WarningLinesInOrder) {
     town.GetHazard(HZ_Employment)->SetLevel(LevelPoor);
     int extra = 0;
     b.WarningText(town, &alert, &text, &extra);
-    EXPECT_EQ(text, "<#f00><&25>RESIDENTS HAVE PLAGUE!<#>\n"
-                    "<#f00>BUILDING ON FIRE!<#>\n"
-                    "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n"
-                    "<#E60><&16>Need more Worker Housing.<#>\n");
+    EXPECT_EQ(text,
+              "<#f00><&25>RESIDENTS HAVE PLAGUE!<#>\n"
+              "<#f00>BUILDING ON FIRE!<#>\n"
+              "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n"
+              "<#E60><&16>Need more Worker Housing.<#>\n");
     EXPECT_EQ(alert, 16);
     EXPECT_EQ(static_cast<uint32_t>(extra), LevelColour(LevelPoor));
 

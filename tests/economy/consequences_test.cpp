@@ -8,8 +8,12 @@ using namespace dailytest;
 
 namespace {
 
-HazardMorale* Morale(Town* t, int c) { return static_cast<HazardMorale*>(t->GetPopulation(c)->GetHazard(HZ_Morale)); }
-HazardSecurity* Security(Town* t) { return static_cast<HazardSecurity*>(t->GetHazard(HZ_Security)); }
+HazardMorale* Morale(Town* t, int c) {
+    return static_cast<HazardMorale*>(t->GetPopulation(c)->GetHazard(HZ_Morale));
+}
+HazardSecurity* Security(Town* t) {
+    return static_cast<HazardSecurity*>(t->GetHazard(HZ_Security));
+}
 
 // A town at its worst: starving, goods-less, lawless and miserable in every class.
 void Ruin(Town* t) {
@@ -30,7 +34,8 @@ void Ruin(Town* t) {
 TEST_F(DailyGame, TheListHoldsTheSixRulesInOrder) {
     const ConsequenceList* list = GetConsequenceList();
     ASSERT_NE(list, nullptr);
-    const std::pair<int, int> expected[6] = {{HZ_Food, 15}, {HZ_Goods, 0}, {HZ_Goods, 14}, {HZ_Security, 15}, {HZ_Morale, 15}, {HZ_Health, 0}};
+    const std::pair<int, int> expected[6] = {{HZ_Food, 15},     {HZ_Goods, 0},   {HZ_Goods, 14},
+                                             {HZ_Security, 15}, {HZ_Morale, 15}, {HZ_Health, 0}};
     ASSERT_EQ(list->rules.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(list->rules[i]->HazardId(), expected[i].first) << i;
@@ -80,8 +85,9 @@ TEST_F(DailyGame, CitizensStarveOnlyOnTheEleventhOfTheMonth) {
 
 TEST_F(DailyGame, OneSecurityEventSilencesAllForNinetyDays) {
     Ruin(town);
-    for (int c = 0; c < PopClassCount; ++c) Morale(town, c)->SetRatio(1.5f, 1.0f); // content: no morale events
-    Security(town)->SetRatio(0.9f, 1.0f); // right on the goods-theft centre
+    for (int c = 0; c < PopClassCount; ++c)
+        Morale(town, c)->SetRatio(1.5f, 1.0f); // content: no morale events
+    Security(town)->SetRatio(0.9f, 1.0f);      // right on the goods-theft centre
     for (int g = 0; g < GoodCount; ++g) town->Market->SetStock(g, 300.0f);
     int firstDay = -1;
     for (int day = 0; day < 2000 && firstDay < 0; ++day) {
@@ -117,7 +123,13 @@ TEST_F(DailyGame, CitizensRevoltHandsTheTownToTheRebels) {
 TEST_F(DailyGame, WitchHuntsAndDefectionsTellWhatTheyTake) {
     // With 24 Citizens the draw is 0 or 1: nobody is ever put to death. With 48 every hunt takes
     // exactly as many as it reports, never fewer than two.
-    struct Case { int cls; float head; float centre; const char* text; bool any; };
+    struct Case {
+        int cls;
+        float head;
+        float centre;
+        const char* text;
+        bool any;
+    };
     const Case cases[] = {
         {PopCitizens, 24.0f, 0.6f, "Witch-hunt! ", false},
         {PopCitizens, 48.0f, 0.6f, "Witch-hunt! ", true},
@@ -140,8 +152,10 @@ TEST_F(DailyGame, WitchHuntsAndDefectionsTellWhatTheyTake) {
             ++seen;
             const int removed = static_cast<int>(c.head - t->ClassCount(c.cls));
             EXPECT_GE(removed, 2);
-            const std::string told = c.cls == PopCitizens ? "Witch-hunt! " + std::to_string(removed) + " Citizens put to death!"
-                                                          : std::to_string(removed) + " Nobles Defect!";
+            const std::string told =
+                c.cls == PopCitizens
+                    ? "Witch-hunt! " + std::to_string(removed) + " Citizens put to death!"
+                    : std::to_string(removed) + " Nobles Defect!";
             EXPECT_NE(last.find(told), std::string::npos) << last;
             stream.Clear();
         }
@@ -164,11 +178,14 @@ TEST_F(DailyGame, CitizensStrikeCutsEfficiencyByAQuarter) {
 }
 
 TEST_F(DailyGame, HealthFactorCountsHousedWorkersAndIsWholeWithoutThem) {
-    struct Case { std::vector<std::pair<int, int>> housing; float factor; }; // (type, illness)
+    struct Case {
+        std::vector<std::pair<int, int>> housing;
+        float factor;
+    }; // (type, illness)
     const Case cases[] = {
-        {{}, 1.0f},                                      // nobody housed: nobody ill
-        {{{BT_Mansion, 1}}, 1.0f},                       // nobles do not count
-        {{{BT_House, 0}, {BT_Tent, 1}}, 10.0f / 18.0f},  // 10 healthy beds, 8 sick
+        {{}, 1.0f},                                     // nobody housed: nobody ill
+        {{{BT_Mansion, 1}}, 1.0f},                      // nobles do not count
+        {{{BT_House, 0}, {BT_Tent, 1}}, 10.0f / 18.0f}, // 10 healthy beds, 8 sick
         {{{BT_House, 2}}, 0.0f},
     };
     for (const Case& c : cases) {

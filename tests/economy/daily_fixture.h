@@ -28,7 +28,7 @@
 
 namespace dailytest {
 
-inline constexpr int TypeRopeWorks = 6;   // needs Rope (good 3): a shortage still leaves half output
+inline constexpr int TypeRopeWorks = 6; // needs Rope (good 3): a shortage still leaves half output
 inline constexpr int TypeCopperWorks = 7; // needs Copper (good 7): no floor
 inline constexpr int TypeTheatre = 10;    // POP service, recreation
 inline constexpr int TypeInn = 5;         // VPOP

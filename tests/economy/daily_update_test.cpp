@@ -70,7 +70,10 @@ TEST_F(DailyGame, BuildingYardsRaiseTomorrowsPoints) {
 }
 
 TEST_F(DailyGame, CompletionMessageOnlyForLongBuildsAndNeverForInstantOnes) {
-    struct Case { int buildTime; int messages; };
+    struct Case {
+        int buildTime;
+        int messages;
+    };
     for (const Case c : {Case{40, 0}, Case{41, 1}}) {
         stream.Clear();
         scenario.events.clear();
@@ -81,17 +84,25 @@ TEST_F(DailyGame, CompletionMessageOnlyForLongBuildsAndNeverForInstantOnes) {
         town->UpdateDaily();
         EXPECT_TRUE(b->IsComplete());
         EXPECT_EQ(CountMessages(" construction complete."), c.messages) << c.buildTime;
-        EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(7, int(BT_Market))), 1);
+        EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(),
+                             std::make_pair(7, int(BT_Market))),
+                  1);
     }
     scenario.events.clear();
     Building* instant = Add(town, BT_Market);
     town->UpdateDaily();
     EXPECT_EQ(instant->Progress, instant->BuildTime + 2);
-    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(7, int(BT_Market))), 0);
+    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(),
+                         std::make_pair(7, int(BT_Market))),
+              0);
 }
 
 TEST_F(DailyGame, HiringTakesOnePerFiftyIdleAndNeverOverfills) {
-    struct Case { float citizens, slaves; int startWorkers; int expectedHires; };
+    struct Case {
+        float citizens, slaves;
+        int startWorkers;
+        int expectedHires;
+    };
     const Case cases[] = {
         {200.0f, 0.0f, 0, 4},  // 200 idle: four a day
         {20.0f, 0.0f, 0, 1},   // a few idle: still one
@@ -112,7 +123,8 @@ TEST_F(DailyGame, HiringTakesOnePerFiftyIdleAndNeverOverfills) {
             EXPECT_LE(b->Workers, b->JobCapacity());
             workers += b->Workers;
         }
-        EXPECT_EQ(workers, std::min(50, c.startWorkers + c.expectedHires)) << c.citizens << " " << c.slaves;
+        EXPECT_EQ(workers, std::min(50, c.startWorkers + c.expectedHires))
+            << c.citizens << " " << c.slaves;
         EXPECT_EQ(t->TotalWorkers, workers);
         EXPECT_FLOAT_EQ(t->TotalJobs, 50.0f);
     }
@@ -137,8 +149,13 @@ TEST_F(DailyGame, NoblesNeedATenfoldCitizenryAndMorale) {
 }
 
 TEST_F(DailyGame, CitizensAboveNineHundredFiftyNeedGreatMorale) {
-    struct Case { float citizens; int moraleLevel; bool blocked; };
-    for (const Case c : {Case{1000.0f, LevelGood, true}, Case{900.0f, LevelGood, false}, Case{100.0f, LevelAwful, true}}) {
+    struct Case {
+        float citizens;
+        int moraleLevel;
+        bool blocked;
+    };
+    for (const Case c : {Case{1000.0f, LevelGood, true}, Case{900.0f, LevelGood, false},
+                         Case{100.0f, LevelAwful, true}}) {
         Town* t = AddTown(0, "Growth");
         for (int i = 0; i < 26; ++i) Add(t, 2); // 1040 beds
         SetClass(t, PopCitizens, c.citizens);
@@ -147,13 +164,19 @@ TEST_F(DailyGame, CitizensAboveNineHundredFiftyNeedGreatMorale) {
         t->UpdateDaily();
         EXPECT_EQ(t->CitizensBlocked, c.blocked) << c.citizens;
         // Popularity is still N/A on the first day: its factor is 1.
-        EXPECT_FLOAT_EQ(t->ClassCount(PopCitizens), c.citizens + (c.blocked ? 0.0f : 1.0f)) << c.citizens;
+        EXPECT_FLOAT_EQ(t->ClassCount(PopCitizens), c.citizens + (c.blocked ? 0.0f : 1.0f))
+            << c.citizens;
     }
 }
 
 TEST_F(DailyGame, SlavesAreBoughtUpToBedsTenPerCitizenAndStock) {
-    struct Case { float citizens; float stock; float expected; };
-    for (const Case c : {Case{10.0f, 7.0f, 7.0f}, Case{10.0f, 100.0f, 30.0f}, Case{2.0f, 100.0f, 20.0f}, Case{0.0f, 100.0f, 0.0f}}) {
+    struct Case {
+        float citizens;
+        float stock;
+        float expected;
+    };
+    for (const Case c : {Case{10.0f, 7.0f, 7.0f}, Case{10.0f, 100.0f, 30.0f},
+                         Case{2.0f, 100.0f, 20.0f}, Case{0.0f, 100.0f, 0.0f}}) {
         Town* t = AddTown(0, "Bondage");
         Add(t, BT_SlaveQuarters);
         SetClass(t, PopCitizens, c.citizens);
@@ -169,12 +192,19 @@ TEST_F(DailyGame, SlavesAreBoughtUpToBedsTenPerCitizenAndStock) {
 }
 
 TEST_F(DailyGame, InputsAreWithdrawnOnlyWhenPaidFor) {
-    struct Case { int type; int good; float stock; double cash; float output; bool withdrawn; };
+    struct Case {
+        int type;
+        int good;
+        float stock;
+        double cash;
+        float output;
+        bool withdrawn;
+    };
     const Case cases[] = {
-        {TypeCopperWorks, 7, 5.0f, 1e6, 0.9f, true},   // enough stock and money
-        {TypeCopperWorks, 7, 0.0f, 1e6, 0.0f, false},  // nothing to buy
-        {TypeRopeWorks, 3, 0.0f, 1e6, 0.45f, false},   // rope shortage still leaves half
-        {TypeCopperWorks, 7, 5.0f, 0.0, 0.0f, false},  // the owner cannot pay: the goods stay
+        {TypeCopperWorks, 7, 5.0f, 1e6, 0.9f, true},  // enough stock and money
+        {TypeCopperWorks, 7, 0.0f, 1e6, 0.0f, false}, // nothing to buy
+        {TypeRopeWorks, 3, 0.0f, 1e6, 0.45f, false},  // rope shortage still leaves half
+        {TypeCopperWorks, 7, 5.0f, 0.0, 0.0f, false}, // the owner cannot pay: the goods stay
         {TypeRopeWorks, 3, 5.0f, 0.0, 0.45f, false},
     };
     for (const Case& c : cases) {
@@ -186,7 +216,8 @@ TEST_F(DailyGame, InputsAreWithdrawnOnlyWhenPaidFor) {
         Human().cash = c.cash;
         const float need = GetBuildingType(c.type)->Cost * 0.005f / 30.0f / GoodBasePrice(c.good);
         t->UpdateDaily();
-        SCOPED_TRACE(std::to_string(c.type) + " stock " + std::to_string(c.stock) + " cash " + std::to_string(c.cash));
+        SCOPED_TRACE(std::to_string(c.type) + " stock " + std::to_string(c.stock) + " cash " +
+                     std::to_string(c.cash));
         EXPECT_NEAR(t->Economy->Service(IT_Ind), c.output, 1e-5);
         EXPECT_NEAR(t->Market->Stock(c.good), c.withdrawn ? c.stock - need : c.stock, 1e-5);
         EXPECT_EQ(b->Workers, 5);
@@ -212,7 +243,7 @@ TEST_F(DailyGame, StepsRunInTheirOrder) {
     EXPECT_NEAR(repairs->m_repairCapacity, 3 * 0.1f * 30.0f * 100.0f / 30.0f, 1e-3);
     EXPECT_EQ(town->GetHazard(HZ_Employment)->Level(), LevelGreat);
     EXPECT_FLOAT_EQ(theatre->Income, 0.0f);
-    EXPECT_FLOAT_EQ(theatre->SmoothedIncome, 0.5f * 11.0f); // 10.7 + today's 0.9
+    EXPECT_FLOAT_EQ(theatre->SmoothedIncome, 0.5f * 11.0f);       // 10.7 + today's 0.9
     EXPECT_NEAR(town->Economy->MonthService(IT_Pop), 0.9f, 1e-5); // accumulated after the buildings
 
     // The demands are known from the first day; the water of the day before counts today.
@@ -225,8 +256,13 @@ TEST_F(DailyGame, StepsRunInTheirOrder) {
 }
 
 TEST_F(DailyGame, DefenceRecoversAtTheOwnersExpense) {
-    struct Case { int owner; double cash; float defence; };
-    for (const Case c : {Case{0, 1e6, 0.5f}, Case{0, 50.0, 0.0f}, Case{0, 51.0, 0.5f}, Case{3, 0.0, 0.5f}}) {
+    struct Case {
+        int owner;
+        double cash;
+        float defence;
+    };
+    for (const Case c :
+         {Case{0, 1e6, 0.5f}, Case{0, 50.0, 0.0f}, Case{0, 51.0, 0.5f}, Case{3, 0.0, 0.5f}}) {
         // Off the map every town stands at one point: the patrols of the last case are not ours.
         while (!game.units.empty()) game.DeleteUnit(game.units.front());
         Town* t = AddTown(c.owner, "Keep");
@@ -307,8 +343,11 @@ TEST_F(DailyGame, PatrolsFollowTheSoldiers) {
 }
 
 TEST_F(DailyGame, AppealAndVisitors) {
-    struct Case { float pop, vpop, moraleRatio; };
-    for (const Case c : {Case{10.0f, 4.0f, 1.0f}, Case{10.0f, 4.0f, 0.5f}, Case{10.0f, 0.5f, 1.0f}}) {
+    struct Case {
+        float pop, vpop, moraleRatio;
+    };
+    for (const Case c :
+         {Case{10.0f, 4.0f, 1.0f}, Case{10.0f, 4.0f, 0.5f}, Case{10.0f, 0.5f, 1.0f}}) {
         Town* t = AddTown(3, "Fairground");
         t->Economy->SetService(IT_Pop, c.pop);
         t->Economy->SetService(IT_VPop, c.vpop);
@@ -389,8 +428,7 @@ TEST_F(DailyGame, BareCampsAreRemovedTogetherAndTheRestCarryOn) {
     game.UpdateDaily();
     ASSERT_EQ(game.towns.size(), 1u);
     EXPECT_EQ(game.towns[0], town);
-    for (int d = 0; d < 5; ++d)
-        game.UpdateDaily();
+    for (int d = 0; d < 5; ++d) game.UpdateDaily();
     EXPECT_EQ(game.towns.size(), 1u);
 }
 

@@ -46,11 +46,13 @@ inline void LoadCsvText(CSLibrary& lib, const std::string& table, const std::str
 // Goods of the fixture: our own invented names and prices.
 inline std::string GoodsCsv() {
     static const char* const names[GoodCount] = {
-        "Millet", "Slate", "Pottery", "Rope", "Lamps", "Furs", "Amber", "Copper", "Tin", "Figs",
-        "Saffron", "Indigo", "Honey", "Wine", "Cotton", "Tea", "Perfume", "Bondsmen", "Dromedaries", "Ponies"};
+        "Millet", "Slate", "Pottery", "Rope",     "Lamps",       "Furs",  "Amber",
+        "Copper", "Tin",   "Figs",    "Saffron",  "Indigo",      "Honey", "Wine",
+        "Cotton", "Tea",   "Perfume", "Bondsmen", "Dromedaries", "Ponies"};
     std::string csv = "Key,Index,Name,BasePrice\n";
     for (int i = 0; i < GoodCount; ++i)
-        csv += "G" + std::to_string(i) + "," + std::to_string(i) + "," + names[i] + "," + std::to_string(5 + 3 * i) + "\n";
+        csv += "G" + std::to_string(i) + "," + std::to_string(i) + "," + names[i] + "," +
+               std::to_string(5 + 3 * i) + "\n";
     return csv;
 }
 
@@ -71,14 +73,16 @@ struct BRow {
 };
 
 inline std::string BuildingsHeader() {
-    return "Key,Index,Name,Cost,FinalNumber,Capacity,WorkerSupply,JobSupply,IncomeType,Productivity,"
+    return "Key,Index,Name,Cost,FinalNumber,Capacity,WorkerSupply,JobSupply,IncomeType,"
+           "Productivity,"
            "BuildTime,Input,Upkeep,BuildingSize,Category,PopType,InputGood,Rank\n";
 }
 
 inline std::string BuildingsLine(const BRow& r) {
-    return "T" + std::to_string(r.index) + "," + std::to_string(r.index) + "," + r.name + "," + r.cost + ",0," +
-           std::to_string(r.capacity) + ",0,0," + r.income + ",30," + std::to_string(r.buildTime) + "," + r.input +
-           ",5," + std::to_string(r.size) + "," + r.category + "," + r.pop + "," + r.inputGood + "," + r.rank + "\n";
+    return "T" + std::to_string(r.index) + "," + std::to_string(r.index) + "," + r.name + "," +
+           r.cost + ",0," + std::to_string(r.capacity) + ",0,0," + r.income + ",30," +
+           std::to_string(r.buildTime) + "," + r.input + ",5," + std::to_string(r.size) + "," +
+           r.category + "," + r.pop + "," + r.inputGood + "," + r.rank + "\n";
 }
 
 // The fixture's 45 rows: the types with roles have their role's shape; the rest are plain.

@@ -11,8 +11,12 @@ constexpr int Boxing = 0, HolyDay = 7, Feast = 3, Circus = 8;
 TEST_F(DailyGame, BoxingEffectByDay) {
     TownEvent boxing(Boxing);
     const float P = 3750.0f / (7.0f + 0.5f * 53.0f);
-    struct Case { int day; float t; };
-    for (const Case c : {Case{0, P}, Case{6, P}, Case{7, P}, Case{33, P * 27.0f / 53.0f}, Case{59, P / 53.0f}, Case{60, 0.0f}, Case{119, 0.0f}}) {
+    struct Case {
+        int day;
+        float t;
+    };
+    for (const Case c : {Case{0, P}, Case{6, P}, Case{7, P}, Case{33, P * 27.0f / 53.0f},
+                         Case{59, P / 53.0f}, Case{60, 0.0f}, Case{119, 0.0f}}) {
         boxing.DayCounter = c.day;
         EXPECT_NEAR(boxing.EffectToday(), c.t, 1e-3) << c.day;
     }
@@ -25,9 +29,11 @@ TEST_F(DailyGame, StagingChargesRunsEndsAndCoolsDown) {
     ASSERT_TRUE(events.Activate(town, Boxing));
     EXPECT_DOUBLE_EQ(Human().cash, cash - 250.0);
     EXPECT_EQ(CountMessages("Boxing Begins"), 1);
-    auto* recreation = static_cast<HazardSmooth*>(town->GetPopulation(PopCitizens)->GetHazard(HZ_Recreation));
+    auto* recreation =
+        static_cast<HazardSmooth*>(town->GetPopulation(PopCitizens)->GetHazard(HZ_Recreation));
     recreation->m_demand = 1.0f;
-    auto* morale = static_cast<HazardMorale*>(town->GetPopulation(PopCitizens)->GetHazard(HZ_Morale));
+    auto* morale =
+        static_cast<HazardMorale*>(town->GetPopulation(PopCitizens)->GetHazard(HZ_Morale));
     const float before = morale->m_smoothed;
     events.UpdateDaily(town);
     // Recreation gets the whole day's effect (Citizens the only ones demanding), morale a little.
@@ -83,7 +89,8 @@ TEST_F(DailyGame, PanelShowsEachStateOfTheHostsEvents) {
     EXPECT_EQ(events.PanelText(BT_TownHall),
               "Feast:  \t\tACTIVE!\n\nCircus: \t\t\t440 days until available.\n\n");
     events.Event(Feast).DayCounter = 240;
-    EXPECT_EQ(events.Event(Feast).StatusText(), "Feast:  \t\t<!66,3>\tACTIVATE NOW!\t\t\t<r>$800\t<!>\n\n");
+    EXPECT_EQ(events.Event(Feast).StatusText(),
+              "Feast:  \t\t<!66,3>\tACTIVATE NOW!\t\t\t<r>$800\t<!>\n\n");
     Human().cash = 10.0;
     EXPECT_EQ(events.Event(Feast).StatusText(), "Feast: \t\t\tNot enough funds.\t\t\t<r>$800\n\n");
     EXPECT_EQ(events.PanelText(BT_Warehouse), "");
@@ -93,7 +100,12 @@ TEST_F(DailyGame, EachEffectReachesItsTargetAndTheWholeEventSumsToItsValue) {
     // The day's value goes to the attractions the kind names; an effect never lasts past half
     // the cooldown and adds up to cost x 10 x strength (plus half a day's value: the fade is
     // counted in whole days, its first day at full strength).
-    struct Case { int kind; float citizens; float nobles; float visitors; };
+    struct Case {
+        int kind;
+        float citizens;
+        float nobles;
+        float visitors;
+    };
     const Case cases[] = {
         {6, 1, 0, 1},  // Fair: citizens and visitors
         {10, 0, 1, 0}, // Ball: nobles
@@ -116,7 +128,8 @@ TEST_F(DailyGame, EachEffectReachesItsTargetAndTheWholeEventSumsToItsValue) {
             e.DayCounter = d;
             sum += e.EffectToday();
         }
-        EXPECT_NEAR(sum, static_cast<float>(e.Kind().Cost) * 10.0f * e.Kind().Strength + 0.5f * P, 0.05f * P);
+        EXPECT_NEAR(sum, static_cast<float>(e.Kind().Cost) * 10.0f * e.Kind().Strength + 0.5f * P,
+                    0.05f * P);
     }
     // A dinner's morale for the nobles counts at least ten of them.
     Town* t = AddTown(0, "Dinner");

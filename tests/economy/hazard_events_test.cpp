@@ -47,12 +47,14 @@ TEST_F(DailyGame, AHeavilyDamagedBuildingCatchesFireOnceAndBurnsDown) {
     EXPECT_EQ(CountMessages(" on Fire!"), 1);
     EXPECT_EQ(game.viewMode, VIEW_LOCATION);
     EXPECT_EQ(game.currentTown, 0);
-    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(13, -1)), 1);
+    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(13, -1)),
+              1);
     // It keeps burning (the counter is topped up) until its damage passes its value and it sinks.
     for (int day = 0; day < 10 && b->Sink == 0.0f; ++day) BurnDay(town);
     EXPECT_FLOAT_EQ(b->Damage, cost);
     EXPECT_GT(b->Sink, 0.0f);
-    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(13, -1)), 1);
+    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(13, -1)),
+              1);
     // Sinking through the demolition step it collapses and leaves the town.
     while (b->Sink < 1.0f) town->AdvanceDemolitions(1.0f);
     BurnDay(town);
@@ -129,7 +131,11 @@ TEST_F(DailyGame, StorageLosesGoodsOnlyWhenCrowded) {
 }
 
 TEST_F(DailyGame, OnDayTwentyFiveTheHomelessLeave) {
-    struct Case { float citizens; float left; int messages; };
+    struct Case {
+        float citizens;
+        float left;
+        int messages;
+    };
     for (const Case c : {Case{120.0f, 100.0f, 1}, Case{101.0f, 100.0f, 0}, Case{90.0f, 90.0f, 0}}) {
         stream.Clear();
         Town* t = AddTown(0, "Shelter");
@@ -143,14 +149,22 @@ TEST_F(DailyGame, OnDayTwentyFiveTheHomelessLeave) {
         SetDay(24);
         SetClass(t, PopCitizens, c.citizens);
         Pop(t, PopCitizens)->GetHazard(HZ_Morale)->DailyEvent(t);
-        EXPECT_FLOAT_EQ(t->ClassCount(PopCitizens), c.citizens); // any other day nobody is sent away
+        EXPECT_FLOAT_EQ(t->ClassCount(PopCitizens),
+                        c.citizens); // any other day nobody is sent away
     }
 }
 
 TEST_F(DailyGame, NoticesComeOnlyOnTheirDay) {
-    struct Case { int id; int popClass; int day; int level; };
+    struct Case {
+        int id;
+        int popClass;
+        int day;
+        int level;
+    };
     const Case cases[] = {
-        {HZ_Popularity, -1, 3, LevelAwful}, {HZ_Water, PopCitizens, 7, LevelFair}, {HZ_Luxuries, PopCitizens, 15, LevelPoor},
+        {HZ_Popularity, -1, 3, LevelAwful},
+        {HZ_Water, PopCitizens, 7, LevelFair},
+        {HZ_Luxuries, PopCitizens, 15, LevelPoor},
     };
     SetClass(town, PopCitizens, 50.0f);
     for (const Case& c : cases) {
@@ -203,13 +217,23 @@ TEST_F(DailyGame, RaidsBurnStealAndLoot) {
 
 TEST_F(DailyGame, PeopleLeaveOnlyFromTheirClassesOnTheirDay) {
     // hazard, whose hazard, day of month, level, message part, class that loses people
-    struct Case { int id; int owner; int day; int level; const char* text; int loses; };
+    struct Case {
+        int id;
+        int owner;
+        int day;
+        int level;
+        const char* text;
+        int loses;
+    };
     const Case cases[] = {
-        {HZ_Luxuries, PopNobles, 15, LevelAwful, " people have abandoned the town in search of Luxuries!", PopCitizens},
-        {HZ_Water, PopSlaves, 7, LevelAwful, " Slaves have died from drinking Filthy Water!", PopSlaves},
+        {HZ_Luxuries, PopNobles, 15, LevelAwful,
+         " people have abandoned the town in search of Luxuries!", PopCitizens},
+        {HZ_Water, PopSlaves, 7, LevelAwful, " Slaves have died from drinking Filthy Water!",
+         PopSlaves},
         {HZ_Morale, PopCitizens, 3, LevelAwful, " dissidents have fled the town!", PopCitizens},
         {HZ_Morale, PopCitizens, 3, LevelPoor, " refugees have deserted the town!", PopCitizens},
-        {HZ_Morale, PopCitizens, 3, LevelFair, " dissatisfied citizens have abandoned the town!", PopCitizens},
+        {HZ_Morale, PopCitizens, 3, LevelFair, " dissatisfied citizens have abandoned the town!",
+         PopCitizens},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -252,9 +276,13 @@ TEST_F(DailyGame, SecurityCountsFiresDownAndCapsItsRiskByLevel) {
     EXPECT_EQ(b->FireCounter, 2);
     scenario.fireDrill = false;
 
-    struct Case { int level; float cap; };
-    for (const Case c : {Case{LevelAwful, 1000.0f}, Case{LevelPoor, 500.0f}, Case{LevelFair, 200.0f},
-                         Case{LevelGood, 100.0f}, Case{LevelGreat, 100.0f}, Case{LevelNA, 0.0f}}) {
+    struct Case {
+        int level;
+        float cap;
+    };
+    for (const Case c :
+         {Case{LevelAwful, 1000.0f}, Case{LevelPoor, 500.0f}, Case{LevelFair, 200.0f},
+          Case{LevelGood, 100.0f}, Case{LevelGreat, 100.0f}, Case{LevelNA, 0.0f}}) {
         security->m_riskAccumulator = 5000.0f;
         security->SetRatio(0.5f, 1.0f);      // short of protection ...
         security->ApplyFloor(c.level, 0.5f); // ... at a level a young town's floor may give

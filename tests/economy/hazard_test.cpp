@@ -18,9 +18,12 @@ public:
 };
 
 TEST(HazardLevels, RatioThresholdsAreInclusive) {
-    const struct { float ratio; int level; } cases[] = {
-        {0.0f, 0}, {0.69999f, 0}, {0.7f, 1}, {0.99f, 1}, {1.0f, 2}, {1.49f, 2}, {1.5f, 3},
-        {1.999f, 3}, {2.0f, 4}, {50.0f, 4}, {-1.0f, 0}, {std::nanf(""), 0},
+    const struct {
+        float ratio;
+        int level;
+    } cases[] = {
+        {0.0f, 0}, {0.69999f, 0}, {0.7f, 1}, {0.99f, 1}, {1.0f, 2},  {1.49f, 2},
+        {1.5f, 3}, {1.999f, 3},   {2.0f, 4}, {50.0f, 4}, {-1.0f, 0}, {std::nanf(""), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Hazard::LevelOfRatio(c.ratio), c.level) << c.ratio;
 }
@@ -48,7 +51,11 @@ TEST(HazardLevels, TablesOfNamesIconsAndColours) {
     EXPECT_STREQ(HazardName(0), "Food");
     EXPECT_STREQ(HazardName(15), "Slavery");
     EXPECT_STREQ(HazardName(16), "");
-    const struct { int id; int icon; } icons[] = {{0, 36}, {6, 35}, {8, 47}, {9, 33}, {11, 32}, {13, 39}, {14, 47}, {15, 47}, {99, 47}};
+    const struct {
+        int id;
+        int icon;
+    } icons[] = {{0, 36},  {6, 35},  {8, 47},  {9, 33}, {11, 32},
+                 {13, 39}, {14, 47}, {15, 47}, {99, 47}};
     for (const auto& c : icons) EXPECT_EQ(HazardIconId(c.id), c.icon) << c.id;
     EXPECT_EQ(LevelIconId(0), 48);
     EXPECT_EQ(LevelIconId(4), 52);
@@ -95,7 +102,10 @@ TEST(HazardChance, NeverAThirdAwayAndSilentDuringCooldown) {
 }
 
 TEST(HazardFactories, IdsClassesAndEncodedIds) {
-    const struct { uint32_t encoded; const std::type_info* type; } cases[] = {
+    const struct {
+        uint32_t encoded;
+        const std::type_info* type;
+    } cases[] = {
         {0xF000000Eu, &typeid(HazardPopularity)}, {0xE0000008u, &typeid(HazardMorale)},
         {0xF0000009u, &typeid(HazardSecurity)},   {0xF000000Au, &typeid(HazardRepairs)},
         {0xF0000003u, &typeid(MetaHazard)},       {0xE0000000u, &typeid(HazardFood)},

@@ -44,10 +44,15 @@ TEST_F(DailyGame, FoodSmoothsTowardsTheSupplyOnePercentADay) {
 }
 
 TEST_F(DailyGame, DailyDemandsByClass) {
-    struct Case { int cls; int id; float demand; };
+    struct Case {
+        int cls;
+        int id;
+        float demand;
+    };
     const Case cases[] = {
-        {PopCitizens, HZ_Goods, 1.0f}, {PopNobles, HZ_Goods, 3.0f}, {PopVisitors, HZ_Goods, 0.5f},
-        {PopSlaves, HZ_Luxuries, 0.5f}, {PopNobles, HZ_Luxuries, 4.0f}, {PopNobles, HZ_Food, 2.0f},
+        {PopCitizens, HZ_Goods, 1.0f},  {PopNobles, HZ_Goods, 3.0f},
+        {PopVisitors, HZ_Goods, 0.5f},  {PopSlaves, HZ_Luxuries, 0.5f},
+        {PopNobles, HZ_Luxuries, 4.0f}, {PopNobles, HZ_Food, 2.0f},
     };
     for (const Case& c : cases) {
         for (int k = 0; k < PopClassCount; ++k) SetClass(town, k, 0.0f);
@@ -70,12 +75,18 @@ TEST_F(DailyGame, MedicalNeedOfNoblesAndOfYoungTowns) {
     town->PeakResidents = 125; // half of 250: half again
     EXPECT_FLOAT_EQ(citizens->MonthlyNeed(*town), 0.5f * 824.0f * 125.0f / 2000.0f * 0.5f);
     // Water counts every head, without shares.
-    EXPECT_FLOAT_EQ(ClassHz<HazardWater>(town, PopCitizens, HZ_Water)->MonthlyNeed(*town), 50.0f * 464.0f / 2000.0f);
+    EXPECT_FLOAT_EQ(ClassHz<HazardWater>(town, PopCitizens, HZ_Water)->MonthlyNeed(*town),
+                    50.0f * 464.0f / 2000.0f);
 }
 
 TEST_F(DailyGame, HealthCombinesMedicalFoodAndWater) {
     SetClass(town, PopCitizens, 100.0f);
-    struct Case { float medical, food, water; bool waterNA; float ratio; int level; };
+    struct Case {
+        float medical, food, water;
+        bool waterNA;
+        float ratio;
+        int level;
+    };
     const Case cases[] = {
         {2.0f, 2.0f, 0.0f, true, 2.0f, LevelGreat},
         {0.5f, 0.5f, 0.0f, true, 0.5f * (0.9f * 0.5f + 0.1f), LevelAwful},
@@ -85,8 +96,10 @@ TEST_F(DailyGame, HealthCombinesMedicalFoodAndWater) {
         ClassHz<Hazard>(town, PopCitizens, HZ_Medical)->SetRatio(c.medical, 1.0f);
         ClassHz<Hazard>(town, PopCitizens, HZ_Food)->SetRatio(c.food, 1.0f);
         Hazard* water = town->GetHazard(HZ_Water);
-        if (c.waterNA) water->SetLevel(LevelNA);
-        else water->SetRatio(c.water, 1.0f);
+        if (c.waterNA)
+            water->SetLevel(LevelNA);
+        else
+            water->SetRatio(c.water, 1.0f);
         auto* health = ClassHz<HazardHealth>(town, PopCitizens, HZ_Health);
         health->Evaluate(town);
         EXPECT_NEAR(health->Ratio(), c.ratio, 1e-5);
@@ -98,10 +111,15 @@ TEST_F(DailyGame, HealthCombinesMedicalFoodAndWater) {
 }
 
 TEST_F(DailyGame, MoraleTargetsOfSlavesAndCitizens) {
-    struct Case { int cls; float target; };
-    for (const Case c : {Case{PopSlaves, 0.92f}, Case{PopCitizens, (1.6f + 6.0f + 1.0f + 1.6f) / 9.0f}}) {
+    struct Case {
+        int cls;
+        float target;
+    };
+    for (const Case c :
+         {Case{PopSlaves, 0.92f}, Case{PopCitizens, (1.6f + 6.0f + 1.0f + 1.6f) / 9.0f}}) {
         SetClass(town, c.cls, 50.0f);
-        for (int id : {HZ_Food, HZ_Goods, HZ_Luxuries, HZ_Recreation, HZ_Spiritual, HZ_Health, HZ_Medical})
+        for (int id :
+             {HZ_Food, HZ_Goods, HZ_Luxuries, HZ_Recreation, HZ_Spiritual, HZ_Health, HZ_Medical})
             town->GetPopulation(c.cls)->GetHazard(id)->SetRatio(1.0f, 1.0f);
         town->GetHazard(HZ_Water)->SetRatio(1.0f, 1.0f);
         town->GetHazard(HZ_Security)->SetRatio(1.0f, 1.0f);
@@ -151,19 +169,23 @@ TEST_F(DailyGame, MetaHazardWeighsPresentClassesAndLeavesNAOut) {
     }
     t->GetHazard(HZ_Goods)->Evaluate(t);
     EXPECT_EQ(t->GetHazard(HZ_Goods)->Level(), LevelGreat);
-    EXPECT_NEAR(t->GetHazard(HZ_Goods)->Ratio(), (0.25f * 10 * 0.2f + 5.0f * 10 * 2.4f) / 52.5f, 1e-4);
+    EXPECT_NEAR(t->GetHazard(HZ_Goods)->Ratio(), (0.25f * 10 * 0.2f + 5.0f * 10 * 2.4f) / 52.5f,
+                1e-4);
 }
 
 TEST_F(DailyGame, MetaSupplyIsSharedByWeightedDemand) {
-    for (int c = 0; c < PopClassCount; ++c) ClassHz<HazardSmooth>(town, c, HZ_Water)->m_demand = 1.0f;
+    for (int c = 0; c < PopClassCount; ++c)
+        ClassHz<HazardSmooth>(town, c, HZ_Water)->m_demand = 1.0f;
     town->GetHazard(HZ_Water)->AddSupply(town, 1.0f);
     const float expected[4] = {0.1f, 0.2f, 0.4f, 0.3f};
     for (int c = 0; c < PopClassCount; ++c)
-        EXPECT_NEAR(ClassHz<HazardSmooth>(town, c, HZ_Water)->SuppliedToday(), expected[c], 1e-6) << c;
+        EXPECT_NEAR(ClassHz<HazardSmooth>(town, c, HZ_Water)->SuppliedToday(), expected[c], 1e-6)
+            << c;
     // Nobody demanding: nothing is handed out.
     Town* t = AddTown(3, "Dry");
     t->GetHazard(HZ_Water)->AddSupply(t, 5.0f);
-    for (int c = 0; c < PopClassCount; ++c) EXPECT_FLOAT_EQ(ClassHz<HazardSmooth>(t, c, HZ_Water)->SuppliedToday(), 0.0f);
+    for (int c = 0; c < PopClassCount; ++c)
+        EXPECT_FLOAT_EQ(ClassHz<HazardSmooth>(t, c, HZ_Water)->SuppliedToday(), 0.0f);
 }
 
 TEST_F(DailyGame, SecurityRiskProtectionAndItsSlowDecay) {
@@ -187,10 +209,18 @@ TEST_F(DailyGame, SecurityRiskProtectionAndItsSlowDecay) {
 }
 
 TEST_F(DailyGame, EmploymentLevels) {
-    struct Case { float jobs; int workers; float slavesCitizens; float housing; int flags; int level; };
+    struct Case {
+        float jobs;
+        int workers;
+        float slavesCitizens;
+        float housing;
+        int flags;
+        int level;
+    };
     const Case cases[] = {
-        {50, 50, 0, 0, 0, LevelGreat}, {50, 40, 60, 0, 0, LevelGood}, {50, 40, 30, 60, 0, LevelFair},
-        {50, 20, 30, 0, 0, LevelPoor}, {50, 10, 20, 0, 0, LevelAwful}, {50, 50, 0, 0, 2, LevelPoor},
+        {50, 50, 0, 0, 0, LevelGreat},  {50, 40, 60, 0, 0, LevelGood},
+        {50, 40, 30, 60, 0, LevelFair}, {50, 20, 30, 0, 0, LevelPoor},
+        {50, 10, 20, 0, 0, LevelAwful}, {50, 50, 0, 0, 2, LevelPoor},
         {0.5f, 0, 0, 0, 0, LevelNA},
     };
     auto* employment = town->GetHazard(HZ_Employment);
@@ -228,11 +258,16 @@ TEST_F(DailyGame, TownsWithoutTheirKeyBuildingAreAwful) {
     town->GetHazard(HZ_Repairs)->Evaluate(town);
     town->GetHazard(HZ_Storage)->Evaluate(town);
     town->GetHazard(HZ_Trade)->DailyEvent(town);
-    for (int id : {HZ_Repairs, HZ_Storage, HZ_Trade}) EXPECT_GT(town->GetHazard(id)->Level(), LevelAwful) << id;
+    for (int id : {HZ_Repairs, HZ_Storage, HZ_Trade})
+        EXPECT_GT(town->GetHazard(id)->Level(), LevelAwful) << id;
 }
 
 TEST_F(DailyGame, PopularityFollowsMoraleByTheFactionsSize) {
-    struct Case { float factionPopulation; float morale; float target; };
+    struct Case {
+        float factionPopulation;
+        float morale;
+        float target;
+    };
     for (const Case c : {Case{0.0f, 1.5f, 0.25f + 0.5f * 1.5f}, Case{4000.0f, 1.5f, 1.5f}}) {
         Town* t = AddTown(0, "Opinion");
         SetClass(t, PopCitizens, 20.0f);

@@ -99,13 +99,18 @@ TEST_F(Incidents, UnrestDamagesAndNamesTheBuilding) {
     town.Owner = 0;
     for (int i = 0; i < 30; ++i) town.UnrestIncident(i % 2 == 0 ? 1 : 3);
     EXPECT_FLOAT_EQ(b->Damage, 30 * 300.0f);
-    const char* const mild[] = {"Protestors storm Bazaar!", "Saboteur attacks Bazaar!", "Militants vandalise Bazaar!"};
-    const char* const harsh[] = {"Vandals damage Bazaar!", "Bazaar raided by Looters!", "Bazaar blockaded by Dissidents!"};
+    const char* const mild[] = {"Protestors storm Bazaar!", "Saboteur attacks Bazaar!",
+                                "Militants vandalise Bazaar!"};
+    const char* const harsh[] = {"Vandals damage Bazaar!", "Bazaar raided by Looters!",
+                                 "Bazaar blockaded by Dissidents!"};
     for (const char* text : mild) EXPECT_TRUE(AnyLineHas(text)) << text;
     for (const char* text : harsh) EXPECT_TRUE(AnyLineHas(text)) << text;
     for (const auto& line : Lines()) {
-        const bool known = std::any_of(std::begin(mild), std::end(mild), [&](const char* t) { return line.find(t) != std::string::npos; }) ||
-                           std::any_of(std::begin(harsh), std::end(harsh), [&](const char* t) { return line.find(t) != std::string::npos; });
+        const bool known =
+            std::any_of(std::begin(mild), std::end(mild),
+                        [&](const char* t) { return line.find(t) != std::string::npos; }) ||
+            std::any_of(std::begin(harsh), std::end(harsh),
+                        [&](const char* t) { return line.find(t) != std::string::npos; });
         EXPECT_TRUE(known) << line;
     }
 }

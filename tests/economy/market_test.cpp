@@ -25,13 +25,15 @@ protected:
 };
 
 TEST_F(MarketPrices, PriceFollowsStockAgainstReserve) {
-    struct Case { float stock, price; } cases[] = {
-        {100, 10},  // at the reserve: the base price
-        {0, 40},    // empty: (1 + 3) x base for the food good
-        {50, 25},   // half short: r = -0.5, e = 3
-        {150, 6},   // half over: r = 0.5, e = 0.8
-        {200, 2},   // twice the reserve: 0.2 x base
-        {250, 2},   // beyond that the price stays
+    struct Case {
+        float stock, price;
+    } cases[] = {
+        {100, 10}, // at the reserve: the base price
+        {0, 40},   // empty: (1 + 3) x base for the food good
+        {50, 25},  // half short: r = -0.5, e = 3
+        {150, 6},  // half over: r = 0.5, e = 0.8
+        {200, 2},  // twice the reserve: 0.2 x base
+        {250, 2},  // beyond that the price stays
     };
     for (const Case& c : cases) EXPECT_NEAR(m->PriceAtStock(0, c.stock), c.price, 1e-4) << c.stock;
     // A good with the default shortage elasticity 0.8 (good 2, base 11 in the fixture).
@@ -93,7 +95,9 @@ TEST_F(MarketPrices, AcceptingAsksWithoutTrimming) {
 
 TEST_F(MarketPrices, CheckStorageSpoilsWhatTheWarehousesCannotHold) {
     // Without warehouses the capacity is 100; only good 0 has a reserve.
-    struct Case { float reserve, stock, expected; } cases[] = {
+    struct Case {
+        float reserve, stock, expected;
+    } cases[] = {
         {100, 160, 100}, // no free room: everything above the reserve goes
         {150, 210, 150}, // reserves beyond the capacity: the same
         {70, 130, 100},  // room for 30 of the 60 above: k = 0.5
@@ -173,7 +177,8 @@ TEST_F(Caravans, BestGoodAndSameOwnerSellsDownToZero) {
 
 TEST_F(Caravans, EveryTradeReportsItsOwnGoodsAndOnlyTalliedOnesCount) {
     std::string report;
-    const float first = other->Market->CaravanTrade(*town->Market, 100, &report, nullptr, true, town);
+    const float first =
+        other->Market->CaravanTrade(*town->Market, 100, &report, nullptr, true, town);
     EXPECT_GT(first, 0);
     EXPECT_NE(report.find("Rope"), std::string::npos);
     EXPECT_GT(GetGameStats().Get(3), 0);
@@ -185,7 +190,8 @@ TEST_F(Caravans, EveryTradeReportsItsOwnGoodsAndOnlyTalliedOnesCount) {
     town->Market->SetStock(3, 0);
     town->Market->SetStock(4, 200);
     float fraction = -1;
-    const float second = other->Market->CaravanTrade(*town->Market, 100, &report, &fraction, false, town);
+    const float second =
+        other->Market->CaravanTrade(*town->Market, 100, &report, &fraction, false, town);
     EXPECT_GT(second, 0);
     EXPECT_NE(report.find("Lamps"), std::string::npos);
     EXPECT_EQ(report.find("Rope"), std::string::npos); // not the last tallied trade's goods
@@ -204,7 +210,8 @@ TEST_F(Caravans, EveryTradeReportsItsOwnGoodsAndOnlyTalliedOnesCount) {
 TEST_F(Caravans, NoProfitableGoodEndsAtOnce) {
     std::string report;
     float fraction = -1;
-    EXPECT_FLOAT_EQ(town->Market->CaravanTrade(*other->Market, 100, &report, &fraction, true, town), 0);
+    EXPECT_FLOAT_EQ(town->Market->CaravanTrade(*other->Market, 100, &report, &fraction, true, town),
+                    0);
     EXPECT_FLOAT_EQ(fraction, 0);
     EXPECT_EQ(report.find("Misc"), std::string::npos);
     EXPECT_FLOAT_EQ(Human().cash, 1000);

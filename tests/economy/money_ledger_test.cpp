@@ -11,9 +11,9 @@ struct PostCase {
     const char* what;
     double amount;
     int sector;
-    int account;       // the sector account that must change (-1 none)
-    bool total;        // whether the TOTAL account of the same half changes too
-    bool label;        // whether a label entry appears
+    int account; // the sector account that must change (-1 none)
+    bool total;  // whether the TOTAL account of the same half changes too
+    bool label;  // whether a label entry appears
 };
 
 TEST(MoneyLedger, PostingLandsInItsSectorAndTotalByItsSign) {
@@ -33,7 +33,8 @@ TEST(MoneyLedger, PostingLandsInItsSectorAndTotalByItsSign) {
         for (int i = 0; i < LedgerAccountCount; ++i) {
             const Account& acc = l.accounts[static_cast<size_t>(i)];
             const int totalAccount = c.account < 5 ? 4 : 9;
-            const bool touched = c.account >= 0 && (i == c.account || (c.total && i == totalAccount));
+            const bool touched =
+                c.account >= 0 && (i == c.account || (c.total && i == totalAccount));
             EXPECT_DOUBLE_EQ(acc.Total, touched ? c.amount : 0.0) << "account " << i;
             EXPECT_EQ(acc.Labels.size(), touched && c.label ? 1u : 0u) << "account " << i;
         }
@@ -112,7 +113,8 @@ TEST(MoneyLedger, SaveRoundTripAndLoadMergesLabels) {
     int32_t count = 3;
     rec->Serialize4(&total);
     rec->Serialize4(&count);
-    for (auto [label, amount] : {std::pair<std::string, float>{"Tax", 2}, {"Zero", 0}, {"Tax", 3}}) {
+    for (auto [label, amount] :
+         {std::pair<std::string, float>{"Tax", 2}, {"Zero", 0}, {"Tax", 3}}) {
         rec->SerializeString(&label);
         rec->Serialize4(&amount);
     }

@@ -33,8 +33,8 @@ protected:
         game.players[4]->defeated = false;
         // Placing buildings draws from the game's generator: seed it before the first one.
         GameSrand(4711);
-        towns = {AddTown(0, "Aldmere"), AddTown(0, "Brackwater"), AddTown(3, "Korvath"), AddTown(4, "Tessaly"), AddTown(0, "Ombre"),
-                 AddTown(3, "Quillon")};
+        towns = {AddTown(0, "Aldmere"), AddTown(0, "Brackwater"), AddTown(3, "Korvath"),
+                 AddTown(4, "Tessaly"), AddTown(0, "Ombre"),      AddTown(3, "Quillon")};
         for (size_t i = 0; i < towns.size(); ++i) Furnish(towns[i], static_cast<int>(i));
         Human().cash = 30000;
     }
@@ -63,7 +63,8 @@ protected:
         m.UpdateStorageCapacity();
         m.UpdateReserves();
         for (int g = 0; g < GoodCount; ++g)
-            m.SetStock(g, (0.2f + 0.15f * static_cast<float>((g + i) % 7)) * m.goods[static_cast<size_t>(g)].Reserve);
+            m.SetStock(g, (0.2f + 0.15f * static_cast<float>((g + i) % 7)) *
+                              m.goods[static_cast<size_t>(g)].Reserve);
     }
 
     uint64_t Digest() {
@@ -98,9 +99,11 @@ TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
     }
     ASSERT_EQ(digests.size(), 2u);
     char text[64];
-    std::snprintf(text, sizeof text, "0x%016llx 0x%016llx", static_cast<unsigned long long>(digests[0]),
+    std::snprintf(text, sizeof text, "0x%016llx 0x%016llx",
+                  static_cast<unsigned long long>(digests[0]),
                   static_cast<unsigned long long>(digests[1]));
-    EXPECT_STREQ(text, "0x920c9c27344542d3 0x224c5a1af1df6047") << "the run saved other bytes than before";
+    EXPECT_STREQ(text, "0x920c9c27344542d3 0x224c5a1af1df6047")
+        << "the run saved other bytes than before";
 }
 
 } // namespace

@@ -27,7 +27,9 @@ protected:
 };
 
 TEST_F(TownPay, AllFourClassesAtGivenRates) {
-    struct Case { int tax, slave, wage; };
+    struct Case {
+        int tax, slave, wage;
+    };
     const Case cases[] = {{20, 45, 100}, {0, 100, 200}, {50, 0, 50}, {35, 200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tax << "/" << c.slave << "/" << c.wage);
@@ -100,8 +102,11 @@ TEST_F(TownPay, WithoutWorkersTheGovernmentStillPays) {
 }
 
 TEST_F(TownPay, WageSectorsOfTheCategories) {
-    const struct { int category, sector; } cases[] = {
-        {0, 3}, {1, 3}, {2, 0}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}, {10, 2}, {11, 3}, {99, 3},
+    const struct {
+        int category, sector;
+    } cases[] = {
+        {0, 3}, {1, 3}, {2, 0}, {3, 1},  {4, 2},  {5, 2},  {6, 2},
+        {7, 2}, {8, 3}, {9, 3}, {10, 2}, {11, 3}, {99, 3},
     };
     for (const auto& c : cases) EXPECT_EQ(WageSectorOfCategory(c.category), c.sector) << c.category;
 }
@@ -155,7 +160,8 @@ TEST_F(TownPay, RatesClampAndRaiseTheirEvents) {
         {EVENT_TAX_RATE_CHANGED, 50}, {EVENT_TAX_RATE_CHANGED, 0}, {EVENT_WAGE_RATE_CHANGED, 200}};
     std::vector<std::pair<int, int>> rateEvents;
     for (const auto& ev : scenario.events)
-        if (ev.first == EVENT_TAX_RATE_CHANGED || ev.first == EVENT_WAGE_RATE_CHANGED) rateEvents.push_back(ev);
+        if (ev.first == EVENT_TAX_RATE_CHANGED || ev.first == EVENT_WAGE_RATE_CHANGED)
+            rateEvents.push_back(ev);
     EXPECT_EQ(rateEvents, expected);
     EXPECT_FLOAT_EQ(e.TaxFactor(), 0.0f);
     EXPECT_FLOAT_EQ(e.WageFactor(), 2.0f);

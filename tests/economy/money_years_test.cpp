@@ -55,7 +55,8 @@ protected:
         MarketTown& m = *t->Market;
         m.UpdateStorageCapacity();
         m.UpdateReserves();
-        for (int g = 0; g < GoodCount; ++g) m.SetStock(g, 0.6f * m.goods[static_cast<size_t>(g)].Reserve);
+        for (int g = 0; g < GoodCount; ++g)
+            m.SetStock(g, 0.6f * m.goods[static_cast<size_t>(g)].Reserve);
     }
 
     void CheckPricesAnswerStock(const Town* t) {
@@ -109,11 +110,14 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
             h.UpdateYearly();
             // The cash moved exactly by the year's postings.
             const Ledger& year = h.ledger.Get(LedgerLastYear);
-            ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01) << "year " << day / 360;
+            ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01)
+                << "year " << day / 360;
             // The player's year is the towns' years plus what the player did without a town.
             double towns = 0;
-            for (const Town* t : {town, second}) towns += t->Economy->ledger.Get(LedgerLastYear).Net(LedgerTotal);
-            const double own = year.Income(LedgerTotal).LabelAmount("Loans") + year.Expense(LedgerTotal).LabelAmount("Loans") +
+            for (const Town* t : {town, second})
+                towns += t->Economy->ledger.Get(LedgerLastYear).Net(LedgerTotal);
+            const double own = year.Income(LedgerTotal).LabelAmount("Loans") +
+                               year.Expense(LedgerTotal).LabelAmount("Loans") +
                                year.Expense(LedgerTotal).LabelAmount("Interest");
             EXPECT_NEAR(year.Net(LedgerTotal), towns + own, 0.01);
             // Sector accounts add up to their TOTAL in each half, less what went to TOTAL alone.
@@ -121,11 +125,14 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
             for (int s = 0; s < 4; ++s) sectors += year.Net(s);
             double totalOnly = 0;
             for (const auto& [label, amount] : year.Income(LedgerTotal).Labels)
-                totalOnly += amount - year.Income(0).LabelAmount(label) - year.Income(1).LabelAmount(label) -
-                             year.Income(2).LabelAmount(label) - year.Income(3).LabelAmount(label);
+                totalOnly += amount - year.Income(0).LabelAmount(label) -
+                             year.Income(1).LabelAmount(label) - year.Income(2).LabelAmount(label) -
+                             year.Income(3).LabelAmount(label);
             for (const auto& [label, amount] : year.Expense(LedgerTotal).Labels)
-                totalOnly += amount - year.Expense(0).LabelAmount(label) - year.Expense(1).LabelAmount(label) -
-                             year.Expense(2).LabelAmount(label) - year.Expense(3).LabelAmount(label);
+                totalOnly += amount - year.Expense(0).LabelAmount(label) -
+                             year.Expense(1).LabelAmount(label) -
+                             year.Expense(2).LabelAmount(label) -
+                             year.Expense(3).LabelAmount(label);
             EXPECT_NEAR(sectors + totalOnly, year.Net(LedgerTotal), 0.01);
             yearStartCash = h.cash;
         }
@@ -139,9 +146,10 @@ TEST_F(Years, MoneyBalancesPricesMoveAndPeopleAreServed) {
 
     // Every kind of money the run moves reached the books.
     const Ledger& all = h.ledger.Get(LedgerAllTime);
-    for (const char* label : {"Wages", "Upkeep Slaves", "Taxes", "Upkeep", "Inn Rent", "Interest", "Consume Recreation",
-                              "Consume Spiritual", "Consume Medical", "Industry Sell Millet", "Industry Sell Rope",
-                              "Rope Industry Buy Slate", "Industry Sell Dromedaries"})
+    for (const char* label :
+         {"Wages", "Upkeep Slaves", "Taxes", "Upkeep", "Inn Rent", "Interest", "Consume Recreation",
+          "Consume Spiritual", "Consume Medical", "Industry Sell Millet", "Industry Sell Rope",
+          "Rope Industry Buy Slate", "Industry Sell Dromedaries"})
         EXPECT_NE(all.SumLabel(label), 0.0) << label;
     EXPECT_GT(GetGameStats().Get(21 + GoodFood), 0);
 
@@ -179,7 +187,8 @@ TEST_F(Years, TheGamesOwnPassesKeepTheBooks) {
         if (day % 360 == 0) {
             game.UpdateYearly();
             const Ledger& year = h.ledger.Get(LedgerLastYear);
-            ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01) << "year " << day / 360;
+            ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01)
+                << "year " << day / 360;
             EXPECT_NE(year.SumLabel("Wages"), 0.0);
             EXPECT_NE(year.SumLabel("Taxes"), 0.0);
             yearStartCash = h.cash;

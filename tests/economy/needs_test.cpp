@@ -15,18 +15,23 @@ namespace {
 TEST(NeedCurve, SatisfactionAndGain) {
     const std::vector<Need*>& needs = TheNeeds();
     ASSERT_EQ(needs.size(), 6u);
-    struct Case { int need; float x, expected; } cases[] = {
-        {0, 0, 20},           // food, nothing supplied: 1 / 0.05
-        {0, 1, 1},            // exactly met
-        {0, 2, 0.05f},        // twice the demand
+    struct Case {
+        int need;
+        float x, expected;
+    } cases[] = {
+        {0, 0, 20},    // food, nothing supplied: 1 / 0.05
+        {0, 1, 1},     // exactly met
+        {0, 2, 0.05f}, // twice the demand
         {1, 0, 0.05f + 0.95f / 0.2f},
         {1, 1, 1},
-        {1, 50, 0.05f},       // falls towards the floor
+        {1, 50, 0.05f}, // falls towards the floor
         {4, 0, 1 / 0.92f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(needs[size_t(c.need)]->Satisfaction(c.x), c.expected, 1e-4) << c.need << " " << c.x;
+    for (const Case& c : cases)
+        EXPECT_NEAR(needs[size_t(c.need)]->Satisfaction(c.x), c.expected, 1e-4)
+            << c.need << " " << c.x;
     const Need& food = *needs[0];
-    EXPECT_FLOAT_EQ(food.Gain(5, 0, 0), 0);     // no demand, no gain
+    EXPECT_FLOAT_EQ(food.Gain(5, 0, 0), 0); // no demand, no gain
     EXPECT_FLOAT_EQ(food.Gain(5, 0, 1e-10f), 0);
     EXPECT_NEAR(food.Gain(10, 0, 10), 10 * (20 + 1) * 0.5f, 1e-3); // trapezoid over the first 10
     EXPECT_FLOAT_EQ(food.Gain(0, 3, 10), 0);
@@ -57,7 +62,9 @@ TEST_F(Needs, ServicePriceRisesAsTheCapacityIsUsed) {
     town->Economy->AddDaily(IT_Pop, 5);
     rec.SetTown(town);
     EXPECT_FLOAT_EQ(rec.Capacity, 10);
-    const struct { float remaining, price; } cases[] = {{10, 0.25f}, {5, 1.0f}, {0, 1.75f}, {2.5f, 1.375f}};
+    const struct {
+        float remaining, price;
+    } cases[] = {{10, 0.25f}, {5, 1.0f}, {0, 1.75f}, {2.5f, 1.375f}};
     for (const auto& c : cases) {
         rec.Remaining = c.remaining;
         EXPECT_FLOAT_EQ(rec.UnitPrice(), c.price) << c.remaining;
@@ -77,18 +84,19 @@ TEST_F(Needs, ConsumingAServiceEarnsTheOwnerAndSuppliesTheHazard) {
     EXPECT_FLOAT_EQ(citizens->needs[5].todaySpending, 1.0f);
     EXPECT_FLOAT_EQ(Supplied(citizens, 5), 4);
     EXPECT_NEAR(Human().cash - before, 1.0, 1e-6);
-    EXPECT_DOUBLE_EQ(town->Economy->ledger.Get(LedgerMonth).Income(2).LabelAmount("Consume Medical"), 1.0);
+    EXPECT_DOUBLE_EQ(
+        town->Economy->ledger.Get(LedgerMonth).Income(2).LabelAmount("Consume Medical"), 1.0);
 }
 
 TEST_F(Needs, MarketNeedsBuyFromStockAndLuxuriesTakeTheCheapest) {
     MarketTown& m = *town->Market;
     NeedMarket& lux = *static_cast<NeedMarket*>(TheNeeds()[2]);
     lux.SetTown(town);
-    EXPECT_EQ(lux.GoodIndex(), 5);           // empty market: the first candidate
+    EXPECT_EQ(lux.GoodIndex(), 5); // empty market: the first candidate
     EXPECT_FLOAT_EQ(lux.AffordableAmount(100), 0);
-    m.SetStock(9, 150);                      // plenty: cheap against its base price
+    m.SetStock(9, 150); // plenty: cheap against its base price
     m.SetStock(6, 60);
-    m.SetStock(19, 0.5f);                    // less than one unit does not count
+    m.SetStock(19, 0.5f); // less than one unit does not count
     m.goods[19].Reserve = 0;
     EXPECT_EQ(lux.GoodIndex(), 9);
 
@@ -119,7 +127,10 @@ TEST_F(Needs, RememberedPricesFollowEveryChange) {
     NeedMarket& food = *static_cast<NeedMarket*>(TheNeeds()[0]);
     food.SetTown(town);
     m.SetStock(0, 80);
-    const struct { const char* what; std::function<void()> change; } cases[] = {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
         {"stock set", [&] { m.SetStock(0, 40); }},
         {"stock written directly", [&] { m.goods[0].Stock = 55; }},
         {"reserve", [&] { m.goods[0].Reserve = 70; }},
@@ -161,11 +172,13 @@ TEST_F(Needs, ClassesBuyFoodFirstAndSpreadTheirBudget) {
     EXPECT_NEAR(budget, 8.0f, 1e-4);
     float spent = 0;
     for (const NeedRecord& r : citizens->needs) spent += r.todaySpending;
-    EXPECT_NEAR(spent, budget, 0.2f); // the mean price of a portion is a little above its unit price
+    EXPECT_NEAR(spent, budget,
+                0.2f); // the mean price of a portion is a little above its unit price
     EXPECT_GT(citizens->needs[1].todaySpending, 0);
     EXPECT_GT(citizens->needs[3].todaySpending, 0);
     EXPECT_LT(m.Stock(0), 100);
-    EXPECT_NEAR(citizens->needs[0].smoothedSpending, 0.05f * citizens->needs[0].todaySpending, 1e-5);
+    EXPECT_NEAR(citizens->needs[0].smoothedSpending, 0.05f * citizens->needs[0].todaySpending,
+                1e-5);
     EXPECT_GT(town->Economy->RecreationUsage, 0);
     EXPECT_FLOAT_EQ(town->Economy->SpiritualUsage, 0);
 }
@@ -173,7 +186,7 @@ TEST_F(Needs, ClassesBuyFoodFirstAndSpreadTheirBudget) {
 TEST_F(Needs, EmptyBudgetsAndTinyClassesBuyNothing) {
     MarketTown& m = *town->Market;
     m.SetStock(0, 100);
-    town->Economy->wageRate = 0;   // citizens get nothing
+    town->Economy->wageRate = 0; // citizens get nothing
     SetClass(town, PopCitizens, 50);
     SetClass(town, PopNobles, 0.5f); // below one head: skipped
     SetDemand(citizens, 0, 40);

@@ -22,13 +22,18 @@ namespace {
 // Ground with a steep or flooded patch of site cells.
 class PatchyGround : public ISiteGround {
 public:
-    float HeightAt(float x, float y) const override { return InPatch(x, y) && flooded ? 3.0f : 6.0f; }
+    float HeightAt(float x, float y) const override {
+        return InPatch(x, y) && flooded ? 3.0f : 6.0f;
+    }
     GroundNormal NormalAt(float x, float y) const override {
         if (InPatch(x, y) && !flooded) return {0.6f, 0.0f, 0.8f};
         return {};
     }
     float Centre() const override { return 126.0f; }
-    bool InPatch(float x, float y) const { return SiteGridSquare(x) >= 10 && SiteGridSquare(x) < 14 && SiteGridSquare(y) >= 10 && SiteGridSquare(y) < 14; }
+    bool InPatch(float x, float y) const {
+        return SiteGridSquare(x) >= 10 && SiteGridSquare(x) < 14 && SiteGridSquare(y) >= 10 &&
+               SiteGridSquare(y) < 14;
+    }
     bool flooded = false;
 };
 
@@ -89,10 +94,15 @@ TEST_F(Placement, InstantPlacementSkipsTheGroundTestButNotOverlap) {
 
 TEST_F(Placement, FootprintsMayTouchButNotOverlap) {
     ASSERT_TRUE(town.PlaceBuilding(BT_Market, 10, 10, false)); // 2 x 2: cells 10..11
-    const struct { int x, y; bool free; } cases[] = {
-        {11, 11, false}, {9, 9, false}, {12, 12, true}, {12, 10, true}, {10, 12, true}, {8, 10, true}, {8, 8, true}, {11, 9, false},
+    const struct {
+        int x, y;
+        bool free;
+    } cases[] = {
+        {11, 11, false}, {9, 9, false}, {12, 12, true}, {12, 10, true},
+        {10, 12, true},  {8, 10, true}, {8, 8, true},   {11, 9, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(town.IsSiteFree(BT_Market, c.x, c.y, false), c.free) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(town.IsSiteFree(BT_Market, c.x, c.y, false), c.free) << c.x << "," << c.y;
     // Scenery occupies its footprint too.
     ASSERT_TRUE(town.PlaceBuilding(BT_Trunk, 30, 30, true));
     EXPECT_FALSE(town.IsSiteFree(BT_Market, 29, 29, true));
@@ -101,9 +111,12 @@ TEST_F(Placement, FootprintsMayTouchButNotOverlap) {
 class LevelAtPlacement : public Scenario {
 public:
     void OnEvent(int event, int argument) override {
-        if (event == EVENT_BUILDING_PLACED) placed.push_back({argument, town->Level, static_cast<int>(town->Buildings.size())});
+        if (event == EVENT_BUILDING_PLACED)
+            placed.push_back({argument, town->Level, static_cast<int>(town->Buildings.size())});
     }
-    struct Seen { int type, level, buildings; };
+    struct Seen {
+        int type, level, buildings;
+    };
     std::vector<Seen> placed;
     Town* town = nullptr;
 };
@@ -237,7 +250,8 @@ TEST_F(Placement, CrowdedGridFillsUpAndThenRefusesWithoutAddingAnything) {
         for (size_t j = i + 1; j < town.Buildings.size(); ++j) {
             const Building* a = town.Buildings[i];
             const Building* b = town.Buildings[j];
-            const bool overlap = std::abs(a->CellX - b->CellX) < 2 && std::abs(a->CellY - b->CellY) < 2;
+            const bool overlap =
+                std::abs(a->CellX - b->CellX) < 2 && std::abs(a->CellY - b->CellY) < 2;
             ASSERT_FALSE(overlap) << i << " " << j;
         }
 }
@@ -299,7 +313,8 @@ TEST_F(Placement, CollapseKeepsTheSiteCountsAndTakesOnlyTheFirstSunkBuilding) {
     EXPECT_EQ(town.SitesInUse[0], 2);
     ASSERT_EQ(town.Buildings.size(), 2u);
     EXPECT_EQ(town.Buildings[1], last);
-    const auto* morale = static_cast<const HazardMorale*>(town.GetPopulation(PopCitizens)->GetHazard(HZ_Morale));
+    const auto* morale =
+        static_cast<const HazardMorale*>(town.GetPopulation(PopCitizens)->GetHazard(HZ_Morale));
     EXPECT_FLOAT_EQ(morale->m_smoothed, 0.9f);
 }
 

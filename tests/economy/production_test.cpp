@@ -10,10 +10,15 @@ using namespace moneytest;
 namespace {
 
 TEST(SiteYield, Table) {
-    const struct { int used, sites; float yield; } cases[] = {
-        {1, 2, 1}, {2, 2, 1}, {3, 0, 1}, {0, 0, 1}, {10, 2, 0.5197f}, {4, 2, 1 - std::log(2.0f) * 0.480285f / std::log(5.0f)},
+    const struct {
+        int used, sites;
+        float yield;
+    } cases[] = {
+        {1, 2, 1}, {2, 2, 1},        {3, 0, 1},
+        {0, 0, 1}, {10, 2, 0.5197f}, {4, 2, 1 - std::log(2.0f) * 0.480285f / std::log(5.0f)},
     };
-    for (const auto& c : cases) EXPECT_NEAR(SiteYield(c.used, c.sites), c.yield, 1e-4) << c.used << "/" << c.sites;
+    for (const auto& c : cases)
+        EXPECT_NEAR(SiteYield(c.used, c.sites), c.yield, 1e-4) << c.used << "/" << c.sites;
 }
 
 class Production : public MoneyGame {
@@ -36,11 +41,14 @@ protected:
 };
 
 TEST_F(Production, ResourceBuildingsGatherTheirSitesGood) {
-    const struct { int key, good; float bonusYear; } cases[] = {
-        {1000, 0, 1},        // farm on a food site
-        {1007, 7, 1},        // mine on a copper site
-        {1005, 5, 1},        // lodge on a fur site
-        {1000, 0, 2},        // farm in a bumper year
+    const struct {
+        int key, good;
+        float bonusYear;
+    } cases[] = {
+        {1000, 0, 1}, // farm on a food site
+        {1007, 7, 1}, // mine on a copper site
+        {1005, 5, 1}, // lodge on a fur site
+        {1000, 0, 2}, // farm in a bumper year
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -84,7 +92,9 @@ TEST_F(Production, WorkshopsTurnMineralsIntoGoods) {
     EXPECT_NEAR(m->Stock(3), 2 * in, 1e-4);
     EXPECT_LT(Posted(1, "Rope Industry Buy Slate", false), 0);
     EXPECT_GT(Posted(1, "Industry Sell Rope"), 0);
-    EXPECT_NEAR(shop->Income, Posted(1, "Industry Sell Rope") + Posted(1, "Rope Industry Buy Slate", false), 1e-3);
+    EXPECT_NEAR(shop->Income,
+                Posted(1, "Industry Sell Rope") + Posted(1, "Rope Industry Buy Slate", false),
+                1e-3);
     EXPECT_NEAR(GetGameStats().Get(21 + 3), 2 * in, 1e-4);
 
     // No minerals: nothing is made and nothing is posted; the produced value grows by 0.
@@ -116,7 +126,10 @@ TEST_F(Production, WorkshopPlacedByPlainTypeSettlesOnAGood) {
 TEST_F(Production, FactoryChoosesTheDearestGood) {
     // Relative prices are set through the reserves: stock 0 against a reserve prices by the
     // shortage elasticity; stock at the reserve gives the base price.
-    const struct { float s2, s3, s4; int expected; } cases[] = {
+    const struct {
+        float s2, s3, s4;
+        int expected;
+    } cases[] = {
         {1000, 1000, 1000, 3}, // all equal: good 3
         {0, 1000, 1000, 2},    // good 2 dearest
         {1000, 1000, 0, 4},    // good 4 dearest
@@ -142,7 +155,9 @@ TEST_F(Production, FactoryChoosesTheDearestGood) {
 }
 
 TEST_F(Production, BreedersTurnFoodIntoAnimals) {
-    const struct { int type, good; } cases[] = {{BT_CamelYard, GoodCamels}, {BT_Stables, GoodHorses}};
+    const struct {
+        int type, good;
+    } cases[] = {{BT_CamelYard, GoodCamels}, {BT_Stables, GoodHorses}};
     for (const auto& c : cases) {
         Building* b = Add(town, c.type, 5);
         m->SetStock(GoodFood, 100);
@@ -173,7 +188,13 @@ TEST_F(Production, SlavesNeedASlaveMarketAndOtherKindsMakeNothing) {
 TEST_F(Production, BuildingInputsArePaidForBeforeTheyAreTaken) {
     Building* shop = Add(town, 2003, 5); // input: minerals ("Slate" in the fixture)
     const float need = 1000 * 0.005f / 30 / GoodBasePrice(GoodMinerals);
-    struct Case { const char* what; float stock; double cash; float ratio, stockAfter; bool posted; };
+    struct Case {
+        const char* what;
+        float stock;
+        double cash;
+        float ratio, stockAfter;
+        bool posted;
+    };
     const Case cases[] = {
         {"enough of all", 10, 1000, 1, 10 - need, true},
         {"half the stock", need / 2, 1000, 0.5f, 0, true},
@@ -225,8 +246,9 @@ TEST_F(Production, StockAndStorageTexts) {
     EXPECT_EQ(camels.find("Millet"), std::string::npos);
     EXPECT_EQ(m->StockTableText(BT_Farm).find("Millet"), std::string::npos);
 
-    EXPECT_EQ(m->StorageText(), "Storage\n\r  Stock:\t\t<r>120/1300\n  Bondsmen:\t\t<r>0/2000\n"
-                                "  Dromedaries:\t\t<r>7/20\n  Ponies:\t\t<r>0/2000\n\n");
+    EXPECT_EQ(m->StorageText(),
+              "Storage\n\r  Stock:\t\t<r>120/1300\n  Bondsmen:\t\t<r>0/2000\n"
+              "  Dromedaries:\t\t<r>7/20\n  Ponies:\t\t<r>0/2000\n\n");
 }
 
 } // namespace

@@ -71,7 +71,9 @@ protected:
         t->cell = 900 + static_cast<int>(game.towns.size());
         t->RaiseLevel(TownLevelCamp);
         game.towns.push_back(t);
-        econtest::FurnishStandardTown(t, level, [this](Town* at, int key, int count, int workers) { Place(at, key, count, workers); });
+        econtest::FurnishStandardTown(t, level, [this](Town* at, int key, int count, int workers) {
+            Place(at, key, count, workers);
+        });
         return t;
     }
 
@@ -85,7 +87,8 @@ protected:
             for (const Account* a : {&in, &out}) {
                 double labels = 0;
                 for (const auto& [label, amount] : a->Labels) labels += amount;
-                EXPECT_NEAR(labels, a->Total, 1e-6 * (1.0 + std::fabs(a->Total))) << who << " sector " << s;
+                EXPECT_NEAR(labels, a->Total, 1e-6 * (1.0 + std::fabs(a->Total)))
+                    << who << " sector " << s;
             }
         }
     }
@@ -94,24 +97,29 @@ protected:
         const std::string who = t.Name;
         for (int c = 0; c < PopClassCount; ++c) {
             const Population* p = t.GetPopulation(c);
-            ASSERT_TRUE(std::isfinite(p->count) && p->count >= 0.0f) << who << " class " << c << " " << p->count;
+            ASSERT_TRUE(std::isfinite(p->count) && p->count >= 0.0f)
+                << who << " class " << c << " " << p->count;
             ASSERT_TRUE(std::isfinite(p->housing) && p->housing >= 0.0f) << who;
             for (int id = 0; id < PopHazardCount; ++id)
-                ASSERT_TRUE(std::isfinite(p->GetHazard(id)->Ratio())) << who << " class " << c << " hazard " << id;
+                ASSERT_TRUE(std::isfinite(p->GetHazard(id)->Ratio()))
+                    << who << " class " << c << " hazard " << id;
         }
-        for (int id = 0; id < TownHazardCount; ++id) ASSERT_TRUE(std::isfinite(t.GetHazard(id)->Ratio())) << who << " " << id;
+        for (int id = 0; id < TownHazardCount; ++id)
+            ASSERT_TRUE(std::isfinite(t.GetHazard(id)->Ratio())) << who << " " << id;
         for (int g = 0; g < GoodCount; ++g) {
             const float s = t.Market->Stock(g);
             ASSERT_TRUE(std::isfinite(s) && s >= 0.0f) << who << " good " << g << " " << s;
         }
-        for (float v : {t.Efficiency, t.HealthFactor, t.CurrentDefence, t.Wealth, t.RiskFactor, t.VisitorTarget, t.Market->Appeal})
+        for (float v : {t.Efficiency, t.HealthFactor, t.CurrentDefence, t.Wealth, t.RiskFactor,
+                        t.VisitorTarget, t.Market->Appeal})
             ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << who << " " << v;
         for (const Building* b : t.Buildings) {
             ASSERT_TRUE(std::isfinite(b->Damage) && b->Damage >= 0.0f) << who;
             ASSERT_TRUE(std::isfinite(b->Income) && std::isfinite(b->XP)) << who;
             ASSERT_GE(b->Workers, 0) << who;
         }
-        for (const ServiceAmount& s : t.Economy->services) ASSERT_TRUE(std::isfinite(s.Today) && std::isfinite(s.Month)) << who;
+        for (const ServiceAmount& s : t.Economy->services)
+            ASSERT_TRUE(std::isfinite(s.Today) && std::isfinite(s.Month)) << who;
         for (int p = 0; p < LedgerPeriodCount; ++p) CheckLedger(t.Economy->ledger.Get(p), who);
     }
 
@@ -147,7 +155,9 @@ TEST_F(Soak, TwentyYearsOfTownsStayWholeAndBalanced) {
             game.lastYear = day / 360;
             game.UpdateYearly();
             const Ledger& year = human.ledger.Get(LedgerLastYear);
-            ASSERT_NEAR(human.cash - yearStartCash, year.Net(LedgerTotal), 0.01 + 1e-9 * std::fabs(human.cash)) << "year " << day / 360;
+            ASSERT_NEAR(human.cash - yearStartCash, year.Net(LedgerTotal),
+                        0.01 + 1e-9 * std::fabs(human.cash))
+                << "year " << day / 360;
             yearStartCash = human.cash;
             CheckLedger(year, "human");
         }

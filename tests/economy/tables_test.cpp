@@ -59,7 +59,8 @@ TEST(GoodsTable, MissingTableFailsButKeepsTwentyGoods) {
 
 TEST(GoodsTable, SaveKeepsOnlyAvailabilityAndPricesComeFromTheData) {
     Tables t;
-    for (int g = 0; g < GoodCount; ++g) GoodTypes()[static_cast<size_t>(g)].Availability = static_cast<uint8_t>(g % 4);
+    for (int g = 0; g < GoodCount; ++g)
+        GoodTypes()[static_cast<size_t>(g)].Availability = static_cast<uint8_t>(g % 4);
     const auto bytes = SaveBytes([](SArc& a) { SerializeGoodsTable(a); });
     ASSERT_EQ(bytes.size(), 4u + GoodCount);
 
@@ -73,7 +74,8 @@ TEST(GoodsTable, SaveKeepsOnlyAvailabilityAndPricesComeFromTheData) {
     SerializeGoodsTable(*ar);
     EXPECT_FALSE(ar->Failed());
     EXPECT_FLOAT_EQ(GoodTypes()[7].BasePrice, 99.0f);
-    for (int g = 0; g < GoodCount; ++g) EXPECT_EQ(GoodTypes()[static_cast<size_t>(g)].Availability, g % 4) << g;
+    for (int g = 0; g < GoodCount; ++g)
+        EXPECT_EQ(GoodTypes()[static_cast<size_t>(g)].Availability, g % 4) << g;
 }
 
 TEST(GoodsTable, AbsurdSavedCountIsRejected) {
@@ -98,7 +100,10 @@ public:
 TEST(GoodsTable, PriceElasticity) {
     EXPECT_FLOAT_EQ(PriceElasticity(0, 0.0f), 0.8f);
     EXPECT_FLOAT_EQ(PriceElasticity(0, 0.3f), 0.8f);
-    const struct { int good; float e; } shortage[] = {{0, 3.0f}, {1, 1.5f}, {3, 2.0f}, {4, 1.6f}, {18, 1.4f}, {2, 0.8f}, {19, 0.8f}};
+    const struct {
+        int good;
+        float e;
+    } shortage[] = {{0, 3.0f}, {1, 1.5f}, {3, 2.0f}, {4, 1.6f}, {18, 1.4f}, {2, 0.8f}, {19, 0.8f}};
     for (const auto& c : shortage) EXPECT_FLOAT_EQ(PriceElasticity(c.good, -0.1f), c.e) << c.good;
 
     ElasticScenario s;
@@ -112,8 +117,10 @@ TEST(GoodsTable, PriceElasticity) {
 }
 
 TEST(GoodsTable, GoodToBuildingMaps) {
-    const int industry[GoodCount] = {-1, -1, 15, 15, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15, -1, 19, 20};
-    const int resource[GoodCount] = {35, 36, -1, -1, -1, 37, 37, 36, 36, 35, 35, 35, 35, 35, 35, 35, -1, 37, -1, -1};
+    const int industry[GoodCount] = {-1, -1, 15, 15, 15, -1, -1, -1, -1, -1,
+                                     -1, -1, -1, -1, -1, -1, 15, -1, 19, 20};
+    const int resource[GoodCount] = {35, 36, -1, -1, -1, 37, 37, 36, 36, 35,
+                                     35, 35, 35, 35, 35, 35, -1, 37, -1, -1};
     for (int g = 0; g < GoodCount; ++g) {
         EXPECT_EQ(IndustryBuildingForGood(g), industry[g]) << g;
         EXPECT_EQ(ResourceBuildingForGood(g), resource[g]) << g;
@@ -165,15 +172,16 @@ TEST(BuildingTable, LoadsRowsByIndexWithKeywords) {
     EXPECT_EQ(Row(BT_TownHall).Rank, 1);
     const int housing[] = {0, 1, 2, 3, 14};
     for (int k = 0; k < BuildingTableRows; ++k) {
-        const bool expected = std::find(std::begin(housing), std::end(housing), k) != std::end(housing);
+        const bool expected =
+            std::find(std::begin(housing), std::end(housing), k) != std::end(housing);
         EXPECT_EQ(Row(k).IsHousing, expected) << k;
     }
 }
 
 TEST(BuildingTable, UnknownKeywordsReadAsEmptyAndAreReported) {
     auto rows = StandardBuildingRows();
-    rows[6].category = "housing";   // lower case is not HOUSING
-    rows[6].income = "MAGIC";       // would otherwise index past the seventeen services
+    rows[6].category = "housing"; // lower case is not HOUSING
+    rows[6].income = "MAGIC";     // would otherwise index past the seventeen services
     rows[6].input = "Food";
     rows[6].rank = "VILLAGE";
     rows[6].pop = "citizens";
@@ -215,13 +223,15 @@ TEST(BuildingTable, RowOrderInTheFileDoesNotMatter) {
     auto rows = StandardBuildingRows();
     Tables inOrder(BuildingsCsv(rows));
     std::vector<std::string> first;
-    for (const BuildingType& b : BuildingTypes()) first.push_back(b.Name + "/" + std::to_string(b.Cost));
+    for (const BuildingType& b : BuildingTypes())
+        first.push_back(b.Name + "/" + std::to_string(b.Cost));
 
     std::swap(rows[2], rows[5]);
     std::reverse(rows.begin(), rows.end());
     Tables shuffled(BuildingsCsv(rows));
     std::vector<std::string> second;
-    for (const BuildingType& b : BuildingTypes()) second.push_back(b.Name + "/" + std::to_string(b.Cost));
+    for (const BuildingType& b : BuildingTypes())
+        second.push_back(b.Name + "/" + std::to_string(b.Cost));
     EXPECT_EQ(first, second);
 }
 
@@ -232,7 +242,7 @@ TEST(BuildingTable, BadIndexRowsAreSkippedAndTheTableKeepsEveryRowTheGameReads) 
     csv += BuildingsLine(BRow(90, "Far"));
     csv += BuildingsLine(BRow(-3, "Negative"));
     csv += "T99,,Blank,100,0,0,0,0,,30,10,,5,2,,,,\n"; // no Index at all
-    csv += BuildingsLine(BRow(4, "Again"));             // repeats 4
+    csv += BuildingsLine(BRow(4, "Again"));            // repeats 4
     testing::internal::CaptureStderr();
     Tables t(csv);
     const std::string err = testing::internal::GetCapturedStderr();

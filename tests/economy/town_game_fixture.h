@@ -37,7 +37,8 @@ class TownGame : public ::testing::Test {
 protected:
     // Towns get cells from firstCell on: each fixture keeps its own, off the town on screen, and
     // the cells are part of what a town saves.
-    TownGame(const std::string& buildingsCsv, int firstCell) : tables(buildingsCsv), firstCell_(firstCell) {
+    TownGame(const std::string& buildingsCsv, int firstCell)
+        : tables(buildingsCsv), firstCell_(firstCell) {
         game.CreatePlayers();
         for (GoodType& g : GoodTypes()) g.Availability = 3;
         oldScenario = CurrentScenario;

@@ -201,7 +201,8 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
     days(30);
     for (Town* t : game.towns) {
         EXPECT_EQ(t->Level, TownLevelCamp);
-        for (const Building* b : t->Buildings) EXPECT_TRUE(b->IsComplete()) << t->Name << " " << b->Type;
+        for (const Building* b : t->Buildings)
+            EXPECT_TRUE(b->IsComplete()) << t->Name << " " << b->Type;
     }
 
     // The human's town grows by the quick-build command, the others by their planners' placements.

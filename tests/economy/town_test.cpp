@@ -104,9 +104,9 @@ TEST_F(TownBasics, DailyDemandsOfFoodGoodsAndLuxuries) {
 
 TEST_F(TownBasics, BuildingCountsAndLookups) {
     town.ResourceSites[9] = 2;
-    ASSERT_TRUE(town.PlaceBuilding(BT_Tent, 0, 0, true));      // cost 0: not counted
-    ASSERT_TRUE(town.PlaceBuilding(1009, 10, 10, true));       // farm on good 9
-    ASSERT_TRUE(town.PlaceBuilding(2003, 20, 20, false));      // workshop making good 3
+    ASSERT_TRUE(town.PlaceBuilding(BT_Tent, 0, 0, true)); // cost 0: not counted
+    ASSERT_TRUE(town.PlaceBuilding(1009, 10, 10, true));  // farm on good 9
+    ASSERT_TRUE(town.PlaceBuilding(2003, 20, 20, false)); // workshop making good 3
     ASSERT_TRUE(town.PlaceBuilding(BT_Market, 30, 30, true));
     ASSERT_TRUE(town.PlaceBuilding(BT_RockFirst, 5, 5, true)); // scenery
     EXPECT_EQ(town.CountBuildings(), 3);
@@ -134,7 +134,10 @@ TEST_F(TownBasics, BuildingCountsAndLookups) {
 }
 
 TEST_F(TownBasics, HousingClasses) {
-    const struct { int type; int cls; } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 3}, {14, 0}, {4, -1}, {31, -1}};
+    const struct {
+        int type;
+        int cls;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 3}, {14, 0}, {4, -1}, {31, -1}};
     for (const auto& c : cases) EXPECT_EQ(HousingClassOfType(c.type), c.cls) << c.type;
 }
 

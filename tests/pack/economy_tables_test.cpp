@@ -13,50 +13,50 @@
 namespace {
 
 class ShippedTownTables : public BuiltPack {
- protected:
-  static void SetUpTestSuite() {
-    BuiltPack::SetUpTestSuite();
-    lib_ = new CSLibrary;
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-    BuiltPack::TearDownTestSuite();
-  }
-  static inline CSLibrary* lib_ = nullptr;
+protected:
+    static void SetUpTestSuite() {
+        BuiltPack::SetUpTestSuite();
+        lib_ = new CSLibrary;
+    }
+    static void TearDownTestSuite() {
+        delete lib_;
+        lib_ = nullptr;
+        BuiltPack::TearDownTestSuite();
+    }
+    static inline CSLibrary* lib_ = nullptr;
 };
 
 TEST_F(ShippedTownTables, LoadWithoutComplaint) {
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(LoadGoods());
-  EXPECT_TRUE(LoadBuildingTypes());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  ASSERT_EQ(GoodTypes().size(), static_cast<size_t>(GoodCount));
-  for (int g = 0; g < GoodCount; ++g) {
-    EXPECT_GT(GoodTypes()[static_cast<size_t>(g)].BasePrice, 0.0f) << g;
-    EXPECT_FALSE(GoodTypes()[static_cast<size_t>(g)].Name.empty()) << g;
-  }
-  ASSERT_EQ(BuildingTypes().size(), static_cast<size_t>(BuildingTableRows));
-  for (int t = 0; t < BuildingTypeCount; ++t) {
-    const BuildingType& row = BuildingTypes()[static_cast<size_t>(t)];
-    EXPECT_FALSE(row.Name.empty()) << t;
-    EXPECT_GE(row.BuildingSize, 1) << t;
-    EXPECT_LE(row.BuildingSize, 6) << t;
-  }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadGoods());
+    EXPECT_TRUE(LoadBuildingTypes());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(GoodTypes().size(), static_cast<size_t>(GoodCount));
+    for (int g = 0; g < GoodCount; ++g) {
+        EXPECT_GT(GoodTypes()[static_cast<size_t>(g)].BasePrice, 0.0f) << g;
+        EXPECT_FALSE(GoodTypes()[static_cast<size_t>(g)].Name.empty()) << g;
+    }
+    ASSERT_EQ(BuildingTypes().size(), static_cast<size_t>(BuildingTableRows));
+    for (int t = 0; t < BuildingTypeCount; ++t) {
+        const BuildingType& row = BuildingTypes()[static_cast<size_t>(t)];
+        EXPECT_FALSE(row.Name.empty()) << t;
+        EXPECT_GE(row.BuildingSize, 1) << t;
+        EXPECT_LE(row.BuildingSize, 6) << t;
+    }
 }
 
 TEST_F(ShippedTownTables, EveryBuildingFindsASiteInANewCamp) {
-  ASSERT_TRUE(LoadGoods());
-  ASSERT_TRUE(LoadBuildingTypes());
-  for (int t = 0; t < BuildingTypeCount; ++t) {
-    Town town;
-    town.RaiseLevel(TownLevelCamp);
-    town.ResourceSites.fill(1);
-    int key = t;
-    for (int g = 0; g < GoodCount; ++g)
-      if (ResourceBuildingForGood(g) == t) key = BuildKeyResource + g;
-    EXPECT_TRUE(town.PlaceBuildingAuto(key)) << t;
-  }
+    ASSERT_TRUE(LoadGoods());
+    ASSERT_TRUE(LoadBuildingTypes());
+    for (int t = 0; t < BuildingTypeCount; ++t) {
+        Town town;
+        town.RaiseLevel(TownLevelCamp);
+        town.ResourceSites.fill(1);
+        int key = t;
+        for (int g = 0; g < GoodCount; ++g)
+            if (ResourceBuildingForGood(g) == t) key = BuildKeyResource + g;
+        EXPECT_TRUE(town.PlaceBuildingAuto(key)) << t;
+    }
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@ namespace {
 
 class ShippedEffect : public BuiltPack {};
 
-TEST_F(ShippedEffect, ParsesAndHoldsEveryBoundName)
-{
+TEST_F(ShippedEffect, ParsesAndHoldsEveryBoundName) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(PakReadAll("Shaders.fx", bytes)) << "Shaders.fx missing from the pack";
     RecordingDevice device;
@@ -29,10 +28,24 @@ TEST_F(ShippedEffect, ParsesAndHoldsEveryBoundName)
     // Eighteen techniques: the sprites, the render queue, bloom, particles, terrain, water, the
     // world-map mesh and the roads.
     const char* const techniques[] = {
-        "RenderStar",          "RenderStarB",         "RenderBeam",        "RenderBuild", "RenderBuildA",
-        "RenderShadowB",       "RenderPostExtract",   "RenderPostGaussianH", "RenderPostGaussianV",
-        "RenderPostCombine",   "RenderPtcl",          "BumpTile",          "RenderShadow", "RenderWater",
-        "MapFog",              "BMap",                "BRim",              "Roads",
+        "RenderStar",
+        "RenderStarB",
+        "RenderBeam",
+        "RenderBuild",
+        "RenderBuildA",
+        "RenderShadowB",
+        "RenderPostExtract",
+        "RenderPostGaussianH",
+        "RenderPostGaussianV",
+        "RenderPostCombine",
+        "RenderPtcl",
+        "BumpTile",
+        "RenderShadow",
+        "RenderWater",
+        "MapFog",
+        "BMap",
+        "BRim",
+        "Roads",
     };
     for (const char* name : techniques) {
         const int t = fx->GetTechniqueByName(name);
@@ -45,15 +58,15 @@ TEST_F(ShippedEffect, ParsesAndHoldsEveryBoundName)
         EffectType type;
     };
     const Param params[] = {
-        {"g_mWVP", EffectType::Mat4},         {"g_mWorld", EffectType::Mat4},
-        {"g_mViewProj", EffectType::Mat4},    {"g_mWorldToLightProj", EffectType::Mat4},
-        {"g_vEye", EffectType::Vec4},         {"g_vLightPos", EffectType::Vec4},
-        {"g_vLightDir", EffectType::Vec4},    {"g_vLandLightDir", EffectType::Vec4},
-        {"gBloomVec", EffectType::Vec4},      {"g_vCloudOffset", EffectType::Vec4},
-        {"gFogSpin", EffectType::Vec4},       {"gMapFogCol", EffectType::Vec4},
-        {"lhtDir", EffectType::Vec4},         {"gLgtWS", EffectType::Vec4},
-        {"g_txScene", EffectType::Texture},   {"g_txSceneNM", EffectType::Texture},
-        {"g_txScene2", EffectType::Texture},  {"g_txScene3", EffectType::Texture},
+        {"g_mWVP", EffectType::Mat4},        {"g_mWorld", EffectType::Mat4},
+        {"g_mViewProj", EffectType::Mat4},   {"g_mWorldToLightProj", EffectType::Mat4},
+        {"g_vEye", EffectType::Vec4},        {"g_vLightPos", EffectType::Vec4},
+        {"g_vLightDir", EffectType::Vec4},   {"g_vLandLightDir", EffectType::Vec4},
+        {"gBloomVec", EffectType::Vec4},     {"g_vCloudOffset", EffectType::Vec4},
+        {"gFogSpin", EffectType::Vec4},      {"gMapFogCol", EffectType::Vec4},
+        {"lhtDir", EffectType::Vec4},        {"gLgtWS", EffectType::Vec4},
+        {"g_txScene", EffectType::Texture},  {"g_txSceneNM", EffectType::Texture},
+        {"g_txScene2", EffectType::Texture}, {"g_txScene3", EffectType::Texture},
         {"g_txShadow", EffectType::Texture},
     };
     for (const Param& p : params) {
@@ -65,8 +78,7 @@ TEST_F(ShippedEffect, ParsesAndHoldsEveryBoundName)
     // Every conversion annotation names a vec2 array no longer than the vectors it fills.
     for (int i = 0; fx->GetParameter(i) >= 0; ++i) {
         const EffectAnnotation* note = fx->GetAnnotationByName(i, "ConvertPixelsToTexels");
-        if (!note)
-            continue;
+        if (!note) continue;
         const EffectParameterDesc* table = fx->GetParameterDesc(fx->GetParameterByName(note->text));
         ASSERT_NE(table, nullptr) << fx->GetParameterDesc(i)->name << " names " << note->text;
         EXPECT_EQ(table->type, EffectType::Vec2) << note->text;

@@ -12,8 +12,7 @@ using ShippedFonts = BuiltPack;
 
 bool InUnitSquare(float u, float v) { return u >= 0 && u <= 1 && v >= 0 && v <= 1; }
 
-TEST_F(ShippedFonts, FacesAgreeAndCoverLatin1)
-{
+TEST_F(ShippedFonts, FacesAgreeAndCoverLatin1) {
     CFontFace normal0, normal1;
     ASSERT_TRUE(normal0.Load("Fonts/Normal0.Fnt"));
     ASSERT_TRUE(normal1.Load("Fonts/Normal1.Fnt"));
@@ -23,8 +22,7 @@ TEST_F(ShippedFonts, FacesAgreeAndCoverLatin1)
     for (int c = 0; c < 256; ++c) {
         const FontGlyph& a = normal0.GetGlyph(c);
         const FontGlyph& b = normal1.GetGlyph(c);
-        if (!covered(c))
-            continue;
+        if (!covered(c)) continue;
         EXPECT_NE(&a, &normal0.DefaultGlyph()) << "code " << c;
         EXPECT_FLOAT_EQ(a.advance, b.advance) << "code " << c;
         EXPECT_GT(a.advance, 0.0f) << "code " << c;
@@ -45,8 +43,7 @@ TEST_F(ShippedFonts, FacesAgreeAndCoverLatin1)
     }
 }
 
-TEST_F(ShippedFonts, AtlasAndAlphaCompanion)
-{
+TEST_F(ShippedFonts, AtlasAndAlphaCompanion) {
     BmpImage atlas, alpha;
     ASSERT_TRUE(atlas.Load("Fonts/Normal.bmp"));
     ASSERT_TRUE(alpha.Load("Fonts/Normal_A.BMP"));

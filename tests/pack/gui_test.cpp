@@ -15,7 +15,9 @@ bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class GuiPictures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError(); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError();
+    }
 };
 
 TEST_F(GuiPictures, BmpsAre24BitPowerOfTwoWithoutStrayMagenta) {
@@ -35,7 +37,8 @@ TEST_F(GuiPictures, BmpsAre24BitPowerOfTwoWithoutStrayMagenta) {
         std::string why;
         ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), &why)) << p.name << ": " << why;
         EXPECT_EQ(bytes[28], 24) << p.name;
-        EXPECT_TRUE(PowerOfTwo(img.width) && PowerOfTwo(img.height)) << p.name << " " << img.width << "x" << img.height;
+        EXPECT_TRUE(PowerOfTwo(img.width) && PowerOfTwo(img.height))
+            << p.name << " " << img.width << "x" << img.height;
         if (p.hasAlpha) continue;
         int magenta = 0;
         for (int y = 0; y < img.height; ++y)

@@ -8,15 +8,15 @@
 #include "core/pak_file.h"
 
 class BuiltPack : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    savedLoc_ = PakLocFolder();
-    PakSetLocFolder("");
-    packOpen_ = PakUseFile(KELV_PACK_FILE);
-  }
-  static void TearDownTestSuite() { PakSetLocFolder(savedLoc_); }
-  void SetUp() override { ASSERT_TRUE(packOpen_) << GetPakFile().LastError(); }
+protected:
+    static void SetUpTestSuite() {
+        savedLoc_ = PakLocFolder();
+        PakSetLocFolder("");
+        packOpen_ = PakUseFile(KELV_PACK_FILE);
+    }
+    static void TearDownTestSuite() { PakSetLocFolder(savedLoc_); }
+    void SetUp() override { ASSERT_TRUE(packOpen_) << GetPakFile().LastError(); }
 
-  static inline std::string savedLoc_;
-  static inline bool packOpen_ = false;
+    static inline std::string savedLoc_;
+    static inline bool packOpen_ = false;
 };

@@ -17,8 +17,7 @@ bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class SkyPictures : public BuiltPack {
 protected:
-    static BmpImage ReadBmp(const std::string& name)
-    {
+    static BmpImage ReadBmp(const std::string& name) {
         std::vector<uint8_t> bytes;
         BmpImage img;
         std::string why;
@@ -29,26 +28,24 @@ protected:
         return img;
     }
     // Texels of a PNG, rows bottom first (texture v = 0 is the picture's bottom), bytes B G R A.
-    static TexelBuffer ReadPng(const std::string& name)
-    {
+    static TexelBuffer ReadPng(const std::string& name) {
         std::vector<uint8_t> bytes;
         std::string why;
         EXPECT_TRUE(PakReadAll(name, bytes)) << name << " missing from the pack";
         // Colour type 6: RGBA.
-        EXPECT_TRUE(bytes.size() > 25 && bytes[24] == 8 && bytes[25] == 6) << name << " is not 8-bit RGBA";
+        EXPECT_TRUE(bytes.size() > 25 && bytes[24] == 8 && bytes[25] == 6)
+            << name << " is not 8-bit RGBA";
         TexelBuffer t = DecodePng(bytes.data(), bytes.size(), &why);
         EXPECT_FALSE(t.Empty()) << name << ": " << why;
         EXPECT_TRUE(PowerOfTwo(t.width) && PowerOfTwo(t.height)) << name;
         return t;
     }
-    static int Diff(const uint8_t* a, const uint8_t* b)
-    {
+    static int Diff(const uint8_t* a, const uint8_t* b) {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     }
 };
 
-TEST_F(SkyPictures, BandsCloseAroundTheCameraAndBrightenTowardsTheHorizon)
-{
+TEST_F(SkyPictures, BandsCloseAroundTheCameraAndBrightenTowardsTheHorizon) {
     for (const char* name : {"Clouds/ds.BMP", "Clouds/s.BMP", "Clouds/ms.BMP"}) {
         const BmpImage img = ReadBmp(name);
         ASSERT_FALSE(img.Empty()) << name;
@@ -74,12 +71,13 @@ TEST_F(SkyPictures, BandsCloseAroundTheCameraAndBrightenTowardsTheHorizon)
     }
 }
 
-TEST_F(SkyPictures, HorizonsAreGroundBelowAClearSky)
-{
+TEST_F(SkyPictures, HorizonsAreGroundBelowAClearSky) {
     for (const char* name : {"Clouds/dl.png", "Clouds/ml.png"}) {
         const TexelBuffer t = ReadPng(name);
         ASSERT_FALSE(t.Empty()) << name;
-        auto alpha = [&](int x, int row) { return t.texels[(size_t(row) * size_t(t.width) + size_t(x)) * 4 + 3]; };
+        auto alpha = [&](int x, int row) {
+            return t.texels[(size_t(row) * size_t(t.width) + size_t(x)) * 4 + 3];
+        };
         int bottomClear = 0, topOpaque = 0, seam = 0;
         for (int x = 0; x < t.width; ++x) {
             // The floor cap samples the bottom row; the sky shows through above the ridges.
@@ -93,14 +91,12 @@ TEST_F(SkyPictures, HorizonsAreGroundBelowAClearSky)
         EXPECT_LE(seam, 128) << name;
         // The eye level (a quarter up the band) lies in the silhouettes for some of the way round.
         int ground = 0;
-        for (int x = 0; x < t.width; ++x)
-            ground += alpha(x, t.height / 4) >= 8;
+        for (int x = 0; x < t.width; ++x) ground += alpha(x, t.height / 4) >= 8;
         EXPECT_GT(ground, 0) << name;
     }
 }
 
-TEST_F(SkyPictures, SpriteAlphasFitTheirDraws)
-{
+TEST_F(SkyPictures, SpriteAlphasFitTheirDraws) {
     // The leaf: an opaque middle that passes the star's alpha test, clear corners.
     const BmpImage leaf = ReadBmp("Tex/Leaf.BMP");
     const BmpImage leafAlpha = ReadBmp("Tex/Leaf_A.BMP");
@@ -111,8 +107,7 @@ TEST_F(SkyPictures, SpriteAlphasFitTheirDraws)
     const int w = leafAlpha.width, h = leafAlpha.height;
     int opaque = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            opaque += leafAlpha.Pixel(x, y)[0] >= 128;
+        for (int x = 0; x < w; ++x) opaque += leafAlpha.Pixel(x, y)[0] >= 128;
     EXPECT_GT(opaque, w * h / 8);
     EXPECT_LT(opaque, w * h * 3 / 4);
     for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})

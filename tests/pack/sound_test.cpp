@@ -20,15 +20,22 @@
 
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) { uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; }
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { uint16_t v; std::memcpy(&v, b.data() + at, 2); return v; }
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+    uint16_t v;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
 
 class ShippedSounds : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         savedLoc_ = PakLocFolder();
-        PakSetLocFolder("");   // only what the pack itself holds
+        PakSetLocFolder(""); // only what the pack itself holds
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError();
     }
     static void TearDownTestSuite() { PakSetLocFolder(savedLoc_); }
@@ -36,12 +43,10 @@ protected:
 };
 std::string ShippedSounds::savedLoc_;
 
-TEST_F(ShippedSounds, EveryEffectIsACanonicalMonoWavWithSound)
-{
+TEST_F(ShippedSounds, EveryEffectIsACanonicalMonoWavWithSound) {
     std::set<std::string> files;
     for (const SoundEffectEntry& e : SoundEffectTable())
-        if (e.file)
-            files.insert(e.file);
+        if (e.file) files.insert(e.file);
     ASSERT_EQ(files.size(), 17u);
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
@@ -53,11 +58,11 @@ TEST_F(ShippedSounds, EveryEffectIsACanonicalMonoWavWithSound)
         EXPECT_EQ(Le32(b, 4), b.size() - 8);
         EXPECT_EQ(std::memcmp(b.data() + 8, "WAVEfmt ", 8), 0);
         EXPECT_EQ(Le32(b, 16), 16u);
-        EXPECT_EQ(Le16(b, 20), 1);        // PCM
-        EXPECT_EQ(Le16(b, 22), 1);        // mono
+        EXPECT_EQ(Le16(b, 20), 1); // PCM
+        EXPECT_EQ(Le16(b, 22), 1); // mono
         EXPECT_EQ(Le32(b, 24), 22050u);
-        EXPECT_EQ(Le32(b, 28), 44100u);   // bytes per second
-        EXPECT_EQ(Le16(b, 32), 2);        // block align
+        EXPECT_EQ(Le32(b, 28), 44100u); // bytes per second
+        EXPECT_EQ(Le16(b, 32), 2);      // block align
         EXPECT_EQ(Le16(b, 34), 16);
         EXPECT_EQ(std::memcmp(b.data() + 36, "data", 4), 0);
         EXPECT_EQ(Le32(b, 40), b.size() - 44);
@@ -72,8 +77,7 @@ TEST_F(ShippedSounds, EveryEffectIsACanonicalMonoWavWithSound)
         int peak = 0;
         std::vector<int16_t> s(n);
         std::memcpy(s.data(), sound.samples.data(), n * 2);
-        for (int16_t v : s)
-            peak = std::max(peak, std::abs(int(v)));
+        for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
         EXPECT_GT(peak, 3000) << "too quiet to hear";
         EXPECT_LT(peak, 32767) << "clipped";
         // Starts and ends at rest, so playing it does not click.
@@ -82,8 +86,7 @@ TEST_F(ShippedSounds, EveryEffectIsACanonicalMonoWavWithSound)
     }
 }
 
-TEST_F(ShippedSounds, EveryTrackOpensAsStereo44kAndLastsOneToTwoMinutes)
-{
+TEST_F(ShippedSounds, EveryTrackOpensAsStereo44kAndLastsOneToTwoMinutes) {
     FakeSoundDevice device;
     CMusicStream stream;
     ASSERT_TRUE(stream.CreateDevice(&device));
@@ -100,8 +103,8 @@ TEST_F(ShippedSounds, EveryTrackOpensAsStereo44kAndLastsOneToTwoMinutes)
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(PakReadAll(name, bytes));
         OggVorbis_File vf;
-        ASSERT_EQ(ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(bytes.data()), long(bytes.size()),
-                                    OV_CALLBACKS_NOCLOSE),
+        ASSERT_EQ(ov_open_callbacks(nullptr, &vf, reinterpret_cast<const char*>(bytes.data()),
+                                    long(bytes.size()), OV_CALLBACKS_NOCLOSE),
                   0);
         serials.insert(ov_serialnumber(&vf, -1));
         double sum = 0;
@@ -129,8 +132,9 @@ TEST_F(ShippedSounds, EveryTrackOpensAsStereo44kAndLastsOneToTwoMinutes)
         EXPECT_LT(peak, 32767) << "clipped";
         ov_clear(&vf);
     }
-    EXPECT_EQ(serials.size(), size_t(MUSIC_TRACK_COUNT)) << "each track carries its own serial number";
+    EXPECT_EQ(serials.size(), size_t(MUSIC_TRACK_COUNT))
+        << "each track carries its own serial number";
     stream.Release();
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,7 @@ class ShippedText : public GlFrameTest {
 protected:
     static constexpr int W = 640, H = 480;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE)) << GetPakFile().LastError();
         ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "text frame"));
         ASSERT_TRUE(normal0.Load("Fonts/Normal0.Fnt"));
@@ -31,15 +30,13 @@ protected:
         Font::SetFaces(&normal0, &normal1);
         Font::setfont(handler->LoadFile("Fonts/Normal.bmp"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Font::ResetState();
         Font::SetFaces(nullptr, nullptr);
         GlFrameTest::TearDown();
     }
 
-    Image Frame(const char* text, double size)
-    {
+    Image Frame(const char* text, double size) {
         InitDeviceRenderStates();
         EXPECT_TRUE(device->BeginScene());
         ID::DrawingEnabled = true;
@@ -60,29 +57,26 @@ protected:
     }
 
     // Pixels in the band of rows [y0, y1) brighter than the backdrop, and how many of those are red.
-    static void CountInk(const Image& img, int y0, int y1, int& light, int& red)
-    {
+    static void CountInk(const Image& img, int y0, int y1, int& light, int& red) {
         light = red = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < img.width; ++x) {
                 const Rgb p = PixelRgb(img, x, y);
-                if (p.r + p.g + p.b > 250)
-                    ++light;
-                if (p.r > 150 && p.g < 90 && p.b < 90)
-                    ++red;
+                if (p.r + p.g + p.b > 250) ++light;
+                if (p.r > 150 && p.g < 90 && p.b < 90) ++red;
             }
     }
 
     CFontFace normal0, normal1;
 };
 
-TEST_F(ShippedText, ParagraphWithMarkupReadsOnScreen)
-{
+TEST_F(ShippedText, ParagraphWithMarkupReadsOnScreen) {
     // 22-pixel interface text: the first face.
     const double size = 2.0 * 22 / UIVirtualSize.y;
-    const Image img = Frame("Caravans leave <#F22>Qasr Dunes<#> at dawn, laden with dates, spices and "
-                            "carpets for the markets of the east. <@18> <|60>",
-                            size);
+    const Image img = Frame(
+        "Caravans leave <#F22>Qasr Dunes<#> at dawn, laden with dates, spices and "
+        "carpets for the markets of the east. <@18> <|60>",
+        size);
     ASSERT_EQ(img.width, W);
     int light = 0, red = 0;
     // The first line sits just below the top of the screen (y = 0.8 is row 48 of 480).
@@ -98,8 +92,7 @@ TEST_F(ShippedText, ParagraphWithMarkupReadsOnScreen)
         WritePng(std::string(KELV_BINARY_DIR) + "/text_frame.png", img);
 }
 
-TEST_F(ShippedText, LargeTextUsesTheSecondFace)
-{
+TEST_F(ShippedText, LargeTextUsesTheSecondFace) {
     // Twice the size from the second face: about four times the ink of the same word at 22 pixels.
     int smallInk = 0, largeInk = 0, red = 0;
     const Image small = Frame("Kelvarine", 2.0 * 22 / UIVirtualSize.y);

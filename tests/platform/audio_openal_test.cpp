@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kRate = 44100;
 
-std::vector<uint8_t> Mono16(const std::vector<int16_t>& samples)
-{
+std::vector<uint8_t> Mono16(const std::vector<int16_t>& samples) {
     std::vector<uint8_t> out;
     for (int16_t s : samples) {
         out.push_back(uint8_t(s & 0xff));
@@ -22,32 +21,28 @@ std::vector<uint8_t> Mono16(const std::vector<int16_t>& samples)
     return out;
 }
 
-double Rms(const std::vector<float>& stereo, size_t fromFrame, size_t toFrame)
-{
+double Rms(const std::vector<float>& stereo, size_t fromFrame, size_t toFrame) {
     double sum = 0;
-    for (size_t i = fromFrame * 2; i < toFrame * 2; ++i)
-        sum += double(stereo[i]) * stereo[i];
+    for (size_t i = fromFrame * 2; i < toFrame * 2; ++i) sum += double(stereo[i]) * stereo[i];
     return std::sqrt(sum / double((toFrame - fromFrame) * 2));
 }
 
-TEST(AudioGain, HundredthsOfADecibelToGain)
-{
-    const std::pair<int, float> cases[] = {{0, 1.0f}, {-2000, 0.1f}, {-600, 0.501187f}, {-9999, 1.0012e-5f},
-                                           {-10000, 0.0f}, {-20000, 0.0f}};
+TEST(AudioGain, HundredthsOfADecibelToGain) {
+    const std::pair<int, float> cases[] = {{0, 1.0f},           {-2000, 0.1f},  {-600, 0.501187f},
+                                           {-9999, 1.0012e-5f}, {-10000, 0.0f}, {-20000, 0.0f}};
     for (const auto& [volume, gain] : cases)
         EXPECT_NEAR(VolumeToGain(volume), gain, gain * 1e-4f + 1e-9f) << volume;
 }
 
 // Renders through OpenAL's loopback device, so what the mixer really makes of a volume is measured.
-TEST(OpenAlLoopback, EffectLevelFollowsTheVolumeInHundredthsOfADecibel)
-{
+TEST(OpenAlLoopback, EffectLevelFollowsTheVolumeInHundredthsOfADecibel) {
     std::unique_ptr<OpenAlDevice> device = OpenAlDevice::OpenLoopback(kRate);
-    if (!device)
-        GTEST_SKIP() << "no loopback support in this OpenAL";
+    if (!device) GTEST_SKIP() << "no loopback support in this OpenAL";
     // Two seconds of a steady 441 Hz tone at the effects' own rate.
     std::vector<int16_t> tone(22050 * 2);
     for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * 441.0 * double(i) / 22050.0)));
+        tone[i] = int16_t(
+            std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * 441.0 * double(i) / 22050.0)));
     const std::vector<uint8_t> pcm = Mono16(tone);
     const SoundBufferId id = device->CreateBuffer(PcmFormat{1, 22050, 16}, pcm.data(), pcm.size());
     ASSERT_NE(id, 0u);
@@ -75,14 +70,13 @@ TEST(OpenAlLoopback, EffectLevelFollowsTheVolumeInHundredthsOfADecibel)
 }
 
 // A stereo effect keeps its two channels apart.
-TEST(OpenAlLoopback, StereoEffectsKeepTheirChannels)
-{
+TEST(OpenAlLoopback, StereoEffectsKeepTheirChannels) {
     std::unique_ptr<OpenAlDevice> device = OpenAlDevice::OpenLoopback(kRate);
-    if (!device)
-        GTEST_SKIP() << "no loopback support in this OpenAL";
+    if (!device) GTEST_SKIP() << "no loopback support in this OpenAL";
     std::vector<int16_t> frames(size_t(kRate) * 2, 0);
-    for (size_t i = 0; i < frames.size() / 2; ++i)   // a tone on the left only
-        frames[2 * i] = int16_t(std::lround(10000.0 * std::sin(2.0 * std::numbers::pi * 300.0 * double(i) / kRate)));
+    for (size_t i = 0; i < frames.size() / 2; ++i) // a tone on the left only
+        frames[2 * i] = int16_t(
+            std::lround(10000.0 * std::sin(2.0 * std::numbers::pi * 300.0 * double(i) / kRate)));
     const std::vector<uint8_t> pcm = Mono16(frames);
     const SoundBufferId id = device->CreateBuffer(PcmFormat{2, kRate, 16}, pcm.data(), pcm.size());
     ASSERT_NE(id, 0u);
@@ -101,12 +95,10 @@ TEST(OpenAlLoopback, StereoEffectsKeepTheirChannels)
 
 // The streaming source: halves play in order, a half goes round again only when written anew, and a
 // stream left without fresh halves stops at the start of the one it lacks.
-TEST(OpenAlLoopback, StreamHalvesPlayInTurnAndStarveWithoutRefill)
-{
+TEST(OpenAlLoopback, StreamHalvesPlayInTurnAndStarveWithoutRefill) {
     std::unique_ptr<OpenAlDevice> device = OpenAlDevice::OpenLoopback(kRate);
-    if (!device)
-        GTEST_SKIP() << "no loopback support in this OpenAL";
-    constexpr size_t kHalfFrames = 4410;   // 0.1 s of mono 16-bit
+    if (!device) GTEST_SKIP() << "no loopback support in this OpenAL";
+    constexpr size_t kHalfFrames = 4410; // 0.1 s of mono 16-bit
     constexpr size_t kHalf = kHalfFrames * 2;
     const SoundBufferId id = device->CreateStreamBuffer(PcmFormat{1, kRate, 16}, kHalf * 2);
     ASSERT_NE(id, 0u);
@@ -118,7 +110,7 @@ TEST(OpenAlLoopback, StreamHalvesPlayInTurnAndStarveWithoutRefill)
     device->SetVolume(id, 0);
     ASSERT_TRUE(device->Play(id, true));
 
-    std::vector<float> out(kHalfFrames * 2 * 2);   // up to two halves of stereo frames
+    std::vector<float> out(kHalfFrames * 2 * 2); // up to two halves of stereo frames
     auto render = [&](size_t frames) {
         ASSERT_LE(frames, kHalfFrames * 2);
         device->RenderFrames(out.data(), int(frames));
@@ -128,16 +120,16 @@ TEST(OpenAlLoopback, StreamHalvesPlayInTurnAndStarveWithoutRefill)
     // The mixer pans a mono source into both channels at its own gain: measure against it.
     const float unit = out[(kHalfFrames / 2 - 10) * 2] / 8000.0f;
     ASSERT_GT(unit, 0.0f);
-    render(kHalfFrames);   // now in half 1: half 0 has played
+    render(kHalfFrames); // now in half 1: half 0 has played
     EXPECT_GE(device->GetPlayCursor(id), kHalf);
     EXPECT_LT(out[(kHalfFrames - 10) * 2], 0.0f);
     ASSERT_TRUE(device->WriteHalf(id, 0, level(4000).data(), kHalf));
-    render(kHalfFrames);   // into the rewritten half 0
+    render(kHalfFrames); // into the rewritten half 0
     EXPECT_LT(device->GetPlayCursor(id), kHalf);
     EXPECT_NEAR(out[(kHalfFrames - 10) * 2], 4000.0f * unit, 0.002f);
     EXPECT_TRUE(device->IsPlaying(id));
 
-    render(kHalfFrames * 2);   // half 1 was never rewritten: the stream runs dry
+    render(kHalfFrames * 2); // half 1 was never rewritten: the stream runs dry
     EXPECT_FALSE(device->IsPlaying(id));
     EXPECT_EQ(device->GetPlayCursor(id), kHalf);
     EXPECT_NEAR(out[(kHalfFrames * 2 - 10) * 2], 0.0f, 1e-6f);
@@ -163,21 +155,22 @@ TEST(OpenAlLoopback, StreamHalvesPlayInTurnAndStarveWithoutRefill)
 
 // An output driver that does not exist leaves the game silent, not stopped. OpenAL reads its driver
 // list once per process, so this runs in a fresh child process.
-TEST(OpenAlDefault, NoUsableDriverMeansASilentDevice)
-{
+TEST(OpenAlDefault, NoUsableDriverMeansASilentDevice) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
             std::unique_ptr<SoundDevice> device = CreateSoundDevice();
-            std::exit(device && !device->IsAvailable() && device->CreateBuffer(PcmFormat{}, nullptr, 0) == 0 ? 0 : 1);
+            std::exit(device && !device->IsAvailable() &&
+                              device->CreateBuffer(PcmFormat{}, nullptr, 0) == 0
+                          ? 0
+                          : 1);
         },
         ::testing::ExitedWithCode(0), "runs silently");
 }
 
 // Tests run with the null output driver: the default device opens and plays into nothing.
-TEST(OpenAlDefault, NullDriverOpensAndPlaysSilently)
-{
+TEST(OpenAlDefault, NullDriverOpensAndPlaysSilently) {
     std::unique_ptr<SoundDevice> device = CreateSoundDevice();
     ASSERT_NE(device, nullptr);
     const std::vector<uint8_t> pcm = Mono16(std::vector<int16_t>(2205, 1000));
@@ -193,4 +186,4 @@ TEST(OpenAlDefault, NullDriverOpensAndPlaysSilently)
     device->DestroyBuffer(id);
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@ namespace {
 
 std::vector<std::string> g_log;
 
-FrameworkCallbacks LoggingCallbacks()
-{
+FrameworkCallbacks LoggingCallbacks() {
     FrameworkCallbacks cb;
     cb.deviceCreated = [](Device&, const BackBufferDesc& d) {
         g_log.push_back("created " + std::to_string(d.width) + "x" + std::to_string(d.height));
@@ -37,61 +36,57 @@ FrameworkCallbacks LoggingCallbacks()
     return cb;
 }
 
-bool Start(std::vector<const char*> args, int w = 320, int h = 240)
-{
+bool Start(std::vector<const char*> args, int w = 320, int h = 240) {
     g_log.clear();
     FrameworkSetCallbacks(LoggingCallbacks());
     std::vector<char*> argv;
     std::vector<std::string> storage(args.begin(), args.end());
     storage.insert(storage.begin(), "test");
-    for (auto& s : storage)
-        argv.push_back(s.data());
-    return FrameworkInit(int(argv.size()), argv.data(), true, true) && FrameworkCreateWindow("Framework test") &&
-           FrameworkCreateDevice(-1, true, w, h);
+    for (auto& s : storage) argv.push_back(s.data());
+    return FrameworkInit(int(argv.size()), argv.data(), true, true) &&
+           FrameworkCreateWindow("Framework test") && FrameworkCreateDevice(-1, true, w, h);
 }
 
 class FrameworkTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         FrameworkShutdown();
         FrameworkSetErrorHandler({});
         FrameworkSetCallbacks({});
     }
 };
 
-TEST_F(FrameworkTest, RunsFramesWithAConstantTimeAndQuitsAfterFrameN)
-{
-    ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes", "-constantframetime:0.25", "-quitafterframe:3"}));
+TEST_F(FrameworkTest, RunsFramesWithAConstantTimeAndQuitsAfterFrameN) {
+    ASSERT_TRUE(
+        Start({"-windowed", "-noerrormsgboxes", "-constantframetime:0.25", "-quitafterframe:3"}));
     FrameworkMainLoop();
     EXPECT_EQ(FrameworkGetFrameCount(), 3u);
     EXPECT_DOUBLE_EQ(FrameworkGetTime(), 0.75);
     EXPECT_EQ(FrameworkGetExitCode(), 0);
     FrameworkShutdown();
-    const std::vector<std::string> expected = {"created 320x240", "reset 320x240", "move 0.25 0.25", "render",
-                                               "move 0.50 0.25", "render", "move 0.75 0.25", "render", "lost",
-                                               "destroyed"};
+    const std::vector<std::string> expected = {
+        "created 320x240", "reset 320x240",  "move 0.25 0.25", "render", "move 0.50 0.25",
+        "render",          "move 0.75 0.25", "render",         "lost",   "destroyed"};
     EXPECT_EQ(g_log, expected);
 }
 
-TEST_F(FrameworkTest, SizeSwitchesOverrideTheProgramsChoice)
-{
-    ASSERT_TRUE(Start({"-fullscreen", "-windowed", "-width:200", "-height:150", "-noerrormsgboxes"}, 1024, 768));
-    EXPECT_TRUE(FrameworkIsWindowed());   // -windowed wins over -fullscreen
+TEST_F(FrameworkTest, SizeSwitchesOverrideTheProgramsChoice) {
+    ASSERT_TRUE(Start({"-fullscreen", "-windowed", "-width:200", "-height:150", "-noerrormsgboxes"},
+                      1024, 768));
+    EXPECT_TRUE(FrameworkIsWindowed()); // -windowed wins over -fullscreen
     EXPECT_EQ(FrameworkGetBackBufferWidth(), 200);
     EXPECT_EQ(FrameworkGetBackBufferHeight(), 150);
     EXPECT_EQ(FrameworkGetDevice()->GetViewport().width, 200);
 }
 
-TEST_F(FrameworkTest, FullScreenDefaultUnlessTheWindowedSwitchIsGiven)
-{
+TEST_F(FrameworkTest, FullScreenDefaultUnlessTheWindowedSwitchIsGiven) {
     // The settings code forces full screen when it finds no settings file (before the device).
     ForceFullScreenDefault();
     ASSERT_TRUE(Start({"-noerrormsgboxes"}, 0, 0));
     int deskW = 0, deskH = 0;
     ASSERT_TRUE(GetAdapterDesktopSize(0, deskW, deskH));
     EXPECT_FALSE(FrameworkIsWindowed());
-    EXPECT_EQ(FrameworkGetBackBufferWidth(), deskW);   // full screen without a size: the desktop's
+    EXPECT_EQ(FrameworkGetBackBufferWidth(), deskW); // full screen without a size: the desktop's
     EXPECT_EQ(FrameworkGetBackBufferHeight(), deskH);
     FrameworkShutdown();
 
@@ -100,8 +95,7 @@ TEST_F(FrameworkTest, FullScreenDefaultUnlessTheWindowedSwitchIsGiven)
     EXPECT_TRUE(FrameworkIsWindowed());
 }
 
-TEST_F(FrameworkTest, ResizeRunsLostThenResetWithoutRecreating)
-{
+TEST_F(FrameworkTest, ResizeRunsLostThenResetWithoutRecreating) {
     ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes", "-constantframetime"}));
     Device* before = FrameworkGetDevice();
     ASSERT_TRUE(FrameworkStep());
@@ -128,8 +122,7 @@ TEST_F(FrameworkTest, ResizeRunsLostThenResetWithoutRecreating)
     EXPECT_EQ(h, 128);
 }
 
-TEST_F(FrameworkTest, AltEnterTogglesFullScreenAndBack)
-{
+TEST_F(FrameworkTest, AltEnterTogglesFullScreenAndBack) {
     ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes"}, 300, 200));
     int deskW = 0, deskH = 0;
     ASSERT_TRUE(GetAdapterDesktopSize(0, deskW, deskH));
@@ -149,12 +142,11 @@ TEST_F(FrameworkTest, AltEnterTogglesFullScreenAndBack)
     SDL_PushEvent(&key);
     ASSERT_TRUE(FrameworkStep());
     EXPECT_TRUE(FrameworkIsWindowed());
-    EXPECT_EQ(FrameworkGetBackBufferWidth(), 300);   // the window's size before full screen
+    EXPECT_EQ(FrameworkGetBackBufferWidth(), 300); // the window's size before full screen
     EXPECT_EQ(FrameworkGetBackBufferHeight(), 200);
 }
 
-TEST_F(FrameworkTest, CloseAndQuitEventsEndTheLoop)
-{
+TEST_F(FrameworkTest, CloseAndQuitEventsEndTheLoop) {
     ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes"}));
     FrameworkCloseWindow();
     EXPECT_FALSE(FrameworkStep());
@@ -164,19 +156,18 @@ TEST_F(FrameworkTest, CloseAndQuitEventsEndTheLoop)
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    FrameworkMainLoop();   // returns
+    FrameworkMainLoop(); // returns
     SUCCEED();
 }
 
-TEST_F(FrameworkTest, MessageCallbackSeesEventsFirstAndCanTakeThem)
-{
+TEST_F(FrameworkTest, MessageCallbackSeesEventsFirstAndCanTakeThem) {
     ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes"}));
     int seen = 0;
     FrameworkCallbacks cb = LoggingCallbacks();
     cb.message = [&](const SDL_Event& e) {
         if (e.type == SDL_QUIT) {
             ++seen;
-            return true;   // taken: the framework does not close
+            return true; // taken: the framework does not close
         }
         return false;
     };
@@ -188,8 +179,7 @@ TEST_F(FrameworkTest, MessageCallbackSeesEventsFirstAndCanTakeThem)
     EXPECT_EQ(seen, 1);
 }
 
-TEST_F(FrameworkTest, DeviceFailuresGoThroughTheErrorRoutine)
-{
+TEST_F(FrameworkTest, DeviceFailuresGoThroughTheErrorRoutine) {
     std::vector<FrameworkError> errors;
     FrameworkSetErrorHandler([&](FrameworkError e) {
         errors.push_back(e);
@@ -202,14 +192,15 @@ TEST_F(FrameworkTest, DeviceFailuresGoThroughTheErrorRoutine)
     ASSERT_TRUE(FrameworkInit(2, argv, true, true));
     ASSERT_TRUE(FrameworkCreateWindow("t"));
     testing::internal::CaptureStderr();
-    const bool ok = FrameworkCreateDevice(-1, true, 100, 100, [](const DeviceCaps&, Format, Format, bool) { return false; });
+    const bool ok = FrameworkCreateDevice(
+        -1, true, 100, 100, [](const DeviceCaps&, Format, Format, bool) { return false; });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
     EXPECT_EQ(FrameworkGetDevice(), nullptr);
     EXPECT_EQ(errors, std::vector<FrameworkError>{FrameworkError::NoCompatibleDevice});
     EXPECT_EQ(FrameworkGetExitCode(), 3);
     EXPECT_NE(err.find("Could not find a device."), std::string::npos);
-    EXPECT_TRUE(g_log.empty());   // no device callbacks for a device that never was
+    EXPECT_TRUE(g_log.empty()); // no device callbacks for a device that never was
 
     // A created callback that fails: the objects error, and the device is released again.
     errors.clear();
@@ -223,26 +214,25 @@ TEST_F(FrameworkTest, DeviceFailuresGoThroughTheErrorRoutine)
     EXPECT_EQ(FrameworkGetDevice(), nullptr);
 }
 
-TEST_F(FrameworkTest, SettingsCallbackCanChangeTheMode)
-{
+TEST_F(FrameworkTest, SettingsCallbackCanChangeTheMode) {
     g_log.clear();
     FrameworkSetCallbacks(LoggingCallbacks());
     char prog[] = "test", nb[] = "-noerrormsgboxes";
     char* argv[] = {prog, nb};
     ASSERT_TRUE(FrameworkInit(2, argv, true, true));
     ASSERT_TRUE(FrameworkCreateWindow("t"));
-    ASSERT_TRUE(FrameworkCreateDevice(-1, true, 100, 100, {}, [](DeviceSettings& s, const DeviceCaps& caps) {
-        EXPECT_GE(caps.pixelShaderMajor, 2);
-        s.width = 160;
-        s.height = 90;
-        return true;
-    }));
+    ASSERT_TRUE(FrameworkCreateDevice(-1, true, 100, 100, {},
+                                      [](DeviceSettings& s, const DeviceCaps& caps) {
+                                          EXPECT_GE(caps.pixelShaderMajor, 2);
+                                          s.width = 160;
+                                          s.height = 90;
+                                          return true;
+                                      }));
     EXPECT_EQ(FrameworkGetBackBufferWidth(), 160);
     EXPECT_EQ(FrameworkGetBackBufferHeight(), 90);
 }
 
-TEST_F(FrameworkTest, DisplaysAreEnumerated)
-{
+TEST_F(FrameworkTest, DisplaysAreEnumerated) {
     ASSERT_TRUE(Start({"-windowed", "-noerrormsgboxes"}));
     const auto adapters = EnumerateAdapters();
     ASSERT_FALSE(adapters.empty());
@@ -256,8 +246,7 @@ TEST_F(FrameworkTest, DisplaysAreEnumerated)
     EXPECT_TRUE(EnumerateDeviceCombos(99).empty());
 }
 
-TEST(FrameTimer, StoppedTimeStandsStillAndAdvanceMovesOn)
-{
+TEST(FrameTimer, StoppedTimeStandsStillAndAdvanceMovesOn) {
     FrameTimer t;
     EXPECT_EQ(t.GetTime(), 0.0);
     t.Reset();
@@ -273,4 +262,4 @@ TEST(FrameTimer, StoppedTimeStandsStillAndAdvanceMovesOn)
     EXPECT_GT(GetPerformanceFrequency(), 0u);
 }
 
-}  // namespace
+} // namespace

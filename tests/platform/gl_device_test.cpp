@@ -29,8 +29,7 @@ constexpr int kSize = 64;
 
 class GlDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char prog[] = "test", w[] = "-windowed", nb[] = "-noerrormsgboxes";
         char* argv[] = {prog, w, nb};
         ASSERT_TRUE(FrameworkInit(3, argv, true, false));
@@ -47,33 +46,32 @@ protected:
     }
     void TearDown() override { FrameworkShutdown(); }
 
-    Image Capture()
-    {
+    Image Capture() {
         Image img;
         EXPECT_TRUE(dev->ReadBackBuffer(img));
         return img;
     }
 
     // Compares a pixel channel by channel within tol; on a mismatch saves the frame once.
-    void ExpectPixel(const Image& img, int x, int y, uint32_t argb, int tol = 3)
-    {
+    void ExpectPixel(const Image& img, int x, int y, uint32_t argb, int tol = 3) {
         const uint32_t got = img.Pixel(x, y);
         bool ok = true;
         for (int shift : {0, 8, 16, 24})
             ok = ok && std::abs(int((got >> shift) & 255) - int((argb >> shift) & 255)) <= tol;
-        EXPECT_TRUE(ok) << "pixel (" << x << "," << y << ") is " << std::hex << got << ", expected " << argb;
+        EXPECT_TRUE(ok) << "pixel (" << x << "," << y << ") is " << std::hex << got << ", expected "
+                        << argb;
         if (!ok && !saved_) {
             saved_ = true;
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::filesystem::path dir = std::filesystem::path(KELV_BINARY_DIR) / "test-output";
+            const std::filesystem::path dir =
+                std::filesystem::path(KELV_BINARY_DIR) / "test-output";
             std::filesystem::create_directories(dir);
             WritePng((dir / (std::string(info->name()) + ".png")).string(), img);
         }
     }
 
     // A quad in clip space (identity transforms), corners given top-left first.
-    void Quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f)
-    {
+    void Quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f) {
         const CtnVertex v[4] = {{x0, y0, z, 0, 0, -1, colour, 0, 0},
                                 {x1, y0, z, 0, 0, -1, colour, 1, 0},
                                 {x0, y1, z, 0, 0, -1, colour, 0, 1},
@@ -85,8 +83,7 @@ protected:
     bool saved_ = false;
 };
 
-TEST_F(GlDeviceTest, ContextHasZeroToOneDepthAndCaps)
-{
+TEST_F(GlDeviceTest, ContextHasZeroToOneDepthAndCaps) {
     auto* gl = dynamic_cast<GlDevice*>(dev);
     ASSERT_NE(gl, nullptr);
     EXPECT_TRUE(gl->HasClipControl());
@@ -94,34 +91,32 @@ TEST_F(GlDeviceTest, ContextHasZeroToOneDepthAndCaps)
     EXPECT_GE(dev->Caps().maxTextureWidth, 2048);
 }
 
-TEST_F(GlDeviceTest, ClearsAndDrawsATexturedQuadThroughTheFixedFunctionPath)
-{
+TEST_F(GlDeviceTest, ClearsAndDrawsATexturedQuadThroughTheFixedFunctionPath) {
     // 2 x 2 texture, row 0 at v = 0 (the top of the quad).
     auto tex = dev->CreateTexture(2, 2, 1, TextureUsage::None, Format::A8R8G8B8);
     ASSERT_TRUE(tex);
-    const uint8_t texels[16] = {0, 0, 255, 255, 0, 255, 0, 255,      // red, green
-                                255, 0, 0, 255, 255, 255, 255, 255}; // blue, white
+    const uint8_t texels[16] = {0,   0, 255, 255, 0,   255, 0,   255,  // red, green
+                                255, 0, 0,   255, 255, 255, 255, 255}; // blue, white
     ASSERT_TRUE(tex->Upload(0, texels));
     dev->SetTexture(0, tex.get());
     dev->SetSamplerState(0, SamplerState::MinFilter, uint32_t(TexFilter::Point));
     dev->SetSamplerState(0, SamplerState::MagFilter, uint32_t(TexFilter::Point));
 
     dev->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF202020, 1.0f, 0);
-    Quad(-1, 1, 0, -1, 0xFFFFFFFF);   // the left half of the screen
+    Quad(-1, 1, 0, -1, 0xFFFFFFFF); // the left half of the screen
     const Image img = Capture();
-    ExpectPixel(img, 8, 8, 0xFFFF0000);     // top-left texel: red
-    ExpectPixel(img, 24, 8, 0xFF00FF00);    // top-right: green
-    ExpectPixel(img, 8, 56, 0xFF0000FF);    // bottom-left: blue
+    ExpectPixel(img, 8, 8, 0xFFFF0000);  // top-left texel: red
+    ExpectPixel(img, 24, 8, 0xFF00FF00); // top-right: green
+    ExpectPixel(img, 8, 56, 0xFF0000FF); // bottom-left: blue
     ExpectPixel(img, 24, 56, 0xFFFFFFFF);
-    ExpectPixel(img, 48, 32, 0xFF202020);   // the clear colour on the right
+    ExpectPixel(img, 48, 32, 0xFF202020); // the clear colour on the right
 
     // Diffuse modulates the texture.
     Quad(-1, 1, 0, -1, 0xFF808080);
     ExpectPixel(Capture(), 24, 56, 0xFF808080);
 }
 
-TEST_F(GlDeviceTest, BlendingAlphaTestAndUnboundTextureIsWhite)
-{
+TEST_F(GlDeviceTest, BlendingAlphaTestAndUnboundTextureIsWhite) {
     dev->Clear(ClearFlag::Target, 0xFF0000FF, 1.0f, 0);
     // Alpha from texture x diffuse; with no texture bound the texture reads as opaque white.
     dev->SetTextureStageState(0, TextureStageState::AlphaOp, uint32_t(TextureOp::Modulate));
@@ -129,22 +124,21 @@ TEST_F(GlDeviceTest, BlendingAlphaTestAndUnboundTextureIsWhite)
     dev->SetRenderState(RenderState::AlphaBlendEnable, 1);
     dev->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
     dev->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-    Quad(-1, 1, 0, -1, 0x80FF0000);   // half red over blue, no texture bound
+    Quad(-1, 1, 0, -1, 0x80FF0000); // half red over blue, no texture bound
     // Alpha test: a reference above the quad's alpha drops it.
     dev->SetRenderState(RenderState::AlphaTestEnable, 1);
     dev->SetRenderState(RenderState::AlphaFunc, uint32_t(Cmp::GreaterEqual));
     dev->SetRenderState(RenderState::AlphaRef, 129);
     Quad(0, 1, 1, -1, 0x80FF0000);
-    dev->SetRenderState(RenderState::AlphaRef, 128);   // equal passes
+    dev->SetRenderState(RenderState::AlphaRef, 128); // equal passes
     Quad(0, 0, 1, -1, 0x80FF0000);
     const Image img = Capture();
-    ExpectPixel(img, 16, 32, 0xBF80007F, 3);   // alpha blends too: 0.5 * 0.5 + 1 * 0.5
-    ExpectPixel(img, 48, 16, 0xFF0000FF);   // dropped
+    ExpectPixel(img, 16, 32, 0xBF80007F, 3); // alpha blends too: 0.5 * 0.5 + 1 * 0.5
+    ExpectPixel(img, 48, 16, 0xFF0000FF);    // dropped
     ExpectPixel(img, 48, 48, 0xBF80007F, 3);
 }
 
-TEST_F(GlDeviceTest, CullModesFollowScreenWinding)
-{
+TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
     // Top-left, top-right, bottom-left: clockwise on screen.
     const CtnVertex cw[3] = {{-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
                              {1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},
@@ -161,8 +155,7 @@ TEST_F(GlDeviceTest, CullModesFollowScreenWinding)
     }
 }
 
-TEST_F(GlDeviceTest, ScreenSpaceVerticesHitPixelCentresLikeTheGameExpects)
-{
+TEST_F(GlDeviceTest, ScreenSpaceVerticesHitPixelCentresLikeTheGameExpects) {
     // A pretransformed square from -0.5 to 31.5 covers pixels 0..31 exactly.
     dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
     dev->SetFVF(kScreenFvf);
@@ -178,8 +171,7 @@ TEST_F(GlDeviceTest, ScreenSpaceVerticesHitPixelCentresLikeTheGameExpects)
     ExpectPixel(img, 31, 32, 0xFF000000, 0);
 }
 
-TEST_F(GlDeviceTest, ClearIgnoresMasksAndScissorButHonoursRects)
-{
+TEST_F(GlDeviceTest, ClearIgnoresMasksAndScissorButHonoursRects) {
     dev->SetRenderState(RenderState::ColorWriteEnable, 0);
     dev->SetRenderState(RenderState::ScissorTestEnable, 1);
     dev->SetScissorRect({0, 0, 4, 4});
@@ -188,21 +180,20 @@ TEST_F(GlDeviceTest, ClearIgnoresMasksAndScissorButHonoursRects)
     dev->Clear(ClearFlag::Target, 0xFF00FF00, 1.0f, 0, std::span(&r, 1));
     const Image img = Capture();
     ExpectPixel(img, 10, 50, 0xFFFF0000);
-    ExpectPixel(img, 48, 16, 0xFF00FF00);   // rects are from the top left
+    ExpectPixel(img, 48, 16, 0xFF00FF00); // rects are from the top left
     ExpectPixel(img, 48, 48, 0xFFFF0000);
     // The masks still apply to draws afterwards.
     Quad(-1, 1, 1, -1, 0xFFFFFFFF);
     ExpectPixel(Capture(), 2, 2, 0xFFFF0000);
 }
 
-TEST_F(GlDeviceTest, DepthTestWithZeroToOneRange)
-{
+TEST_F(GlDeviceTest, DepthTestWithZeroToOneRange) {
     dev->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000, 1.0f, 0);
     dev->SetRenderState(RenderState::ZEnable, 1);
     dev->SetRenderState(RenderState::ZFunc, uint32_t(Cmp::Less));
     Quad(-1, 1, 1, -1, 0xFF0000FF, 0.25f);
-    Quad(-1, 1, 0, -1, 0xFFFF0000, 0.75f);   // behind: hidden
-    Quad(0, 1, 1, -1, 0xFF00FF00, 0.1f);     // in front
+    Quad(-1, 1, 0, -1, 0xFFFF0000, 0.75f); // behind: hidden
+    Quad(0, 1, 1, -1, 0xFF00FF00, 0.1f);   // in front
     // Depth 0 is on the near plane and still drawn (clip-space depth runs 0..1).
     dev->Clear(ClearFlag::ZBuffer, 0, 1.0f, 0, {});
     Quad(-1, -0.5f, 1, -1, 0xFFFFFF00, 0.0f);
@@ -212,34 +203,33 @@ TEST_F(GlDeviceTest, DepthTestWithZeroToOneRange)
     ExpectPixel(img, 32, 60, 0xFFFFFF00);
 }
 
-TEST_F(GlDeviceTest, DirectionalLightAndTransforms)
-{
+TEST_F(GlDeviceTest, DirectionalLightAndTransforms) {
     dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
     dev->SetRenderState(RenderState::Lighting, 1);
     dev->SetRenderState(RenderState::Ambient, 0xFF202020);
     Light l;
-    l.direction = {0, 0, 1};   // travelling into the screen, towards the quads' front (normal -z)
+    l.direction = {0, 0, 1}; // travelling into the screen, towards the quads' front (normal -z)
     l.diffuse = {1, 0.5f, 0, 1};
     dev->SetLight(0, l);
     dev->LightEnable(0, true);
     // The world transform moves a unit quad into the left half; the right one faces away.
     dev->SetTransform(TransformState::World, MatrixTranslation(-0.5f, 0, 0.5f));
     Quad(-0.4f, 0.4f, 0.4f, -0.4f, 0xFFFFFFFF, 0.0f);
-    dev->SetTransform(TransformState::World, MatrixRotationY(kPi) * MatrixTranslation(0.5f, 0, 0.5f));
+    dev->SetTransform(TransformState::World,
+                      MatrixRotationY(kPi) * MatrixTranslation(0.5f, 0, 0.5f));
     Quad(-0.4f, 0.4f, 0.4f, -0.4f, 0xFFFFFFFF, 0.0f);
     const Image img = Capture();
-    ExpectPixel(img, 16, 32, 0xFFFFA020);   // ambient + orange light
-    ExpectPixel(img, 48, 32, 0xFF202020);   // only ambient
+    ExpectPixel(img, 16, 32, 0xFFFFA020); // ambient + orange light
+    ExpectPixel(img, 48, 32, 0xFF202020); // only ambient
     ExpectPixel(img, 32, 4, 0xFF000000);
 }
 
-TEST_F(GlDeviceTest, RenderTargetRoundTripKeepsTopAtTop)
-{
+TEST_F(GlDeviceTest, RenderTargetRoundTripKeepsTopAtTop) {
     auto rt = dev->CreateTexture(32, 32, 0, TextureUsage::RenderTarget, Format::A8R8G8B8);
     ASSERT_TRUE(rt);
     ASSERT_TRUE(dev->SetRenderTarget(rt.get()));
     dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
-    Quad(-1, 1, 1, 0, 0xFF00FF00);   // the top half green
+    Quad(-1, 1, 1, 0, 0xFF00FF00); // the top half green
     Image target;
     ASSERT_TRUE(dev->ReadRenderTarget(rt.get(), target));
     ExpectPixel(target, 16, 4, 0xFF00FF00);
@@ -249,14 +239,13 @@ TEST_F(GlDeviceTest, RenderTargetRoundTripKeepsTopAtTop)
     EXPECT_EQ(dev->GetViewport().width, kSize);
     dev->Clear(ClearFlag::Target, 0xFFFF0000, 1.0f, 0);
     dev->SetTexture(0, rt.get());
-    Quad(-1, 1, 1, -1, 0xFFFFFFFF);   // the target, v = 0 at the top
+    Quad(-1, 1, 1, -1, 0xFFFFFFFF); // the target, v = 0 at the top
     const Image img = Capture();
     ExpectPixel(img, 32, 8, 0xFF00FF00);
     ExpectPixel(img, 32, 56, 0xFF000000);
 }
 
-TEST_F(GlDeviceTest, IndexedBufferDrawAndMipLevels)
-{
+TEST_F(GlDeviceTest, IndexedBufferDrawAndMipLevels) {
     auto vb = dev->CreateVertexBuffer(4 * sizeof(CtnVertex));
     auto ib = dev->CreateIndexBuffer(6 * 2, Format::Index16);
     ASSERT_TRUE(vb && ib);
@@ -291,8 +280,7 @@ TEST_F(GlDeviceTest, IndexedBufferDrawAndMipLevels)
     EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 3, 2));
 }
 
-TEST_F(GlDeviceTest, CaptureWritesAPng)
-{
+TEST_F(GlDeviceTest, CaptureWritesAPng) {
     dev->Clear(ClearFlag::Target, 0xFF336699, 1.0f, 0);
     const Image img = Capture();
     const std::filesystem::path dir = std::filesystem::path(KELV_BINARY_DIR) / "test-output";
@@ -304,14 +292,13 @@ TEST_F(GlDeviceTest, CaptureWritesAPng)
     EXPECT_FALSE(WritePng((dir / "no-such-folder" / "x.png").string(), img));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Pixels of a white-on-black picture that are neither black nor white: with multisampling the
 // slanted edge of a triangle leaves partly covered pixels, without it every pixel is in or out.
-int PartlyCoveredPixels(const Image& img)
-{
+int PartlyCoveredPixels(const Image& img) {
     int n = 0;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -321,14 +308,12 @@ int PartlyCoveredPixels(const Image& img)
     return n;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(GlDeviceTest, MultisampledBackBufferIsResolvedForReadingAndPresenting)
-{
+TEST_F(GlDeviceTest, MultisampledBackBufferIsResolvedForReadingAndPresenting) {
     auto* gl = dynamic_cast<GlDevice*>(dev);
     ASSERT_NE(gl, nullptr);
-    if (gl->MaxMultisampleType() < 4)
-        GTEST_SKIP() << "the driver offers fewer than 4 samples";
+    if (gl->MaxMultisampleType() < 4) GTEST_SKIP() << "the driver offers fewer than 4 samples";
     const std::vector<DeviceCombo> combos = EnumerateDeviceCombos(0);
     ASSERT_FALSE(combos.empty());
     EXPECT_NE(std::find(combos[0].multisampleTypes.begin(), combos[0].multisampleTypes.end(), 4),
@@ -361,9 +346,9 @@ TEST_F(GlDeviceTest, MultisampledBackBufferIsResolvedForReadingAndPresenting)
     drawSlantedTriangle();
     const Image smooth = Capture();
     EXPECT_GT(PartlyCoveredPixels(smooth), kSize / 2);
-    ExpectPixel(smooth, 4, 60, 0xFFFFFFFF);   // well inside
-    ExpectPixel(smooth, 60, 4, 0xFF000000);   // well outside
-    dev->Present();                           // the resolve also feeds the window
+    ExpectPixel(smooth, 4, 60, 0xFFFFFFFF); // well inside
+    ExpectPixel(smooth, 60, 4, 0xFF000000); // well outside
+    dev->Present();                         // the resolve also feeds the window
     ExpectPixel(Capture(), 4, 60, 0xFFFFFFFF);
 
     // A type beyond the driver's is held to its most; back to none gives hard edges again.

@@ -5,31 +5,41 @@
 
 namespace {
 
-TEST(Keys, ScancodesMapToVirtualKeys)
-{
+TEST(Keys, ScancodesMapToVirtualKeys) {
     struct Case {
         int scancode, vk;
     } cases[] = {
-        {SDL_SCANCODE_A, 'A'}, {SDL_SCANCODE_W, 'W'}, {SDL_SCANCODE_Z, 'Z'}, {SDL_SCANCODE_1, '1'},
-        {SDL_SCANCODE_0, '0'}, {SDL_SCANCODE_LEFT, vk::Left}, {SDL_SCANCODE_UP, vk::Up},
-        {SDL_SCANCODE_TAB, vk::Tab}, {SDL_SCANCODE_F1, vk::F1}, {SDL_SCANCODE_F12, vk::F1 + 11},
-        {SDL_SCANCODE_KP_0, vk::Numpad0}, {SDL_SCANCODE_KP_9, vk::Numpad0 + 9},
-        {SDL_SCANCODE_LSHIFT, vk::LShift}, {SDL_SCANCODE_RCTRL, vk::RControl},
-        {SDL_SCANCODE_EQUALS, vk::OemPlus}, {SDL_SCANCODE_MINUS, vk::OemMinus},
-        {SDL_SCANCODE_UNKNOWN, 0}, {9999, 0}, {-3, 0},
+        {SDL_SCANCODE_A, 'A'},
+        {SDL_SCANCODE_W, 'W'},
+        {SDL_SCANCODE_Z, 'Z'},
+        {SDL_SCANCODE_1, '1'},
+        {SDL_SCANCODE_0, '0'},
+        {SDL_SCANCODE_LEFT, vk::Left},
+        {SDL_SCANCODE_UP, vk::Up},
+        {SDL_SCANCODE_TAB, vk::Tab},
+        {SDL_SCANCODE_F1, vk::F1},
+        {SDL_SCANCODE_F12, vk::F1 + 11},
+        {SDL_SCANCODE_KP_0, vk::Numpad0},
+        {SDL_SCANCODE_KP_9, vk::Numpad0 + 9},
+        {SDL_SCANCODE_LSHIFT, vk::LShift},
+        {SDL_SCANCODE_RCTRL, vk::RControl},
+        {SDL_SCANCODE_EQUALS, vk::OemPlus},
+        {SDL_SCANCODE_MINUS, vk::OemMinus},
+        {SDL_SCANCODE_UNKNOWN, 0},
+        {9999, 0},
+        {-3, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VkFromScancode(c.scancode), c.vk) << "scancode " << c.scancode;
 }
 
-TEST(Keys, AggregateModifiersHoldWhileEitherSideIsDown)
-{
+TEST(Keys, AggregateModifiersHoldWhileEitherSideIsDown) {
     ClearKeysHeld();
     SetKeyHeldFromScancode(SDL_SCANCODE_LSHIFT, true);
     SetKeyHeldFromScancode(SDL_SCANCODE_RSHIFT, true);
     EXPECT_TRUE(IsKeyHeld(vk::Shift));
     SetKeyHeldFromScancode(SDL_SCANCODE_LSHIFT, false);
-    EXPECT_TRUE(IsKeyHeld(vk::Shift));   // the right one is still down
+    EXPECT_TRUE(IsKeyHeld(vk::Shift)); // the right one is still down
     SetKeyHeldFromScancode(SDL_SCANCODE_RSHIFT, false);
     EXPECT_FALSE(IsKeyHeld(vk::Shift));
 
@@ -45,8 +55,7 @@ TEST(Keys, AggregateModifiersHoldWhileEitherSideIsDown)
     EXPECT_FALSE(IsKeyHeld(vk::Control));
 }
 
-TEST(Keys, OutOfRangeCodesAreNeverHeld)
-{
+TEST(Keys, OutOfRangeCodesAreNeverHeld) {
     ClearKeysHeld();
     SetKeyHeld(-1, true);
     SetKeyHeld(256, true);
@@ -55,4 +64,4 @@ TEST(Keys, OutOfRangeCodesAreNeverHeld)
     EXPECT_EQ(GetKeyStateVk(1000), 0);
 }
 
-}  // namespace
+} // namespace

@@ -4,22 +4,19 @@
 
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f)
-{
+void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-void ExpectNear(const Matrix& a, const Matrix& b, float tol = 1e-4f)
-{
+void ExpectNear(const Matrix& a, const Matrix& b, float tol = 1e-4f) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << "element " << r << "," << c;
 }
 
-TEST(Math, RowVectorConventionAppliesLeftMatrixFirst)
-{
+TEST(Math, RowVectorConventionAppliesLeftMatrixFirst) {
     // Scale then translate: (1,0,0) -> (2,0,0) -> (2,5,0). The other order gives (2,10,0).
     const Matrix st = MatrixScaling(2, 2, 2) * MatrixTranslation(0, 5, 0);
     ExpectNear(Vec3TransformCoord({1, 0, 0}, st), {2, 5, 0});
@@ -29,18 +26,23 @@ TEST(Math, RowVectorConventionAppliesLeftMatrixFirst)
     ExpectNear(Vec3TransformNormal({1, 0, 0}, st), {2, 0, 0});
 }
 
-TEST(Math, Rotations)
-{
+TEST(Math, Rotations) {
     struct Case {
         const char* name;
         Matrix m;
         Vec3 in, out;
     } cases[] = {
         {"z +90", MatrixRotationZ(kPi / 2), {1, 0, 0}, {0, 1, 0}},
-        {"z -90 (the immediate layer's negated angle)", MatrixRotationAxis({0, 0, 1}, -kPi / 2), {1, 0, 0}, {0, -1, 0}},
+        {"z -90 (the immediate layer's negated angle)",
+         MatrixRotationAxis({0, 0, 1}, -kPi / 2),
+         {1, 0, 0},
+         {0, -1, 0}},
         {"x +90", MatrixRotationX(kPi / 2), {0, 1, 0}, {0, 0, 1}},
         {"y +90", MatrixRotationY(kPi / 2), {0, 0, 1}, {1, 0, 0}},
-        {"axis matches x", MatrixRotationAxis({3, 0, 0}, 0.7f), {0, 1, 0}, Vec3TransformCoord({0, 1, 0}, MatrixRotationX(0.7f))},
+        {"axis matches x",
+         MatrixRotationAxis({3, 0, 0}, 0.7f),
+         {0, 1, 0},
+         Vec3TransformCoord({0, 1, 0}, MatrixRotationX(0.7f))},
         {"zero axis is identity", MatrixRotationAxis({0, 0, 0}, 1.0f), {1, 2, 3}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -49,9 +51,9 @@ TEST(Math, Rotations)
     }
 }
 
-TEST(Math, InverseUndoesAndSingularFailsSafely)
-{
-    const Matrix m = MatrixRotationAxis({1, 2, 3}, 0.8f) * MatrixScaling(2, 3, 0.5f) * MatrixTranslation(4, -5, 6);
+TEST(Math, InverseUndoesAndSingularFailsSafely) {
+    const Matrix m = MatrixRotationAxis({1, 2, 3}, 0.8f) * MatrixScaling(2, 3, 0.5f) *
+                     MatrixTranslation(4, -5, 6);
     Matrix inv;
     float det = 0;
     ASSERT_TRUE(MatrixInverse(m, inv, &det));
@@ -75,8 +77,7 @@ TEST(Math, InverseUndoesAndSingularFailsSafely)
     EXPECT_TRUE(MatrixIsIdentity(out));
 }
 
-TEST(Math, LookAtLH)
-{
+TEST(Math, LookAtLH) {
     // Eye behind the origin looking along +z: a plain translation.
     const Matrix v = MatrixLookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
     ExpectNear(v, MatrixTranslation(0, 0, 5));
@@ -91,15 +92,13 @@ TEST(Math, LookAtLH)
     for (const Matrix& m : {MatrixLookAtLH({1, 1, 1}, {1, 1, 1}, {0, 1, 0}),
                             MatrixLookAtLH({0, 0, 0}, {0, 5, 0}, {0, 1, 0}),
                             MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 0, 0})})
-        for (float f : m.m[0])
-            EXPECT_TRUE(std::isfinite(f));
+        for (float f : m.m[0]) EXPECT_TRUE(std::isfinite(f));
 }
 
-TEST(Math, PerspectiveMapsNearAndFarToZeroAndOne)
-{
+TEST(Math, PerspectiveMapsNearAndFarToZeroAndOne) {
     const float zn = 0.5f, zf = 100.0f;
     const Matrix p = MatrixPerspectiveFovLH(kPi / 2, 2.0f, zn, zf);
-    EXPECT_NEAR(p.m[1][1], 1.0f, 1e-6f);   // cot(45 degrees)
+    EXPECT_NEAR(p.m[1][1], 1.0f, 1e-6f); // cot(45 degrees)
     EXPECT_NEAR(p.m[0][0], 0.5f, 1e-6f);
     EXPECT_EQ(p.m[2][3], 1.0f);
     EXPECT_NEAR(Vec3TransformCoord({0, 0, zn}, p).z, 0.0f, 1e-6f);
@@ -114,8 +113,7 @@ TEST(Math, PerspectiveMapsNearAndFarToZeroAndOne)
     ExpectNear(Vec3TransformCoord({800, 600, 1}, o), {1, -1, 1});
 }
 
-TEST(Math, UnprojectCentreEdgeAndRoundTrip)
-{
+TEST(Math, UnprojectCentreEdgeAndRoundTrip) {
     const ViewportF vp{0, 0, 800, 600, 0, 1};
     const Matrix proj = MatrixPerspectiveFovLH(kPi / 2, 800.0f / 600.0f, 1.0f, 100.0f);
     const Matrix view = MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
@@ -148,13 +146,12 @@ TEST(Math, UnprojectCentreEdgeAndRoundTrip)
     EXPECT_FALSE(Vec3Unproject(out, {1, 1, 1}, ViewportF{0, 0, 0, 0, 0, 1}, &proj, &view, nullptr));
 }
 
-TEST(Math, VectorHelpers)
-{
+TEST(Math, VectorHelpers) {
     ExpectNear(Vec3Normalize({0, 0, 0}), {0, 0, 0});
     ExpectNear(Vec3Normalize({3, 0, 4}), {0.6f, 0, 0.8f});
     ExpectNear(Vec3Cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
     Vec3 a{1, 0, 0};
-    a.Cross({0, 1, 0}, a);   // out may alias this
+    a.Cross({0, 1, 0}, a); // out may alias this
     ExpectNear(a, {0, 0, 1});
     Vec3 lo{1, 5, -2}, hi{1, 5, -2};
     lo.Minimize({0, 6, -3});
@@ -164,4 +161,4 @@ TEST(Math, VectorHelpers)
     EXPECT_NEAR(Vec3Distance({1, 2, 3}, {4, 6, 3}), 5.0f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

@@ -11,15 +11,13 @@ namespace {
 // Restores an environment variable when the test ends.
 class EnvGuard {
 public:
-    explicit EnvGuard(const char* name) : name_(name)
-    {
+    explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name)) {
             had_ = true;
             value_ = v;
         }
     }
-    ~EnvGuard()
-    {
+    ~EnvGuard() {
         if (had_)
             setenv(name_, value_.c_str(), 1);
         else
@@ -32,27 +30,26 @@ private:
     std::string value_;
 };
 
-TEST(Os, UserDataBaseFollowsTheBaseDirectoryRules)
-{
+TEST(Os, UserDataBaseFollowsTheBaseDirectoryRules) {
     EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
     setenv("XDG_DATA_HOME", "/tmp/kelv-xdg", 1);
     EXPECT_EQ(UserDataBase(), std::filesystem::path("/tmp/kelv-xdg"));
-    setenv("XDG_DATA_HOME", "relative/path", 1);   // invalid: ignored
+    setenv("XDG_DATA_HOME", "relative/path", 1); // invalid: ignored
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(UserDataBase(), std::filesystem::path("/home/someone/.local/share"));
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(UserDataBase(), std::filesystem::path("/home/someone/.local/share"));
-    unsetenv("HOME");   // falls back to the password database: absolute or empty, never relative
+    unsetenv("HOME"); // falls back to the password database: absolute or empty, never relative
     const auto p = UserDataBase();
     EXPECT_TRUE(p.empty() || p.is_absolute());
 }
 
-TEST(Os, FoldersAndWriteTimes)
-{
-    const auto base = std::filesystem::temp_directory_path() / ("kelv-os-" + std::to_string(::getpid()));
+TEST(Os, FoldersAndWriteTimes) {
+    const auto base =
+        std::filesystem::temp_directory_path() / ("kelv-os-" + std::to_string(::getpid()));
     const auto deep = base / "a" / "b";
     ASSERT_TRUE(CreateFolders(deep));
-    EXPECT_TRUE(CreateFolders(deep));   // already there
+    EXPECT_TRUE(CreateFolders(deep)); // already there
     EXPECT_FALSE(CreateFolders({}));
 
     const auto file = deep / "x.sav";
@@ -80,8 +77,7 @@ TEST(Os, FoldersAndWriteTimes)
     std::filesystem::remove_all(base);
 }
 
-TEST(Os, OnlyWebAddressesAndExistingPathsAreOpened)
-{
+TEST(Os, OnlyWebAddressesAndExistingPathsAreOpened) {
     const auto dir = std::filesystem::temp_directory_path();
     struct Case {
         std::string target;
@@ -92,19 +88,18 @@ TEST(Os, OnlyWebAddressesAndExistingPathsAreOpened)
         {dir.string(), true},
         {"", false},
         {"https://", false},
-        {"-oProxyCommand=evil", false},        // would read as an option
+        {"-oProxyCommand=evil", false}, // would read as an option
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
         {"smb://host/share", false},
         {"https://example.org/\nrm -rf ~", false},
         {"/no/such/folder/anywhere", false},
-        {"$(touch /tmp/x)", false},            // not a path that exists; and never given to a shell
+        {"$(touch /tmp/x)", false}, // not a path that exists; and never given to a shell
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsOpenableTarget(c.target), c.openable) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(IsOpenableTarget(c.target), c.openable) << c.target;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(OpenWithDesktop("-help"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Not opening"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

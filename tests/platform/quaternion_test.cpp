@@ -4,23 +4,19 @@
 
 namespace {
 
-void ExpectNear(const Quat& a, const Quat& b, float tol = 1e-5f)
-{
+void ExpectNear(const Quat& a, const Quat& b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
     EXPECT_NEAR(a.w, b.w, tol);
 }
 
-void ExpectNear(const Matrix& a, const Matrix& b, float tol = 1e-5f)
-{
+void ExpectNear(const Matrix& a, const Matrix& b, float tol = 1e-5f) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << r << "," << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << r << "," << c;
 }
 
-TEST(Quaternion, IdentityAndHalfTurn)
-{
+TEST(Quaternion, IdentityAndHalfTurn) {
     Quat q;
     Quat::FromMatrix(MatrixIdentity(), q);
     ExpectNear(q, {0, 0, 0, 1});
@@ -36,11 +32,13 @@ TEST(Quaternion, IdentityAndHalfTurn)
     EXPECT_NEAR(q.w, 0.0f, 1e-5f);
 }
 
-TEST(Quaternion, MatrixRoundTripOverBothBranches)
-{
+TEST(Quaternion, MatrixRoundTripOverBothBranches) {
     const Matrix rotations[] = {
-        MatrixRotationX(0.3f), MatrixRotationY(2.9f), MatrixRotationZ(-3.0f),
-        MatrixRotationAxis({1, 1, 0}, kPi), MatrixRotationAxis({0.2f, -0.7f, 0.4f}, 1.9f),
+        MatrixRotationX(0.3f),
+        MatrixRotationY(2.9f),
+        MatrixRotationZ(-3.0f),
+        MatrixRotationAxis({1, 1, 0}, kPi),
+        MatrixRotationAxis({0.2f, -0.7f, 0.4f}, 1.9f),
         MatrixRotationX(1.0f) * MatrixRotationZ(2.5f),
     };
     for (const Matrix& r : rotations) {
@@ -53,16 +51,13 @@ TEST(Quaternion, MatrixRoundTripOverBothBranches)
     }
 }
 
-TEST(Quaternion, FromNonRotationStaysFinite)
-{
+TEST(Quaternion, FromNonRotationStaysFinite) {
     Quat q;
-    Quat::FromMatrix(MatrixScaling(-1, -2, -3), q);   // no rotation at all: the guarded branch
-    for (float f : {q.x, q.y, q.z, q.w})
-        EXPECT_TRUE(std::isfinite(f));
+    Quat::FromMatrix(MatrixScaling(-1, -2, -3), q); // no rotation at all: the guarded branch
+    for (float f : {q.x, q.y, q.z, q.w}) EXPECT_TRUE(std::isfinite(f));
 }
 
-TEST(Quaternion, Slerp)
-{
+TEST(Quaternion, Slerp) {
     Quat a, b, out;
     Quat::FromMatrix(MatrixIdentity(), a);
     Quat::FromMatrix(MatrixRotationZ(kPi / 2), b);
@@ -93,8 +88,7 @@ TEST(Quaternion, Slerp)
     ExpectNear(zero, {0, 0, 0, 0});
 }
 
-TEST(Quaternion, RotationDistanceAndInterpolateTransform)
-{
+TEST(Quaternion, RotationDistanceAndInterpolateTransform) {
     const Matrix a = MatrixRotationY(0.2f) * MatrixTranslation(1, 2, 3);
     const Matrix b = MatrixRotationY(1.4f) * MatrixTranslation(-5, 0, 7);
     EXPECT_EQ(RotationDistance(a, a), 0.0f);
@@ -109,7 +103,8 @@ TEST(Quaternion, RotationDistanceAndInterpolateTransform)
     }
     Matrix mid;
     InterpolateTransform(mid, a, b, 0.5f, 0.5f);
-    ExpectNear(mid * MatrixTranslation(0, 0, 0), MatrixRotationY(0.8f) * MatrixTranslation(-2, 1, 5), 1e-4f);
+    ExpectNear(mid * MatrixTranslation(0, 0, 0),
+               MatrixRotationY(0.8f) * MatrixTranslation(-2, 1, 5), 1e-4f);
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct CtnVertex {   // position, normal, colour, texture coordinate: 36 bytes
+struct CtnVertex { // position, normal, colour, texture coordinate: 36 bytes
     float x, y, z, nx, ny, nz;
     uint32_t colour;
     float u, v;
@@ -12,8 +12,7 @@ struct CtnVertex {   // position, normal, colour, texture coordinate: 36 bytes
 static_assert(sizeof(CtnVertex) == 36);
 constexpr uint32_t kCtnFvf = Fvf::XYZ | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1;
 
-TEST(RecordingDevice, StartsWithTheDeviceDefaults)
-{
+TEST(RecordingDevice, StartsWithTheDeviceDefaults) {
     RecordingDevice d(640, 480);
     EXPECT_EQ(d.GetRenderState(RenderState::CullMode), uint32_t(Cull::CCW));
     EXPECT_EQ(d.GetRenderState(RenderState::ZFunc), uint32_t(Cmp::LessEqual));
@@ -31,8 +30,7 @@ TEST(RecordingDevice, StartsWithTheDeviceDefaults)
     EXPECT_EQ(d.GetSamplerState(99, SamplerState::MinFilter), 0u);
 }
 
-TEST(RecordingDevice, DrawUpRecordsVerticesAndStateAndUnbindsTheStream)
-{
+TEST(RecordingDevice, DrawUpRecordsVerticesAndStateAndUnbindsTheStream) {
     RecordingDevice d;
     auto vb = d.CreateVertexBuffer(36 * 3, kCtnFvf);
     d.SetStreamSource(0, vb.get(), 0, 36);
@@ -44,7 +42,7 @@ TEST(RecordingDevice, DrawUpRecordsVerticesAndStateAndUnbindsTheStream)
                               {1, 0, 0, 0, 0, 1, 0xFF405060, 1, 0},
                               {0, 1, 0, 0, 0, 1, 0xFF708090, 0, 1}};
     EXPECT_TRUE(d.DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, 36));
-    d.SetRenderState(RenderState::AlphaBlendEnable, 0);   // after the draw: not in its snapshot
+    d.SetRenderState(RenderState::AlphaBlendEnable, 0); // after the draw: not in its snapshot
 
     ASSERT_EQ(d.DrawCount(), 1u);
     const RecordedDraw& draw = d.Draws()[0];
@@ -55,7 +53,7 @@ TEST(RecordingDevice, DrawUpRecordsVerticesAndStateAndUnbindsTheStream)
     EXPECT_EQ(draw.state.renderStates[size_t(RenderState::AlphaBlendEnable)], 1u);
     EXPECT_EQ(draw.state.transforms[0].m[3][1], 2.0f);
     EXPECT_EQ(draw.state.fvf, kCtnFvf);
-    EXPECT_EQ(d.State().stream, nullptr);   // user-memory draws leave no stream bound
+    EXPECT_EQ(d.State().stream, nullptr); // user-memory draws leave no stream bound
 
     EXPECT_EQ(d.CountCalls(CallKind::SetRenderState), 2u);
     EXPECT_EQ(d.CountCalls(CallKind::DrawPrimitiveUP), 1u);
@@ -64,22 +62,20 @@ TEST(RecordingDevice, DrawUpRecordsVerticesAndStateAndUnbindsTheStream)
     EXPECT_EQ(d.DrawCount(), 0u);
 }
 
-TEST(RecordingDevice, BufferDrawsReadTheBoundBuffers)
-{
+TEST(RecordingDevice, BufferDrawsReadTheBoundBuffers) {
     RecordingDevice d;
     auto vb = d.CreateVertexBuffer(4 * sizeof(CtnVertex));
     auto ib = d.CreateIndexBuffer(6 * 2, Format::Index16);
     ASSERT_TRUE(vb && ib);
     auto* v = static_cast<CtnVertex*>(vb->Lock(0, 0, LockFlag::Discard));
     ASSERT_NE(v, nullptr);
-    for (int i = 0; i < 4; ++i)
-        v[i] = {float(i), 0, 0, 0, 0, 0, 0xFF000000u | uint32_t(i), 0, 0};
+    for (int i = 0; i < 4; ++i) v[i] = {float(i), 0, 0, 0, 0, 0, 0xFF000000u | uint32_t(i), 0, 0};
     vb->Unlock();
     auto* idx = static_cast<uint16_t*>(ib->Lock(0, 0));
     const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
     std::memcpy(idx, quad, sizeof quad);
     ib->Unlock();
-    EXPECT_EQ(vb->Lock(4 * 36, 1), nullptr);   // past the end
+    EXPECT_EQ(vb->Lock(4 * 36, 1), nullptr); // past the end
 
     d.SetStreamSource(0, vb.get(), 0, 36);
     d.SetIndices(ib.get());
@@ -89,7 +85,7 @@ TEST(RecordingDevice, BufferDrawsReadTheBoundBuffers)
     EXPECT_EQ(d.Draws()[0].indices, std::vector<uint32_t>(quad, quad + 6));
     EXPECT_EQ(d.Draws()[0].VertexCount(), 4u);
     EXPECT_EQ(d.Draws()[1].VertexCount(), 3u);
-    EXPECT_EQ(d.Draws()[1].Vertex<CtnVertex>(0).x, 1.0f);   // from the start vertex
+    EXPECT_EQ(d.Draws()[1].Vertex<CtnVertex>(0).x, 1.0f); // from the start vertex
 
     // Destroying a bound resource unbinds it.
     vb.reset();
@@ -97,13 +93,13 @@ TEST(RecordingDevice, BufferDrawsReadTheBoundBuffers)
     EXPECT_FALSE(d.DrawPrimitive(PrimitiveType::TriangleList, 0, 1));
 }
 
-TEST(RecordingDevice, TexturesKeepEveryLevel)
-{
+TEST(RecordingDevice, TexturesKeepEveryLevel) {
     RecordingDevice d;
     struct Case {
         int w, h, levels, expectLevels, lastW, lastH;
     } cases[] = {
-        {256, 256, 0, 9, 1, 1}, {256, 64, 0, 9, 1, 1}, {5, 3, 0, 3, 1, 1}, {64, 64, 2, 2, 32, 32}, {1, 1, 0, 1, 1, 1},
+        {256, 256, 0, 9, 1, 1}, {256, 64, 0, 9, 1, 1}, {5, 3, 0, 3, 1, 1},
+        {64, 64, 2, 2, 32, 32}, {1, 1, 0, 1, 1, 1},
     };
     for (const auto& c : cases) {
         auto t = d.CreateTexture(c.w, c.h, c.levels, TextureUsage::None, Format::A8R8G8B8);
@@ -121,7 +117,7 @@ TEST(RecordingDevice, TexturesKeepEveryLevel)
     LockedRect lr;
     ASSERT_TRUE(t->LockRect(0, lr));
     EXPECT_EQ(lr.pitch, 16);
-    EXPECT_FALSE(t->LockRect(0, lr));   // already locked
+    EXPECT_FALSE(t->LockRect(0, lr)); // already locked
     t->UnlockRect(0);
 
     for (auto [w, h] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-1, 4}, std::pair{100000, 4}})
@@ -130,8 +126,7 @@ TEST(RecordingDevice, TexturesKeepEveryLevel)
     EXPECT_EQ(d.CreateTexture(4, 4, 0, TextureUsage::None, Format::A8R8G8B8), nullptr);
 }
 
-TEST(RecordingDevice, RenderTargetsAndBindings)
-{
+TEST(RecordingDevice, RenderTargetsAndBindings) {
     RecordingDevice d(800, 600);
     auto rt = d.CreateTexture(256, 128, 0, TextureUsage::RenderTarget, Format::A8R8G8B8);
     auto plain = d.CreateTexture(16, 16, 0, TextureUsage::None, Format::A8R8G8B8);
@@ -148,7 +143,7 @@ TEST(RecordingDevice, RenderTargetsAndBindings)
 
     plain.reset();
     EXPECT_EQ(d.GetTexture(0), nullptr);
-    rt.reset();   // the target goes: drawing returns to the back buffer
+    rt.reset(); // the target goes: drawing returns to the back buffer
     EXPECT_EQ(d.GetRenderTarget(), nullptr);
     EXPECT_EQ(d.GetViewport().width, 800);
 
@@ -159,8 +154,7 @@ TEST(RecordingDevice, RenderTargetsAndBindings)
     EXPECT_EQ(d.GetTexture(1), nullptr);
 }
 
-TEST(RecordingDevice, ResourcesOutlivingTheirDeviceAreInert)
-{
+TEST(RecordingDevice, ResourcesOutlivingTheirDeviceAreInert) {
     std::unique_ptr<Texture> t;
     std::unique_ptr<VertexBuffer> vb;
     {
@@ -174,8 +168,7 @@ TEST(RecordingDevice, ResourcesOutlivingTheirDeviceAreInert)
     EXPECT_EQ(vb->Lock(0, 0), nullptr);
 }
 
-TEST(DeviceFormats, FvfStridesAndElements)
-{
+TEST(DeviceFormats, FvfStridesAndElements) {
     EXPECT_EQ(FvfStride(kCtnFvf), 36u);
     EXPECT_EQ(FvfStride(Fvf::XYZRHW | Fvf::Diffuse | Fvf::Tex1), 28u);
     EXPECT_EQ(FvfStride(Fvf::XYZ | Fvf::Tex2), 28u);
@@ -189,4 +182,4 @@ TEST(DeviceFormats, FvfStridesAndElements)
     EXPECT_EQ(VertexCountFor(PrimitiveType::TriangleFan, 0), 0u);
 }
 
-}  // namespace
+} // namespace

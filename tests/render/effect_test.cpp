@@ -33,8 +33,7 @@ technique First {
 technique Second { pass Only { vertex = VS; fragment = PS; } }
 )";
 
-TEST(Effect, TechniquesPassesAndParametersByNameAndIndex)
-{
+TEST(Effect, TechniquesPassesAndParametersByNameAndIndex) {
     RecordingDevice device;
     EffectResult result = EffectResult::Failed;
     std::string errors = "stale";
@@ -44,7 +43,8 @@ TEST(Effect, TechniquesPassesAndParametersByNameAndIndex)
     EXPECT_TRUE(errors.empty());
 
     // Parameters enumerate in declaration order until the index runs out.
-    const char* const names[] = {"g_mWVP", "g_vEye", "gPx", "gUV", "gLost", "g_txScene", "g_txOther"};
+    const char* const names[] = {"g_mWVP", "g_vEye",    "gPx",      "gUV",
+                                 "gLost",  "g_txScene", "g_txOther"};
     int index = 0;
     for (; fx->GetParameter(index) >= 0; ++index) {
         ASSERT_LT(index, 7);
@@ -70,7 +70,8 @@ TEST(Effect, TechniquesPassesAndParametersByNameAndIndex)
     EXPECT_EQ(fx->GetAnnotation(uv, 1)->name, "Weight");
     EXPECT_FLOAT_EQ(fx->GetAnnotation(uv, 1)->values.at(0), 0.5f);
     EXPECT_EQ(fx->GetAnnotation(uv, 2), nullptr);
-    EXPECT_EQ(fx->GetAnnotationByName(fx->GetParameterByName("g_vEye"), "ConvertPixelsToTexels"), nullptr);
+    EXPECT_EQ(fx->GetAnnotationByName(fx->GetParameterByName("g_vEye"), "ConvertPixelsToTexels"),
+              nullptr);
 
     // Initial values, and a vec2 array read as four-float vectors.
     Vec4 eye;
@@ -100,8 +101,7 @@ TEST(Effect, TechniquesPassesAndParametersByNameAndIndex)
     EXPECT_EQ(fx->Begin(), 0); // nothing set yet
 }
 
-TEST(Effect, PassesApplyStatesTexturesAndTheirProgram)
-{
+TEST(Effect, PassesApplyStatesTexturesAndTheirProgram) {
     RecordingDevice device;
     auto fx = Effect::Create(&device, kFixture);
     ASSERT_NE(fx, nullptr);
@@ -138,8 +138,7 @@ TEST(Effect, PassesApplyStatesTexturesAndTheirProgram)
     fx->End();
 }
 
-TEST(Effect, MalformedFilesAreRefusedWithTheirLine)
-{
+TEST(Effect, MalformedFilesAreRefusedWithTheirLine) {
     struct Case {
         const char* what;
         const char* text;
@@ -152,16 +151,20 @@ TEST(Effect, MalformedFilesAreRefusedWithTheirLine)
         {"duplicate parameter", "fx 1\nparam vec4 a;\nparam float a;", "twice"},
         {"too many values", "fx 1\nparam vec2 a = { 1, 2, 3 };", "too many"},
         {"missing semicolon", "fx 1\nparam vec4 a\nparam vec4 b;", "line 3"},
-        {"line count past comments", "fx 1\n/* one\ntwo */ // three\nparam vec4 a\nparam vec4 b;", "line 5"},
+        {"line count past comments", "fx 1\n/* one\ntwo */ // three\nparam vec4 a\nparam vec4 b;",
+         "line 5"},
         {"unbalanced glsl", "fx 1\nglsl vertex V { void main() { }\n", "unbalanced"},
-        {"pass names no stage", "fx 1\nglsl vertex V { }\ntechnique T { pass P { vertex = V; fragment = F; } }",
+        {"pass names no stage",
+         "fx 1\nglsl vertex V { }\ntechnique T { pass P { vertex = V; fragment = F; } }",
          "no fragment stage"},
         {"pass without stages", "fx 1\ntechnique T { pass P { } }", "needs a vertex"},
-        {"bad state value", "fx 1\nglsl vertex V { }\nglsl fragment F { }\n"
-                            "technique T { pass P { vertex = V; fragment = F; SrcBlend = Sideways; } }",
+        {"bad state value",
+         "fx 1\nglsl vertex V { }\nglsl fragment F { }\n"
+         "technique T { pass P { vertex = V; fragment = F; SrcBlend = Sideways; } }",
          "Sideways"},
-        {"unknown state", "fx 1\nglsl vertex V { }\nglsl fragment F { }\n"
-                          "technique T { pass P { vertex = V; fragment = F; Sparkle = 1; } }",
+        {"unknown state",
+         "fx 1\nglsl vertex V { }\nglsl fragment F { }\n"
+         "technique T { pass P { vertex = V; fragment = F; Sparkle = 1; } }",
          "Sparkle"},
     };
     RecordingDevice device;
@@ -180,8 +183,7 @@ TEST(Effect, MalformedFilesAreRefusedWithTheirLine)
     EXPECT_EQ(result, EffectResult::InvalidCall);
 }
 
-TEST(Effect, FailureWords)
-{
+TEST(Effect, FailureWords) {
     EXPECT_STREQ(EffectResultWord(EffectResult::OutOfMemory), "out of memory");
     EXPECT_STREQ(EffectResultWord(EffectResult::InvalidCall), "invalid call");
     EXPECT_STREQ(EffectResultWord(EffectResult::InvalidData), "invalid data");
@@ -189,8 +191,7 @@ TEST(Effect, FailureWords)
 }
 
 // The render context's conversion of pixel tables to texel offsets, at two screen sizes.
-TEST(Effect, PixelTablesBecomeTexelOffsetsForTheScreen)
-{
+TEST(Effect, PixelTablesBecomeTexelOffsetsForTheScreen) {
     RecordingDevice device;
     ImmediateDraw::ResetForTests();
     ImmediateDraw::SetDevice(&device);

@@ -18,8 +18,7 @@ constexpr double W = 1024, H = 768;
 
 // A fixture font: every printable ASCII character is 0.5 em wide and its texture u0 is
 // code / 256 + uOffset, so a captured vertex tells which glyph and which face drew it.
-std::vector<uint8_t> FixtureFontBytes(float uOffset, float wideAdvance = 0.5f)
-{
+std::vector<uint8_t> FixtureFontBytes(float uOffset, float wideAdvance = 0.5f) {
     std::vector<FontGlyph> glyphs;
     for (int c = 32; c < 127; ++c) {
         FontGlyph g;
@@ -50,8 +49,7 @@ struct Vertex {
 
 std::vector<Vertex>* g_capture = nullptr;
 
-void CaptureEnd()
-{
+void CaptureEnd() {
     const D3D_CTN_VERT* v = ImmediateDraw::Vertices();
     for (unsigned i = 0; i < ImmediateDraw::Count(); ++i)
         g_capture->push_back({v[i].x, v[i].y, v[i].u, v[i].v, v[i].colour});
@@ -59,8 +57,7 @@ void CaptureEnd()
 
 class FontTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(face0.LoadFromBytes(FixtureFontBytes(0.0f), "normal0"));
         ASSERT_TRUE(face1.LoadFromBytes(FixtureFontBytes(0.5f), "normal1"));
         Font::ResetState();
@@ -73,8 +70,7 @@ protected:
         g_capture = &vertices;
         MousePosition = {-1000, -1000};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ImmediateDraw::EndHook = nullptr;
         ImmediateDraw::ResetForTests();
         Font::ResetState();
@@ -82,20 +78,20 @@ protected:
         g_capture = nullptr;
     }
     // Puts the mouse on a point given in UI units.
-    void MouseAt(double ux, double uy)
-    {
-        MousePosition = {int(std::lround(W / 2 + ux * H / 2)), int(std::lround(H / 2 - uy * H / 2))};
+    void MouseAt(double ux, double uy) {
+        MousePosition = {int(std::lround(W / 2 + ux * H / 2)),
+                         int(std::lround(H / 2 - uy * H / 2))};
         FloatPair back = PixelsToUnits({float(MousePosition.x), float(MousePosition.y)});
         ASSERT_NEAR(back.x, ux, 2.0 / H);
         ASSERT_NEAR(back.y, uy, 2.0 / H);
     }
-    static double SnapX(double x) { return 2.0 * std::trunc(W / 2 + x * H / 2 + 0.5) / (H + 0.5) - W / H; }
+    static double SnapX(double x) {
+        return 2.0 * std::trunc(W / 2 + x * H / 2 + 0.5) / (H + 0.5) - W / H;
+    }
     // The glyph quads drawn, by first vertex.
-    std::vector<Vertex> GlyphStarts() const
-    {
+    std::vector<Vertex> GlyphStarts() const {
         std::vector<Vertex> out;
-        for (size_t i = 0; i + 5 < vertices.size(); i += kQuadVertices)
-            out.push_back(vertices[i]);
+        for (size_t i = 0; i + 5 < vertices.size(); i += kQuadVertices) out.push_back(vertices[i]);
         return out;
     }
 
@@ -104,8 +100,7 @@ protected:
     const double size = 44.0 / H; // 22 pixels: the first face
 };
 
-TEST(FontFace, LoadingAndLookup)
-{
+TEST(FontFace, LoadingAndLookup) {
     std::vector<FontGlyph> glyphs(3);
     glyphs[0].code = 'A', glyphs[0].advance = 0.6f;
     glyphs[1].code = 'B', glyphs[1].advance = 0.7f;
@@ -135,8 +130,7 @@ TEST(FontFace, LoadingAndLookup)
     EXPECT_FLOAT_EQ(face.GetGlyph('A').advance, 0.9f);
 }
 
-TEST(FontFace, DamagedFilesLeaveTheFontEmpty)
-{
+TEST(FontFace, DamagedFilesLeaveTheFontEmpty) {
     std::vector<FontGlyph> glyphs(2);
     glyphs[0].code = 'A', glyphs[1].code = 'B';
     FontSymbol symbols[kFontSymbolCount];
@@ -158,30 +152,29 @@ TEST(FontFace, DamagedFilesLeaveTheFontEmpty)
     }
 }
 
-TEST_F(FontTest, MeasureCountsTabsTagsAndRuns)
-{
+TEST_F(FontTest, MeasureCountsTabsTagsAndRuns) {
     struct Case {
         std::string text;
         double em;
     } cases[] = {
         {"AB", 1.0},
         {"A\tB", 4.5},
-        {"ABCDEFGHIJ\tX", 4.5},           // a tab goes to the next stop even when the pen is past it
-        {"Name\t\t<r>$100", 8.0},         // the right-aligned run adds nothing
+        {"ABCDEFGHIJ\tX", 4.5},   // a tab goes to the next stop even when the pen is past it
+        {"Name\t\t<r>$100", 8.0}, // the right-aligned run adds nothing
         {"<&3>", 36.0 / H},
         {std::string("<\xA3") + "3>", 64.0 / H},
-        {"a<b", 1.0},                     // a lone '<' is dropped
+        {"a<b", 1.0}, // a lone '<' is dropped
         {"<#F00>ab<#>", 1.0},
         {"<|50>", 5.0},
-        {"a\x08" "b", 1.0},
+        {"a\x08"
+         "b",
+         1.0},
         {"<!3,4>Go<!>", 1.0},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(Font::Measure(c.text), c.em, 1e-9) << c.text;
+    for (const Case& c : cases) EXPECT_NEAR(Font::Measure(c.text), c.em, 1e-9) << c.text;
 }
 
-TEST_F(FontTest, TabsMoveToStopsFromTheLineStart)
-{
+TEST_F(FontTest, TabsMoveToStopsFromTheLineStart) {
     const double x = -0.5, y = 0.0;
     Font::DrawString("A\tB", x, y, size, Font::kKeepColour);
     auto glyphs = GlyphStarts();
@@ -196,8 +189,7 @@ TEST_F(FontTest, TabsMoveToStopsFromTheLineStart)
     EXPECT_NEAR(glyphs[10].x, SnapX(left + 4 * size) - 0.5 / H, 1e-5);
 }
 
-TEST_F(FontTest, RightAlignedRunEndsAtTheTabStop)
-{
+TEST_F(FontTest, RightAlignedRunEndsAtTheTabStop) {
     Font::DrawString("Name\t\t<r>$100", 0.0, 0.0, size, Font::kKeepColour);
     auto glyphs = GlyphStarts();
     ASSERT_EQ(glyphs.size(), 8u);
@@ -207,17 +199,14 @@ TEST_F(FontTest, RightAlignedRunEndsAtTheTabStop)
     EXPECT_NEAR(glyphs[4].x, runLeft - 0.5 / H, 1e-5);
 }
 
-TEST_F(FontTest, ColourTags)
-{
+TEST_F(FontTest, ColourTags) {
     struct Case {
         const char* text;
         uint32_t glyphColour;
     } cases[] = {
-        {"<#F00>x", 0x80FF0000u},  // alpha kept
-        {"<#8F00>x", 0x88FF0000u},
-        {"<#F0>x", 0x80FFFFFFu},   // wrong length: ignored
-        {"<#F0000>x", 0x80FFFFFFu},
-        {"<#G0z>x", 0x80000000u},  // non-hex digits count as 0
+        {"<#F00>x", 0x80FF0000u},                             // alpha kept
+        {"<#8F00>x", 0x88FF0000u},  {"<#F0>x", 0x80FFFFFFu},  // wrong length: ignored
+        {"<#F0000>x", 0x80FFFFFFu}, {"<#G0z>x", 0x80000000u}, // non-hex digits count as 0
     };
     for (const Case& c : cases) {
         vertices.clear();
@@ -225,8 +214,7 @@ TEST_F(FontTest, ColourTags)
         Font::DrawString(c.text, 0, 0, size, Font::kKeepColour);
         ASSERT_EQ(vertices.size(), kQuadVertices) << c.text;
         EXPECT_EQ(vertices[0].colour, c.glyphColour) << c.text;
-        while (Font::ColourStackSize() > 0)
-            Font::PopColour();
+        while (Font::ColourStackSize() > 0) Font::PopColour();
     }
 
     vertices.clear();
@@ -237,20 +225,16 @@ TEST_F(FontTest, ColourTags)
     EXPECT_EQ(vertices[kQuadVertices * 4].colour, 0x80FFFFFFu);
 }
 
-TEST_F(FontTest, ColourStackIgnoresPushesBeyondItsDepth)
-{
+TEST_F(FontTest, ColourStackIgnoresPushesBeyondItsDepth) {
     ImmediateDraw::ColourARGB(0xFF000001u);
-    for (int i = 0; i < Font::kColourStackDepth + 5; ++i)
-        Font::PushColour();
+    for (int i = 0; i < Font::kColourStackDepth + 5; ++i) Font::PushColour();
     EXPECT_EQ(Font::ColourStackSize(), Font::kColourStackDepth);
-    for (int i = 0; i < Font::kColourStackDepth + 5; ++i)
-        Font::PopColour();
+    for (int i = 0; i < Font::kColourStackDepth + 5; ++i) Font::PopColour();
     EXPECT_EQ(Font::ColourStackSize(), 0);
     EXPECT_EQ(ImmediateDraw::CurrentColour(), 0xFF000001u);
 }
 
-TEST_F(FontTest, FaceChosenByPixelSize)
-{
+TEST_F(FontTest, FaceChosenByPixelSize) {
     struct Case {
         int pixels;
         bool firstFace;
@@ -264,15 +248,13 @@ TEST_F(FontTest, FaceChosenByPixelSize)
     }
 }
 
-TEST_F(FontTest, NothingDrawnWithoutTheFontTexture)
-{
+TEST_F(FontTest, NothingDrawnWithoutTheFontTexture) {
     Font::setfont(-1);
     Font::DrawString("text", 0, 0, size, 0xFFFF0000u);
     EXPECT_TRUE(vertices.empty());
 }
 
-TEST_F(FontTest, BoundsOnlyModeMeasuresWithoutDrawing)
-{
+TEST_F(FontTest, BoundsOnlyModeMeasuresWithoutDrawing) {
     float rect[4] = {0, 0, 0, 0};
     Font::BoundsRect = rect;
     Font::DrawString("AB<@3>", 0, 0, size, Font::kKeepColour);
@@ -284,17 +266,17 @@ TEST_F(FontTest, BoundsOnlyModeMeasuresWithoutDrawing)
     EXPECT_NEAR(rect[2] - SnapX(0.0), 2 * 0.5 * size + size, 1e-5);
 }
 
-TEST_F(FontTest, WrapsWordsAndCarriesColour)
-{
+TEST_F(FontTest, WrapsWordsAndCarriesColour) {
     struct Line {
         std::string text;
         double y;
     };
     auto layout = [&](const std::string& text, double width) {
         std::vector<Line> lines;
-        Font::LayoutWrapped(text, 0.0, 0.0, size, width, [&](const std::string& line, double, double y, double) {
-            lines.push_back({line, y});
-        });
+        Font::LayoutWrapped(text, 0.0, 0.0, size, width,
+                            [&](const std::string& line, double, double y, double) {
+                                lines.push_back({line, y});
+                            });
         return lines;
     };
     const double step = std::trunc(0.75 * size * H) / H;
@@ -338,18 +320,15 @@ TEST_F(FontTest, WrapsWordsAndCarriesColour)
     EXPECT_EQ(lines[1].text, "bbbb");
 }
 
-TEST_F(FontTest, TextLinksUnderTheMouse)
-{
+TEST_F(FontTest, TextLinksUnderTheMouse) {
     struct Case {
         const char* text;
         UICommand expected;
     } cases[] = {
-        {"<!12,3>Go<!>", {12, 3}},
-        {"<!5>X<!>", {5, 0}},
-        {"</7,2>Go</>", {7, 2}},   // a small link closed by its own tag is clickable too
-        {"</7,4>Go<!>", {7, 4}},
-        {"<!7,5>Go</>", {0, 0}},   // a big link ends only at "<!"
-        {"<!9,9>No end", {0, 0}},  // no closing tag: no rectangle, never hovered
+        {"<!12,3>Go<!>", {12, 3}}, {"<!5>X<!>", {5, 0}},
+        {"</7,2>Go</>", {7, 2}}, // a small link closed by its own tag is clickable too
+        {"</7,4>Go<!>", {7, 4}},   {"<!7,5>Go</>", {0, 0}}, // a big link ends only at "<!"
+        {"<!9,9>No end", {0, 0}}, // no closing tag: no rectangle, never hovered
     };
     for (const Case& c : cases) {
         Font::ClearHoverLink();
@@ -374,8 +353,7 @@ TEST_F(FontTest, TextLinksUnderTheMouse)
     EXPECT_TRUE(Font::ClickLink(1));
 }
 
-TEST_F(FontTest, ItalicsSlantTheTopEdgeAndPersist)
-{
+TEST_F(FontTest, ItalicsSlantTheTopEdgeAndPersist) {
     Font::DrawString("<i1>A<i0>A", 0.0, 0.0, size, Font::kKeepColour);
     ASSERT_EQ(vertices.size(), 2 * kQuadVertices);
     // Vertices b and c of a quad are its bottom-right and top-right corners.
@@ -394,8 +372,7 @@ TEST_F(FontTest, ItalicsSlantTheTopEdgeAndPersist)
     EXPECT_TRUE(Font::Italic);
 }
 
-TEST_F(FontTest, LoneAngleBracketsAndBackspacesAreDropped)
-{
+TEST_F(FontTest, LoneAngleBracketsAndBackspacesAreDropped) {
     Font::DrawString("a<b\x08", 0.0, 0.0, size, Font::kKeepColour);
     auto glyphs = GlyphStarts();
     ASSERT_EQ(glyphs.size(), 2u);
@@ -404,8 +381,7 @@ TEST_F(FontTest, LoneAngleBracketsAndBackspacesAreDropped)
     EXPECT_NEAR(glyphs[1].x - glyphs[0].x, 0.5 * size, 1e-5);
 }
 
-TEST_F(FontTest, SymbolsSitOnThePenInHalfPixels)
-{
+TEST_F(FontTest, SymbolsSitOnThePenInHalfPixels) {
     const double x = -0.3;
     Font::DrawString("<@16>A", x, 0.0, size, Font::kKeepColour);
     ASSERT_EQ(vertices.size(), 2 * kQuadVertices);
@@ -420,8 +396,7 @@ TEST_F(FontTest, SymbolsSitOnThePenInHalfPixels)
     EXPECT_NEAR(vertices[kQuadVertices].x, SnapX(penX + (s.x0 + s.x1) * size) - 0.5 / H, 1e-5);
 }
 
-TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize)
-{
+TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize) {
     Texturehandler handler(nullptr);
     Texturehandler::SetInstance(&handler);
     InitIconTable();
@@ -429,8 +404,8 @@ TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize)
         std::string text;
         int icon;
         int pixels;
-        double shift;  // pen shift before the icon, in UI units
-        int offset;    // vertical offset in pixels
+        double shift; // pen shift before the icon, in UI units
+        int offset;   // vertical offset in pixels
     } cases[] = {
         {"<&3>A", 3, 22, -8 / H, -5},
         {std::string("<\xA3") + "7>A", 7, 32, 0.0, 0},
@@ -442,9 +417,11 @@ TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize)
         // The icon is a batch of its own, then the glyph's batch.
         ASSERT_EQ(vertices.size(), 2 * kQuadVertices) << c.text;
         const double penX = SnapX(SnapX(x) + c.shift);
-        const double penY = 2.0 * std::trunc(H / 2 + (y - size / 4) * H / 2 + 0.5) / (H + 0.5) - 1.0;
+        const double penY =
+            2.0 * std::trunc(H / 2 + (y - size / 4) * H / 2 + 0.5) / (H + 0.5) - 1.0;
         const float left = float(W / 2 + (penX + 1 / H) * H / 2 + 2);
-        const float top = float((H - 1) - (H / 2 + (penY + 1 / H) * H / 2) - c.pixels + 6 + c.offset);
+        const float top =
+            float((H - 1) - (H / 2 + (penY + 1 / H) * H / 2) - c.pixels + 6 + c.offset);
         const FloatPair corner = PixelsToUnits({left, top});
         const FloatPair far = PixelsToUnits({left + c.pixels, top + c.pixels});
         EXPECT_NEAR(vertices[0].x, corner.x, 1e-5) << c.text;
@@ -460,19 +437,17 @@ TEST_F(FontTest, IconsBreakTheBatchAndDrawAtTheirPixelSize)
     Texturehandler::SetInstance(nullptr);
 }
 
-TEST(IconTable, CellsOfTheAtlas)
-{
+TEST(IconTable, CellsOfTheAtlas) {
     InitIconTable();
     struct Case {
         int icon;
         int x0, y0, x1, y1;
     } cases[] = {
-        {0, 1, 1, 62, 62},          // a 61-pixel icon inside its 64-pixel cell
-        {1, 63, -1, 130, 66},       // the hover highlight reaches a pixel into its neighbours
-        {17, 65, 65, 126, 126},     // second row
-        {53, 321, 193, 446, 318},   // four cells
-        {55, 449, 193, 574, 318},
-        {79, 961, 257, 1022, 318},
+        {0, 1, 1, 62, 62},        // a 61-pixel icon inside its 64-pixel cell
+        {1, 63, -1, 130, 66},     // the hover highlight reaches a pixel into its neighbours
+        {17, 65, 65, 126, 126},   // second row
+        {53, 321, 193, 446, 318}, // four cells
+        {55, 449, 193, 574, 318}, {79, 961, 257, 1022, 318},
     };
     for (const Case& c : cases) {
         const IconRect& r = Icon(c.icon);
@@ -490,18 +465,17 @@ TEST(IconTable, CellsOfTheAtlas)
     EXPECT_EQ(&Icon(-1), &Icon(0));
 }
 
-TEST_F(FontTest, GaugesFillTheirTrack)
-{
+TEST_F(FontTest, GaugesFillTheirTrack) {
     struct Case {
         int value;
-        double fill;       // filled fraction
+        double fill; // filled fraction
         size_t quads;
         uint32_t leftCap;
     } cases[] = {
         {50, 0.5, 5, 0xFFFFFFFFu},
         {0, 0.0, 4, 0x66333333u},
-        {250, 1.0, 5, 0xFFFFFFFFu},   // at most full
-        {-40, 0.0, 4, 0x66333333u},   // never backwards
+        {250, 1.0, 5, 0xFFFFFFFFu}, // at most full
+        {-40, 0.0, 4, 0x66333333u}, // never backwards
     };
     const double h = size / 2, w = 10 * h;
     for (const Case& c : cases) {
@@ -528,8 +502,7 @@ TEST_F(FontTest, GaugesFillTheirTrack)
     }
 }
 
-TEST_F(FontTest, LinkFrameShowsTheHover)
-{
+TEST_F(FontTest, LinkFrameShowsTheHover) {
     for (bool hovered : {true, false}) {
         vertices.clear();
         ImmediateDraw::ColourARGB(0xFE123456u);

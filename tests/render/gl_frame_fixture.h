@@ -21,8 +21,7 @@ struct Rgb {
     int r, g, b;
 };
 
-inline Rgb PixelRgb(const Image& img, int x, int y)
-{
+inline Rgb PixelRgb(const Image& img, int x, int y) {
     const uint32_t p = img.Pixel(x, y);
     return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
 }
@@ -35,15 +34,15 @@ struct ExpectedPixel {
 };
 
 // Expects each pixel within `tolerance` of its colour in every channel; true when all are.
-inline bool CheckPixels(const Image& frame, std::span<const ExpectedPixel> expected, int tolerance)
-{
+inline bool CheckPixels(const Image& frame, std::span<const ExpectedPixel> expected,
+                        int tolerance) {
     bool allMatch = true;
     for (const ExpectedPixel& e : expected) {
         const Rgb p = PixelRgb(frame, e.x, e.y);
         const bool ok = std::abs(p.r - e.r) <= tolerance && std::abs(p.g - e.g) <= tolerance &&
                         std::abs(p.b - e.b) <= tolerance;
-        EXPECT_TRUE(ok) << e.what << ": got " << p.r << "," << p.g << "," << p.b << " expected " << int(e.r) << ","
-                        << int(e.g) << "," << int(e.b);
+        EXPECT_TRUE(ok) << e.what << ": got " << p.r << "," << p.g << "," << p.b << " expected "
+                        << int(e.r) << "," << int(e.g) << "," << int(e.b);
         allMatch = allMatch && ok;
     }
     return allMatch;
@@ -53,8 +52,7 @@ inline bool CheckPixels(const Image& frame, std::span<const ExpectedPixel> expec
 class GlFrameTest : public ::testing::Test {
 protected:
     // A step that fails fails the test; call it under ASSERT_NO_FATAL_FAILURE.
-    void OpenFrame(int width, int height, const char* title)
-    {
+    void OpenFrame(int width, int height, const char* title) {
         char prog[] = "frames", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
         char* argv[] = {prog, windowed, quiet};
         ASSERT_TRUE(FrameworkInit(3, argv, true, false));
@@ -71,10 +69,9 @@ protected:
         ResetScreenLayers();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         Texturehandler::SetInstance(nullptr);
-        handler.reset();   // textures go before their device
+        handler.reset(); // textures go before their device
         ImmediateDraw::ResetForTests();
         ResetUIScale();
         ResetScreenLayers();

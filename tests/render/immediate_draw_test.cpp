@@ -44,7 +44,8 @@ TEST_F(ImmediateDrawTest, StateCodesMapOntoDeviceStates) {
         {IM_FOG, false, RenderState::FogEnable, 0},
         {IM_ALPHA_TEST, true, RenderState::AlphaTestEnable, 1},
         {IM_ALPHA_TEST, false, RenderState::AlphaTestEnable, 0},
-        {IM_CULL_FACE, true, RenderState::CullMode, uint32_t(Cull::CCW)}, // the stored mode starts CCW
+        {IM_CULL_FACE, true, RenderState::CullMode,
+         uint32_t(Cull::CCW)}, // the stored mode starts CCW
         {IM_CULL_FACE, false, RenderState::CullMode, uint32_t(Cull::None)},
     };
     for (const Case& c : cases) {
@@ -242,7 +243,8 @@ TEST_F(ImmediateDrawTest, MatricesPreMultiplyAndUploadOnlyChanges) {
 
     device.ClearLog();
     ID::UploadTransforms();
-    EXPECT_EQ(device.CountCalls(CallKind::SetTransform), 2u); // world and projection changed, view did not
+    EXPECT_EQ(device.CountCalls(CallKind::SetTransform),
+              2u); // world and projection changed, view did not
     ID::UploadTransforms();
     EXPECT_EQ(device.CountCalls(CallKind::SetTransform), 2u);
     EXPECT_EQ(device.GetTransform(TransformState::Projection), *ID::ProjectionTop());
@@ -293,13 +295,15 @@ TEST_F(ImmediateDrawTest, StacksAreGuardedAtBothEnds) {
 TEST_F(ImmediateDrawTest, LongPrimitivesAreDrawnInPieces) {
     // Triangles: every vertex lands in exactly one drawn triangle.
     ID::Begin(IM_TRIANGLES);
-    const unsigned n = ID::kMaxVertices + 1000 + 1; // 321001 = 107000 triangles and one loose vertex
+    const unsigned n =
+        ID::kMaxVertices + 1000 + 1; // 321001 = 107000 triangles and one loose vertex
     for (unsigned i = 0; i < n; ++i) ID::Vertex3(float(i), 0, 0);
     ID::End();
     ASSERT_EQ(device.DrawCount(), 2u);
     EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount, n / 3);
     // The second piece starts with the triangle the first could not finish.
-    EXPECT_FLOAT_EQ(device.Draws()[1].Vertex<D3D_CTN_VERT>(0).x, float(ID::kMaxVertices - ID::kMaxVertices % 3));
+    EXPECT_FLOAT_EQ(device.Draws()[1].Vertex<D3D_CTN_VERT>(0).x,
+                    float(ID::kMaxVertices - ID::kMaxVertices % 3));
     device.ClearLog();
 
     // A triangle strip keeps its last two vertices and its winding parity.
@@ -307,7 +311,8 @@ TEST_F(ImmediateDrawTest, LongPrimitivesAreDrawnInPieces) {
     for (unsigned i = 0; i < ID::kMaxVertices + 10; ++i) ID::Vertex3(float(i), 0, 0);
     ID::End();
     ASSERT_EQ(device.DrawCount(), 2u);
-    EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount, ID::kMaxVertices + 8);
+    EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount,
+              ID::kMaxVertices + 8);
     EXPECT_FLOAT_EQ(device.Draws()[1].Vertex<D3D_CTN_VERT>(0).x, float(ID::kMaxVertices - 2));
     device.ClearLog();
 
@@ -316,7 +321,8 @@ TEST_F(ImmediateDrawTest, LongPrimitivesAreDrawnInPieces) {
     for (unsigned i = 0; i < ID::kMaxVertices + 5; ++i) ID::Vertex3(float(i), 0, 0);
     ID::End();
     ASSERT_EQ(device.DrawCount(), 2u);
-    EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount, ID::kMaxVertices + 3);
+    EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount,
+              ID::kMaxVertices + 3);
     EXPECT_FLOAT_EQ(device.Draws()[1].Vertex<D3D_CTN_VERT>(0).x, 0.0f);
     device.ClearLog();
 
@@ -350,7 +356,8 @@ TEST_F(ImmediateDrawTest, ClearUsesTheStoredRectangleAndItsBits) {
     EXPECT_EQ(both.a, ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil);
     EXPECT_EQ(both.b, 0xFFFF007Fu);
     EXPECT_FLOAT_EQ(both.f, 1.0f);
-    EXPECT_EQ(device.Calls()[1].a, ClearFlag::ZBuffer | ClearFlag::Stencil); // a depth clear keeps the colour
+    EXPECT_EQ(device.Calls()[1].a,
+              ClearFlag::ZBuffer | ClearFlag::Stencil); // a depth clear keeps the colour
 }
 
 TEST_F(ImmediateDrawTest, GeomBufferCreatesLocksAndReleases) {

@@ -31,8 +31,7 @@ namespace {
 
 constexpr int W = 256, H = 192;
 
-std::string ShippedEffectText()
-{
+std::string ShippedEffectText() {
     std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -42,8 +41,7 @@ std::string ShippedEffectText()
 // One window and GL device for every test here.
 class RendererGl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         char prog[] = "renderer_gl", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
         char* argv[] = {prog, windowed, quiet};
         ok = FrameworkInit(3, argv, true, false) && FrameworkCreateWindow("renderer") &&
@@ -51,8 +49,7 @@ protected:
     }
     static void TearDownTestSuite() { FrameworkShutdown(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(ok);
         device = FrameworkGetDevice();
         ASSERT_NE(device, nullptr);
@@ -63,8 +60,7 @@ protected:
         ShadersEnabled = true;
         ShadowPassActive = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ID::ResetForTests();
         ResetUIScale();
         ResetScreenLayers();
@@ -74,25 +70,25 @@ protected:
     Device* device = nullptr;
 };
 
-TEST_F(RendererGl, ShippedEffectCompilesWithEveryTechnique)
-{
+TEST_F(RendererGl, ShippedEffectCompilesWithEveryTechnique) {
     EffectResult result = EffectResult::Failed;
     std::string errors;
     auto fx = Effect::Create(device, ShippedEffectText(), &result, &errors);
     ASSERT_NE(fx, nullptr) << EffectResultWord(result) << "\n" << errors;
-    for (const char* name : {"RenderStar", "RenderStarB", "RenderBeam", "RenderBuild", "RenderBuildA",
-                             "RenderShadowB", "RenderPostExtract", "RenderPostGaussianH", "RenderPostGaussianV",
-                             "RenderPostCombine", "RenderPtcl", "BumpTile", "RenderShadow", "RenderWater",
-                             "MapFog", "BMap", "BRim", "Roads"})
+    for (const char* name :
+         {"RenderStar", "RenderStarB", "RenderBeam", "RenderBuild", "RenderBuildA", "RenderShadowB",
+          "RenderPostExtract", "RenderPostGaussianH", "RenderPostGaussianV", "RenderPostCombine",
+          "RenderPtcl", "BumpTile", "RenderShadow", "RenderWater", "MapFog", "BMap", "BRim",
+          "Roads"})
         EXPECT_GE(fx->GetTechniqueByName(name), 0) << name;
 }
 
-TEST_F(RendererGl, GlslErrorIsReportedAndLeavesNoEffect)
-{
-    const std::string broken = "fx 1\nparam vec4 tint;\n"
-                               "glsl vertex VS { void main() { gl_Position = vec4(a_Position, 1.0); } }\n"
-                               "glsl fragment PS { void main() { fx_Output(tint * undeclaredThing); } }\n"
-                               "technique T { pass P { vertex = VS; fragment = PS; } }\n";
+TEST_F(RendererGl, GlslErrorIsReportedAndLeavesNoEffect) {
+    const std::string broken =
+        "fx 1\nparam vec4 tint;\n"
+        "glsl vertex VS { void main() { gl_Position = vec4(a_Position, 1.0); } }\n"
+        "glsl fragment PS { void main() { fx_Output(tint * undeclaredThing); } }\n"
+        "technique T { pass P { vertex = VS; fragment = PS; } }\n";
     testing::internal::CaptureStdout();
     const bool made = CRenderer::CreateEffect(broken);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -105,8 +101,7 @@ TEST_F(RendererGl, GlslErrorIsReportedAndLeavesNoEffect)
 
 // The fixture font: every printable character is a solid block 0.5 em wide and 0.7 em high,
 // cut from the white middle of the font texture.
-std::vector<uint8_t> BlockFont()
-{
+std::vector<uint8_t> BlockFont() {
     std::vector<FontGlyph> glyphs;
     for (int c = 32; c < 127; ++c) {
         FontGlyph g;
@@ -122,8 +117,7 @@ std::vector<uint8_t> BlockFont()
     return CFontFace::Encode(glyphs, symbols);
 }
 
-TEST_F(RendererGl, GoldenFrameTextOverTheSky)
-{
+TEST_F(RendererGl, GoldenFrameTextOverTheSky) {
     // Sky: plain blue; horizon: an opaque green lower quarter under a clear top (rows bottom first).
     MemoryFiles files;
     files.files["Clouds/s.BMP"] = SolidBmp(16, 16, {255, 0, 0});

@@ -137,7 +137,8 @@ TEST_F(ScreenLayersTest, LoadingSignAndFadeVeil) {
 
 TEST_F(ScreenLayersTest, DeviceDefaultsAnd2DStates) {
     InitDeviceRenderStates();
-    EXPECT_EQ(device.GetRenderState(RenderState::ZFunc), uint32_t(Cmp::LessEqual)); // the enable wins over LESS
+    EXPECT_EQ(device.GetRenderState(RenderState::ZFunc),
+              uint32_t(Cmp::LessEqual)); // the enable wins over LESS
     EXPECT_EQ(device.GetRenderState(RenderState::AlphaBlendEnable), 1u);
     EXPECT_EQ(device.GetRenderState(RenderState::CullMode), uint32_t(Cull::CW));
     EXPECT_EQ(ID::CurrentStack(), 0);
@@ -156,7 +157,8 @@ TEST_F(ScreenLayersTest, DeviceDefaultsAnd2DStates) {
     EXPECT_EQ(device.GetRenderState(RenderState::AlphaRef), 1u);
     EXPECT_EQ(device.GetRenderState(RenderState::Lighting), 0u);
     EXPECT_EQ(device.GetSamplerState(0, SamplerState::AddressU), uint32_t(TexAddress::Clamp));
-    EXPECT_EQ(device.GetTextureStageState(0, TextureStageState::AlphaOp), uint32_t(TextureOp::Modulate));
+    EXPECT_EQ(device.GetTextureStageState(0, TextureStageState::AlphaOp),
+              uint32_t(TextureOp::Modulate));
     EXPECT_EQ(device.GetTexture(2), nullptr);
     EXPECT_EQ(device.GetTransform(TransformState::Projection), *ID::ProjectionTop());
 }
@@ -172,13 +174,16 @@ TEST_F(ScreenLayersTest, FadeVeilSetsItsOwnStatesAfterTheScene) {
         uint32_t forVeil;
     };
     const Case cases[] = {
-        {"culling of the veil's winding", RenderState::CullMode, uint32_t(Cull::CCW), uint32_t(Cull::None)},
-        {"depth test against the scene", RenderState::ZFunc, uint32_t(Cmp::LessEqual), uint32_t(Cmp::Always)},
+        {"culling of the veil's winding", RenderState::CullMode, uint32_t(Cull::CCW),
+         uint32_t(Cull::None)},
+        {"depth test against the scene", RenderState::ZFunc, uint32_t(Cmp::LessEqual),
+         uint32_t(Cmp::Always)},
         {"depth writes", RenderState::ZWriteEnable, 1, 0},
         {"alpha test dropping a faint veil", RenderState::AlphaTestEnable, 1, 0},
         {"lighting", RenderState::Lighting, 1, 0},
         {"fog tinting the black", RenderState::FogEnable, 1, 0},
-        {"additive blending", RenderState::DestBlend, uint32_t(Blend::One), uint32_t(Blend::InvSrcAlpha)},
+        {"additive blending", RenderState::DestBlend, uint32_t(Blend::One),
+         uint32_t(Blend::InvSrcAlpha)},
         {"blending off", RenderState::AlphaBlendEnable, 0, 1},
         {"colour writes off", RenderState::ColorWriteEnable, 0, ColorWrite::All},
     };
@@ -190,12 +195,13 @@ TEST_F(ScreenLayersTest, FadeVeilSetsItsOwnStatesAfterTheScene) {
     DrawFadeOverlay(0.5f);
     ASSERT_EQ(device.DrawCount(), 1u);
     const DeviceState& s = device.Draws()[0].state;
-    for (const Case& c : cases)
-        EXPECT_EQ(s.renderStates[size_t(c.state)], c.forVeil) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(s.renderStates[size_t(c.state)], c.forVeil) << c.what;
     EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::ColorOp)], uint32_t(TextureOp::Modulate));
-    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::ColorArg2)], uint32_t(TextureArg::Diffuse));
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::ColorArg2)],
+              uint32_t(TextureArg::Diffuse));
     EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::AlphaOp)], uint32_t(TextureOp::Modulate));
-    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::AlphaArg2)], uint32_t(TextureArg::Diffuse));
+    EXPECT_EQ(s.stageStates[0][size_t(TextureStageState::AlphaArg2)],
+              uint32_t(TextureArg::Diffuse));
     EXPECT_EQ(s.textures[0], nullptr);
     // The veil lies in the 2D plane, whatever world the scene left.
     EXPECT_EQ(s.transforms[size_t(TransformState::World)], MatrixTranslation(0, 0, 1));

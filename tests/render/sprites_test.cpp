@@ -29,8 +29,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 uint32_t g_fakeMs = 0;
 
-std::string ShippedEffectText()
-{
+std::string ShippedEffectText() {
     std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -39,8 +38,7 @@ std::string ShippedEffectText()
 
 class SpriteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ID::ResetForTests();
         ID::SetDevice(&device);
         ID::Init();
@@ -62,8 +60,7 @@ protected:
         renderer = std::make_unique<CRenderer>();
         device.ClearLog();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         renderer.reset();
         ShadersEnabled = true;
         ShadowPassActive = false;
@@ -76,7 +73,9 @@ protected:
     }
 
     // The draws of the last batch, as CTN vertices.
-    D3D_CTN_VERT Vertex(size_t draw, uint32_t i) const { return device.Draws().at(draw).Vertex<D3D_CTN_VERT>(i); }
+    D3D_CTN_VERT Vertex(size_t draw, uint32_t i) const {
+        return device.Draws().at(draw).Vertex<D3D_CTN_VERT>(i);
+    }
 
     RecordingDevice device;
     std::unique_ptr<CRenderer> renderer;
@@ -85,8 +84,7 @@ protected:
     double T = 0;
 };
 
-TEST_F(SpriteTest, StarsSwayEachWithItsOwnPhase)
-{
+TEST_F(SpriteTest, StarsSwayEachWithItsOwnPhase) {
     ASSERT_TRUE(CRenderer::CreateEffect(ShippedEffectText()));
     ASSERT_GT(T, 0.0);
     // Two stars at the same place.
@@ -125,8 +123,7 @@ TEST_F(SpriteTest, StarsSwayEachWithItsOwnPhase)
     EXPECT_NE(Vertex(0, 5).nx, Vertex(0, 11).nx);
 }
 
-TEST_F(SpriteTest, StarsInTheShadowPassStandStill)
-{
+TEST_F(SpriteTest, StarsInTheShadowPassStandStill) {
     ASSERT_TRUE(CRenderer::CreateEffect(ShippedEffectText()));
     ShadowPassActive = true;
     renderer->AddStar({{0, 0, 0}, 0xFFFFFFFFu, 3.0f});
@@ -140,8 +137,7 @@ TEST_F(SpriteTest, StarsInTheShadowPassStandStill)
     EXPECT_EQ(v.nz, 0.0f);
 }
 
-TEST_F(SpriteTest, FixedFunctionStarsDrawAHaloAndAWhiteCore)
-{
+TEST_F(SpriteTest, FixedFunctionStarsDrawAHaloAndAWhiteCore) {
     ShadersEnabled = false;
     // A view turned a quarter about z: camera x is world y.
     *ID::ViewTop() = MatrixRotationZ(float(kPi / 2));
@@ -169,23 +165,19 @@ TEST_F(SpriteTest, FixedFunctionStarsDrawAHaloAndAWhiteCore)
     EXPECT_EQ(device.GetRenderState(RenderState::AlphaBlendEnable), 0u);
 }
 
-TEST_F(SpriteTest, BatchesHold1048AndEmptyDrawsBindNothing)
-{
+TEST_F(SpriteTest, BatchesHold1048AndEmptyDrawsBindNothing) {
     renderer->DrawStars();
     renderer->DrawBeams();
     EXPECT_EQ(device.Calls().size(), 0u);
-    for (int i = 0; i < 1050; ++i)
-        renderer->AddStar({{0, 0, 0}, 0xFFFFFFFFu, 1.0f});
+    for (int i = 0; i < 1050; ++i) renderer->AddStar({{0, 0, 0}, 0xFFFFFFFFu, 1.0f});
     EXPECT_EQ(renderer->StarCount(), 1048);
     int count = 0;
-    for (int i = 0; i < 1050; ++i)
-        count = renderer->AddBeam(BeamEntry{});
+    for (int i = 0; i < 1050; ++i) count = renderer->AddBeam(BeamEntry{});
     EXPECT_EQ(count, 1048);
     EXPECT_EQ(renderer->BeamCount(), 1048);
 }
 
-TEST_F(SpriteTest, BeamsFadeAtBothEnds)
-{
+TEST_F(SpriteTest, BeamsFadeAtBothEnds) {
     ShadersEnabled = false; // the recorded vertices before the core pass are the plain beam
     BeamEntry beam;
     beam.start = {0, 0, 0};
@@ -206,8 +198,8 @@ TEST_F(SpriteTest, BeamsFadeAtBothEnds)
         float z;
         uint32_t colour;
     };
-    const End ends[] = {{0, 0, 0u}, {2, 2, 0xFF00FF00u}, {6, 2, 0xFF00FF00u}, {8, 8, 0xFF0000FFu},
-                        {12, 8, 0xFF0000FFu}, {14, 10, 0u}};
+    const End ends[] = {{0, 0, 0u},          {2, 2, 0xFF00FF00u},  {6, 2, 0xFF00FF00u},
+                        {8, 8, 0xFF0000FFu}, {12, 8, 0xFF0000FFu}, {14, 10, 0u}};
     for (const End& e : ends) {
         const D3D_CTN_VERT v = Vertex(0, e.vertex);
         // With an identity view the world offset is the normal slot itself.
@@ -226,8 +218,7 @@ TEST_F(SpriteTest, BeamsFadeAtBothEnds)
     EXPECT_EQ(device.GetRenderState(RenderState::CullMode), uint32_t(Cull::CW));
 }
 
-TEST_F(SpriteTest, BeamFlagsChooseTheTextureScroll)
-{
+TEST_F(SpriteTest, BeamFlagsChooseTheTextureScroll) {
     ASSERT_TRUE(CRenderer::CreateEffect(ShippedEffectText()));
     struct Case {
         uint32_t flags;
@@ -256,13 +247,14 @@ TEST_F(SpriteTest, BeamFlagsChooseTheTextureScroll)
         }
         // The half width is corrected for the screen's shape while shaders draw.
         EXPECT_NEAR(Vertex(0, 1).nx, 1.0 * 0.6 * 600.0 / 800.0, 1e-6);
-        EXPECT_EQ(device.Draws()[0].state.renderStates[size_t(RenderState::DestBlend)], uint32_t(Blend::One));
-        EXPECT_EQ(device.Draws()[0].state.renderStates[size_t(RenderState::CullMode)], uint32_t(Cull::None));
+        EXPECT_EQ(device.Draws()[0].state.renderStates[size_t(RenderState::DestBlend)],
+                  uint32_t(Blend::One));
+        EXPECT_EQ(device.Draws()[0].state.renderStates[size_t(RenderState::CullMode)],
+                  uint32_t(Cull::None));
     }
 }
 
-TEST_F(SpriteTest, PrepareFixedFunctionByKind)
-{
+TEST_F(SpriteTest, PrepareFixedFunctionByKind) {
     ShadersEnabled = true;
     EXPECT_TRUE(CRenderer::PrepareFixedFunction(2));
     EXPECT_EQ(device.Calls().size(), 0u);
@@ -273,33 +265,36 @@ TEST_F(SpriteTest, PrepareFixedFunctionByKind)
         bool draws;
         uint32_t cull; // 0: unchanged
     };
-    const Case cases[] = {{2, false, uint32_t(Cull::CCW)}, {3, false, 0}, {1, true, uint32_t(Cull::CW)},
-                          {0, true, 0}, {-1, true, 0}};
+    const Case cases[] = {{2, false, uint32_t(Cull::CCW)},
+                          {3, false, 0},
+                          {1, true, uint32_t(Cull::CW)},
+                          {0, true, 0},
+                          {-1, true, 0}};
     for (const Case& c : cases) {
         device.SetRenderState(RenderState::CullMode, uint32_t(Cull::None));
         device.SetRenderState(RenderState::Lighting, 1);
         device.ClearLog();
         EXPECT_EQ(CRenderer::PrepareFixedFunction(c.kind), c.draws) << c.kind;
-        EXPECT_EQ(device.GetRenderState(RenderState::CullMode), c.cull ? c.cull : uint32_t(Cull::None)) << c.kind;
+        EXPECT_EQ(device.GetRenderState(RenderState::CullMode),
+                  c.cull ? c.cull : uint32_t(Cull::None))
+            << c.kind;
         EXPECT_EQ(device.GetRenderState(RenderState::Lighting), c.draws ? 0u : 1u) << c.kind;
     }
 }
 
-TEST_F(SpriteTest, InverseViewRotationIsTheTransposedRotation)
-{
-    *ID::ViewTop() = MatrixMultiply(MatrixRotationAxis({1, 2, 3}, 0.7f), MatrixTranslation(4, 5, 6));
+TEST_F(SpriteTest, InverseViewRotationIsTheTransposedRotation) {
+    *ID::ViewTop() =
+        MatrixMultiply(MatrixRotationAxis({1, 2, 3}, 0.7f), MatrixTranslation(4, 5, 6));
     Matrix inverse;
     MakeInverseViewRotation(inverse);
     const Matrix product = MatrixMultiply(*ID::ViewTop(), inverse);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(product(r, c), r == c ? 1.0f : 0.0f, 1e-5);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(product(r, c), r == c ? 1.0f : 0.0f, 1e-5);
     EXPECT_EQ(inverse(3, 0), 0.0f);
     EXPECT_EQ(inverse(3, 3), 1.0f);
 }
 
-TEST_F(SpriteTest, UpdateAdvancesTheParticlesByTheAnimationStep)
-{
+TEST_F(SpriteTest, UpdateAdvancesTheParticlesByTheAnimationStep) {
     struct Particles : CParticleSystem {
         void Spawn(int, ParticleVec, ParticleVec) override {}
         void Update(float delta) override { steps.push_back(delta); }
@@ -315,8 +310,7 @@ TEST_F(SpriteTest, UpdateAdvancesTheParticlesByTheAnimationStep)
     EXPECT_EQ(CParticleSystem::Get(), nullptr);
 }
 
-TEST_F(SpriteTest, SkyLayersDrawTwoBandsAroundTheCamera)
-{
+TEST_F(SpriteTest, SkyLayersDrawTwoBandsAroundTheCamera) {
     ID::DrawingEnabled = true;
     *ID::ViewTop() = MatrixTranslation(7, 8, 9);
     DrawSkyLayers(-1, -1);

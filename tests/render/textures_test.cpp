@@ -34,7 +34,11 @@ TEST(BmpReader, RejectsBadFilesAsMissing) {
         {"32 bits per pixel", [](auto& f) { f[28] = 32; }},
         {"compressed", [](auto& f) { f[30] = 1; }},
         {"zero width", [](auto& f) { f[18] = f[19] = f[20] = f[21] = 0; }},
-        {"negative height", [](auto& f) { f[22] = 0xFE; f[23] = f[24] = f[25] = 0xFF; }},
+        {"negative height",
+         [](auto& f) {
+             f[22] = 0xFE;
+             f[23] = f[24] = f[25] = 0xFF;
+         }},
         {"huge width", [](auto& f) { f[21] = 0x7F; }},
         {"truncated pixels", [](auto& f) { f.resize(f.size() - 1); }},
         {"header only", [](auto& f) { f.resize(30); }},
@@ -88,17 +92,20 @@ TEST(BmpWriter, RowsArePaddedAndFlippedAndReadBack) {
     EXPECT_EQ(img.Pixel(1, 1)[1], 7);
 
     // On disk: the picture and its alpha companion; a folder that does not exist is a failure.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelv_bmp_writer_test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "kelv_bmp_writer_test";
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(WriteBmp((dir / "Shot.BMP").string(), &surface[0][0][0], 12, 3, 2, true));
     for (const char* name : {"Shot.BMP", "Shot_A.BMP"}) {
         std::ifstream f(dir / name, std::ios::binary);
-        const std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(f)),
+                                          std::istreambuf_iterator<char>());
         EXPECT_TRUE(img.Decode(onDisk.data(), onDisk.size())) << name;
         EXPECT_EQ(img.width, 3) << name;
     }
     std::filesystem::remove_all(dir);
-    EXPECT_FALSE(WriteBmp((dir / "missing" / "x.BMP").string(), &surface[0][0][0], 12, 3, 2, false));
+    EXPECT_FALSE(
+        WriteBmp((dir / "missing" / "x.BMP").string(), &surface[0][0][0], 12, 3, 2, false));
 
     EXPECT_EQ(ChannelFileName("Tex/Leaf.BMP", 'A'), "Tex/Leaf_A.BMP");
     EXPECT_EQ(FileExtension("GUI/Icons.PNG"), "PNG");
@@ -116,7 +123,9 @@ TEST(BmpTexels, PlainMagentaKeyAndChannelFiles) {
     };
     files.files["a.BMP"] = MakeBmp(2, 2, picture);
     files.files["b.BMP"] = MakeBmp(2, 2, picture);
-    files.files["b_A.BMP"] = MakeBmp(2, 2, [](int x, int row) { return Bgr{uint8_t(40 + x + 2 * row), 0, 0}; });
+    files.files["b_A.BMP"] = MakeBmp(2, 2, [](int x, int row) {
+        return Bgr{uint8_t(40 + x + 2 * row), 0, 0};
+    });
     files.files["c.BMP"] = MakeBmp(2, 2, picture);
     files.files["c_A.BMP"] = SolidBmp(4, 4, {200, 200, 200}); // wrong size: ignored
     files.files["c_R.BMP"] = SolidBmp(2, 2, {77, 0, 0});      // replaces byte 0
@@ -124,16 +133,16 @@ TEST(BmpTexels, PlainMagentaKeyAndChannelFiles) {
 
     const TexelBuffer a = ComposeBmpTexels("a.BMP");
     ASSERT_EQ(a.width, 2);
-    EXPECT_EQ(Bytes(a, 0, 0), (B{0, 0, 0, 0}));          // magenta keyed out
-    EXPECT_EQ(Bytes(a, 1, 0), (B{10, 20, 30, 255}));     // file byte order kept
-    EXPECT_EQ(Bytes(a, 0, 1), (B{90, 90, 90, 255}));     // row 1 is the second stored row
+    EXPECT_EQ(Bytes(a, 0, 0), (B{0, 0, 0, 0}));      // magenta keyed out
+    EXPECT_EQ(Bytes(a, 1, 0), (B{10, 20, 30, 255})); // file byte order kept
+    EXPECT_EQ(Bytes(a, 0, 1), (B{90, 90, 90, 255})); // row 1 is the second stored row
 
     const TexelBuffer b = ComposeBmpTexels("b.BMP");
-    EXPECT_EQ(Bytes(b, 0, 0), (B{255, 0, 255, 40}));     // with an alpha file magenta keeps its colour
+    EXPECT_EQ(Bytes(b, 0, 0), (B{255, 0, 255, 40})); // with an alpha file magenta keeps its colour
     EXPECT_EQ(Bytes(b, 1, 1), (B{90, 90, 90, 43}));
 
     const TexelBuffer c = ComposeBmpTexels("c.BMP");
-    EXPECT_EQ(Bytes(c, 0, 0), (B{0, 0, 0, 0}));          // alpha file of another size does not count
+    EXPECT_EQ(Bytes(c, 0, 0), (B{0, 0, 0, 0})); // alpha file of another size does not count
     EXPECT_EQ(Bytes(c, 1, 0), (B{77, 20, 66, 255}));
 }
 
@@ -146,7 +155,9 @@ TEST(BmpTexels, HeightMapNormalsAndAlpha) {
 
     // A ramp rising to the right: the normal leans to -x, so red (x) drops below the middle, and
     // the last column wraps to the first (a steep fall back), leaning hard to +x.
-    files.files["Tex/Ramp_H.BMP"] = MakeBmp(4, 1, [](int x, int) { return Bgr{uint8_t(10 * x), 0, 0}; });
+    files.files["Tex/Ramp_H.BMP"] = MakeBmp(4, 1, [](int x, int) {
+        return Bgr{uint8_t(10 * x), 0, 0};
+    });
     files.files["Tex/Ramp_H_A.BMP"] = SolidBmp(4, 1, {33, 0, 0});
     const TexelBuffer ramp = ComposeBmpTexels("Tex/Ramp_H.BMP");
     EXPECT_LT(Texel(ramp, 0, 0)[2], 127);
@@ -158,9 +169,9 @@ TEST(BmpTexels, HeightMapNormalsAndAlpha) {
 TEST(BmpTexels, PackedNormals) {
     MemoryFiles files;
     files.files["n_N.BMP"] = MakeBmp(3, 1, [](int x, int) {
-        if (x == 0) return Bgr{255, 255, 9};   // the disc's edge: z must be 0, never NaN
-        if (x == 1) return Bgr{0, 255, 11};    // the other corner
-        return Bgr{128, 128, 12};              // almost straight up
+        if (x == 0) return Bgr{255, 255, 9}; // the disc's edge: z must be 0, never NaN
+        if (x == 1) return Bgr{0, 255, 11};  // the other corner
+        return Bgr{128, 128, 12};            // almost straight up
     });
     const TexelBuffer n = ComposeBmpTexels("n_N.BMP");
     ASSERT_EQ(n.width, 3);
@@ -234,12 +245,13 @@ std::vector<uint8_t> InterlacedPng(const std::vector<uint8_t>& rgba, int w, int 
         return {};
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_interlace_handling(png);
     std::vector<png_bytep> rows(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<png_bytep>(rgba.data()) + size_t(y) * size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(rgba.data()) + size_t(y) * size_t(w) * 4;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -275,7 +287,8 @@ TEST(Mips, NonSquareChainsStopAtOneAndClampTheBox) {
     struct Case {
         int w, h, levels;
     };
-    for (const Case c : {Case{1, 1, 1}, Case{4, 4, 3}, Case{8, 2, 4}, Case{1, 4, 3}, Case{256, 32, 9}})
+    for (const Case c :
+         {Case{1, 1, 1}, Case{4, 4, 3}, Case{8, 2, 4}, Case{1, 4, 3}, Case{256, 32, 9}})
         EXPECT_EQ(MipLevelCount(c.w, c.h), c.levels) << c.w << "x" << c.h;
 
     // 4 x 1 -> 2 x 1 -> 1 x 1: the missing second row repeats the first.
@@ -290,7 +303,9 @@ TEST(Mips, NonSquareChainsStopAtOneAndClampTheBox) {
 
     // Every level of a non-square texture is uploaded at its own size with the box mean.
     MemoryFiles files;
-    files.files["strip.BMP"] = MakeBmp(4, 2, [](int x, int row) { return Bgr{uint8_t(x * 40 + row * 4), 0, 0}; });
+    files.files["strip.BMP"] = MakeBmp(4, 2, [](int x, int row) {
+        return Bgr{uint8_t(x * 40 + row * 4), 0, 0};
+    });
     RecordingDevice device;
     Texturehandler handler(&device);
     const int slot = handler.LoadFile("strip.BMP");

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(AppRoot, OwnsTheRunLongObjects)
-{
+TEST(AppRoot, OwnsTheRunLongObjects) {
     ASSERT_EQ(GetAppRoot(), nullptr);
     auto* root = new CAppRoot();
     EXPECT_EQ(GetAppRoot(), root);
@@ -28,8 +27,7 @@ TEST(AppRoot, OwnsTheRunLongObjects)
     EXPECT_EQ(GetPeepCrowd(), nullptr);
 }
 
-TEST(AppRoot, ToleratesObjectsDeletedBeforeIt)
-{
+TEST(AppRoot, ToleratesObjectsDeletedBeforeIt) {
     auto* root = new CAppRoot();
     delete GetMessageStream();
     DeleteWorld();
@@ -37,8 +35,7 @@ TEST(AppRoot, ToleratesObjectsDeletedBeforeIt)
     EXPECT_EQ(GetAppRoot(), nullptr);
 }
 
-TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts)
-{
+TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts) {
     CAppRoot root;
     AddMessage("hello");
     AddFloatingText(0, 0, 0, "-$5", 1);
@@ -51,8 +48,7 @@ TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts)
     EXPECT_EQ(GetMessageStream()->Lines().size(), 1u);
 }
 
-TEST(AppRoot, LossAndResetRebuildTheTargetsOnce)
-{
+TEST(AppRoot, LossAndResetRebuildTheTargetsOnce) {
     CAppRoot root;
     CShadowMap& shadow = *GetShadowMap();
     CBloomTargets& bloom = CBloomTargets::Get();
@@ -68,8 +64,7 @@ TEST(AppRoot, LossAndResetRebuildTheTargetsOnce)
     EXPECT_EQ(bloom.createCount, bloomBefore + 1);
 }
 
-TEST(MessageStream, EqualLinesMoveToTheEnd)
-{
+TEST(MessageStream, EqualLinesMoveToTheEnd) {
     CMessageStream stream;
     AddMessage("a");
     AddMessage("b");
@@ -84,8 +79,7 @@ TEST(MessageStream, EqualLinesMoveToTheEnd)
     EXPECT_EQ(stream.Lines()[1].text, "a more");
 }
 
-TEST(MessageStream, NoStreamNoCrash)
-{
+TEST(MessageStream, NoStreamNoCrash) {
     ASSERT_EQ(GetMessageStream(), nullptr);
     AddMessage("nowhere");
     AppendToLastMessage("still nowhere");

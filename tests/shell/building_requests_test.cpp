@@ -23,8 +23,7 @@ public:
 
 class RecordingParticles : public CParticleSystem {
 public:
-    void Spawn(int emitter, ParticleVec position, ParticleVec direction) override
-    {
+    void Spawn(int emitter, ParticleVec position, ParticleVec direction) override {
         spawns.push_back({emitter, position, direction});
     }
     struct Spawned {
@@ -36,8 +35,7 @@ public:
 
 class BuildingRequests : public moneytest::MoneyGame {
 protected:
-    BuildingRequests()
-    {
+    BuildingRequests() {
         oldTree = GetTechTree();
         SetTechTree(&tree);
         CParticleSystem::Set(&particles);
@@ -51,20 +49,19 @@ protected:
         scenario.events.clear(); // the placement's own event
         CancelUISound();
     }
-    ~BuildingRequests() override
-    {
+    ~BuildingRequests() override {
         CParticleSystem::Set(nullptr);
         SetTechTree(oldTree);
         CancelUISound();
     }
-    std::vector<std::string> Floated() const
-    {
+    std::vector<std::string> Floated() const {
         std::vector<std::string> texts;
-        for (const FloatingTextEntry& e : floating.location)
-            texts.push_back(e.text);
+        for (const FloatingTextEntry& e : floating.location) texts.push_back(e.text);
         return texts;
     }
-    double Posted(const std::string& label) { return Human().ledger.Get(LedgerMonth).Expense(4).LabelAmount(label); }
+    double Posted(const std::string& label) {
+        return Human().ledger.Get(LedgerMonth).Expense(4).LabelAmount(label);
+    }
 
     FullTree tree;
     TechTree* oldTree = nullptr;
@@ -73,8 +70,7 @@ protected:
     Building* building = nullptr;
 };
 
-TEST_F(BuildingRequests, UpgradePaysOrSaysWhy)
-{
+TEST_F(BuildingRequests, UpgradePaysOrSaysWhy) {
     struct Case {
         const char* what;
         float xp;
@@ -120,8 +116,7 @@ TEST_F(BuildingRequests, UpgradePaysOrSaysWhy)
     EXPECT_FLOAT_EQ(particles.spawns[0].dir.z, 1.0f);
 }
 
-TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy)
-{
+TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy) {
     // Burning, damaged, sinking and out of use: 0.1 x 1000 + 200 + 0.5 x 1000 = 800.
     auto wreck = [&] {
         building->Damage = 200.0f;
@@ -132,7 +127,8 @@ TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy)
     wreck();
     Human().cash = 799.0f;
     TryRepairSelectedBuilding();
-    EXPECT_EQ(Floated(), std::vector<std::string>{"<#F00>Can't Afford Repair $" + MoneyText(800.0) + "<#>"});
+    EXPECT_EQ(Floated(),
+              std::vector<std::string>{"<#F00>Can't Afford Repair $" + MoneyText(800.0) + "<#>"});
     EXPECT_FLOAT_EQ(Human().cash, 799.0f);
     EXPECT_EQ(building->FireCounter, 3);
     EXPECT_TRUE(scenario.events.empty());
@@ -158,8 +154,7 @@ TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy)
     EXPECT_FLOAT_EQ(Human().cash, 5000.0f);
 }
 
-TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel)
-{
+TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel) {
     Human().cash = 1e6f;
     building->XP = 1e9f;
     building->Damage = 500.0f;
@@ -167,7 +162,8 @@ TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel)
         const char* what;
         int currentTown;
         bool selected;
-    } cases[] = {{"no building selected", 0, false}, {"no current town", -1, true}, {"stale town", 9, true}};
+    } cases[] = {
+        {"no building selected", 0, false}, {"no current town", -1, true}, {"stale town", 9, true}};
     for (const Case& c : cases) {
         game.currentTown = c.currentTown;
         town->SelectedBuilding = c.selected ? building : nullptr;

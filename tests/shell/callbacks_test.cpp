@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(FrameworkErrors, TextIdsAndExitCodes)
-{
+TEST(FrameworkErrors, TextIdsAndExitCodes) {
     struct {
         FrameworkError error;
         int id;
@@ -38,15 +37,15 @@ TEST(FrameworkErrors, TextIdsAndExitCodes)
         EXPECT_EQ(report.text, entry.text);
         EXPECT_TRUE(report.showBox);
     }
-    EXPECT_EQ(ErrorTextFor(FrameworkError::CreatingDevice).text, std::string("Failed creating the graphics device."));
+    EXPECT_EQ(ErrorTextFor(FrameworkError::CreatingDevice).text,
+              std::string("Failed creating the graphics device."));
     const FrameworkErrorReport other = ReportFrameworkError(FrameworkError::Other);
     EXPECT_EQ(other.exitCode, 1);
     EXPECT_FALSE(other.showBox);
     EXPECT_EQ(LookupText(10000, "Kelvarine"), "Kelvarine");
 }
 
-TEST(DeviceSettingsCall, AppliesTheSavedOptionsOnTheFirstCallOnly)
-{
+TEST(DeviceSettingsCall, AppliesTheSavedOptionsOnTheFirstCallOnly) {
     ResetOptionsStore();
     RearmModifyDeviceSettings();
     ASSERT_TRUE(ApplySettingsText("CLIPTOWINDOW 1\nREFRESHRATE 75\nMULTISAMPLE 4\n"));
@@ -83,8 +82,7 @@ TEST(DeviceSettingsCall, AppliesTheSavedOptionsOnTheFirstCallOnly)
     RearmModifyDeviceSettings();
 }
 
-TEST(Sky, PicturesFromTheNeighbouringCells)
-{
+TEST(Sky, PicturesFromTheNeighbouringCells) {
     struct {
         int above, below, cell;
         const char* first;
@@ -104,13 +102,11 @@ TEST(Sky, PicturesFromTheNeighbouringCells)
     }
 }
 
-TEST(Sky, CellsOffTheMapCountAsOffMap)
-{
+TEST(Sky, CellsOffTheMapCountAsOffMap) {
     EXPECT_EQ(TerrainOrOffMap(0, 0), TERRAIN_OFF_MAP); // no map at all
     CRenderMap map;
     map.SetSize(4, 3);
-    for (int i = 0; i < 12; ++i)
-        map.Cell(i).terrain = TERRAIN_MOUNTAIN;
+    for (int i = 0; i < 12; ++i) map.Cell(i).terrain = TERRAIN_MOUNTAIN;
     EXPECT_EQ(TerrainOrOffMap(1, 1), TERRAIN_MOUNTAIN);
     // The rows above the first and below the last, and the columns beside the map.
     for (auto [x, y] : {std::pair{0, -1}, std::pair{3, 3}, std::pair{-1, 1}, std::pair{4, 1}})
@@ -134,16 +130,14 @@ namespace {
 std::vector<InputEvent> g_received;
 void Receive(const InputEvent* e) { g_received.push_back(*e); }
 
-SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode)
-{
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.scancode = scancode;
     return e;
 }
 
-TEST(MessageProcedure, KeysFeedTheHeldTableThenSkipOrGame)
-{
+TEST(MessageProcedure, KeysFeedTheHeldTableThenSkipOrGame) {
     ClearKeysHeld();
     ResetStartup();
     ResetInputState();

@@ -12,8 +12,7 @@ namespace {
 
 // The start the program makes: its callbacks and error handler, the framework and its window,
 // and the options as a fresh store gives them.
-void StartProgramWindow()
-{
+void StartProgramWindow() {
     char program[] = "kelvarine";
     char* argv[] = {program, nullptr};
     FrameworkSetCallbacks(ProgramCallbacks());
@@ -26,8 +25,7 @@ void StartProgramWindow()
 // Settings that pass the reader's checks but that the device still refuses
 // (a back buffer larger than any the driver makes) must not lock the player
 // out: one more try with the defaults.
-TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
-{
+TEST(DeviceCreation, FallsBackToTheDefaultsOnce) {
     ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
     FrameworkOverrides().windowed = true;
     FrameworkOverrides().width = 1 << 20;
@@ -49,8 +47,7 @@ TEST(DeviceCreation, FallsBackToTheDefaultsOnce)
 
 // Changing the display mode or multisampling from the options keeps the one
 // device and the render context bound to it; only size-dependent state follows.
-TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
-{
+TEST(DeviceCreation, ModeChangesKeepTheRenderContext) {
     ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
     FrameworkOverrides().windowed = true;
     ASSERT_TRUE(CreateDeviceWithFallback());
@@ -75,11 +72,11 @@ TEST(DeviceCreation, ModeChangesKeepTheRenderContext)
 
 // Without a settings file the first device is full screen at the desktop's size, and the
 // windowed switch still wins with the usual window.
-TEST(DeviceCreation, FirstRunTakesTheDesktopSizeUnlessWindowed)
-{
+TEST(DeviceCreation, FirstRunTakesTheDesktopSizeUnlessWindowed) {
     for (const bool windowedSwitch : {false, true}) {
         ASSERT_NO_FATAL_FAILURE(StartProgramWindow());
-        LoadSettingsFrom(std::filesystem::path(KELV_BINARY_DIR) / "no-such-folder" / "settings.ini");
+        LoadSettingsFrom(std::filesystem::path(KELV_BINARY_DIR) / "no-such-folder" /
+                         "settings.ini");
         ASSERT_TRUE(IsFirstRun());
         FrameworkOverrides().windowed = windowedSwitch;
         int deskW = 0, deskH = 0;

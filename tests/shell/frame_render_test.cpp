@@ -16,8 +16,7 @@ public:
 
 class FrameRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetStartup();
         ImmediateDraw::SetDevice(&device);
         ImmediateDraw::Init();
@@ -26,8 +25,7 @@ protected:
         FadeInLevel = 1.0f;
         FrameWheelTotal = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ImmediateDraw::SetDevice(nullptr);
         ResetStartup();
         ShadersEnabled = true;
@@ -38,8 +36,7 @@ protected:
     TestDevice device{3};
 };
 
-TEST_F(FrameRenderTest, FirstStartupFrameEndsStateZero)
-{
+TEST_F(FrameRenderTest, FirstStartupFrameEndsStateZero) {
     OnFrameRender(device, 0.0, 0.0f);
     EXPECT_EQ(AppState, 1);
     EXPECT_EQ(device.CountCalls(CallKind::BeginScene), 1u);
@@ -50,8 +47,7 @@ TEST_F(FrameRenderTest, FirstStartupFrameEndsStateZero)
     EXPECT_EQ(AppState, 1); // the render moves no further state
 }
 
-TEST_F(FrameRenderTest, BlankFramesComeBeforeTheGameFrame)
-{
+TEST_F(FrameRenderTest, BlankFramesComeBeforeTheGameFrame) {
     AppState = 7;
     BlankFrameCount = 2;
     FrameWheelTotal = 3;
@@ -63,8 +59,7 @@ TEST_F(FrameRenderTest, BlankFramesComeBeforeTheGameFrame)
     EXPECT_EQ(FrameWheelTotal, 0);
 }
 
-TEST_F(FrameRenderTest, OldPixelShadersTurnShadersOffEveryFrame)
-{
+TEST_F(FrameRenderTest, OldPixelShadersTurnShadersOffEveryFrame) {
     TestDevice old(1);
     ImmediateDraw::SetDevice(&old);
     OnFrameRender(old, 0.0, 0.0f);
@@ -80,18 +75,16 @@ TEST_F(FrameRenderTest, OldPixelShadersTurnShadersOffEveryFrame)
 
 // The fade veil comes last in the frame, over the start-up pictures as over the game, and only
 // while the fade is under way.
-TEST_F(FrameRenderTest, FadeVeilIsTheLastDrawWhileFading)
-{
+TEST_F(FrameRenderTest, FadeVeilIsTheLastDrawWhileFading) {
     struct Case {
         int state;
         float fade;
         bool veil;
     } cases[] = {
-        {3, 0.0f, true},  // the title picture with its loading sign
-        {2, 0.0f, true},  // the splash hold
-        {7, 0.0f, true},  // the game frame
-        {3, 1.0f, false},
-        {7, 1.0f, false},
+        {3, 0.0f, true}, // the title picture with its loading sign
+        {2, 0.0f, true}, // the splash hold
+        {7, 0.0f, true}, // the game frame
+        {3, 1.0f, false}, {7, 1.0f, false},
     };
     for (const Case& c : cases) {
         ResetStartup();
@@ -99,7 +92,8 @@ TEST_F(FrameRenderTest, FadeVeilIsTheLastDrawWhileFading)
         FadeInLevel = c.fade;
         device.ClearLog();
         OnFrameRender(device, 0.0, 0.0f);
-        const bool blackLast = device.DrawCount() > 0 &&
+        const bool blackLast =
+            device.DrawCount() > 0 &&
             device.Draws().back().Vertex<D3D_CTN_VERT>(0).colour == 0xFF000000u &&
             device.Draws().back().state.textures[0] == nullptr;
         EXPECT_EQ(blackLast, c.veil) << "state " << c.state << " fade " << c.fade;

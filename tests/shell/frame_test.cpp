@@ -19,8 +19,7 @@ uint32_t FakeTimer() { return g_nowMs; }
 // The running game as state 7 leaves it: application root, UI tree, Main.
 class GameUpdateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetGameClockState();
         SetGameClockTimer(FakeTimer);
         g_nowMs = 1000;
@@ -29,8 +28,7 @@ protected:
         main = new Main();
         AppState = 7;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete main;
         uiRoot->Destroy();
         delete uiRoot;
@@ -40,8 +38,7 @@ protected:
         ResetStartup();
     }
 
-    void Frames(int n)
-    {
+    void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             g_nowMs += 100;
             GameUpdate();
@@ -53,8 +50,7 @@ protected:
     Main* main = nullptr;
 };
 
-TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest)
-{
+TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest) {
     Game* game = GetGame();
     HUD* hud = GetHUD();
     ASSERT_NE(game, nullptr);
@@ -76,8 +72,7 @@ TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest)
     EXPECT_GT(game->dayClock, day);
 }
 
-TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame)
-{
+TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame) {
     PointerOverUI = true;
     Frames(1);
     EXPECT_FALSE(PointerOverUI);

@@ -13,20 +13,17 @@
 
 namespace {
 
-void Press(int key)
-{
+void Press(int key) {
     const InputEvent e{INPUT_KEY_PRESSED, 0, key};
     GameInputHandler(&e);
 }
 
-void Release(int key)
-{
+void Release(int key) {
     const InputEvent e{INPUT_KEY_RELEASED, 0, key};
     GameInputHandler(&e);
 }
 
-void Wheel(int value)
-{
+void Wheel(int value) {
     const InputEvent e{INPUT_WHEEL, value, 0};
     GameInputHandler(&e);
 }
@@ -34,8 +31,7 @@ void Wheel(int value)
 // A UI tree with a HUD, as state 5 leaves it, without a Game.
 class GameKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetGameClockState();
         ClearKeysHeld();
         UIHidden = false;
@@ -46,8 +42,7 @@ protected:
         GetMapCam().ResetView();
         GetLocCam().Reset(false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         root->Destroy();
         delete root;
         ClearHUD();
@@ -60,16 +55,15 @@ protected:
     HUD* hud = nullptr;
 };
 
-TEST_F(GameKeysTest, EscapeWalksTheMenus)
-{
+TEST_F(GameKeysTest, EscapeWalksTheMenus) {
     struct {
         int pageBefore;
         int backPage;
         int pageAfter;
     } cases[] = {
-        {-1, -1, MENU_INMISSION},       // nothing open: the in-mission menu
-        {MENU_TITLE, -1, MENU_TITLE},   // the title stays
-        {MENU_INMISSION, 4, -1},        // the in-mission menu closes
+        {-1, -1, MENU_INMISSION},                    // nothing open: the in-mission menu
+        {MENU_TITLE, -1, MENU_TITLE},                // the title stays
+        {MENU_INMISSION, 4, -1},                     // the in-mission menu closes
         {MENU_SAVE, MENU_INMISSION, MENU_INMISSION}, // other pages go back
         {MENU_HELP, MENU_TITLE, MENU_TITLE},
     };
@@ -81,8 +75,7 @@ TEST_F(GameKeysTest, EscapeWalksTheMenus)
     }
 }
 
-TEST_F(GameKeysTest, TabTogglesTheUIOnlyWithControl)
-{
+TEST_F(GameKeysTest, TabTogglesTheUIOnlyWithControl) {
     SetGameSpeed(0);
     SetKeyHeld(vk::LControl, true);
     Press(KEY_TAB);
@@ -97,8 +90,7 @@ TEST_F(GameKeysTest, TabTogglesTheUIOnlyWithControl)
     EXPECT_EQ(GetChosenGameSpeed(), 1);
 }
 
-TEST_F(GameKeysTest, SpeedKeysAndPause)
-{
+TEST_F(GameKeysTest, SpeedKeysAndPause) {
     struct {
         int key;
         int speed;
@@ -115,8 +107,7 @@ TEST_F(GameKeysTest, SpeedKeysAndPause)
     EXPECT_EQ(GetGameSpeed(), 1);
 }
 
-TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs)
-{
+TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs) {
     Press(KeyDigit(2));
     EXPECT_EQ(hud->sideBarPage, -1);
     hud->categoryTabs->Children()[2]->visible = true;
@@ -126,8 +117,7 @@ TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs)
     EXPECT_EQ(hud->sideBarPage, 2);
 }
 
-TEST_F(GameKeysTest, WheelZoomsUnlessOverTheUIButAlwaysCounts)
-{
+TEST_F(GameKeysTest, WheelZoomsUnlessOverTheUIButAlwaysCounts) {
     Wheel(WHEEL_AWAY);
     EXPECT_EQ(GetMapCam().zoom, 0.0f); // the map view zooms, not the camera
     EXPECT_EQ(FrameWheelTotal, -1);
@@ -145,8 +135,7 @@ TEST_F(GameKeysTest, WheelZoomsUnlessOverTheUIButAlwaysCounts)
     EXPECT_EQ(FrameWheelTotal, 1);
 }
 
-TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage)
-{
+TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage) {
     GoalList goals;
     goals.AddGroup("first", -1, -1, -1, -1);
     goals.AddGroup("second", -1, -1, -1, -1);
@@ -160,8 +149,7 @@ TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage)
     EXPECT_EQ(goals.selectedGroup, 0);
 }
 
-TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel)
-{
+TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel) {
     Press(KeyLetter('Q'));
     EXPECT_EQ(hud->PanelPage, -1); // no goal list at all
     GoalList goals;
@@ -175,8 +163,7 @@ TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel)
     EXPECT_EQ(hud->PanelPage, -1);
 }
 
-TEST_F(GameKeysTest, InfoKeyOpensTheTopicOfTheShownTooltip)
-{
+TEST_F(GameKeysTest, InfoKeyOpensTheTopicOfTheShownTooltip) {
     HelpLibrary help;
     HelpTopic topic;
     topic.index = 7;

@@ -11,24 +11,21 @@
 
 namespace {
 
-void Press(int key)
-{
+void Press(int key) {
     const InputEvent e{INPUT_KEY_PRESSED, 0, key};
     GameInputHandler(&e);
 }
 
 class WorldKeys : public moneytest::MoneyGame {
 protected:
-    WorldKeys()
-    {
+    WorldKeys() {
         root = new UIRoot();
         hud = CreateGameAndHUD();
         game.viewMode = VIEW_WORLDMAP;
         game.currentTown = -1;
         game.selectedCell = -1;
     }
-    ~WorldKeys() override
-    {
+    ~WorldKeys() override {
         root->Destroy();
         delete root;
         ClearHUD();
@@ -37,8 +34,7 @@ protected:
     HUD* hud = nullptr;
 };
 
-TEST_F(WorldKeys, SpaceEntersTheFirstOwnCampOrStaysOnTheMap)
-{
+TEST_F(WorldKeys, SpaceEntersTheFirstOwnCampOrStaysOnTheMap) {
     struct Case {
         const char* what;
         int owner;
@@ -65,8 +61,7 @@ TEST_F(WorldKeys, SpaceEntersTheFirstOwnCampOrStaysOnTheMap)
     }
 }
 
-TEST_F(WorldKeys, SpaceClosesAnOpenPanelFirstAndLeavesMenusAlone)
-{
+TEST_F(WorldKeys, SpaceClosesAnOpenPanelFirstAndLeavesMenusAlone) {
     game.viewMode = VIEW_LOCATION;
     hud->ShowPanel(6);
     game.orderMode = ORDER_PLACE_CAMP;
@@ -85,8 +80,7 @@ TEST_F(WorldKeys, SpaceClosesAnOpenPanelFirstAndLeavesMenusAlone)
     EXPECT_EQ(game.orderMode, ORDER_PLACE_CAMP); // an open menu takes nothing
 }
 
-TEST_F(WorldKeys, RotationTurnsBackAQuarterAndWraps)
-{
+TEST_F(WorldKeys, RotationTurnsBackAQuarterAndWraps) {
     game.cursorRotation = 1;
     const int expected[] = {0, 3, 2, 1, 0};
     for (const int r : expected) {
@@ -95,8 +89,7 @@ TEST_F(WorldKeys, RotationTurnsBackAQuarterAndWraps)
     }
 }
 
-TEST_F(WorldKeys, BuildingStepKeysWalkTheTownByType)
-{
+TEST_F(WorldKeys, BuildingStepKeysWalkTheTownByType) {
     game.currentTown = 0;
     game.selectedCell = town->cell;
     Building* farmA = Add(town, BT_Farm);

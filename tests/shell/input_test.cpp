@@ -11,8 +11,7 @@ namespace {
 std::vector<InputEvent> g_events;
 void Record(const InputEvent* e) { g_events.push_back(*e); }
 
-SDL_Event Wheel(float preciseY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL)
-{
+SDL_Event Wheel(float preciseY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.preciseY = preciseY;
@@ -21,8 +20,7 @@ SDL_Event Wheel(float preciseY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL)
     return e;
 }
 
-SDL_Event Key(Uint32 type, SDL_Scancode scancode, Uint8 repeat = 0)
-{
+SDL_Event Key(Uint32 type, SDL_Scancode scancode, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.scancode = scancode;
@@ -30,8 +28,7 @@ SDL_Event Key(Uint32 type, SDL_Scancode scancode, Uint8 repeat = 0)
     return e;
 }
 
-SDL_Event Button(Uint32 type, Uint8 button, Sint32 x, Sint32 y)
-{
+SDL_Event Button(Uint32 type, Uint8 button, Sint32 x, Sint32 y) {
     SDL_Event e{};
     e.type = type;
     e.button.button = button;
@@ -40,8 +37,7 @@ SDL_Event Button(Uint32 type, Uint8 button, Sint32 x, Sint32 y)
     return e;
 }
 
-SDL_Event Motion(Sint32 x, Sint32 y, Uint32 state)
-{
+SDL_Event Motion(Sint32 x, Sint32 y, Uint32 state) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -52,24 +48,21 @@ SDL_Event Motion(Sint32 x, Sint32 y, Uint32 state)
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetInputState();
         ResetUIScale();
         ResetStartup();
         g_events.clear();
         InputCallback = Record;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetInputState();
         ResetUIScale();
         ResetStartup();
     }
 };
 
-TEST_F(InputTest, WheelStepsAndRemainders)
-{
+TEST_F(InputTest, WheelStepsAndRemainders) {
     // One notch away from the user gives exactly one step of value 2.
     WindowEventToInput(Wheel(1.0f));
     ASSERT_EQ(g_events.size(), 1u);
@@ -102,12 +95,10 @@ TEST_F(InputTest, WheelStepsAndRemainders)
     WheelRemainder = 0;
     WindowEventToInput(Wheel(3.0f, SDL_MOUSEWHEEL_FLIPPED));
     ASSERT_EQ(g_events.size(), 3u);
-    for (const InputEvent& e : g_events)
-        EXPECT_EQ(e.value, WHEEL_TOWARD);
+    for (const InputEvent& e : g_events) EXPECT_EQ(e.value, WHEEL_TOWARD);
 }
 
-TEST_F(InputTest, KeyRepeatsDroppedReleasesAlwaysSent)
-{
+TEST_F(InputTest, KeyRepeatsDroppedReleasesAlwaysSent) {
     WindowEventToInput(Key(SDL_KEYDOWN, SDL_SCANCODE_P));
     WindowEventToInput(Key(SDL_KEYDOWN, SDL_SCANCODE_P, 1));
     WindowEventToInput(Key(SDL_KEYDOWN, SDL_SCANCODE_P, 1));
@@ -120,20 +111,35 @@ TEST_F(InputTest, KeyRepeatsDroppedReleasesAlwaysSent)
     EXPECT_EQ(g_events[2].kind, INPUT_KEY_RELEASED);
 }
 
-TEST_F(InputTest, KeyCodesFromScancodes)
-{
+TEST_F(InputTest, KeyCodesFromScancodes) {
     struct {
         SDL_Scancode scancode;
         int code;
     } cases[] = {
-        {SDL_SCANCODE_ESCAPE, KEY_ESCAPE}, {SDL_SCANCODE_RIGHT, KEY_RIGHT},   {SDL_SCANCODE_LEFT, KEY_LEFT},
-        {SDL_SCANCODE_UP, KEY_UP},         {SDL_SCANCODE_DOWN, KEY_DOWN},     {SDL_SCANCODE_RETURN, KEY_ENTER},
-        {SDL_SCANCODE_TAB, KEY_TAB},       {SDL_SCANCODE_PAGEUP, 15},         {SDL_SCANCODE_PAGEDOWN, 16},
-        {SDL_SCANCODE_A, 17},              {SDL_SCANCODE_Z, 42},              {SDL_SCANCODE_0, 43},
-        {SDL_SCANCODE_1, 44},              {SDL_SCANCODE_9, 52},              {SDL_SCANCODE_EQUALS, 53},
-        {SDL_SCANCODE_INSERT, 54},         {SDL_SCANCODE_SPACE, 55},          {SDL_SCANCODE_F1, 56},
-        {SDL_SCANCODE_F12, 67},            {SDL_SCANCODE_RCTRL, KEY_RCONTROL}, {SDL_SCANCODE_LCTRL, KEY_LCONTROL},
-        {SDL_SCANCODE_KP_1, 0},            {SDL_SCANCODE_LSHIFT, 0},          {SDL_SCANCODE_GRAVE, 0},
+        {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+        {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+        {SDL_SCANCODE_LEFT, KEY_LEFT},
+        {SDL_SCANCODE_UP, KEY_UP},
+        {SDL_SCANCODE_DOWN, KEY_DOWN},
+        {SDL_SCANCODE_RETURN, KEY_ENTER},
+        {SDL_SCANCODE_TAB, KEY_TAB},
+        {SDL_SCANCODE_PAGEUP, 15},
+        {SDL_SCANCODE_PAGEDOWN, 16},
+        {SDL_SCANCODE_A, 17},
+        {SDL_SCANCODE_Z, 42},
+        {SDL_SCANCODE_0, 43},
+        {SDL_SCANCODE_1, 44},
+        {SDL_SCANCODE_9, 52},
+        {SDL_SCANCODE_EQUALS, 53},
+        {SDL_SCANCODE_INSERT, 54},
+        {SDL_SCANCODE_SPACE, 55},
+        {SDL_SCANCODE_F1, 56},
+        {SDL_SCANCODE_F12, 67},
+        {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
+        {SDL_SCANCODE_LCTRL, KEY_LCONTROL},
+        {SDL_SCANCODE_KP_1, 0},
+        {SDL_SCANCODE_LSHIFT, 0},
+        {SDL_SCANCODE_GRAVE, 0},
     };
     for (const auto& c : cases) {
         g_events.clear();
@@ -146,8 +152,7 @@ TEST_F(InputTest, KeyCodesFromScancodes)
     EXPECT_EQ(VirtualKeyToKeyCode(61), KEY_EQUALS);
 }
 
-TEST_F(InputTest, PointerStateScaledAndFromTheButtonEvent)
-{
+TEST_F(InputTest, PointerStateScaledAndFromTheButtonEvent) {
     UIScale = 1.25f;
     WindowEventToInput(Motion(100, 100, SDL_BUTTON_LMASK | SDL_BUTTON_RMASK));
     EXPECT_EQ(MousePosition.x, 125);
@@ -167,16 +172,14 @@ TEST_F(InputTest, PointerStateScaledAndFromTheButtonEvent)
     EXPECT_TRUE(g_events.empty());
 }
 
-TEST_F(InputTest, NoCallbackNoEvents)
-{
+TEST_F(InputTest, NoCallbackNoEvents) {
     InputCallback = nullptr;
     WindowEventToInput(Key(SDL_KEYDOWN, SDL_SCANCODE_A));
     WindowEventToInput(Wheel(1.0f));
     EXPECT_TRUE(g_events.empty());
 }
 
-TEST_F(InputTest, StartupSkipTakesKeysButtonsAndWheel)
-{
+TEST_F(InputTest, StartupSkipTakesKeysButtonsAndWheel) {
     struct {
         SDL_Event event;
         bool skips;

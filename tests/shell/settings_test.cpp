@@ -17,17 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -36,18 +33,17 @@ std::string ReadFile(const fs::path& path)
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetOptionsStore();
         SetDeviceSettingsSource(nullptr);
         SetDisplayCountSource(nullptr);
-        dir = fs::temp_directory_path() / ("kelv_settings_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("kelv_settings_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetOptionsStore();
         fs::remove_all(dir);
     }
@@ -55,8 +51,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(SettingsTest, NoFileAsksForFullScreenAndKeepsStartValues)
-{
+TEST_F(SettingsTest, NoFileAsksForFullScreenAndKeepsStartValues) {
     LoadSettingsFrom(dir / "missing.ini");
     EXPECT_TRUE(FrameworkOverrides().fullscreen);
     EXPECT_EQ(FrameworkOverrides().width, 0);
@@ -65,16 +60,14 @@ TEST_F(SettingsTest, NoFileAsksForFullScreenAndKeepsStartValues)
     EXPECT_EQ(GetOption(OPT_VOLUMESOUND), -1900);
 }
 
-TEST_F(SettingsTest, EmptyFileAppliesNothingAndStaysWindowed)
-{
+TEST_F(SettingsTest, EmptyFileAppliesNothingAndStaysWindowed) {
     std::ofstream(dir / "settings.ini").close();
     LoadSettingsFrom(dir / "settings.ini");
     EXPECT_FALSE(FrameworkOverrides().fullscreen);
     EXPECT_EQ(GetSoundFlags(), 3);
 }
 
-TEST_F(SettingsTest, DefaultFileLineByLine)
-{
+TEST_F(SettingsTest, DefaultFileLineByLine) {
     // Windowed: no WIDTH and HEIGHT lines, BUILDMODE last.
     const std::vector<std::string> windowed = {
         "ENABLESOUND 1", "VOLUMESOUND -1900", "ENABLEMUSIC 1", "VOLUMEMUSIC -1900", "ADAPTER 0",
@@ -99,19 +92,19 @@ TEST_F(SettingsTest, DefaultFileLineByLine)
     EXPECT_EQ(lines[22], "BUILDMODE 0");
 }
 
-TEST_F(SettingsTest, KeysIgnoreCaseAndLaterLinesWin)
-{
-    ASSERT_TRUE(ApplySettingsText("enablemusic 0\r\n"
-                                  "Vsync 5\r\n"
-                                  "WIDTH 800\n"
-                                  "width 1280\n"
-                                  "HEIGHT 720\n"
-                                  "WINDOWED 0\n"
-                                  "nonsense 4\n"
-                                  "ADAPTER\n"         // no value: skipped
-                                  "BUILDMODE 1\n"     // read without effect
-                                  "  REFRESHRATE   75  trailing words\n"
-                                  "MULTISAMPLE 4"));  // no line end on the last line
+TEST_F(SettingsTest, KeysIgnoreCaseAndLaterLinesWin) {
+    ASSERT_TRUE(
+        ApplySettingsText("enablemusic 0\r\n"
+                          "Vsync 5\r\n"
+                          "WIDTH 800\n"
+                          "width 1280\n"
+                          "HEIGHT 720\n"
+                          "WINDOWED 0\n"
+                          "nonsense 4\n"
+                          "ADAPTER\n"     // no value: skipped
+                          "BUILDMODE 1\n" // read without effect
+                          "  REFRESHRATE   75  trailing words\n"
+                          "MULTISAMPLE 4")); // no line end on the last line
     EXPECT_EQ(GetOption(OPT_ENABLEMUSIC), 0);
     EXPECT_EQ(GetOption(OPT_ENABLESOUND), 1);
     EXPECT_EQ(FrameworkOverrides().forceVsync, 1);
@@ -129,9 +122,9 @@ TEST_F(SettingsTest, KeysIgnoreCaseAndLaterLinesWin)
     EXPECT_EQ(FrameworkOverrides().forceVsync, 0);
 }
 
-TEST_F(SettingsTest, HotKeyAssignedTwiceKeepsTheLaterSlot)
-{
-    ASSERT_TRUE(ApplySettingsText("HOTKEY_3 12\nHOTKEY_5 12\nHOTKEY_0 7\nHOTKEY_0 4096\nHOTKEY_1 -1\n"));
+TEST_F(SettingsTest, HotKeyAssignedTwiceKeepsTheLaterSlot) {
+    ASSERT_TRUE(
+        ApplySettingsText("HOTKEY_3 12\nHOTKEY_5 12\nHOTKEY_0 7\nHOTKEY_0 4096\nHOTKEY_1 -1\n"));
     CHotkeyTable& table = CHotkeyTable::Instance();
     EXPECT_EQ(table.Slot(3), -1);
     EXPECT_EQ(table.Slot(5), 12);
@@ -149,16 +142,16 @@ TEST_F(SettingsTest, HotKeyAssignedTwiceKeepsTheLaterSlot)
     EXPECT_EQ(GetOption(OPT_HOTKEY_0 + 5), 20);
 }
 
-TEST_F(SettingsTest, OutOfRangeValuesAreRepaired)
-{
+TEST_F(SettingsTest, OutOfRangeValuesAreRepaired) {
     SetDisplayCountSource([] { return 2; });
-    ASSERT_TRUE(ApplySettingsText("VOLUMESOUND -20000\n"
-                                  "VOLUMEMUSIC 500\n"
-                                  "ADAPTER 7\n"
-                                  "WIDTH 5\n"
-                                  "HEIGHT -768\n"
-                                  "MULTISAMPLE 99\n"
-                                  "VOLUMESOUND 99999999999999999999\n")); // does not fit an int: skipped
+    ASSERT_TRUE(
+        ApplySettingsText("VOLUMESOUND -20000\n"
+                          "VOLUMEMUSIC 500\n"
+                          "ADAPTER 7\n"
+                          "WIDTH 5\n"
+                          "HEIGHT -768\n"
+                          "MULTISAMPLE 99\n"
+                          "VOLUMESOUND 99999999999999999999\n")); // does not fit an int: skipped
     EXPECT_EQ(GetOption(OPT_VOLUMESOUND), -10000);
     EXPECT_EQ(GetOption(OPT_VOLUMEMUSIC), 0);
     EXPECT_EQ(FrameworkOverrides().adapter, -1);
@@ -173,8 +166,7 @@ TEST_F(SettingsTest, OutOfRangeValuesAreRepaired)
     EXPECT_EQ(GetSavedDeviceOptions().multisample, 8);
 }
 
-TEST_F(SettingsTest, OverlongLineEndsTheReading)
-{
+TEST_F(SettingsTest, OverlongLineEndsTheReading) {
     const std::string longKey(300, 'K');
     EXPECT_FALSE(ApplySettingsText("ENABLESOUND 0\n" + longKey + " 1\nENABLEMUSIC 0\n"));
     EXPECT_EQ(GetOption(OPT_ENABLESOUND), 0);
@@ -186,8 +178,7 @@ TEST_F(SettingsTest, OverlongLineEndsTheReading)
     EXPECT_EQ(GetOption(OPT_ENABLEMUSIC), 0);
 }
 
-TEST_F(SettingsTest, VolumesStableThroughWriteAndRead)
-{
+TEST_F(SettingsTest, VolumesStableThroughWriteAndRead) {
     const fs::path path = dir / "settings.ini";
     for (int value : {-1900, -10000, 0, -1, -5000, -9999, -3601}) {
         ResetOptionsStore();
@@ -202,8 +193,7 @@ TEST_F(SettingsTest, VolumesStableThroughWriteAndRead)
     }
 }
 
-TEST_F(SettingsTest, RoundTripThroughTheFile)
-{
+TEST_F(SettingsTest, RoundTripThroughTheFile) {
     const fs::path path = dir / "settings.ini";
     SetOption(OPT_ENABLESOUND, 0);
     SetOption(OPT_HOTKEY_0 + 2, 33);
@@ -225,8 +215,7 @@ TEST_F(SettingsTest, RoundTripThroughTheFile)
     EXPECT_EQ(FrameworkOverrides().forceVsync, 0);
 }
 
-TEST_F(SettingsTest, FailedWriteKeepsTheOldFile)
-{
+TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     const fs::path path = dir / "settings.ini";
     ASSERT_TRUE(SaveSettingsTo(path));
     const std::string before = ReadFile(path);
@@ -234,8 +223,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(SettingsTest, OptionsOutsideTheTable)
-{
+TEST_F(SettingsTest, OptionsOutsideTheTable) {
     EXPECT_EQ(GetOption(23), 0);
     EXPECT_EQ(GetOption(-1), 0);
     SetOption(23, 5); // ignored

@@ -32,8 +32,7 @@ protected:
     void TearDown() override { ResetStartup(); }
 
     // One frame: move, then the render's part.
-    bool Frame(float dt)
-    {
+    bool Frame(float dt) {
         const bool game = StartupFrameMove(dt, steps);
         StartupFrameRendered();
         return game;
@@ -42,8 +41,7 @@ protected:
     RecordingSteps steps;
 };
 
-TEST_F(StartupTest, CreatesInOrderOneStepPerFrame)
-{
+TEST_F(StartupTest, CreatesInOrderOneStepPerFrame) {
     const float dt = 0.05f;
     std::vector<int> states;
     int frames = 0;
@@ -53,9 +51,9 @@ TEST_F(StartupTest, CreatesInOrderOneStepPerFrame)
         ++frames;
     }
     ASSERT_EQ(AppState, 7);
-    const std::vector<std::string> expected = {
-        "1:registry", "1:library", "1:soundbank", "1:renderer", "1:input", "1:textures", "1:font",
-        "5:uiroot",   "5:main"};
+    const std::vector<std::string> expected = {"1:registry", "1:library", "1:soundbank",
+                                               "1:renderer", "1:input",   "1:textures",
+                                               "1:font",     "5:uiroot",  "5:main"};
     EXPECT_EQ(steps.calls, expected);
     // Frame 1 only turns state 0 into 1 (the first render).
     EXPECT_EQ(states.front(), 1);
@@ -67,8 +65,7 @@ TEST_F(StartupTest, CreatesInOrderOneStepPerFrame)
     EXPECT_TRUE(Frame(dt));
 }
 
-TEST_F(StartupTest, HoldsLastAtLeastFourSecondsWithoutInput)
-{
+TEST_F(StartupTest, HoldsLastAtLeastFourSecondsWithoutInput) {
     Frame(0.0f); // 0 -> 1
     Frame(0.1f); // step 1 -> 2
     ASSERT_EQ(AppState, 2);
@@ -78,8 +75,7 @@ TEST_F(StartupTest, HoldsLastAtLeastFourSecondsWithoutInput)
         held += 0.1f;
     }
     EXPECT_GE(held, kStartupHoldSeconds - 1e-3f);
-    while (AppState < 6)
-        Frame(0.1f);
+    while (AppState < 6) Frame(0.1f);
     held = 0.0f;
     while (AppState == 6) {
         Frame(0.1f);
@@ -89,15 +85,12 @@ TEST_F(StartupTest, HoldsLastAtLeastFourSecondsWithoutInput)
     EXPECT_EQ(AppState, 7);
 }
 
-TEST_F(StartupTest, PressBeforeSplashEndsItInItsFirstFrame)
-{
+TEST_F(StartupTest, PressBeforeSplashEndsItInItsFirstFrame) {
     for (int pressedIn : {0, 1}) {
         ResetStartup();
-        if (pressedIn == 0)
-            MarkStartupSkipInput();
+        if (pressedIn == 0) MarkStartupSkipInput();
         Frame(0.01f); // 0 -> 1
-        if (pressedIn == 1)
-            MarkStartupSkipInput();
+        if (pressedIn == 1) MarkStartupSkipInput();
         Frame(0.01f); // the flag also cuts step 1: 1 -> 2
         ASSERT_EQ(AppState, 2);
         Frame(0.01f); // state 2 ends at once and the frame ends in 4
@@ -112,11 +105,9 @@ TEST_F(StartupTest, PressBeforeSplashEndsItInItsFirstFrame)
     }
 }
 
-TEST_F(StartupTest, PressDuringLoadingCutsTheTitleHold)
-{
+TEST_F(StartupTest, PressDuringLoadingCutsTheTitleHold) {
     Frame(0.01f);
-    while (AppState < 3)
-        Frame(1.0f);
+    while (AppState < 3) Frame(1.0f);
     ASSERT_EQ(AppState, 3);
     MarkStartupSkipInput();
     Frame(0.01f); // 3 -> 4
@@ -127,24 +118,22 @@ TEST_F(StartupTest, PressDuringLoadingCutsTheTitleHold)
     EXPECT_EQ(AppState, 7);
 }
 
-TEST_F(StartupTest, InputAfterStartIsNoSkip)
-{
+TEST_F(StartupTest, InputAfterStartIsNoSkip) {
     AppState = 7;
     MarkStartupSkipInput();
     EXPECT_FALSE(StartupSkip);
 }
 
-TEST_F(StartupTest, PicturesAndLoadingSign)
-{
+TEST_F(StartupTest, PicturesAndLoadingSign) {
     struct {
         int state;
         std::string image;
         int layout;
         bool sign;
     } cases[] = {
-        {0, "GUI/tollbeck.BMP", 0, true},    {1, "GUI/tollbeck.BMP", 0, true},
-        {2, "GUI/tollbeck.BMP", 0, false},   {3, "GUI/titleimage3.png", 6, true},
-        {4, "GUI/titleimage3.png", 6, true}, {5, "GUI/titleimage3.png", 6, true},
+        {0, "GUI/tollbeck.BMP", 0, true},     {1, "GUI/tollbeck.BMP", 0, true},
+        {2, "GUI/tollbeck.BMP", 0, false},    {3, "GUI/titleimage3.png", 6, true},
+        {4, "GUI/titleimage3.png", 6, true},  {5, "GUI/titleimage3.png", 6, true},
         {6, "GUI/titleimage3.png", 6, false},
     };
     for (const auto& c : cases) {

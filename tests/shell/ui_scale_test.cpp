@@ -18,8 +18,7 @@ protected:
     void SetUp() override { ResetUIScale(); }
 };
 
-TEST_P(UIScaleTest, ScaleAndVirtualSize)
-{
+TEST_P(UIScaleTest, ScaleAndVirtualSize) {
     const ScaleCase c = GetParam();
     ASSERT_TRUE(UpdateUIScale(c.width, c.height));
     EXPECT_EQ(BackBufferSize.x, c.width);
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(BackBuffers, UIScaleTest,
                              // the width limits
                              ScaleCase{440, 1000, 2.0f, 880, 2000}));
 
-TEST(UIScale, ZeroSizeBufferKeepsThePreviousScale)
-{
+TEST(UIScale, ZeroSizeBufferKeepsThePreviousScale) {
     ResetUIScale();
     ASSERT_TRUE(UpdateUIScale(800, 600));
     const float scale = UIScale;
@@ -58,14 +56,15 @@ TEST(UIScale, ZeroSizeBufferKeepsThePreviousScale)
     }
 }
 
-TEST(UIScale, PixelsToUnits)
-{
+TEST(UIScale, PixelsToUnits) {
     ResetUIScale();
     ASSERT_TRUE(UpdateUIScale(1000, 800));
-    struct { float x, y, ux, uy; } cases[] = {
-        {500, 400, 0.0f, 0.0f},     // centre
-        {0, 0, -1.25f, 1.0f},       // top left: x spans -aspect..aspect, y up
-        {1000, 800, 1.25f, -1.0f},  // bottom right
+    struct {
+        float x, y, ux, uy;
+    } cases[] = {
+        {500, 400, 0.0f, 0.0f},    // centre
+        {0, 0, -1.25f, 1.0f},      // top left: x spans -aspect..aspect, y up
+        {1000, 800, 1.25f, -1.0f}, // bottom right
         {900, 200, 1.0f, 0.5f},
     };
     for (const auto& c : cases) {

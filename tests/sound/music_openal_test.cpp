@@ -16,14 +16,13 @@
 
 namespace {
 
-TEST(MusicThroughOpenAl, StreamsPastItsRingAndStopsAfterTheTrack)
-{
+TEST(MusicThroughOpenAl, StreamsPastItsRingAndStopsAfterTheTrack) {
     std::unique_ptr<OpenAlDevice> device = OpenAlDevice::OpenLoopback(44100);
-    if (!device)
-        GTEST_SKIP() << "no loopback support in this OpenAL";
+    if (!device) GTEST_SKIP() << "no loopback support in this OpenAL";
     ResetSoundOptions();
     SetVolume(SOUND_CHANNEL_MUSIC, 0);
-    const auto pack = std::filesystem::temp_directory_path() / ("kelv_music_openal_" + std::to_string(::getpid()) + ".pak");
+    const auto pack = std::filesystem::temp_directory_path() /
+                      ("kelv_music_openal_" + std::to_string(::getpid()) + ".pak");
     const std::vector<uint8_t> ogg = soundtest::MakeOgg(10.0, 21);
     ASSERT_TRUE(soundtest::UsePack(pack, {{"Sounds/1.ogg", ogg}}));
     const std::vector<uint8_t> track = soundtest::DecodeOgg(ogg);
@@ -42,8 +41,7 @@ TEST(MusicThroughOpenAl, StreamsPastItsRingAndStopsAfterTheTrack)
     for (int f = 0; f < 30 * 14; ++f) {
         ASSERT_TRUE(device->RenderFrames(out.data(), kStep));
         stream.Update();
-        for (float v : out)
-            sum += double(v) * v;
+        for (float v : out) sum += double(v) * v;
         frames += kStep;
         if (frames % 44100 == 0) {
             levels.push_back(std::sqrt(sum / (44100.0 * 2)));
@@ -58,10 +56,9 @@ TEST(MusicThroughOpenAl, StreamsPastItsRingAndStopsAfterTheTrack)
         trackSum += v * v;
     }
     const double trackLevel = std::sqrt(trackSum / double(track.size() / 2));
-    for (int s = 1; s < 10; ++s)   // the whole track, also after the ring's 7.4 seconds
+    for (int s = 1; s < 10; ++s) // the whole track, also after the ring's 7.4 seconds
         EXPECT_NEAR(levels[size_t(s)], trackLevel, trackLevel * 0.1) << "second " << s;
-    for (int s = 11; s < 14; ++s)
-        EXPECT_LT(levels[size_t(s)], 1e-4) << "second " << s;
+    for (int s = 11; s < 14; ++s) EXPECT_LT(levels[size_t(s)], 1e-4) << "second " << s;
     EXPECT_TRUE(stream.IsStopped());
     stream.Release();
     ResetSoundOptions();
@@ -69,4 +66,4 @@ TEST(MusicThroughOpenAl, StreamsPastItsRingAndStopsAfterTheTrack)
     std::filesystem::remove(pack, ec);
 }
 
-}  // namespace
+} // namespace

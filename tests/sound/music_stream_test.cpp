@@ -13,67 +13,59 @@
 
 namespace {
 
-constexpr size_t kFrameBytes = 4;              // 16-bit stereo
-constexpr size_t kFrameStep = 44100 / 30;      // one game frame at 30 fps, in sample frames
+constexpr size_t kFrameBytes = 4;         // 16-bit stereo
+constexpr size_t kFrameStep = 44100 / 30; // one game frame at 30 fps, in sample frames
 
 // Tracks of one, two and ten seconds in a pack, with their decoded PCM for comparison.
-class MusicStreamTest : public ::testing::Test
-{
+class MusicStreamTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         oneSecond = new std::vector<uint8_t>(soundtest::MakeOgg(1.0, 11));
         twoSeconds = new std::vector<uint8_t>(soundtest::MakeOgg(2.0, 12));
         tenSeconds = new std::vector<uint8_t>(soundtest::MakeOgg(10.0, 13));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete oneSecond;
         delete twoSeconds;
         delete tenSeconds;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetSoundOptions();
         packPath = std::filesystem::temp_directory_path() /
                    ("kelv_music_" + std::to_string(::getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pak");
-        ASSERT_TRUE(soundtest::UsePack(packPath, {{"Sounds/1.ogg", *oneSecond},
-                                                  {"Sounds/2.ogg", *twoSeconds},
-                                                  {"Sounds/10.ogg", *tenSeconds},
-                                                  {"Words/Other.txt", std::vector<uint8_t>(5000, 'x')},
-                                                  {"Sounds/bad.ogg", std::vector<uint8_t>(3000, 7)}}));
+        ASSERT_TRUE(
+            soundtest::UsePack(packPath, {{"Sounds/1.ogg", *oneSecond},
+                                          {"Sounds/2.ogg", *twoSeconds},
+                                          {"Sounds/10.ogg", *tenSeconds},
+                                          {"Words/Other.txt", std::vector<uint8_t>(5000, 'x')},
+                                          {"Sounds/bad.ogg", std::vector<uint8_t>(3000, 7)}}));
         ASSERT_TRUE(stream.CreateDevice(&device));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         stream.Release();
         std::error_code ec;
         std::filesystem::remove(packPath, ec);
     }
 
-    SoundBufferId StreamBuffer() const
-    {
+    SoundBufferId StreamBuffer() const {
         const auto created = device.CallsOf("create_stream");
         return created.empty() ? 0 : created.back().id;
     }
     const std::vector<uint8_t>& Heard() { return device.Find(StreamBuffer())->heard; }
 
     // Plays on for `seconds` of output, polling once a game frame.
-    void Run(double seconds, size_t step = kFrameStep)
-    {
+    void Run(double seconds, size_t step = kFrameStep) {
         for (size_t done = 0; done < size_t(seconds * 44100); done += step) {
             device.AdvanceBuffer(StreamBuffer(), step * kFrameBytes);
             stream.Update();
         }
     }
 
-    static std::vector<uint8_t> Repeated(const std::vector<uint8_t>& track, size_t bytes)
-    {
+    static std::vector<uint8_t> Repeated(const std::vector<uint8_t>& track, size_t bytes) {
         std::vector<uint8_t> out;
-        while (out.size() < bytes)
-            out.insert(out.end(), track.begin(), track.end());
+        while (out.size() < bytes) out.insert(out.end(), track.begin(), track.end());
         out.resize(bytes);
         return out;
     }
@@ -90,16 +82,13 @@ std::vector<uint8_t>* MusicStreamTest::oneSecond = nullptr;
 std::vector<uint8_t>* MusicStreamTest::twoSeconds = nullptr;
 std::vector<uint8_t>* MusicStreamTest::tenSeconds = nullptr;
 
-bool AllZero(const std::vector<uint8_t>& v, size_t from)
-{
+bool AllZero(const std::vector<uint8_t>& v, size_t from) {
     for (size_t i = from; i < v.size(); ++i)
-        if (v[i] != 0)
-            return false;
+        if (v[i] != 0) return false;
     return true;
 }
 
-TEST_F(MusicStreamTest, OneSecondTrackPlayedOnceGivesTheTrackThenSilenceThenStops)
-{
+TEST_F(MusicStreamTest, OneSecondTrackPlayedOnceGivesTheTrackThenSilenceThenStops) {
     const std::vector<uint8_t> track = soundtest::DecodeOgg(*oneSecond);
     ASSERT_EQ(track.size(), 44100u * kFrameBytes);
     ASSERT_TRUE(stream.Open("Sounds/1.ogg"));
@@ -109,7 +98,8 @@ TEST_F(MusicStreamTest, OneSecondTrackPlayedOnceGivesTheTrackThenSilenceThenStop
     Run(12.0);
     const std::vector<uint8_t>& heard = Heard();
     ASSERT_GT(heard.size(), track.size());
-    EXPECT_TRUE(std::equal(track.begin(), track.end(), heard.begin())) << "the track itself, sample for sample";
+    EXPECT_TRUE(std::equal(track.begin(), track.end(), heard.begin()))
+        << "the track itself, sample for sample";
     EXPECT_TRUE(AllZero(heard, track.size())) << "then only silence";
     EXPECT_FALSE(device.IsPlaying(StreamBuffer()));
     EXPECT_TRUE(stream.IsStopped());
@@ -118,13 +108,13 @@ TEST_F(MusicStreamTest, OneSecondTrackPlayedOnceGivesTheTrackThenSilenceThenStop
     EXPECT_LE(heard.size(), 3 * CMusicStream::BUFFER_BYTES);
 }
 
-TEST_F(MusicStreamTest, RepeatingTracksLoopWithNoSampleMissingOrDoubled)
-{
+TEST_F(MusicStreamTest, RepeatingTracksLoopWithNoSampleMissingOrDoubled) {
     // The ten-second track outlasts the ring; the two-second one fits into the opening fill, where
     // the repeat must already be known so that no silence comes between its passes.
     for (const char* name : {"Sounds/10.ogg", "Sounds/2.ogg"}) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> track = soundtest::DecodeOgg(name[7] == '1' ? *tenSeconds : *twoSeconds);
+        const std::vector<uint8_t> track =
+            soundtest::DecodeOgg(name[7] == '1' ? *tenSeconds : *twoSeconds);
         ASSERT_TRUE(stream.Open(name));
         stream.Play(true);
         Run(33.0);
@@ -132,16 +122,15 @@ TEST_F(MusicStreamTest, RepeatingTracksLoopWithNoSampleMissingOrDoubled)
         ASSERT_GE(heard.size(), 32u * 44100u * kFrameBytes);
         const std::vector<uint8_t> expected = Repeated(track, heard.size());
         size_t firstDiff = 0;
-        while (firstDiff < heard.size() && heard[firstDiff] == expected[firstDiff])
-            ++firstDiff;
-        EXPECT_EQ(firstDiff, heard.size()) << "differs at byte " << firstDiff << " of " << heard.size();
+        while (firstDiff < heard.size() && heard[firstDiff] == expected[firstDiff]) ++firstDiff;
+        EXPECT_EQ(firstDiff, heard.size())
+            << "differs at byte " << firstDiff << " of " << heard.size();
         EXPECT_TRUE(stream.IsPlaying());
         stream.Close();
     }
 }
 
-TEST_F(MusicStreamTest, AStarvedStreamRefillsAndResumesWhereItWas)
-{
+TEST_F(MusicStreamTest, AStarvedStreamRefillsAndResumesWhereItWas) {
     for (bool repeat : {false, true}) {
         SCOPED_TRACE(repeat);
         const std::vector<uint8_t> track = soundtest::DecodeOgg(*tenSeconds);
@@ -167,8 +156,7 @@ TEST_F(MusicStreamTest, AStarvedStreamRefillsAndResumesWhereItWas)
     }
 }
 
-TEST_F(MusicStreamTest, AShortTrackThatRanDryDuringALongFrameHasEnded)
-{
+TEST_F(MusicStreamTest, AShortTrackThatRanDryDuringALongFrameHasEnded) {
     // The whole track fitted into the opening fill; a long frame lets the output play it and the
     // silence after it, and run dry. The track is over: the stream must not restart a ring of
     // silence (and so keep saying it plays, which makes the next track request wait).
@@ -187,8 +175,7 @@ TEST_F(MusicStreamTest, AShortTrackThatRanDryDuringALongFrameHasEnded)
     EXPECT_TRUE(AllZero(heard, track.size()));
 }
 
-TEST_F(MusicStreamTest, StopThenUpdateKeepsTheBufferStopped)
-{
+TEST_F(MusicStreamTest, StopThenUpdateKeepsTheBufferStopped) {
     ASSERT_TRUE(stream.Open("Sounds/10.ogg"));
     stream.Play(false);
     Run(1.0);
@@ -203,21 +190,19 @@ TEST_F(MusicStreamTest, StopThenUpdateKeepsTheBufferStopped)
     EXPECT_FALSE(stream.IsPlaying());
 }
 
-TEST_F(MusicStreamTest, OpeningAnotherTrackReplacesTheFirstAtOnce)
-{
+TEST_F(MusicStreamTest, OpeningAnotherTrackReplacesTheFirstAtOnce) {
     ASSERT_TRUE(stream.Open("Sounds/10.ogg"));
     stream.Play(false);
     const SoundBufferId first = StreamBuffer();
     ASSERT_TRUE(stream.Open("Sounds/1.ogg"));
     EXPECT_EQ(device.Find(first), nullptr);
     EXPECT_NE(StreamBuffer(), first);
-    EXPECT_FALSE(stream.IsPlaying());   // open, not yet playing
+    EXPECT_FALSE(stream.IsPlaying()); // open, not yet playing
     stream.Play(false);
     EXPECT_TRUE(stream.IsPlaying());
 }
 
-TEST_F(MusicStreamTest, BadOrMissingTracksFailAndStopTheMusic)
-{
+TEST_F(MusicStreamTest, BadOrMissingTracksFailAndStopTheMusic) {
     for (const char* name : {"Sounds/99.ogg", "Sounds/bad.ogg", "Words/Other.txt"}) {
         ASSERT_TRUE(stream.Open("Sounds/1.ogg"));
         stream.Play(false);
@@ -235,8 +220,7 @@ TEST_F(MusicStreamTest, BadOrMissingTracksFailAndStopTheMusic)
     EXPECT_FALSE(noDevice.Open("Sounds/1.ogg"));
 }
 
-TEST_F(MusicStreamTest, OtherFilesReadWhileTheTrackStreams)
-{
+TEST_F(MusicStreamTest, OtherFilesReadWhileTheTrackStreams) {
     ASSERT_TRUE(stream.Open("Sounds/10.ogg"));
     stream.Play(false);
     PakHandle other = PakOpen("Words/Other.txt", "rb");
@@ -245,7 +229,7 @@ TEST_F(MusicStreamTest, OtherFilesReadWhileTheTrackStreams)
     size_t total = 0;
     for (int i = 0; i < 5; ++i) {
         total += PakRead(part, 1, sizeof part, other);
-        Run(1.0);   // the stream decodes between the reads
+        Run(1.0); // the stream decodes between the reads
         EXPECT_EQ(PakCurrentContext(), 0);
     }
     EXPECT_EQ(total, 5000u);
@@ -255,8 +239,7 @@ TEST_F(MusicStreamTest, OtherFilesReadWhileTheTrackStreams)
     EXPECT_TRUE(std::equal(Heard().begin(), Heard().end(), track.begin()));
 }
 
-TEST_F(MusicStreamTest, VolumeAtOpenIsTheMusicVolumeAndJitterStaysWithinOne)
-{
+TEST_F(MusicStreamTest, VolumeAtOpenIsTheMusicVolumeAndJitterStaysWithinOne) {
     SetVolume(SOUND_CHANNEL_MUSIC, -1900);
     ASSERT_TRUE(stream.Open("Sounds/1.ogg"));
     EXPECT_EQ(stream.GetVolume(), -1000);
@@ -269,4 +252,4 @@ TEST_F(MusicStreamTest, VolumeAtOpenIsTheMusicVolumeAndJitterStaysWithinOne)
     EXPECT_EQ(stream.GetVolume(), -10000);
 }
 
-}  // namespace
+} // namespace

@@ -21,12 +21,10 @@ using soundtest::WavLayout;
 
 // A pack with every effect file the bank asks for (distinct lengths so buffers can be told apart),
 // minus the ones a test leaves out, plus two short music tracks.
-class SoundBankTest : public ::testing::Test
-{
+class SoundBankTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetSoundOptions(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         bank.reset();
         ResetSoundOptions();
         std::error_code ec;
@@ -34,21 +32,18 @@ protected:
     }
 
     void MakeBank(const std::set<std::string>& leaveOut = {},
-                  std::vector<std::pair<std::string, std::vector<uint8_t>>> extra = {})
-    {
+                  std::vector<std::pair<std::string, std::vector<uint8_t>>> extra = {}) {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
         std::set<std::string> seen;
         size_t length = 100;
         for (const SoundEffectEntry& e : SoundEffectTable()) {
-            if (!e.file || seen.count(e.file) || leaveOut.count(e.file))
-                continue;
+            if (!e.file || seen.count(e.file) || leaveOut.count(e.file)) continue;
             seen.insert(e.file);
             files.emplace_back(e.file, MakeWav(WavLayout{}, ToneSamples(length += 10)));
         }
         files.emplace_back("Sounds/3.ogg", soundtest::MakeOgg(1.0, 3));
         files.emplace_back("Sounds/5.ogg", soundtest::MakeOgg(1.0, 5));
-        for (auto& f : extra)
-            files.push_back(std::move(f));
+        for (auto& f : extra) files.push_back(std::move(f));
         packPath = std::filesystem::temp_directory_path() /
                    ("kelv_bank_" + std::to_string(::getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pak");
@@ -63,8 +58,7 @@ protected:
     std::unique_ptr<CSoundBank> bank;
 };
 
-TEST_F(SoundBankTest, LoadsABufferPerIdTwinsApartAndMissingFilesSilent)
-{
+TEST_F(SoundBankTest, LoadsABufferPerIdTwinsApartAndMissingFilesSilent) {
     MakeBank({"SFX/Clonk.wav"});
     EXPECT_EQ(GetSoundBank(), bank.get());
     EXPECT_FALSE(bank->HasEffect(0));
@@ -79,10 +73,12 @@ TEST_F(SoundBankTest, LoadsABufferPerIdTwinsApartAndMissingFilesSilent)
     EXPECT_EQ(device->Buffers().size(), 18u);
 }
 
-TEST_F(SoundBankTest, EffectVolumePerIdAtAGivenVolumeAndTheSilentFloor)
-{
+TEST_F(SoundBankTest, EffectVolumePerIdAtAGivenVolumeAndTheSilentFloor) {
     MakeBank();
-    struct Case { int slider; int stored; };
+    struct Case {
+        int slider;
+        int stored;
+    };
     for (const Case c : {Case{-1900, -1000}, Case{0, 0}, Case{-10000, -10000}}) {
         SetVolume(SOUND_CHANNEL_EFFECTS, c.slider);
         for (int id = 1; id < SOUND_ID_COUNT; ++id) {
@@ -90,7 +86,8 @@ TEST_F(SoundBankTest, EffectVolumePerIdAtAGivenVolumeAndTheSilentFloor)
             bank->PlayEffect(id, true);
             const auto volumes = device->CallsOf("volume");
             ASSERT_EQ(volumes.size(), 1u) << id;
-            const int expected = std::max(SoundEffectTable()[size_t(id)].attenuation + c.stored, -10000);
+            const int expected =
+                std::max(SoundEffectTable()[size_t(id)].attenuation + c.stored, -10000);
             EXPECT_LE(volumes[0].value, expected) << id;
             EXPECT_GE(volumes[0].value, std::max(expected - 1, -10000)) << id;
             EXPECT_EQ(device->CallsOf("play").size(), 1u);
@@ -98,46 +95,42 @@ TEST_F(SoundBankTest, EffectVolumePerIdAtAGivenVolumeAndTheSilentFloor)
     }
 }
 
-TEST_F(SoundBankTest, JitterUsesTheCosmeticGeneratorOnly)
-{
+TEST_F(SoundBankTest, JitterUsesTheCosmeticGeneratorOnly) {
     MakeBank();
     GameSrand(77);
     const uint32_t before = GameRandState();
     std::set<int> seen;
     for (int i = 0; i < 64; ++i) {
         device->ClearCalls();
-        bank->PlayEffect(SOUND_ERROR, true);   // attenuation 0
+        bank->PlayEffect(SOUND_ERROR, true); // attenuation 0
         seen.insert(device->CallsOf("volume").at(0).value);
     }
     EXPECT_EQ(GameRandState(), before) << "hearing a sound must not change later play";
     EXPECT_EQ(seen, (std::set<int>{VOLUME_START, VOLUME_START - 1}));
 }
 
-TEST_F(SoundBankTest, IdsOutsideTheTableMakeNoDeviceCall)
-{
+TEST_F(SoundBankTest, IdsOutsideTheTableMakeNoDeviceCall) {
     MakeBank();
     device->ClearCalls();
-    for (int id : {0, 20, -1, 1000})
-        bank->PlayEffect(id, true);
+    for (int id : {0, 20, -1, 1000}) bank->PlayEffect(id, true);
     EXPECT_TRUE(device->Calls().empty());
 }
 
-TEST_F(SoundBankTest, RestartSemantics)
-{
+TEST_F(SoundBankTest, RestartSemantics) {
     MakeBank();
     bank->PlayEffect(SOUND_COMMAND, false);
-    device->Advance(20);   // part way in
+    device->Advance(20); // part way in
     auto* buffer = device->Find(device->CallsOf("play").back().id);
     ASSERT_NE(buffer, nullptr);
     EXPECT_TRUE(buffer->playing);
     EXPECT_EQ(buffer->position, 40u);
 
     device->ClearCalls();
-    bank->PlayEffect(SOUND_COMMAND, false);   // still playing: nothing
+    bank->PlayEffect(SOUND_COMMAND, false); // still playing: nothing
     EXPECT_TRUE(device->Calls().empty());
     EXPECT_EQ(buffer->position, 40u);
 
-    bank->PlayEffect(SOUND_COMMAND, true);    // starts again from the beginning
+    bank->PlayEffect(SOUND_COMMAND, true); // starts again from the beginning
     EXPECT_EQ(buffer->position, 0u);
     EXPECT_TRUE(buffer->playing);
     ASSERT_EQ(device->Calls().size(), 4u);
@@ -145,15 +138,14 @@ TEST_F(SoundBankTest, RestartSemantics)
     EXPECT_EQ(device->Calls()[1].op, "rewind");
     EXPECT_EQ(device->Calls()[3].op, "play");
 
-    device->Advance(100000);                   // plays out
+    device->Advance(100000); // plays out
     EXPECT_FALSE(buffer->playing);
-    bank->PlayEffect(SOUND_COMMAND, false);   // a finished sound plays again, from the start
+    bank->PlayEffect(SOUND_COMMAND, false); // a finished sound plays again, from the start
     EXPECT_TRUE(buffer->playing);
     EXPECT_EQ(buffer->position, 0u);
 }
 
-TEST_F(SoundBankTest, FlagsGateEffectsAndMusicSeparately)
-{
+TEST_F(SoundBankTest, FlagsGateEffectsAndMusicSeparately) {
     MakeBank();
     SetSoundFlags(SOUND_MUSIC_ON);
     device->ClearCalls();
@@ -164,7 +156,7 @@ TEST_F(SoundBankTest, FlagsGateEffectsAndMusicSeparately)
     EXPECT_EQ(bank->CurrentTrack(), 3);
 
     SetSoundFlags(SOUND_EFFECTS_ON);
-    bank->PlayMusic(5, false);   // music off: stops what plays
+    bank->PlayMusic(5, false); // music off: stops what plays
     EXPECT_FALSE(bank->GetMusicStream()->IsPlaying());
     EXPECT_EQ(bank->CurrentTrack(), 0);
     device->ClearCalls();
@@ -172,19 +164,18 @@ TEST_F(SoundBankTest, FlagsGateEffectsAndMusicSeparately)
     EXPECT_EQ(device->CallsOf("play").size(), 1u);
 }
 
-TEST_F(SoundBankTest, PlayMusicTrackRules)
-{
+TEST_F(SoundBankTest, PlayMusicTrackRules) {
     MakeBank();
     bank->PlayMusic(5, false);
     ASSERT_TRUE(bank->GetMusicStream()->IsPlaying());
     const size_t streams = device->CallsOf("create_stream").size();
 
-    bank->PlayMusic(3, false);   // keeps track 5 playing, records 3
+    bank->PlayMusic(3, false); // keeps track 5 playing, records 3
     EXPECT_EQ(bank->CurrentTrack(), 3);
     EXPECT_EQ(device->CallsOf("create_stream").size(), streams);
     EXPECT_TRUE(bank->GetMusicStream()->IsPlaying());
 
-    bank->PlayMusic(3, true);    // restart replaces it at once
+    bank->PlayMusic(3, true); // restart replaces it at once
     EXPECT_EQ(device->CallsOf("create_stream").size(), streams + 1);
     EXPECT_EQ(device->CallsOf("destroy").size(), 1u);
 
@@ -195,29 +186,27 @@ TEST_F(SoundBankTest, PlayMusicTrackRules)
         EXPECT_EQ(bank->CurrentTrack(), 0) << track;
     }
 
-    bank->PlayMusic(7, true);    // not in the pack: silence, but the track is recorded
+    bank->PlayMusic(7, true); // not in the pack: silence, but the track is recorded
     EXPECT_FALSE(bank->GetMusicStream()->IsPlaying());
     EXPECT_EQ(bank->CurrentTrack(), 7);
 }
 
-TEST_F(SoundBankTest, MusicVolumeFollowsTheOptionAndFocus)
-{
+TEST_F(SoundBankTest, MusicVolumeFollowsTheOptionAndFocus) {
     MakeBank();
     bank->PlayMusic(3, true);
     const SoundBufferId stream = device->CallsOf("create_stream").back().id;
     auto lastStreamVolume = [&]() {
         int v = 1;
         for (const auto& c : device->CallsOf("volume"))
-            if (c.id == stream)
-                v = c.value;
+            if (c.id == stream) v = c.value;
         return v;
     };
-    SetVolume(SOUND_CHANNEL_MUSIC, -5100);   // stored -3000, applied at once
+    SetVolume(SOUND_CHANNEL_MUSIC, -5100); // stored -3000, applied at once
     EXPECT_GE(lastStreamVolume(), -3001);
     EXPECT_LE(lastStreamVolume(), -3000);
 
     device->ClearCalls();
-    SetVolume(SOUND_CHANNEL_MUSIC, -5100);   // unchanged: nothing re-applied
+    SetVolume(SOUND_CHANNEL_MUSIC, -5100); // unchanged: nothing re-applied
     EXPECT_TRUE(device->CallsOf("volume").empty());
 
     bank->OnFocus();
@@ -225,23 +214,22 @@ TEST_F(SoundBankTest, MusicVolumeFollowsTheOptionAndFocus)
 
     bank->PlayMusic(0, false);
     device->ClearCalls();
-    bank->OnFocus();                          // no music playing: nothing
+    bank->OnFocus(); // no music playing: nothing
     EXPECT_TRUE(device->CallsOf("volume").empty());
 }
 
-TEST_F(SoundBankTest, BadEffectFilesAreSkippedAndTheRestLoad)
-{
+TEST_F(SoundBankTest, BadEffectFilesAreSkippedAndTheRestLoad) {
     WavLayout adpcm;
     adpcm.formatTag = 2;
     MakeBank({"SFX/Tinkle.wav", "SFX/Ting.wav"},
-             {{"SFX/Tinkle.wav", MakeWav(adpcm, ToneSamples(100))}, {"SFX/Ting.wav", {'R', 'I', 'F', 'F'}}});
+             {{"SFX/Tinkle.wav", MakeWav(adpcm, ToneSamples(100))},
+              {"SFX/Ting.wav", {'R', 'I', 'F', 'F'}}});
     EXPECT_FALSE(bank->HasEffect(SOUND_GROUP));
     EXPECT_FALSE(bank->HasEffect(SOUND_GOAL));
     EXPECT_TRUE(bank->HasEffect(SOUND_UPGRADE));
 }
 
-TEST_F(SoundBankTest, ShutdownClearsTheBankAndIsSafeTwice)
-{
+TEST_F(SoundBankTest, ShutdownClearsTheBankAndIsSafeTwice) {
     MakeBank();
     bank->PlayMusic(3, true);
     bank->Shutdown();
@@ -255,13 +243,11 @@ TEST_F(SoundBankTest, ShutdownClearsTheBankAndIsSafeTwice)
     EXPECT_EQ(PakCurrentContext(), 0);
 }
 
-TEST(SoundBankSilent, NoDeviceMeansSilenceAndTheGameGoesOn)
-{
+TEST(SoundBankSilent, NoDeviceMeansSilenceAndTheGameGoesOn) {
     ResetSoundOptions();
     for (int variant = 0; variant < 2; ++variant) {
         std::unique_ptr<SoundDevice> none;
-        if (variant == 1)
-            none = std::make_unique<SilentSoundDevice>();
+        if (variant == 1) none = std::make_unique<SilentSoundDevice>();
         CSoundBank bank(std::move(none));
         EXPECT_EQ(GetSoundBank(), &bank);
         for (int id = 0; id <= SOUND_ID_COUNT; ++id) {
@@ -279,4 +265,4 @@ TEST(SoundBankSilent, NoDeviceMeansSilenceAndTheGameGoesOn)
     ResetSoundOptions();
 }
 
-}  // namespace
+} // namespace

@@ -4,18 +4,16 @@
 
 namespace {
 
-struct VolumeCase
-{
+struct VolumeCase {
     int slider;
     int stored;
     int readBack;
 };
 
-TEST(SoundOptions, SliderAndStoredVolumesConvertBothWays)
-{
+TEST(SoundOptions, SliderAndStoredVolumesConvertBothWays) {
     const VolumeCase cases[] = {
-        {-1900, -1000, -1900},    // the start value: a whole step reads back unchanged
-        {-5000, -2928, -5100},    // between steps: rounds down to the step below
+        {-1900, -1000, -1900}, // the start value: a whole step reads back unchanged
+        {-5000, -2928, -5100}, // between steps: rounds down to the step below
         {0, 0, 0},
         {-10000, -10000, -10000},
         {-9999, -9900, -9999},    // sqrt(1) = 1: the first step above silence
@@ -29,12 +27,12 @@ TEST(SoundOptions, SliderAndStoredVolumesConvertBothWays)
         SetVolume(SOUND_CHANNEL_MUSIC, c.slider);
         EXPECT_EQ(GetStoredVolume(SOUND_CHANNEL_MUSIC), c.stored);
         EXPECT_EQ(GetVolume(SOUND_CHANNEL_MUSIC), c.readBack);
-        EXPECT_EQ(GetStoredVolume(SOUND_CHANNEL_EFFECTS), VOLUME_START);   // the other channel is untouched
+        EXPECT_EQ(GetStoredVolume(SOUND_CHANNEL_EFFECTS),
+                  VOLUME_START); // the other channel is untouched
     }
 }
 
-TEST(SoundOptions, EveryWholeStepIsStableThroughASecondSave)
-{
+TEST(SoundOptions, EveryWholeStepIsStableThroughASecondSave) {
     for (int k = 0; k <= 100; ++k) {
         const int slider = k * k - 10000;
         SetVolume(SOUND_CHANNEL_EFFECTS, slider);
@@ -50,15 +48,14 @@ TEST(SoundOptions, EveryWholeStepIsStableThroughASecondSave)
     ResetSoundOptions();
 }
 
-TEST(SoundOptions, StartValuesFlagsAndBadChannels)
-{
+TEST(SoundOptions, StartValuesFlagsAndBadChannels) {
     ResetSoundOptions();
     EXPECT_EQ(GetSoundFlags(), 3);
     EXPECT_EQ(GetVolume(0), -1900);
     EXPECT_EQ(GetVolume(1), -1900);
     SetSoundFlags(SOUND_MUSIC_ON);
     EXPECT_EQ(GetSoundFlags(), 2);
-    SetVolume(2, -100);   // no such channel: ignored
+    SetVolume(2, -100); // no such channel: ignored
     SetVolume(-1, -100);
     EXPECT_EQ(GetVolume(2), 0);
     EXPECT_EQ(GetStoredVolume(0), VOLUME_START);
@@ -66,4 +63,4 @@ TEST(SoundOptions, StartValuesFlagsAndBadChannels)
     ResetSoundOptions();
 }
 
-}  // namespace
+} // namespace

@@ -19,31 +19,27 @@ bool FakeKeys(int vk) { return vk == vk::Tab && g_tabHeld; }
 
 class ClockTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetGameClockState();
         SetGameClockTimer(FakeTimer);
         SetGameClockKeyQuery(FakeKeys);
         g_now = 1000;
         g_tabHeld = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetGameClockState();
         SetGameClockTimer(nullptr);
         SetGameClockKeyQuery(nullptr);
     }
     // One frame of ms milliseconds; returns the eased game factor of the frame.
-    static float Frame(uint32_t ms)
-    {
+    static float Frame(uint32_t ms) {
         g_now += ms;
         UpdateGameClock();
         return GetFrameSeconds() > 0.0f ? GetGameDelta() / GetFrameSeconds() : 0.0f;
     }
 };
 
-TEST_F(ClockTest, FirstFrameIsZeroAndLongFramesAreClampedToTenSeconds)
-{
+TEST_F(ClockTest, FirstFrameIsZeroAndLongFramesAreClampedToTenSeconds) {
     UpdateGameClock();
     EXPECT_EQ(GetFrameSeconds(), 0.0f);
     EXPECT_EQ(GetGameDelta(), 0.0f);
@@ -54,8 +50,7 @@ TEST_F(ClockTest, FirstFrameIsZeroAndLongFramesAreClampedToTenSeconds)
     EXPECT_FLOAT_EQ(GetFrameSeconds(), 0.25f);
 }
 
-TEST_F(ClockTest, TimerWrapStillGivesTheTrueStep)
-{
+TEST_F(ClockTest, TimerWrapStillGivesTheTrueStep) {
     g_now = 0xFFFFFF00u;
     UpdateGameClock();
     g_now = 0x00000064u; // 0x100 + 0x64 = 356 ms later
@@ -63,10 +58,12 @@ TEST_F(ClockTest, TimerWrapStillGivesTheTrueStep)
     EXPECT_NEAR(GetFrameSeconds(), 0.356f, 1e-6f);
 }
 
-TEST_F(ClockTest, FactorsOfEachLevelAndTheEasedClimbToLevelThree)
-{
+TEST_F(ClockTest, FactorsOfEachLevelAndTheEasedClimbToLevelThree) {
     UpdateGameClock();
-    struct Case { int level; float game, anim, second; };
+    struct Case {
+        int level;
+        float game, anim, second;
+    };
     const Case cases[] = {{1, 0.5f, 1.0f, 0.1f}, {2, 5.0f, 1.5f, 1.0f}, {0, 0.0f, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SetGameSpeed(c.level);
@@ -84,17 +81,16 @@ TEST_F(ClockTest, FactorsOfEachLevelAndTheEasedClimbToLevelThree)
     float factor = 0.0f;
     for (int i = 0; i < 10; ++i) factor = Frame(100);
     EXPECT_NEAR(factor, 30.0f * std::pow(1.1f, 1.1f), 1e-2f); // about 33 after a second
-    EXPECT_FLOAT_EQ(GetAnimDelta(), 2.0f * 0.1f);              // the others are taken at once
+    EXPECT_FLOAT_EQ(GetAnimDelta(), 2.0f * 0.1f);             // the others are taken at once
     for (int i = 0; i < 150; ++i) factor = Frame(100);
-    EXPECT_LT(factor, 150.0f);                                 // still climbing at 16 s
+    EXPECT_LT(factor, 150.0f); // still climbing at 16 s
     for (int i = 0; i < 20; ++i) factor = Frame(100);
-    EXPECT_FLOAT_EQ(factor, 150.0f);                           // there by 18 s
+    EXPECT_FLOAT_EQ(factor, 150.0f); // there by 18 s
     SetGameSpeed(2);
-    EXPECT_FLOAT_EQ(Frame(100), 5.0f);                         // going down is immediate
+    EXPECT_FLOAT_EQ(Frame(100), 5.0f); // going down is immediate
 }
 
-TEST_F(ClockTest, HeldTabGivesLevelThreeWithoutChangingTheChosenLevel)
-{
+TEST_F(ClockTest, HeldTabGivesLevelThreeWithoutChangingTheChosenLevel) {
     UpdateGameClock();
     SetGameSpeed(1);
     g_tabHeld = true;
@@ -106,8 +102,7 @@ TEST_F(ClockTest, HeldTabGivesLevelThreeWithoutChangingTheChosenLevel)
     EXPECT_FLOAT_EQ(Frame(100), 0.5f);
 }
 
-TEST_F(ClockTest, FreezeStopsOnlyTheGameClock)
-{
+TEST_F(ClockTest, FreezeStopsOnlyTheGameClock) {
     UpdateGameClock();
     SetGameSpeed(1);
     FreezeGameTime();
@@ -121,8 +116,7 @@ TEST_F(ClockTest, FreezeStopsOnlyTheGameClock)
     EXPECT_GT(GetGameDelta(), 0.0f);
 }
 
-TEST_F(ClockTest, OneShotFastForwardEndsOnTheScenarioEvent)
-{
+TEST_F(ClockTest, OneShotFastForwardEndsOnTheScenarioEvent) {
     Scenario scenario;
     Scenario* previous = CurrentScenario;
     CurrentScenario = &scenario;
@@ -136,8 +130,7 @@ TEST_F(ClockTest, OneShotFastForwardEndsOnTheScenarioEvent)
     CurrentScenario = previous;
 }
 
-TEST_F(ClockTest, AnimationClockWrapsAndReportsPhaseChanges)
-{
+TEST_F(ClockTest, AnimationClockWrapsAndReportsPhaseChanges) {
     UpdateGameClock();
     SetGameSpeed(1);
     Frame(10000);
@@ -152,8 +145,7 @@ TEST_F(ClockTest, AnimationClockWrapsAndReportsPhaseChanges)
     EXPECT_LT(GetAnimTime(), 18000.0);
 }
 
-TEST(MissionStart, StartDaysOfChapters)
-{
+TEST(MissionStart, StartDaysOfChapters) {
     for (int chapter = 0; chapter <= 20; ++chapter)
         EXPECT_EQ(MissionStartDay(chapter), (chapter * 47) % 360) << chapter;
     EXPECT_EQ(MissionStartDay(1), 47);
@@ -165,15 +157,13 @@ TEST(MissionStart, StartDaysOfChapters)
 // The pause conditions that live in the game and the HUD.
 class PauseTest : public ClockTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ClockTest::SetUp();
         root = new UIRoot;
         game = new Game;
         hud = CreateGameAndHUD();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete game;
         delete root;
         ClearHUD();
@@ -184,8 +174,7 @@ protected:
     HUD* hud = nullptr;
 };
 
-TEST_F(PauseTest, PanelsPopupAndOrderModesStopEveryClock)
-{
+TEST_F(PauseTest, PanelsPopupAndOrderModesStopEveryClock) {
     UpdateGameClock();
     SetGameSpeed(2);
     Frame(100);
@@ -208,8 +197,7 @@ TEST_F(PauseTest, PanelsPopupAndOrderModesStopEveryClock)
     }
 }
 
-TEST_F(PauseTest, PlayTimeCountsWholeSecondsUntilIdleFor300Seconds)
-{
+TEST_F(PauseTest, PlayTimeCountsWholeSecondsUntilIdleFor300Seconds) {
     game->missionState = MISSION_RUNNING;
     game->UpdatePlayTime(0.6f);
     game->UpdatePlayTime(0.6f);
@@ -217,7 +205,7 @@ TEST_F(PauseTest, PlayTimeCountsWholeSecondsUntilIdleFor300Seconds)
     EXPECT_NEAR(game->playFraction, 0.2f, 1e-5f);
     game->UpdatePlayTime(298.0f); // idle reaches 299.2
     EXPECT_EQ(game->playSeconds, 299u);
-    game->UpdatePlayTime(1.0f);   // idle 300.2: nothing counts, the fraction is dropped
+    game->UpdatePlayTime(1.0f); // idle 300.2: nothing counts, the fraction is dropped
     EXPECT_EQ(game->playSeconds, 299u);
     EXPECT_EQ(game->playFraction, 0.0f);
     game->ResetIdleTime();

@@ -29,8 +29,7 @@ public:
     void UpdateDaily() override { g_log.emplace_back("S:daily"); }
     void OnNewMonth() override { g_log.emplace_back("S:month"); }
     void OnNewYear() override { g_log.emplace_back("S:year"); }
-    void OnEvent(int event, int argument) override
-    {
+    void OnEvent(int event, int argument) override {
         events.emplace_back(event, argument);
         Scenario::OnEvent(event, argument);
     }
@@ -56,8 +55,7 @@ bool NoKeys(int) { return false; }
 
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetGameClockState();
         SetGameClockTimer(FakeTimer);
         SetGameClockKeyQuery(NoKeys);
@@ -68,8 +66,7 @@ protected:
         hud = CreateGameAndHUD();
         previousScenario = CurrentScenario;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetPassTrace(nullptr);
         CurrentScenario = previousScenario;
         delete game;
@@ -81,8 +78,7 @@ protected:
         SetGameClockKeyQuery(nullptr);
     }
     // The seven players as recorders; faction 6 stays defeated.
-    void UseRecordingPlayers()
-    {
+    void UseRecordingPlayers() {
         for (Player* p : game->players) delete p;
         game->players.clear();
         game->players.push_back(new RecordingHuman);
@@ -92,23 +88,22 @@ protected:
             game->players.push_back(p);
         }
     }
-    void Frame(uint32_t ms)
-    {
+    void Frame(uint32_t ms) {
         g_now += ms;
         UpdateGameClock();
         game->Update();
     }
-    Town* AddTown(int owner, int cell, int level = TownLevelCamp)
-    {
+    Town* AddTown(int owner, int cell, int level = TownLevelCamp) {
         auto* t = new Town;
         t->Owner = owner;
         t->Level = level;
         GetRenderMap()->AddLocation(t, LOC_TOWN, cell);
         return t;
     }
-    size_t Count(const std::string& step) const { return size_t(std::count(g_log.begin(), g_log.end(), step)); }
-    std::vector<std::string> Only(const std::string& prefix) const
-    {
+    size_t Count(const std::string& step) const {
+        return size_t(std::count(g_log.begin(), g_log.end(), step));
+    }
+    std::vector<std::string> Only(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const std::string& s : g_log)
             if (s.rfind(prefix, 0) == 0) out.push_back(s);
@@ -122,8 +117,7 @@ protected:
     RecordingScenario scenario;
 };
 
-TEST_F(GameTest, NewGameDefaultsAndTheResetValues)
-{
+TEST_F(GameTest, NewGameDefaultsAndTheResetValues) {
     EXPECT_EQ(GetGame(), game);
     EXPECT_EQ(game->viewMode, VIEW_WORLDMAP);
     EXPECT_EQ(game->currentTown, -1);
@@ -159,8 +153,7 @@ TEST_F(GameTest, NewGameDefaultsAndTheResetValues)
     EXPECT_EQ(game->viewMode, VIEW_WORLDMAP);
 }
 
-TEST_F(GameTest, CreatePlayersMakesSevenFactionsWithTheirColours)
-{
+TEST_F(GameTest, CreatePlayersMakesSevenFactionsWithTheirColours) {
     game->CreatePlayers();
     ASSERT_EQ(game->players.size(), 7u);
     EXPECT_NE(dynamic_cast<PlayerHuman*>(game->players[0]), nullptr);
@@ -179,28 +172,29 @@ TEST_F(GameTest, CreatePlayersMakesSevenFactionsWithTheirColours)
     EXPECT_EQ(GetPlayer(-1), nullptr);
 }
 
-TEST_F(GameTest, DailyMonthlyAndYearlyPassesRunInTheirOrder)
-{
+TEST_F(GameTest, DailyMonthlyAndYearlyPassesRunInTheirOrder) {
     UseRecordingPlayers();
     CurrentScenario = &scenario;
     SetPassTrace(Record);
     game->UpdateDaily();
-    EXPECT_EQ(g_log, (std::vector<std::string>{
-                         "daily.hud", "daily.diplomacy", "daily.population", "daily.towns", "daily.deadTowns",
-                         "daily.workers", "daily.battles", "daily.units", "daily.players", "P0:daily", "P1:daily",
-                         "P2:daily", "P3:daily", "P4:daily", "P5:daily", "daily.scenario", "S:daily",
-                         "daily.goals", "daily.tiers"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{
+                  "daily.hud", "daily.diplomacy", "daily.population", "daily.towns",
+                  "daily.deadTowns", "daily.workers", "daily.battles", "daily.units",
+                  "daily.players", "P0:daily", "P1:daily", "P2:daily", "P3:daily", "P4:daily",
+                  "P5:daily", "daily.scenario", "S:daily", "daily.goals", "daily.tiers"}));
     g_log.clear();
     game->UpdateMonthly();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"monthly.towns", "monthly.camps", "monthly.players", "P0:month",
-                                               "P1:month", "P2:month", "P3:month", "P4:month", "P5:month",
-                                               "monthly.map", "monthly.scenario", "S:month"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"monthly.towns", "monthly.camps", "monthly.players",
+                                        "P0:month", "P1:month", "P2:month", "P3:month", "P4:month",
+                                        "P5:month", "monthly.map", "monthly.scenario", "S:month"}));
     g_log.clear();
     game->lastYear = 2;
     MissionIndex = 1;
     game->UpdateYearly();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"yearly.message", "yearly.random", "yearly.towns", "yearly.human",
-                                               "yearly.scenario", "S:year"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"yearly.message", "yearly.random", "yearly.towns",
+                                               "yearly.human", "yearly.scenario", "S:year"}));
     EXPECT_EQ(game->GetYear(), 1696 + 3 + 2);
     EXPECT_GE(game->yearlyRandom, 0);
     EXPECT_LE(game->yearlyRandom, 4);
@@ -210,8 +204,7 @@ TEST_F(GameTest, DailyMonthlyAndYearlyPassesRunInTheirOrder)
                                                "tick.demolitions", "tick.battles", "tick.raids"}));
 }
 
-TEST_F(GameTest, FirstFrameOfChapterTwoRunsDailyMonthlyAndYearlyPasses)
-{
+TEST_F(GameTest, FirstFrameOfChapterTwoRunsDailyMonthlyAndYearlyPasses) {
     ASSERT_TRUE(StartMission(2, true, true));
     EXPECT_EQ(game->startDay, 94);
     EXPECT_EQ(game->dayClock, 94.0);
@@ -244,8 +237,7 @@ struct PassCheck {
 };
 PassCheck g_check;
 
-void CheckPass(const char* step)
-{
+void CheckPass(const char* step) {
     const Game* game = GetGame();
     const std::string s = step;
     const int day = int(game->dayClock);
@@ -254,16 +246,17 @@ void CheckPass(const char* step)
         g_check.lastDaily = game->lastDay;
         ++g_check.dailies;
     } else if (s == "monthly.towns") {
-        if (day % 30 != 0 || game->lastMonth != day / 30 || g_check.lastDaily != day) g_check.inOrder = false;
+        if (day % 30 != 0 || game->lastMonth != day / 30 || g_check.lastDaily != day)
+            g_check.inOrder = false;
         ++g_check.monthlies;
     } else if (s == "yearly.message") {
-        if (day % 360 != 0 || game->lastYear != day / 360 || g_check.lastDaily != day) g_check.inOrder = false;
+        if (day % 360 != 0 || game->lastYear != day / 360 || g_check.lastDaily != day)
+            g_check.inOrder = false;
         ++g_check.yearlies;
     }
 }
 
-TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime)
-{
+TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime) {
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(StartMission(0, true, true));
         CurrentScenario = &scenario;
@@ -281,13 +274,13 @@ TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime)
         EXPECT_TRUE(g_check.inOrder) << "level " << level;
         EXPECT_EQ(g_check.dailies, days) << "level " << level;
         EXPECT_EQ(g_check.monthlies, days / 30) << "level " << level;
-        EXPECT_EQ(g_check.yearlies, years + 1) << "level " << level; // year 0 at the start, then 1..3
+        EXPECT_EQ(g_check.yearlies, years + 1)
+            << "level " << level; // year 0 at the start, then 1..3
         EXPECT_EQ(game->GetYear(), 1696 + years);
     }
 }
 
-TEST_F(GameTest, AtFullSpeedEachFrameAdvancesOneDay)
-{
+TEST_F(GameTest, AtFullSpeedEachFrameAdvancesOneDay) {
     ASSERT_TRUE(StartMission(0, true, true));
     UpdateGameClock();
     SetGameSpeed(3);
@@ -300,10 +293,13 @@ TEST_F(GameTest, AtFullSpeedEachFrameAdvancesOneDay)
     EXPECT_EQ(game->lastDay, before + 10);
 }
 
-TEST_F(GameTest, DefenceRanks)
-{
+TEST_F(GameTest, DefenceRanks) {
     GetRenderMap()->SetSize(10, 10);
-    struct Case { int owner; int defence; int tier; };
+    struct Case {
+        int owner;
+        int defence;
+        int tier;
+    };
     const std::vector<Case> sevenRivals = {{2, 10, 1}, {2, 20, 1}, {3, 30, 1}, {3, 40, 2},
                                            {4, 50, 2}, {4, 60, 3}, {5, 70, 3}};
     std::vector<Town*> towns;
@@ -337,8 +333,7 @@ TEST_F(GameTest, DefenceRanks)
     EXPECT_EQ(towns[0]->Tier, 1);
 }
 
-TEST_F(GameTest, ComputerFactionsGetTenYearsBeforeDefeat)
-{
+TEST_F(GameTest, ComputerFactionsGetTenYearsBeforeDefeat) {
     game->CreatePlayers();
     CurrentScenario = &scenario;
     game->players[3]->defeated = false;
@@ -351,7 +346,9 @@ TEST_F(GameTest, ComputerFactionsGetTenYearsBeforeDefeat)
     game->CheckPlayerDefeated(3);
     game->CheckPlayerDefeated(3);
     EXPECT_TRUE(game->players[3]->defeated);
-    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(), std::make_pair(int(EVENT_FACTION_DEFEATED), 3)), 1);
+    EXPECT_EQ(std::count(scenario.events.begin(), scenario.events.end(),
+                         std::make_pair(int(EVENT_FACTION_DEFEATED), 3)),
+              1);
 
     // The human falls at once, and loses the mission.
     game->lastYear = 0;
@@ -360,8 +357,7 @@ TEST_F(GameTest, ComputerFactionsGetTenYearsBeforeDefeat)
     EXPECT_EQ(game->missionState, MISSION_LOST);
 }
 
-TEST_F(GameTest, FindUnitNearTakesTheStrictlyNearestWithinOne)
-{
+TEST_F(GameTest, FindUnitNearTakesTheStrictlyNearestWithinOne) {
     auto add = [this](int owner, float x, float y, float seen) {
         auto* u = new Unit;
         u->Init(owner, UNIT_SCOUT, WorldPos{x, y});
@@ -381,8 +377,7 @@ TEST_F(GameTest, FindUnitNearTakesTheStrictlyNearestWithinOne)
     (void)exactlyOne;
 }
 
-TEST_F(GameTest, FinishedUnitsLeaveOneATick)
-{
+TEST_F(GameTest, FinishedUnitsLeaveOneATick) {
     auto* keep = new Unit;
     keep->Init(BANDIT_OWNER, UNIT_BANDIT, WorldPos{});
     auto* a = new Unit;
@@ -429,8 +424,7 @@ TEST_F(GameTest, FinishedUnitsLeaveOneATick)
     EXPECT_EQ(std::find(game->units.begin(), game->units.end(), scout), game->units.end());
 }
 
-TEST_F(GameTest, RaidSitesFadeAfter360Days)
-{
+TEST_F(GameTest, RaidSitesFadeAfter360Days) {
     game->raidSites = {{0, 0, 359.5f}, {1, 1, 10.0f}, {2, 2, 100.0f}};
     game->dayStep = 1.0f;
     game->Tick();
@@ -439,8 +433,7 @@ TEST_F(GameTest, RaidSitesFadeAfter360Days)
     EXPECT_EQ(game->raidSites[1].age, 11.0f);
 }
 
-TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneADay)
-{
+TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneADay) {
     Battle* mine = game->StartBattle(new Combatant(0), new Combatant(7));
     Battle* theirs = game->StartBattle(new Combatant(3), new Combatant(7));
     Battle* defended = game->StartBattle(new Combatant(7), new Combatant(0));
@@ -453,8 +446,7 @@ TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneA
     EXPECT_EQ(game->battles[1].size(), 1u);
 }
 
-TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog)
-{
+TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog) {
     CurrentScenario = &scenario;
     GetRenderMap()->SetSize(6, 6);
     game->selectedCell = 7;
@@ -469,11 +461,10 @@ TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog)
     game->SetViewMode(VIEW_WORLDMAP, false);
     EXPECT_TRUE(FogSnap);
     EXPECT_EQ(scenario.events, (std::vector<std::pair<int, int>>{{EVENT_ENTERED_LOCATION_VIEW, -1},
-                                                                  {EVENT_ENTERED_WORLD_MAP, -1}}));
+                                                                 {EVENT_ENTERED_WORLD_MAP, -1}}));
 }
 
-TEST_F(GameTest, MouseMapPositionMeetsTheGround)
-{
+TEST_F(GameTest, MouseMapPositionMeetsTheGround) {
     PickRay.origin[0] = 1.0f;
     PickRay.origin[1] = 2.0f;
     PickRay.origin[2] = 10.0f;
@@ -487,8 +478,7 @@ TEST_F(GameTest, MouseMapPositionMeetsTheGround)
     PickRay = PickRayInfo{};
 }
 
-TEST_F(GameTest, CurrentTownFollowsTheSelectedCell)
-{
+TEST_F(GameTest, CurrentTownFollowsTheSelectedCell) {
     GetRenderMap()->SetSize(6, 6);
     AddTown(0, 0);
     AddTown(0, 9);
@@ -509,8 +499,7 @@ TEST_F(GameTest, CurrentTownFollowsTheSelectedCell)
     EXPECT_EQ(game->CountTowns(0), 2);
 }
 
-TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder)
-{
+TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     GetRenderMap()->SetSize(6, 6);
     Town* town = AddTown(0, 8);
     game->currentTown = 0;
@@ -545,8 +534,7 @@ TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder)
     EXPECT_EQ(hud->PanelPage, -1);
 }
 
-TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection)
-{
+TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection) {
     GetRenderMap()->SetSize(6, 6);
     Town* town = AddTown(0, 8);
     game->currentTown = 0;
@@ -573,8 +561,7 @@ TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection)
     EXPECT_EQ(hud->PanelPage, 6);
 }
 
-TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass)
-{
+TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass) {
     game->CreatePlayers();
     GetRenderMap()->SetSize(6, 6);
     Town* first = AddTown(0, 7);
@@ -607,8 +594,7 @@ TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass)
     EXPECT_EQ(game->GetCurrentTown(), viewed);
 }
 
-TEST(MainHolder, CreatesTheGameBehindTheTitleMenuAndDeletesIt)
-{
+TEST(MainHolder, CreatesTheGameBehindTheTitleMenuAndDeletesIt) {
     ResetGameClockState();
     UIRoot root;
     RequestUISound(9); // asked for before the world exists: never played

@@ -21,8 +21,7 @@
 
 namespace {
 
-std::vector<uint8_t> SaveBytes(const std::function<void(SArc&)>& body)
-{
+std::vector<uint8_t> SaveBytes(const std::function<void(SArc&)>& body) {
     auto ar = SArc::ForMemorySave();
     body(*ar);
     EXPECT_FALSE(ar->Failed());
@@ -30,8 +29,7 @@ std::vector<uint8_t> SaveBytes(const std::function<void(SArc&)>& body)
     return std::vector<uint8_t>(b.begin(), b.end());
 }
 
-TEST(Location, BaseRecordRoundTripsInTwentyBytes)
-{
+TEST(Location, BaseRecordRoundTripsInTwentyBytes) {
     Camp camp;
     for (uint8_t m : camp.targetMarks) EXPECT_EQ(m, 0);
     camp.kind = LOC_CAMP;
@@ -59,10 +57,13 @@ TEST(Location, BaseRecordRoundTripsInTwentyBytes)
     EXPECT_EQ(broken.targetMarks, (std::array<uint8_t, 8>{}));
 }
 
-TEST(Location, FactoryMakesOnlyTheThreeKinds)
-{
-    struct Case { int id; int typeId; };
-    const Case cases[] = {{0, -1}, {1, -1}, {2, SAVE_TOWN}, {3, SAVE_CAMP}, {4, SAVE_SUPPLY_POINT}, {5, -1}, {-3, -1}};
+TEST(Location, FactoryMakesOnlyTheThreeKinds) {
+    struct Case {
+        int id;
+        int typeId;
+    };
+    const Case cases[] = {{0, -1}, {1, -1}, {2, SAVE_TOWN}, {3, SAVE_CAMP}, {4, SAVE_SUPPLY_POINT},
+                          {5, -1}, {-3, -1}};
     for (const Case& c : cases) {
         std::unique_ptr<CLoc> loc(CreateLocation(c.id));
         if (c.typeId < 0) {
@@ -74,8 +75,7 @@ TEST(Location, FactoryMakesOnlyTheThreeKinds)
     }
 }
 
-TEST(Location, PixelsToScreenUnits)
-{
+TEST(Location, PixelsToScreenUnits) {
     const int w = 1024, h = 768;
     const ScreenUnits centre = PixelToScreenUnits(512.0f, 384.0f, w, h);
     EXPECT_FLOAT_EQ(centre.x, 0.0f);
@@ -90,16 +90,14 @@ TEST(Location, PixelsToScreenUnits)
 
 class MapWithGame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = new UIRoot;
         game = new Game;
         map = GetRenderMap();
         map->SetSize(8, 6);
         for (int i = 0; i < map->CellCount(); ++i) map->Cell(i).terrain = TERRAIN_DESERT;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete game;
         delete root;
     }
@@ -108,8 +106,7 @@ protected:
     CRenderMap* map = nullptr;
 };
 
-TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos)
-{
+TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos) {
     SupplyPoint* point = map->AddSupplyPoint(map->CellIndex(1, 1));
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->kind, LOC_SUPPLY_POINT);
@@ -137,7 +134,8 @@ TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos)
         EXPECT_TRUE(map->Cell(n).flags & CELL_NEAR_SETTLED) << d;
     }
     EXPECT_FALSE(map->Cell(map->CellIndex(4, 4)).flags & CELL_NEAR_CAMP);
-    EXPECT_TRUE(map->Cell(map->CellIndex(4, 4)).flags & CELL_NEAR_SETTLED); // next to a NearCamp cell
+    EXPECT_TRUE(map->Cell(map->CellIndex(4, 4)).flags &
+                CELL_NEAR_SETTLED); // next to a NearCamp cell
     EXPECT_FALSE(map->Cell(map->CellIndex(5, 4)).flags & CELL_NEAR_SETTLED);
 
     // Marks of players 0-3 show; those of 4-7 do not.
@@ -159,8 +157,7 @@ TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos)
     EXPECT_EQ(map->locations.size(), 2u);
 }
 
-TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace)
-{
+TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace) {
     game->CreatePlayers();
     std::vector<Town*> towns;
     for (int i = 0; i < 3; ++i) {
@@ -199,8 +196,7 @@ TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace)
     EXPECT_TRUE(game->players[2]->defeated); // its last town went
 }
 
-TEST_F(MapWithGame, ATownGoingReleasesItsAttackersAndFinishesItsOwnUnits)
-{
+TEST_F(MapWithGame, ATownGoingReleasesItsAttackersAndFinishesItsOwnUnits) {
     game->CreatePlayers();
     auto* town = new Town;
     town->Owner = 2;
@@ -232,30 +228,28 @@ TEST_F(MapWithGame, ATownGoingReleasesItsAttackersAndFinishesItsOwnUnits)
     EXPECT_EQ(attacker->state, UNIT_GUARDING);            // looks for other work
     EXPECT_EQ(elsewhere->state, UNIT_ATTACKING_LOCATION); // another target: untouched
     EXPECT_EQ(patrol->state, UNIT_FINISHED);
-    EXPECT_EQ(caravan->state, UNIT_FINISHED);             // homed on the cell
+    EXPECT_EQ(caravan->state, UNIT_FINISHED); // homed on the cell
     EXPECT_TRUE(game->towns.empty());
     EXPECT_FALSE(map->Cell(cell).flags & CELL_TOWN);
 }
 
-TEST_F(MapWithGame, KnownMarketsNeedAnExploredLandCell)
-{
+TEST_F(MapWithGame, KnownMarketsNeedAnExploredLandCell) {
     ASSERT_NE(map->AddSupplyPoint(map->CellIndex(3, 3)), nullptr);
     const int cell = map->CellIndex(3, 3);
     EXPECT_NE(map->MarketAt(cell), nullptr);
     EXPECT_EQ(map->KnownMarketAt(cell), nullptr);
-    EXPECT_TRUE(map->LacksKnownMarket(cell));   // not explored yet
+    EXPECT_TRUE(map->LacksKnownMarket(cell)); // not explored yet
     map->Cell(cell).flags |= CELL_EXPLORED;
     EXPECT_FALSE(map->LacksKnownMarket(cell));
     EXPECT_EQ(map->KnownMarketAt(cell), map->MarketAt(cell));
-    map->Cell(cell).terrain = TERRAIN_OFF_MAP;  // off-map cells never offer one
+    map->Cell(cell).terrain = TERRAIN_OFF_MAP; // off-map cells never offer one
     EXPECT_EQ(map->KnownMarketAt(cell), nullptr);
     EXPECT_EQ(map->KnownMarketAt(-1), nullptr);
     EXPECT_EQ(map->MarketAt(999), nullptr);
     EXPECT_TRUE(map->LacksKnownMarket(map->CellIndex(0, 0)));
 }
 
-TEST_F(MapWithGame, CellTexts)
-{
+TEST_F(MapWithGame, CellTexts) {
     auto* town = new Town;
     town->Name = "Qarabel";
     map->AddLocation(town, LOC_TOWN, map->CellIndex(2, 2));
@@ -272,8 +266,7 @@ TEST_F(MapWithGame, CellTexts)
     EXPECT_EQ(CellText(WorldPos{-5.0f, -5.0f}, false), "Unknown");
 }
 
-TEST_F(MapWithGame, ResetForgetsTheOldLocationsOnTheCells)
-{
+TEST_F(MapWithGame, ResetForgetsTheOldLocationsOnTheCells) {
     const int cell = map->CellIndex(3, 3);
     map->AddLocation(new Town, LOC_TOWN, cell);
     map->AddSupplyPoint(map->CellIndex(1, 1));
@@ -284,8 +277,7 @@ TEST_F(MapWithGame, ResetForgetsTheOldLocationsOnTheCells)
     EXPECT_TRUE(map->locations.empty());
 }
 
-TEST_F(MapWithGame, SaveAndLoadOfTheGridRoundTrips)
-{
+TEST_F(MapWithGame, SaveAndLoadOfTheGridRoundTrips) {
     map->RebuildVertexGrid();
     for (int i = 0; i < map->CellCount(); ++i) {
         MapCell& c = map->Cell(i);
@@ -328,10 +320,13 @@ TEST_F(MapWithGame, SaveAndLoadOfTheGridRoundTrips)
     EXPECT_EQ(SaveBytes([&](SArc& ar) { loaded.Serialize(ar); }), bytes);
 }
 
-TEST_F(MapWithGame, DamagedGridFilesAreRefused)
-{
+TEST_F(MapWithGame, DamagedGridFilesAreRefused) {
     const std::vector<uint8_t> bytes = SaveBytes([&](SArc& ar) { map->Serialize(ar); });
-    struct Case { const char* what; size_t offset; uint8_t value; };
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+    };
     const Case cases[] = {
         {"huge width", 3, 0x40},
         {"negative height", 7, 0x80},
@@ -360,8 +355,7 @@ TEST_F(MapWithGame, DamagedGridFilesAreRefused)
 
 namespace {
 
-TEST(TownTexts, WorstHazardLineOnlyForTheHumansTowns)
-{
+TEST(TownTexts, WorstHazardLineOnlyForTheHumansTowns) {
     Town town;
     town.Owner = 0;
     for (int i = 0; i < TownHazardCount; ++i)
@@ -374,9 +368,12 @@ TEST(TownTexts, WorstHazardLineOnlyForTheHumansTowns)
     town.GetHazard(HZ_Water)->SetLevel(LevelPoor);
     town.GetHazard(HZ_Popularity)->SetLevel(LevelAwful); // not a need: never the worst
     const std::string line = TownWorstHazardText(&town);
-    EXPECT_NE(line.find(std::string(HazardName(HZ_Water)) + " " + LevelWord(LevelPoor)), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(HazardName(HZ_Water)) + " " + LevelWord(LevelPoor)),
+              std::string::npos)
+        << line;
     EXPECT_EQ(line.substr(line.size() - 5), "<#>\n\r");
-    EXPECT_EQ(ImmediateDraw::CurrentColour(), LevelColour(LevelPoor)); // the line's colour is left set
+    EXPECT_EQ(ImmediateDraw::CurrentColour(),
+              LevelColour(LevelPoor)); // the line's colour is left set
 
     town.Owner = 2;
     EXPECT_EQ(TownWorstHazardText(&town), "");

@@ -16,7 +16,9 @@ namespace {
 
 class Players : public MoneyGame {
 protected:
-    double LedgerNet() const { return const_cast<Players*>(this)->Human().ledger.Get(LedgerAllTime).Net(LedgerTotal); }
+    double LedgerNet() const {
+        return const_cast<Players*>(this)->Human().ledger.Get(LedgerAllTime).Net(LedgerTotal);
+    }
 };
 
 TEST_F(Players, AddMoneyPostsToTheTownAndThePlayer) {
@@ -38,7 +40,15 @@ TEST_F(Players, AddMoneyPostsToTheTownAndThePlayer) {
 }
 
 TEST_F(Players, LoansAndRepayments) {
-    struct Step { const char* what; double cashBefore; int amount; int balance, count; double cash; bool event; int sent; };
+    struct Step {
+        const char* what;
+        double cashBefore;
+        int amount;
+        int balance, count;
+        double cash;
+        bool event;
+        int sent;
+    };
     const Step steps[] = {
         {"borrow", 100, 20000, 20000, 1, 20100, true, 20000},
         {"a loan of 0 counts but moves nothing", 20100, 0, 20000, 2, 20100, true, 0},
@@ -88,12 +98,13 @@ TEST_F(Players, MonthlyInterestAndMissedPayments) {
     EXPECT_TRUE(h.ledger.Get(LedgerMonth).IsEmpty());
 
     // Missing three, then paying one, leaves two; missing one and paying leaves one.
-    struct Run { int start; std::vector<bool> pays; int end; };
+    struct Run {
+        int start;
+        std::vector<bool> pays;
+        int end;
+    };
     const Run runs[] = {
-        {0, {false, false, false, true}, 2},
-        {0, {false, true}, 1},
-        {6, {true}, 6},
-        {7, {true}, 6},
+        {0, {false, false, false, true}, 2}, {0, {false, true}, 1}, {6, {true}, 6}, {7, {true}, 6},
         {5, {true, true, true, true}, 1},
     };
     for (const Run& r : runs) {
@@ -114,7 +125,8 @@ TEST_F(Players, DefaultWarningsAndTheEndOfTheGovernor) {
     h.UpdateMonthly();
     EXPECT_EQ(h.missedPayments, 1);
     EXPECT_EQ(CountMessages("Can't Afford Interest Payments 1/12"), 1);
-    EXPECT_NE(game.diplomacy.messageText.find("LOAN DEFAULT\n\nYou have failed"), std::string::npos);
+    EXPECT_NE(game.diplomacy.messageText.find("LOAN DEFAULT\n\nYou have failed"),
+              std::string::npos);
     EXPECT_EQ(game.diplomacy.messageFaction, 0);
     game.diplomacy.messageText.clear();
     for (int i = 2; i <= 5; ++i) h.UpdateMonthly();
@@ -258,7 +270,7 @@ TEST_F(Players, SurveyOfMarkedSectors) {
     map->sectors[2]->surveyMarks = 2;
     h.AdvanceSurvey(); // two open sectors share the scouts
     EXPECT_FLOAT_EQ(map->sectors[1]->surveyProgress, 0.5f);
-    EXPECT_EQ(map->sectors[1]->surveyFlags, 0); // not above 0.5 yet
+    EXPECT_EQ(map->sectors[1]->surveyFlags, 0);             // not above 0.5 yet
     EXPECT_FLOAT_EQ(map->sectors[0]->surveyProgress, 1.0f); // done sectors stay as they are
     h.AdvanceSurvey();
     EXPECT_EQ(map->sectors[1]->surveyFlags, 3);

@@ -11,17 +11,20 @@ using namespace moneytest;
 namespace {
 
 TEST(Score, TableOfInputs) {
-    const struct { int population, popularity, wealth, income, score; } cases[] = {
-        {1000, 60, 1000000, 50000, 75},  // (1500 x 10 + 1000 + 5000) x 0.0036 = 75.6
-        {1000, 40, 0, 0, -54},           // unpopular: a negative score
-        {0, 0, 0, 0, -90},               // no towns: 500 x -50 x 0.0036
-        {0, 0, 5000000, 100000, -36},    // (-25000 + 5000 + 10000) x 0.0036
+    const struct {
+        int population, popularity, wealth, income, score;
+    } cases[] = {
+        {1000, 60, 1000000, 50000, 75},   // (1500 x 10 + 1000 + 5000) x 0.0036 = 75.6
+        {1000, 40, 0, 0, -54},            // unpopular: a negative score
+        {0, 0, 0, 0, -90},                // no towns: 500 x -50 x 0.0036
+        {0, 0, 5000000, 100000, -36},     // (-25000 + 5000 + 10000) x 0.0036
         {200, 50, -3000000, -20000, -18}, // debts and a losing year: (-3000 - 2000) x 0.0036
-        {10, 51, 999, 9, 1},             // divisions truncate: 510 x 0.0036 = 1.836
+        {10, 51, 999, 9, 1},              // divisions truncate: 510 x 0.0036 = 1.836
     };
     for (const auto& c : cases) {
         PlayerStats s{c.population, c.income, c.wealth, c.popularity};
-        EXPECT_EQ(s.GetScore(), c.score) << c.population << " " << c.popularity << " " << c.wealth << " " << c.income;
+        EXPECT_EQ(s.GetScore(), c.score)
+            << c.population << " " << c.popularity << " " << c.wealth << " " << c.income;
     }
 }
 
@@ -37,12 +40,13 @@ std::vector<uint8_t> StatsRecord(int32_t count, float first, float trailer) {
 }
 
 TEST(GameStatsRecord, CountsShorterAndLongerThanOurs) {
-    const struct { int32_t count; float at99, at100, at122; } cases[] = {
-        {100, 99, 0, 0},   // 100 read, the rest zeroed
-        {123, 99, 100, 122},
-        {200, 99, 100, 122}, // 123 read, 77 skipped
-        {0, 0, 0, 0},
-        {-5, 0, 0, 0},
+    const struct {
+        int32_t count;
+        float at99, at100, at122;
+    } cases[] = {
+        {100, 99, 0, 0},                          // 100 read, the rest zeroed
+        {123, 99, 100, 122}, {200, 99, 100, 122}, // 123 read, 77 skipped
+        {0, 0, 0, 0},        {-5, 0, 0, 0},
     };
     for (const auto& c : cases) {
         GameStats stats;
@@ -57,7 +61,8 @@ TEST(GameStatsRecord, CountsShorterAndLongerThanOurs) {
         float trailer = 0;
         if (c.count >= 0) {
             in->Serialize4(&trailer);
-            EXPECT_FLOAT_EQ(trailer, 4242) << "the next item is read from the right place, count " << c.count;
+            EXPECT_FLOAT_EQ(trailer, 4242)
+                << "the next item is read from the right place, count " << c.count;
         }
     }
     // A count no game could hold is an error, not a long skip.
@@ -87,10 +92,10 @@ TEST_F(HumanFigures, WealthPopularityAndCollect) {
     PlayerHuman& h = Human();
     h.cash = 1000.7;
     h.loanBalance = 500;
-    Building* a = Add(town, BT_Market);     // cost 600
-    Building* b = Add(town, BT_TradePost);  // cost 800
+    Building* a = Add(town, BT_Market);    // cost 600
+    Building* b = Add(town, BT_TradePost); // cost 800
     a->Damage = 100;
-    b->Level = 2;                           // one upgrade bought
+    b->Level = 2; // one upgrade bought
     Town* rival = AddTown(3, "Elsewhere");
     Add(rival, BT_Palace);
     const float assets = 600 - 100 + 800 + float(b->UpgradeCostAt(1));

@@ -9,8 +9,7 @@ namespace {
 class NewGame : public MoneyGame {
 protected:
     // A town of the human player whose workers cost more than the cash at hand.
-    void ShortOfWages(const std::string& name)
-    {
+    void ShortOfWages(const std::string& name) {
         SetClass(town, PopCitizens, 60);
         Add(town, BT_Workshop, 1);
         Human().cash = 0.5;
@@ -18,8 +17,7 @@ protected:
     }
 };
 
-TEST_F(NewGame, WarnsAboutWagesAgainInTheSameMonthNumber)
-{
+TEST_F(NewGame, WarnsAboutWagesAgainInTheSameMonthNumber) {
     ShortOfWages("Wellspring");
     town->Economy->PayDaily();
     ASSERT_EQ(CountMessages("Can't Afford Wages!"), 1);

@@ -8,16 +8,15 @@
 
 namespace {
 
-double StepCost(const CWorldMap& map, int cell, bool fog)
-{
+double StepCost(const CWorldMap& map, int cell, bool fog) {
     const MapCell& c = map.Cell(cell);
-    const int moveClass = (fog && !(c.flags & CELL_EXPLORED)) ? 2 : TerrainInfo[c.terrain].moveClass;
+    const int moveClass =
+        (fog && !(c.flags & CELL_EXPLORED)) ? 2 : TerrainInfo[c.terrain].moveClass;
     return moveClass * ROUTE_STEP;
 }
 
 // Cost of the cheapest route by plain Dijkstra, -1 when unreachable.
-double CheapestCost(const CWorldMap& map, int start, int goal, bool fog)
-{
+double CheapestCost(const CWorldMap& map, int start, int goal, bool fog) {
     std::vector<double> dist(size_t(map.CellCount()), 1e30);
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
@@ -43,8 +42,7 @@ double CheapestCost(const CWorldMap& map, int start, int goal, bool fog)
 
 // The route found must be a chain of neighbouring land cells from start to goal with the cheapest
 // cost; returns its cost.
-double CheckRoute(CWorldMap& map, int start, int goal, bool fog)
-{
+double CheckRoute(CWorldMap& map, int start, int goal, bool fog) {
     EXPECT_TRUE(map.RouteSearch(start, goal, fog));
     const int n = map.RouteCount();
     if (n == 0) return -1.0;
@@ -64,15 +62,13 @@ double CheckRoute(CWorldMap& map, int start, int goal, bool fog)
     return cost;
 }
 
-bool RouteUsesTerrain(const CWorldMap& map, int terrain)
-{
+bool RouteUsesTerrain(const CWorldMap& map, int terrain) {
     for (int i = 0; i < map.RouteCount(); ++i)
         if (map.Cell(map.RouteCells()[i]).terrain == terrain) return true;
     return false;
 }
 
-TEST(RouteSearch, GoesAroundAMountainRidgeWhenThatIsCheaper)
-{
+TEST(RouteSearch, GoesAroundAMountainRidgeWhenThatIsCheaper) {
     // Foothills cost 1, mountains 3: the ridge's southern end is worth the detour.
     auto map = MakeMap({
         "fffffmfffff",
@@ -88,12 +84,12 @@ TEST(RouteSearch, GoesAroundAMountainRidgeWhenThatIsCheaper)
     auto wall = MakeMap({"fffmfff", "fffmfff", "fffmfff", "fffmfff"});
     CheckRoute(*wall, wall->CellIndex(0, 1), wall->CellIndex(6, 2), false);
     int crossings = 0;
-    for (int i = 0; i < wall->RouteCount(); ++i) crossings += wall->Cell(wall->RouteCells()[i]).terrain == TERRAIN_MOUNTAIN;
+    for (int i = 0; i < wall->RouteCount(); ++i)
+        crossings += wall->Cell(wall->RouteCells()[i]).terrain == TERRAIN_MOUNTAIN;
     EXPECT_EQ(crossings, 1);
 }
 
-TEST(RouteSearch, FogMakesUnexploredLandCostAsDesert)
-{
+TEST(RouteSearch, FogMakesUnexploredLandCostAsDesert) {
     // Row 0 holds an unexplored mountain; row 1 explored-looking foothills, but all unexplored.
     auto map = MakeMap({"..M..", "fffff"}, /*explored=*/false);
     const int start = map->CellIndex(0, 0), goal = map->CellIndex(4, 0);
@@ -105,8 +101,7 @@ TEST(RouteSearch, FogMakesUnexploredLandCostAsDesert)
     EXPECT_FALSE(RouteUsesTerrain(*map, TERRAIN_MOUNTAIN));
 }
 
-TEST(RouteSearch, UnreachableGoalGivesTheStraightPair)
-{
+TEST(RouteSearch, UnreachableGoalGivesTheStraightPair) {
     auto map = MakeMap({"..x..", "..x..", "..x.."});
     const int start = map->CellIndex(0, 1), goal = map->CellIndex(4, 1);
     EXPECT_TRUE(map->RouteSearch(start, goal, false));
@@ -123,8 +118,7 @@ TEST(RouteSearch, UnreachableGoalGivesTheStraightPair)
     EXPECT_EQ(map->RouteCount(), 0);
 }
 
-TEST(RouteSearch, StartEqualToGoalAndBadIndices)
-{
+TEST(RouteSearch, StartEqualToGoalAndBadIndices) {
     auto map = MakeMap({"....", "...."});
     EXPECT_TRUE(map->RouteSearch(5, 5, false));
     ASSERT_EQ(map->RouteCount(), 1);
@@ -143,8 +137,7 @@ TEST(RouteSearch, StartEqualToGoalAndBadIndices)
     EXPECT_EQ(map->RouteCount(), 0);
 }
 
-TEST(RouteSearch, OfEqualScoresTheNewestIsExpandedFirst)
-{
+TEST(RouteSearch, OfEqualScoresTheNewestIsExpandedFirst) {
     // From (1, 1) to (1, 3) two routes cost the same, through (1, 2) or (2, 2); both middle cells
     // are reached in one step at the same distance from the goal. (2, 2) is opened after (1, 2),
     // so it is taken first and the goal keeps it as its parent.
@@ -161,8 +154,7 @@ TEST(RouteSearch, OfEqualScoresTheNewestIsExpandedFirst)
     EXPECT_EQ(map->RouteCells()[1], east);
 }
 
-TEST(RouteSearch, RoutePointsStartAtTheStartCellCentreAndEndAtTheTarget)
-{
+TEST(RouteSearch, RoutePointsStartAtTheStartCellCentreAndEndAtTheTarget) {
     auto map = MakeMap({"......"});
     std::vector<WorldPos> points;
     const WorldPos from{0.3f, 0.2f}, to{5 * 1.7320508f + 0.2f, -0.1f};
@@ -173,8 +165,7 @@ TEST(RouteSearch, RoutePointsStartAtTheStartCellCentreAndEndAtTheTarget)
     EXPECT_EQ(points[5], to);
 }
 
-TEST(RouteSearch, RouteLengthLimitIs512Cells)
-{
+TEST(RouteSearch, RouteLengthLimitIs512Cells) {
     std::string row(513, '.');
     auto map = MakeMap({row.c_str()});
     EXPECT_TRUE(map->RouteSearch(0, 511, false));
@@ -183,8 +174,7 @@ TEST(RouteSearch, RouteLengthLimitIs512Cells)
     EXPECT_EQ(map->RouteCount(), 0);
 }
 
-TEST(RouteSearch, GivesUpAfter12000Expansions)
-{
+TEST(RouteSearch, GivesUpAfter12000Expansions) {
     // A goal walled off in the corner of a large open map: the search would flood the map.
     auto map = std::make_unique<CRenderMap>();
     map->SetSize(150, 150);

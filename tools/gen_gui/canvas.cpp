@@ -14,7 +14,8 @@ float SmoothStep(float e0, float e1, float x) {
 }
 
 Col Mix(const Col& a, const Col& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
 
 Canvas::Canvas(int w, int h, Col fill) : w_(w), h_(h), px_(size_t(w) * size_t(h), fill) {}
@@ -35,7 +36,8 @@ void Canvas::Blend(int x, int y, const Col& c, float k) {
     d.a = a + d.a * (1 - a);
 }
 
-void Canvas::Fill(float x0, float y0, float x1, float y1, const std::function<bool(float, float)>& inside,
+void Canvas::Fill(float x0, float y0, float x1, float y1,
+                  const std::function<bool(float, float)>& inside,
                   const std::function<Col(float, float)>& colour) {
     const int ix0 = std::max(0, int(std::floor(x0))), iy0 = std::max(0, int(std::floor(y0)));
     const int ix1 = std::min(w_, int(std::ceil(x1))), iy1 = std::min(h_, int(std::ceil(y1)));
@@ -44,12 +46,15 @@ void Canvas::Fill(float x0, float y0, float x1, float y1, const std::function<bo
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
-                    if (inside(float(x) + (float(sx) + 0.5f) / 4, float(y) + (float(sy) + 0.5f) / 4)) ++hits;
+                    if (inside(float(x) + (float(sx) + 0.5f) / 4,
+                               float(y) + (float(sy) + 0.5f) / 4))
+                        ++hits;
             if (hits) Blend(x, y, colour(float(x) + 0.5f, float(y) + 0.5f), float(hits) / 16.0f);
         }
 }
 
-void Canvas::Fill(float x0, float y0, float x1, float y1, const std::function<bool(float, float)>& inside, Col c) {
+void Canvas::Fill(float x0, float y0, float x1, float y1,
+                  const std::function<bool(float, float)>& inside, Col c) {
     Fill(x0, y0, x1, y1, inside, [c](float, float) { return c; });
 }
 
@@ -67,8 +72,8 @@ void Canvas::AddGlow(float cx, float cy, float radius, const Col& c, float stren
         }
 }
 
-bool Canvas::Text(const std::string& facePath, const std::string& text, float pixelSize, float cx, float baseline,
-                  float letterSpacing, const Col& c) {
+bool Canvas::Text(const std::string& facePath, const std::string& text, float pixelSize, float cx,
+                  float baseline, float letterSpacing, const Col& c) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib)) return false;
     FT_Face face = nullptr;
@@ -80,7 +85,8 @@ bool Canvas::Text(const std::string& facePath, const std::string& text, float pi
     // Measure first so the text can be centred.
     float width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(text[i])), FT_LOAD_DEFAULT)) continue;
+        if (FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(text[i])), FT_LOAD_DEFAULT))
+            continue;
         width += float(face->glyph->advance.x) / 64.0f + (i + 1 < text.size() ? letterSpacing : 0);
     }
     float pen = std::round(cx - width / 2);
@@ -91,7 +97,8 @@ bool Canvas::Text(const std::string& facePath, const std::string& text, float pi
         for (unsigned row = 0; row < bm.rows; ++row)
             for (unsigned col = 0; col < bm.width; ++col) {
                 const float k = float(bm.buffer[row * unsigned(bm.pitch) + col]) / 255.0f;
-                Blend(int(pen) + g->bitmap_left + int(col), int(baseline) - g->bitmap_top + int(row), c, k);
+                Blend(int(pen) + g->bitmap_left + int(col),
+                      int(baseline) - g->bitmap_top + int(row), c, k);
             }
         pen += float(g->advance.x) / 64.0f + letterSpacing;
     }
@@ -155,7 +162,8 @@ float TileNoise(float x, float y, float cell, int period, uint32_t seed) {
     return TileNoise2(x, y, cell, cell, period, period, seed);
 }
 
-float TileNoise2(float x, float y, float cellX, float cellY, int periodX, int periodY, uint32_t seed) {
+float TileNoise2(float x, float y, float cellX, float cellY, int periodX, int periodY,
+                 uint32_t seed) {
     const float fx = x / cellX, fy = y / cellY;
     const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
     const float tx = fx - float(ix), ty = fy - float(iy);

@@ -12,7 +12,8 @@ struct Col {
 };
 
 inline Col Hex(uint32_t rgb, float a = 1.0f) {
-    return {float(rgb >> 16 & 255) / 255.0f, float(rgb >> 8 & 255) / 255.0f, float(rgb & 255) / 255.0f, a};
+    return {float(rgb >> 16 & 255) / 255.0f, float(rgb >> 8 & 255) / 255.0f,
+            float(rgb & 255) / 255.0f, a};
 }
 Col Mix(const Col& a, const Col& b, float t);
 float Clamp01(float v);
@@ -31,16 +32,18 @@ public:
     // Source-over of colour c with coverage k (0..1) times c.a.
     void Blend(int x, int y, const Col& c, float k);
     // Fills where inside(x, y) holds, in the box [x0, x1) x [y0, y1); colour may vary by position.
-    void Fill(float x0, float y0, float x1, float y1, const std::function<bool(float, float)>& inside,
+    void Fill(float x0, float y0, float x1, float y1,
+              const std::function<bool(float, float)>& inside,
               const std::function<Col(float, float)>& colour);
-    void Fill(float x0, float y0, float x1, float y1, const std::function<bool(float, float)>& inside, Col c);
+    void Fill(float x0, float y0, float x1, float y1,
+              const std::function<bool(float, float)>& inside, Col c);
     // Adds light (additive, clamped later).
     void AddGlow(float cx, float cy, float radius, const Col& c, float strength);
 
     // Draws text with the face at the given pixel size, its baseline at y, centred on cx.
     // letterSpacing adds pixels between letters. False when the face cannot be loaded.
-    bool Text(const std::string& facePath, const std::string& text, float pixelSize, float cx, float baseline,
-              float letterSpacing, const Col& c);
+    bool Text(const std::string& facePath, const std::string& text, float pixelSize, float cx,
+              float baseline, float letterSpacing, const Col& c);
 
     // 32-bit rows (bytes blue, green, red, alpha), top first.
     std::vector<uint8_t> Bgra() const;
@@ -60,7 +63,8 @@ bool InRing(float x, float y, float cx, float cy, float r0, float r1);
 // Value noise that repeats every `period` lattice cells (0..1); cell in pixels.
 float TileNoise(float x, float y, float cell, int period, uint32_t seed);
 // The same with its own cell size and period along each axis (stretched grain).
-float TileNoise2(float x, float y, float cellX, float cellY, int periodX, int periodY, uint32_t seed);
+float TileNoise2(float x, float y, float cellX, float cellY, int periodX, int periodY,
+                 uint32_t seed);
 // Octaves of TileNoise, each cell half the last; the image side must be a multiple of cell * period.
 float TileFractal(float x, float y, float cell, int period, int octaves, uint32_t seed);
 // A deterministic hash of integers to 0..1.

@@ -29,11 +29,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = std::numbers::pi;
-constexpr float kQuality = 0.15f;             // vorbisenc VBR: small files, clean enough for music
-constexpr int kSerialBase = 0x4B4D0000;       // + track number
+constexpr float kQuality = 0.15f;       // vorbisenc VBR: small files, clean enough for music
+constexpr int kSerialBase = 0x4B4D0000; // + track number
 
-struct Recipe
-{
+struct Recipe {
     int track = 0;
     uint32_t seed = 1;
     std::string mode;
@@ -44,45 +43,42 @@ struct Recipe
 };
 
 // Our own small generator: the same sequence everywhere, kept apart from the game's.
-struct Rng
-{
+struct Rng {
     uint32_t state;
     explicit Rng(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
-    uint32_t Next()
-    {
+    uint32_t Next() {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return state;
     }
-    double Unit() { return double(Next() >> 8) / double(1u << 24); }          // 0 .. 1
-    double Signed() { return Unit() * 2.0 - 1.0; }                            // -1 .. 1
+    double Unit() { return double(Next() >> 8) / double(1u << 24); } // 0 .. 1
+    double Signed() { return Unit() * 2.0 - 1.0; }                   // -1 .. 1
     int Below(int n) { return n <= 1 ? 0 : int(Next() % uint32_t(n)); }
     bool Chance(double p) { return Unit() < p; }
 };
 
 const std::map<std::string, std::vector<int>> kModes = {
-    {"hijaz", {0, 1, 4, 5, 7, 8, 10}},     {"phrygian", {0, 1, 3, 5, 7, 8, 10}},
-    {"dorian", {0, 2, 3, 5, 7, 9, 10}},    {"aeolian", {0, 2, 3, 5, 7, 8, 10}},
+    {"hijaz", {0, 1, 4, 5, 7, 8, 10}},      {"phrygian", {0, 1, 3, 5, 7, 8, 10}},
+    {"dorian", {0, 2, 3, 5, 7, 9, 10}},     {"aeolian", {0, 2, 3, 5, 7, 8, 10}},
     {"mixolydian", {0, 2, 4, 5, 7, 9, 10}}, {"harmonic", {0, 1, 4, 5, 7, 8, 11}},
     {"locrian", {0, 1, 3, 5, 6, 8, 10}},
 };
 
 // How a mood is arranged.
-struct Mood
-{
-    double drums;        // drum level, 0 none
-    bool sparseDrums;    // only the first stroke of each bar
-    double density;      // how busy the melody is (0..1)
-    double brightness;   // tone of lute and flute (0..1)
-    const char* rhythm;  // drum cycle in eighths: D low stroke, T high stroke, . rest
-    double contour;      // melodic drift: below 0 falls, above 0 rises
-    double rests;        // chance of a rest in a melody
+struct Mood {
+    double drums;       // drum level, 0 none
+    bool sparseDrums;   // only the first stroke of each bar
+    double density;     // how busy the melody is (0..1)
+    double brightness;  // tone of lute and flute (0..1)
+    const char* rhythm; // drum cycle in eighths: D low stroke, T high stroke, . rest
+    double contour;     // melodic drift: below 0 falls, above 0 rises
+    double rests;       // chance of a rest in a melody
     bool cymbals;
-    bool ostinato;       // the lute repeats a figure instead of doubling the melody
+    bool ostinato; // the lute repeats a figure instead of doubling the melody
     double droneLevel;
-    double detune;       // beating of the drone, Hz
-    double peak;         // loudest moment, of full scale: sad and dark pieces sit lower
+    double detune; // beating of the drone, Hz
+    double peak;   // loudest moment, of full scale: sad and dark pieces sit lower
 };
 
 const std::map<std::string, Mood> kMoods = {
@@ -100,23 +96,21 @@ const std::map<std::string, Mood> kMoods = {
 
 enum class Instrument { Lute, Bass, Flute, Dum, Tek, Zill };
 
-struct Note
-{
+struct Note {
     Instrument instrument;
-    double start;      // seconds
-    double length;     // seconds the note is held (plucks and strokes ring on by themselves)
-    double pitch;      // MIDI note number (fractions allowed)
-    double velocity;   // 0..1
-    double pan;        // -1 left .. 1 right
-    double glideFrom;  // flute: the pitch it slides from (0 none)
+    double start;     // seconds
+    double length;    // seconds the note is held (plucks and strokes ring on by themselves)
+    double pitch;     // MIDI note number (fractions allowed)
+    double velocity;  // 0..1
+    double pan;       // -1 left .. 1 right
+    double glideFrom; // flute: the pitch it slides from (0 none)
 };
 
 double Hz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
 // ---- composition -------------------------------------------------------------------------------
 
-struct Composer
-{
+struct Composer {
     const Recipe& recipe;
     const Mood& mood;
     const std::vector<int>& scale;
@@ -127,14 +121,16 @@ struct Composer
     double bar;
 
     Composer(const Recipe& r, const Mood& m, const std::vector<int>& s)
-        : recipe(r), mood(m), scale(s), rng(r.seed), eighth(30.0 / r.tempo),
-          barEighths(int(std::string(m.rhythm).size())), bar(eighth * barEighths)
-    {
-    }
+        : recipe(r),
+          mood(m),
+          scale(s),
+          rng(r.seed),
+          eighth(30.0 / r.tempo),
+          barEighths(int(std::string(m.rhythm).size())),
+          bar(eighth * barEighths) {}
 
     // MIDI pitch of a scale degree (0 the home note, 7 an octave up, negative below).
-    double Pitch(int degree, int octaveShift = 0) const
-    {
+    double Pitch(int degree, int octaveShift = 0) const {
         const int n = int(scale.size());
         const int octave = degree >= 0 ? degree / n : -((-degree + n - 1) / n);
         const int step = degree - octave * n;
@@ -144,29 +140,28 @@ struct Composer
     double Humanise() { return rng.Signed() * 0.006; }
 
     // A phrase: (length in eighths, degree or INT32_MIN for a rest) filling `eighths`.
-    struct Step
-    {
+    struct Step {
         int eighths;
         int degree;
     };
     static constexpr int kRest = -1000;
 
-    std::vector<Step> Motif(int eighths, int startDegree, int low, int high)
-    {
+    std::vector<Step> Motif(int eighths, int startDegree, int low, int high) {
         // Rhythmic cells from slow to busy; density picks among them.
-        static const std::vector<std::vector<int>> cells = {{4}, {3, 1}, {2, 2}, {2, 1, 1}, {1, 1, 2}, {1, 1, 1, 1}};
+        static const std::vector<std::vector<int>> cells = {{4},       {3, 1},    {2, 2},
+                                                            {2, 1, 1}, {1, 1, 2}, {1, 1, 1, 1}};
         std::vector<Step> out;
         int degree = startDegree;
         int filled = 0;
         while (filled < eighths) {
             const int maxCell = 1 + int(mood.density * double(cells.size() - 1) + rng.Unit() * 2.0);
-            std::vector<int> cell = cells[size_t(rng.Below(std::min<int>(maxCell, int(cells.size()))))];
+            std::vector<int> cell =
+                cells[size_t(rng.Below(std::min<int>(maxCell, int(cells.size()))))];
             if (mood.density < 0.3 && rng.Chance(0.5))
-                cell = {int(4 + rng.Below(2) * 2)};   // long held notes for the slow moods
+                cell = {int(4 + rng.Below(2) * 2)}; // long held notes for the slow moods
             for (int len : cell) {
                 len = std::min(len, eighths - filled);
-                if (len <= 0)
-                    break;
+                if (len <= 0) break;
                 if (filled > 0 && rng.Chance(mood.rests)) {
                     out.push_back({len, kRest});
                 } else {
@@ -185,8 +180,7 @@ struct Composer
     }
 
     // Ends a phrase on `degree`, held.
-    static void Cadence(std::vector<Step>& phrase, int degree)
-    {
+    static void Cadence(std::vector<Step>& phrase, int degree) {
         for (auto it = phrase.rbegin(); it != phrase.rend(); ++it) {
             if (it->degree != kRest) {
                 it->degree = degree;
@@ -195,32 +189,31 @@ struct Composer
         }
     }
 
-    static std::vector<Step> Vary(std::vector<Step> phrase, int shift, int low, int high)
-    {
+    static std::vector<Step> Vary(std::vector<Step> phrase, int shift, int low, int high) {
         for (Step& s : phrase)
-            if (s.degree != kRest)
-                s.degree = std::clamp(s.degree + shift, low, high);
+            if (s.degree != kRest) s.degree = std::clamp(s.degree + shift, low, high);
         return phrase;
     }
 
     // Places a phrase for the flute (and, doubling it below, the lute) from `start`.
-    void PlayPhrase(const std::vector<Step>& phrase, double start, bool luteDoubles, double velocity)
-    {
+    void PlayPhrase(const std::vector<Step>& phrase, double start, bool luteDoubles,
+                    double velocity) {
         double t = start;
         double previous = 0;
         for (const Step& s : phrase) {
             const double len = s.eighths * eighth;
             if (s.degree != kRest) {
                 const double pitch = Pitch(s.degree, 1);
-                notes.push_back({Instrument::Flute, t + Humanise(), len * 0.95, pitch, velocity * (0.85 + 0.15 * rng.Unit()),
-                                 0.25, previous});
+                notes.push_back({Instrument::Flute, t + Humanise(), len * 0.95, pitch,
+                                 velocity * (0.85 + 0.15 * rng.Unit()), 0.25, previous});
                 previous = pitch;
                 if (luteDoubles) {
                     // The lute follows the melody an octave lower, re-striking long notes.
                     const int strikes = std::max(1, s.eighths / 2);
                     for (int k = 0; k < strikes; ++k)
-                        notes.push_back({Instrument::Lute, t + k * len / strikes + Humanise(), len / strikes,
-                                         Pitch(s.degree, 0), velocity * (k == 0 ? 0.8 : 0.55), -0.35, 0});
+                        notes.push_back({Instrument::Lute, t + k * len / strikes + Humanise(),
+                                         len / strikes, Pitch(s.degree, 0),
+                                         velocity * (k == 0 ? 0.8 : 0.55), -0.35, 0});
                 }
             } else {
                 previous = 0;
@@ -230,22 +223,19 @@ struct Composer
     }
 
     // A one-bar lute figure repeated under the melody.
-    void Ostinato(double start, int bars, const std::vector<int>& figure)
-    {
+    void Ostinato(double start, int bars, const std::vector<int>& figure) {
         for (int b = 0; b < bars; ++b)
             for (int i = 0; i < barEighths; ++i) {
                 const int degree = figure[size_t(i) % figure.size()];
-                if (degree == kRest)
-                    continue;
-                notes.push_back({Instrument::Lute, start + b * bar + i * eighth + Humanise(), eighth,
-                                 Pitch(degree, 0), (i == 0 ? 0.75 : 0.55) + 0.1 * rng.Unit(), -0.4, 0});
+                if (degree == kRest) continue;
+                notes.push_back({Instrument::Lute, start + b * bar + i * eighth + Humanise(),
+                                 eighth, Pitch(degree, 0),
+                                 (i == 0 ? 0.75 : 0.55) + 0.1 * rng.Unit(), -0.4, 0});
             }
     }
 
-    void Drums(double start, int bars, double level)
-    {
-        if (mood.drums <= 0)
-            return;
+    void Drums(double start, int bars, double level) {
+        if (mood.drums <= 0) return;
         const std::string pattern = mood.rhythm;
         for (int b = 0; b < bars; ++b) {
             const bool fill = (b % 4 == 3) && !mood.sparseDrums && level > 0.6;
@@ -254,17 +244,18 @@ struct Composer
                 char c = pattern[size_t(i)];
                 if (mood.sparseDrums && i > 0)
                     c = (mood.drums > 0.4 && b % 2 == 1 && c == 'T') ? 'T' : '.';
-                if (fill && i >= barEighths / 2 && c == '.')
-                    c = 'T';
+                if (fill && i >= barEighths / 2 && c == '.') c = 'T';
                 const double v = mood.drums * level * (0.8 + 0.2 * rng.Unit());
                 if (c == 'D') {
                     notes.push_back({Instrument::Dum, t, 0.3, 0, v, 0.0, 0});
-                    notes.push_back({Instrument::Bass, t, bar * 0.5, Pitch(b % 8 == 7 ? 4 : 0, -1), v * 0.5, 0.1, 0});
+                    notes.push_back({Instrument::Bass, t, bar * 0.5, Pitch(b % 8 == 7 ? 4 : 0, -1),
+                                     v * 0.5, 0.1, 0});
                 } else if (c == 'T') {
                     notes.push_back({Instrument::Tek, t, 0.1, 0, v * (i % 2 ? 0.6 : 0.8), 0.15, 0});
                 }
-                if (fill && i % 2 == 1)   // a quiet ghost stroke between
-                    notes.push_back({Instrument::Tek, t + eighth * 0.5, 0.05, 0, v * 0.35, 0.15, 0});
+                if (fill && i % 2 == 1) // a quiet ghost stroke between
+                    notes.push_back(
+                        {Instrument::Tek, t + eighth * 0.5, 0.05, 0, v * 0.35, 0.15, 0});
             }
             if (mood.cymbals && b % 2 == 0)
                 notes.push_back({Instrument::Zill, start + b * bar, 0.5, 0, 0.5 * level, 0.5, 0});
@@ -272,27 +263,25 @@ struct Composer
     }
 
     // The opening: the flute improvises over the drone alone, freely timed.
-    double Taqsim(double start, double seconds)
-    {
+    double Taqsim(double start, double seconds) {
         double t = start + 0.8;
         int degree = rng.Chance(0.5) ? 4 : 0;
         double previous = 0;
         while (t < start + seconds - 1.5) {
             const double len = (0.5 + rng.Unit() * 1.4) * (1.2 - mood.density * 0.6);
             const double pitch = Pitch(degree, 1);
-            notes.push_back({Instrument::Flute, t, len, pitch, 0.55 + 0.2 * rng.Unit(), 0.2, previous});
+            notes.push_back(
+                {Instrument::Flute, t, len, pitch, 0.55 + 0.2 * rng.Unit(), 0.2, previous});
             previous = pitch;
             t += len + (rng.Chance(0.3) ? 0.3 + rng.Unit() * 0.6 : 0.05);
-            if (rng.Chance(0.3))
-                previous = 0;
+            if (rng.Chance(0.3)) previous = 0;
             degree = std::clamp(degree + (rng.Chance(0.5) ? 1 : -1) * (1 + rng.Below(2)), -1, 6);
         }
         notes.push_back({Instrument::Flute, t, 1.4, Pitch(0, 1), 0.6, 0.2, previous});
         return start + seconds;
     }
 
-    void Compose()
-    {
+    void Compose() {
         const double introSeconds = std::min(10.0, recipe.seconds * 0.14);
         const double outroSeconds = 6.0;
         double t = Taqsim(0.0, introSeconds);
@@ -314,7 +303,8 @@ struct Composer
 
         std::vector<int> figure;
         for (int i = 0; i < barEighths; ++i)
-            figure.push_back(i == 0 ? 0 : (i % 3 == 1 ? 1 : (i % 3 == 2 ? kRest : (rng.Chance(0.5) ? -1 : 2))));
+            figure.push_back(
+                i == 0 ? 0 : (i % 3 == 1 ? 1 : (i % 3 == 2 ? kRest : (rng.Chance(0.5) ? -1 : 2))));
 
         int bars = 0;
         int section = 0;
@@ -327,8 +317,7 @@ struct Composer
                 // keeps its figure (where the mood has one) or rests every other phrase.
                 const bool luteDoubles = !mood.ostinato && (section == 0 || p % 2 == 0);
                 PlayPhrase(phrases[p], at, luteDoubles, 0.7 + 0.1 * level);
-                if (mood.ostinato)
-                    Ostinato(at, phraseBars, figure);
+                if (mood.ostinato) Ostinato(at, phraseBars, figure);
                 Drums(at, phraseBars, level);
                 bars += phraseBars;
             }
@@ -341,15 +330,13 @@ struct Composer
         notes.push_back({Instrument::Lute, t, 3.0, Pitch(0, 0), 0.7, -0.35, 0});
         notes.push_back({Instrument::Lute, t + 0.04, 3.0, Pitch(4, 0), 0.5, -0.35, 0});
         notes.push_back({Instrument::Flute, t, 3.5, Pitch(0, 1), 0.65, 0.25, 0});
-        if (mood.cymbals)
-            notes.push_back({Instrument::Zill, t, 0.5, 0, 0.6, 0.5, 0});
+        if (mood.cymbals) notes.push_back({Instrument::Zill, t, 0.5, 0, 0.6, 0.5, 0});
     }
 };
 
 // ---- sound -------------------------------------------------------------------------------------------
 
-struct Stereo
-{
+struct Stereo {
     std::vector<float> left, right;
     explicit Stereo(size_t frames) : left(frames, 0.0f), right(frames, 0.0f) {}
     size_t Frames() const { return left.size(); }
@@ -357,27 +344,24 @@ struct Stereo
 };
 
 // Constant-power gains for a position from -1 (left) to 1 (right).
-struct Pan
-{
+struct Pan {
     float left, right;
-    explicit Pan(double pan) : left(float(std::cos((pan + 1.0) * kPi / 4.0))), right(float(std::sin((pan + 1.0) * kPi / 4.0))) {}
+    explicit Pan(double pan)
+        : left(float(std::cos((pan + 1.0) * kPi / 4.0))),
+          right(float(std::sin((pan + 1.0) * kPi / 4.0))) {}
 };
 
-void Stereo::Add(size_t i, double v, const Pan& pan)
-{
-    if (i >= left.size())
-        return;
+void Stereo::Add(size_t i, double v, const Pan& pan) {
+    if (i >= left.size()) return;
     left[i] += float(v) * pan.left;
     right[i] += float(v) * pan.right;
 }
 
 // One cycle of a waveform with the given harmonic levels, read with linear interpolation.
-struct Table
-{
+struct Table {
     static constexpr int kSize = 2048;
     std::array<float, kSize + 1> data{};
-    explicit Table(const std::vector<double>& harmonics)
-    {
+    explicit Table(const std::vector<double>& harmonics) {
         for (int i = 0; i <= kSize; ++i) {
             double s = 0;
             for (size_t h = 0; h < harmonics.size(); ++h)
@@ -385,7 +369,7 @@ struct Table
             data[size_t(i)] = float(s);
         }
     }
-    float At(double phase) const   // phase in cycles, 0..1
+    float At(double phase) const // phase in cycles, 0..1
     {
         const double x = phase * kSize;
         const int i = int(x);
@@ -395,12 +379,11 @@ struct Table
 };
 
 // A plucked string: a noise burst circulating in a tuned, damped delay line.
-void Pluck(Stereo& out, const Note& n, double brightness, Rng& rng, double ring)
-{
+void Pluck(Stereo& out, const Note& n, double brightness, Rng& rng, double ring) {
     const double f = Hz(n.pitch);
     const double period = kRate / f;
     const int delay = std::max(2, int(period - 0.5));
-    const double frac = period - delay - 0.5;   // the rest is taken up by an all-pass
+    const double frac = period - delay - 0.5; // the rest is taken up by an all-pass
     const double c = (1.0 - frac) / (1.0 + frac);
     std::vector<double> line(size_t(delay), 0.0);
     // Excite with noise smoothed by brightness: dull plucks lose their upper partials at once.
@@ -429,18 +412,15 @@ void Pluck(Stereo& out, const Note& n, double brightness, Rng& rng, double ring)
         line[pos] = ap * loss;
         pos = pos + 1 == line.size() ? 0 : pos + 1;
         double env = 1.0;
-        if (i > release)
-            env = std::max(0.0, 1.0 - double(i - release) / (0.05 * kRate));
-        if (env <= 0.0)
-            break;
+        if (i > release) env = std::max(0.0, 1.0 - double(i - release) / (0.05 * kRate));
+        if (env <= 0.0) break;
         out.Add(start + i, x * n.velocity * env, pan);
     }
 }
 
 // A reed flute: a few harmonics, breath, a vibrato that grows as the note is held, and a slide
 // from the previous note.
-void Blow(Stereo& out, const Note& n, const Table& tone, double brightness, Rng& rng)
-{
+void Blow(Stereo& out, const Note& n, const Table& tone, double brightness, Rng& rng) {
     const size_t start = size_t(std::max(0.0, n.start) * kRate);
     const size_t held = size_t(n.length * kRate);
     const size_t release = size_t(0.12 * kRate);
@@ -452,12 +432,12 @@ void Blow(Stereo& out, const Note& n, const Table& tone, double brightness, Rng&
         const double t = double(i) / kRate;
         const double slide = std::min(1.0, t / 0.06);
         double f = from + (target - from) * (slide * slide * (3.0 - 2.0 * slide));
-        f *= 1.0 + 0.005 * std::min(1.0, std::max(0.0, t - 0.25) / 0.5) * std::sin(2.0 * kPi * 5.2 * t);
+        f *= 1.0 +
+             0.005 * std::min(1.0, std::max(0.0, t - 0.25) / 0.5) * std::sin(2.0 * kPi * 5.2 * t);
         phase += f / kRate;
         phase -= std::floor(phase);
         double env = std::min(1.0, t / 0.05);
-        if (i > held)
-            env *= 1.0 - double(i - held) / double(release);
+        if (i > held) env *= 1.0 - double(i - held) / double(release);
         // Breath: noise, high-passed by removing its slow part.
         const double noise = rng.Signed();
         breathLow += 0.2 * (noise - breathLow);
@@ -468,8 +448,7 @@ void Blow(Stereo& out, const Note& n, const Table& tone, double brightness, Rng&
 }
 
 // The frame drum: a deep stroke with a falling pitch, or a dry rim stroke.
-void Strike(Stereo& out, const Note& n, Rng& rng)
-{
+void Strike(Stereo& out, const Note& n, Rng& rng) {
     const size_t start = size_t(std::max(0.0, n.start) * kRate);
     const Pan pan(n.pan);
     if (n.instrument == Instrument::Dum) {
@@ -477,7 +456,8 @@ void Strike(Stereo& out, const Note& n, Rng& rng)
         for (size_t i = 0; i < size_t(0.6 * kRate) && start + i < out.Frames(); ++i) {
             const double t = double(i) / kRate;
             phase += (70.0 + 60.0 * std::exp(-t / 0.03)) / kRate;
-            const double v = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.18) + 0.3 * rng.Signed() * std::exp(-t / 0.004);
+            const double v = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.18) +
+                             0.3 * rng.Signed() * std::exp(-t / 0.004);
             out.Add(start + i, v * n.velocity * 0.9, pan);
         }
     } else if (n.instrument == Instrument::Tek) {
@@ -492,16 +472,18 @@ void Strike(Stereo& out, const Note& n, Rng& rng)
             const double nl = low + a2 * band + a3 * v3;
             band = 2.0 * nb - band;
             low = 2.0 * nl - low;
-            const double v = nb * 2.0 * std::exp(-t / 0.025) + 0.4 * std::sin(2.0 * kPi * 410.0 * t) * std::exp(-t / 0.02);
+            const double v = nb * 2.0 * std::exp(-t / 0.025) +
+                             0.4 * std::sin(2.0 * kPi * 410.0 * t) * std::exp(-t / 0.02);
             out.Add(start + i, v * n.velocity * 0.6, pan);
         }
-    } else {   // finger cymbals: a bright inharmonic ring
+    } else { // finger cymbals: a bright inharmonic ring
         static const double ratios[] = {1.0, 1.51, 2.37, 3.11};
         for (size_t i = 0; i < size_t(1.5 * kRate) && start + i < out.Frames(); ++i) {
             const double t = double(i) / kRate;
             double v = 0;
             for (int p = 0; p < 4; ++p)
-                v += std::sin(2.0 * kPi * 2630.0 * ratios[p] * t) * std::exp(-t * (2.0 + p) / 0.9) / (1 + p);
+                v += std::sin(2.0 * kPi * 2630.0 * ratios[p] * t) * std::exp(-t * (2.0 + p) / 0.9) /
+                     (1 + p);
             out.Add(start + i, v * n.velocity * 0.12, pan);
         }
     }
@@ -509,8 +491,7 @@ void Strike(Stereo& out, const Note& n, Rng& rng)
 
 // The drone: home note and fifth below the melody, each from two slightly detuned voices that beat
 // slowly, swelling and fading with the piece.
-void Drone(Stereo& out, const Recipe& r, const Mood& m, const Table& reed)
-{
+void Drone(Stereo& out, const Recipe& r, const Mood& m, const Table& reed) {
     const double level = 0.11 * m.droneLevel;
     const double pitches[] = {double(r.tonic - 12), double(r.tonic - 5)};
     const double levels[] = {1.0, 0.55};
@@ -523,18 +504,17 @@ void Drone(Stereo& out, const Recipe& r, const Mood& m, const Table& reed)
             increments[v][d] = (Hz(pitches[v]) + (d ? m.detune : -m.detune) * 0.5) / kRate;
     double swell = 1.0;
     for (size_t i = 0; i < out.Frames(); ++i) {
-        if (i % 256 == 0)   // the swell is slow: a step every few milliseconds is smooth enough
+        if (i % 256 == 0) // the swell is slow: a step every few milliseconds is smooth enough
             swell = 0.75 + 0.25 * std::sin(2.0 * kPi * (double(i) / kRate) / 11.0);
         for (int v = 0; v < 2; ++v) {
             double s = 0;
             for (int d = 0; d < 2; ++d) {
                 double& phase = phases[v][d];
                 phase += increments[v][d];
-                if (phase >= 1.0)
-                    phase -= 1.0;
+                if (phase >= 1.0) phase -= 1.0;
                 s += reed.At(phase);
             }
-            smooth[v] += 0.25 * (s - smooth[v]);   // takes the edge off the reed
+            smooth[v] += 0.25 * (s - smooth[v]); // takes the edge off the reed
             out.Add(i, smooth[v] * levels[v] * level * swell, pans[v]);
         }
     }
@@ -542,15 +522,12 @@ void Drone(Stereo& out, const Recipe& r, const Mood& m, const Table& reed)
 
 // A small room: parallel damped combs and series all-passes per channel, slightly different on
 // each side so the sound opens out.
-void Reverb(Stereo& out, double wet)
-{
-    struct Comb
-    {
+void Reverb(Stereo& out, double wet) {
+    struct Comb {
         std::vector<float> line;
         size_t pos = 0;
         float store = 0;
-        float Run(float in)
-        {
+        float Run(float in) {
             const float y = line[pos];
             store = y * 0.7f + store * 0.3f;
             line[pos] = in + store * 0.8f;
@@ -558,12 +535,10 @@ void Reverb(Stereo& out, double wet)
             return y;
         }
     };
-    struct AllPass
-    {
+    struct AllPass {
         std::vector<float> line;
         size_t pos = 0;
-        float Run(float in)
-        {
+        float Run(float in) {
             const float b = line[pos];
             line[pos] = in + b * 0.5f;
             pos = pos + 1 == line.size() ? 0 : pos + 1;
@@ -583,17 +558,14 @@ void Reverb(Stereo& out, double wet)
         for (float& s : ch) {
             const float in = s * 0.015f;
             float r = 0;
-            for (Comb& c : combs)
-                r += c.Run(in);
-            for (AllPass& p : passes)
-                r = p.Run(r);
+            for (Comb& c : combs) r += c.Run(in);
+            for (AllPass& p : passes) r = p.Run(r);
             s += float(wet) * r;
         }
     }
 }
 
-std::vector<int16_t> Render(const Recipe& r, const Mood& m, const std::vector<Note>& notes)
-{
+std::vector<int16_t> Render(const Recipe& r, const Mood& m, const std::vector<Note>& notes) {
     Stereo out(size_t(r.seconds * kRate));
     Rng rng(r.seed ^ 0x5eed5eedu);
     const Table reed({1.0, 0.5, 0.33, 0.25, 0.2, 0.16, 0.12, 0.1});
@@ -601,10 +573,10 @@ std::vector<int16_t> Render(const Recipe& r, const Mood& m, const std::vector<No
     Drone(out, r, m, reed);
     for (const Note& n : notes) {
         switch (n.instrument) {
-        case Instrument::Lute: Pluck(out, n, m.brightness, rng, 1.2); break;
-        case Instrument::Bass: Pluck(out, n, m.brightness * 0.4, rng, 1.8); break;
-        case Instrument::Flute: Blow(out, n, flute, m.brightness, rng); break;
-        default: Strike(out, n, rng); break;
+            case Instrument::Lute: Pluck(out, n, m.brightness, rng, 1.2); break;
+            case Instrument::Bass: Pluck(out, n, m.brightness * 0.4, rng, 1.8); break;
+            case Instrument::Flute: Blow(out, n, flute, m.brightness, rng); break;
+            default: Strike(out, n, rng); break;
         }
     }
     Reverb(out, 0.9);
@@ -614,10 +586,8 @@ std::vector<int16_t> Render(const Recipe& r, const Mood& m, const std::vector<No
     const size_t fadeIn = size_t(0.3 * kRate), fadeOut = size_t(4.0 * kRate);
     for (size_t i = 0; i < frames; ++i) {
         double g = 1.0;
-        if (i < fadeIn)
-            g = double(i) / fadeIn;
-        if (frames - i < fadeOut)
-            g = std::min(g, double(frames - i) / fadeOut);
+        if (i < fadeIn) g = double(i) / fadeIn;
+        if (frames - i < fadeOut) g = std::min(g, double(frames - i) / fadeOut);
         out.left[i] *= float(g);
         out.right[i] *= float(g);
     }
@@ -628,13 +598,13 @@ std::vector<int16_t> Render(const Recipe& r, const Mood& m, const std::vector<No
     std::vector<int16_t> pcm(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
         pcm[2 * i] = int16_t(std::lround(std::clamp(out.left[i] * scale, -1.0f, 1.0f) * 32767.0f));
-        pcm[2 * i + 1] = int16_t(std::lround(std::clamp(out.right[i] * scale, -1.0f, 1.0f) * 32767.0f));
+        pcm[2 * i + 1] =
+            int16_t(std::lround(std::clamp(out.right[i] * scale, -1.0f, 1.0f) * 32767.0f));
     }
     return pcm;
 }
 
-bool ReadRecipes(const fs::path& path, std::vector<Recipe>& out)
-{
+bool ReadRecipes(const fs::path& path, std::vector<Recipe>& out) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "gen_music: cannot read %s\n", path.c_str());
@@ -648,9 +618,10 @@ bool ReadRecipes(const fs::path& path, std::vector<Recipe>& out)
             continue;
         std::istringstream fields(line);
         Recipe r;
-        if (!(fields >> r.track >> r.seed >> r.mode >> r.tonic >> r.tempo >> r.seconds >> r.mood) || r.track < 1 ||
-            r.track > 10 || !kModes.count(r.mode) || !kMoods.count(r.mood) || r.tonic < 36 || r.tonic > 84 ||
-            r.tempo < 30 || r.tempo > 200 || r.seconds < 20 || r.seconds > 180) {
+        if (!(fields >> r.track >> r.seed >> r.mode >> r.tonic >> r.tempo >> r.seconds >> r.mood) ||
+            r.track < 1 || r.track > 10 || !kModes.count(r.mode) || !kMoods.count(r.mood) ||
+            r.tonic < 36 || r.tonic > 84 || r.tempo < 30 || r.tempo > 200 || r.seconds < 20 ||
+            r.seconds > 180) {
             std::fprintf(stderr, "gen_music: %s:%d: bad track line\n", path.c_str(), lineNo);
             return false;
         }
@@ -659,8 +630,7 @@ bool ReadRecipes(const fs::path& path, std::vector<Recipe>& out)
     return true;
 }
 
-std::vector<uint8_t> MakeTrack(const Recipe& r)
-{
+std::vector<uint8_t> MakeTrack(const Recipe& r) {
     const Mood& mood = kMoods.at(r.mood);
     Composer composer(r, mood, kModes.at(r.mode));
     composer.Compose();
@@ -668,31 +638,26 @@ std::vector<uint8_t> MakeTrack(const Recipe& r)
     return EncodeOggVorbis(pcm.data(), pcm.size() / 2, 2, kRate, kQuality, kSerialBase + r.track);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: gen_music <data dir> <stage dir>\n");
         return 2;
     }
     std::vector<Recipe> recipes;
-    if (!ReadRecipes(fs::path(argv[1]) / "recipes" / "music" / "tracks.txt", recipes))
-        return 1;
+    if (!ReadRecipes(fs::path(argv[1]) / "recipes" / "music" / "tracks.txt", recipes)) return 1;
 
     std::vector<std::vector<uint8_t>> files(recipes.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i = next++; i < recipes.size(); i = next++)
-            files[i] = MakeTrack(recipes[i]);
+        for (size_t i = next++; i < recipes.size(); i = next++) files[i] = MakeTrack(recipes[i]);
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
-    for (std::thread& t : pool)
-        t.join();
+    for (std::thread& t : pool) t.join();
 
     const fs::path dir = fs::path(argv[2]) / "Sounds";
     std::error_code ec;
@@ -702,8 +667,7 @@ int main(int argc, char** argv)
         const fs::path path = dir / (std::to_string(recipes[i].track) + ".ogg");
         std::FILE* f = files[i].empty() ? nullptr : std::fopen(path.c_str(), "wb");
         const bool ok = f && std::fwrite(files[i].data(), 1, files[i].size(), f) == files[i].size();
-        if (f && std::fclose(f) != 0)
-            ++failures;
+        if (f && std::fclose(f) != 0) ++failures;
         if (!ok) {
             std::fprintf(stderr, "gen_music: cannot write %s\n", path.c_str());
             ++failures;

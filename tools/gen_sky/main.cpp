@@ -28,10 +28,10 @@ struct Colour {
     double r = 0, g = 0, b = 0, a = 1;
 };
 
-Colour Mix(const Colour& p, const Colour& q, double t)
-{
+Colour Mix(const Colour& p, const Colour& q, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
+            p.a + (q.a - p.a) * t};
 }
 
 struct Canvas {
@@ -41,14 +41,10 @@ struct Canvas {
     Colour& At(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
-uint8_t Byte(double v)
-{
-    return uint8_t(std::clamp(int(std::lround(v * 255.0)), 0, 255));
-}
+uint8_t Byte(double v) { return uint8_t(std::clamp(int(std::lround(v * 255.0)), 0, 255)); }
 
 // Integer hash of a lattice point and a seed, to 0..1.
-double Hash(int x, int y, uint32_t seed)
-{
+double Hash(int x, int y, uint32_t seed) {
     uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
@@ -57,19 +53,20 @@ double Hash(int x, int y, uint32_t seed)
 }
 
 // Smooth value noise whose lattice repeats every `period` cells in x (so a band closes around).
-double Noise(double x, double y, int period, uint32_t seed)
-{
+double Noise(double x, double y, int period, uint32_t seed) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const double fx = x - x0, fy = y - y0;
     const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    auto lattice = [&](int ix, int iy) { return Hash(((ix % period) + period) % period, iy, seed); };
-    const double a = lattice(x0, y0), b = lattice(x0 + 1, y0), c = lattice(x0, y0 + 1), d = lattice(x0 + 1, y0 + 1);
+    auto lattice = [&](int ix, int iy) {
+        return Hash(((ix % period) + period) % period, iy, seed);
+    };
+    const double a = lattice(x0, y0), b = lattice(x0 + 1, y0), c = lattice(x0, y0 + 1),
+                 d = lattice(x0 + 1, y0 + 1);
     return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
 }
 
 // Octaves over a picture of width w: u in 0..1 around, v in picture units of the same scale.
-double Fractal(double u, double v, int baseCells, int octaves, uint32_t seed)
-{
+double Fractal(double u, double v, int baseCells, int octaves, uint32_t seed) {
     double sum = 0, weight = 0, amp = 1;
     int cells = baseCells;
     for (int o = 0; o < octaves; ++o) {
@@ -85,30 +82,32 @@ double Fractal(double u, double v, int baseCells, int octaves, uint32_t seed)
 
 struct SkyRecipe {
     Colour horizon, zenith;
-    double hazeHeight;      // fraction of the band (from the bottom) the horizon colour reaches
-    double cloudCover;      // 0: none; larger: more
+    double hazeHeight;          // fraction of the band (from the bottom) the horizon colour reaches
+    double cloudCover;          // 0: none; larger: more
     double cloudLow, cloudHigh; // band fractions where clouds live
     Colour cloud;
     uint32_t seed;
 };
 
-Canvas SkyBand(const SkyRecipe& r)
-{
+Canvas SkyBand(const SkyRecipe& r) {
     constexpr int W = 512, H = 256;
     Canvas c(W, H);
     for (int y = 0; y < H; ++y) {
         const double up = 1.0 - (y + 0.5) / H; // 0 at the picture's bottom (the horizon end)
         // The band reaches 50 units below the camera and 150 above it: the horizon is at a quarter.
         const double above = std::max(0.0, (up - 0.25) / 0.75);
-        const Colour base = Mix(r.horizon, r.zenith, std::pow(std::clamp(above / r.hazeHeight, 0.0, 1.0), 0.6));
+        const Colour base =
+            Mix(r.horizon, r.zenith, std::pow(std::clamp(above / r.hazeHeight, 0.0, 1.0), 0.6));
         for (int x = 0; x < W; ++x) {
             const double u = double(x) / W;
             Colour p = base;
             if (r.cloudCover > 0 && up > r.cloudLow && up < r.cloudHigh) {
-                const double fade = std::sin((up - r.cloudLow) / (r.cloudHigh - r.cloudLow) * 3.14159265358979);
+                const double fade =
+                    std::sin((up - r.cloudLow) / (r.cloudHigh - r.cloudLow) * 3.14159265358979);
                 // Clouds stretch along the horizon: fewer cells across v than around u.
                 const double n = Fractal(u, up * 0.35, 8, 5, r.seed);
-                const double density = std::clamp((n - (1.0 - r.cloudCover)) * 3.0, 0.0, 1.0) * fade;
+                const double density =
+                    std::clamp((n - (1.0 - r.cloudCover)) * 3.0, 0.0, 1.0) * fade;
                 const double shade = 0.85 + 0.15 * Fractal(u, up * 0.35 + 0.03, 16, 3, r.seed + 7);
                 Colour cloud = r.cloud;
                 cloud.r *= shade;
@@ -125,24 +124,23 @@ Canvas SkyBand(const SkyRecipe& r)
 // ---- horizon silhouettes ---------------------------------------------------------------------------
 
 struct RidgeRecipe {
-    double baseHeight;     // band fraction of the lowest ridge
-    double amplitude;      // its rise
-    int cells;             // features around the band
-    double sharpness;      // 0 rounded dunes, 1 jagged rock
+    double baseHeight; // band fraction of the lowest ridge
+    double amplitude;  // its rise
+    int cells;         // features around the band
+    double sharpness;  // 0 rounded dunes, 1 jagged rock
     Colour nearColour, farColour, snow;
-    double snowLine;       // band fraction above which peaks whiten (above 1: none)
+    double snowLine; // band fraction above which peaks whiten (above 1: none)
     uint32_t seed;
 };
 
-Canvas Horizon(const RidgeRecipe& far, const RidgeRecipe& near)
-{
+Canvas Horizon(const RidgeRecipe& far, const RidgeRecipe& near) {
     constexpr int W = 1024, H = 256;
     Canvas c(W, H);
-    for (auto& p : c.px)
-        p = {0, 0, 0, 0};
+    for (auto& p : c.px) p = {0, 0, 0, 0};
     auto ridge = [](const RidgeRecipe& r, double u) {
         const double smooth = Fractal(u, 0.5, r.cells, 4, r.seed);
-        const double rough = 1.0 - std::abs(2.0 * Fractal(u, 1.5, r.cells * 2, 4, r.seed + 3) - 1.0);
+        const double rough =
+            1.0 - std::abs(2.0 * Fractal(u, 1.5, r.cells * 2, 4, r.seed + 3) - 1.0);
         return r.baseHeight + r.amplitude * ((1 - r.sharpness) * smooth + r.sharpness * rough);
     };
     for (int x = 0; x < W; ++x) {
@@ -166,8 +164,7 @@ Canvas Horizon(const RidgeRecipe& far, const RidgeRecipe& near)
             }
             // Soften the outline by a pixel so the alpha test cuts it cleanly.
             const double edge = std::max(farTop, nearTop) - up;
-            if (edge >= 0 && edge < 1.0 / H)
-                p.a = 0.5 + 0.5 * edge * H;
+            if (edge >= 0 && edge < 1.0 / H) p.a = 0.5 + 0.5 * edge * H;
             c.At(x, y) = p;
         }
     }
@@ -176,15 +173,17 @@ Canvas Horizon(const RidgeRecipe& far, const RidgeRecipe& near)
 
 // ---- sprites -----------------------------------------------------------------------------------------
 
-Canvas Leaf()
-{
+Canvas Leaf() {
     constexpr int S = 64;
     Canvas c(S, S);
     // Five leaves around the middle, each an ellipse along its own direction with a darker vein.
     struct Blade {
         double angle, length, width;
     };
-    const Blade blades[] = {{0.3, 0.46, 0.16}, {1.55, 0.42, 0.15}, {2.7, 0.44, 0.17}, {3.9, 0.40, 0.14},
+    const Blade blades[] = {{0.3, 0.46, 0.16},
+                            {1.55, 0.42, 0.15},
+                            {2.7, 0.44, 0.17},
+                            {3.9, 0.40, 0.14},
                             {5.1, 0.45, 0.16}};
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
@@ -194,8 +193,7 @@ Canvas Leaf()
                 const double ca = std::cos(b.angle), sa = std::sin(b.angle);
                 const double along = px * ca + py * sa, across = -px * sa + py * ca;
                 const double t = along / b.length;
-                if (t < 0 || t > 1)
-                    continue;
+                if (t < 0 || t > 1) continue;
                 const double half = b.width * 0.5 * std::sin(t * 3.14159265358979);
                 if (std::abs(across) <= half) {
                     const double inside = 1.0 - std::abs(across) / std::max(half, 1e-6);
@@ -210,8 +208,7 @@ Canvas Leaf()
     return c;
 }
 
-Canvas Glow()
-{
+Canvas Glow() {
     constexpr int S = 64;
     Canvas c(S, S);
     for (int y = 0; y < S; ++y) {
@@ -221,7 +218,7 @@ Canvas Glow()
             const double across = std::exp(-std::pow((u - 0.5) / 0.2, 2.0));
             // Streaks along the beam repeat every texture height, so a scrolled beam stays seamless.
             const double streak = 0.7 + 0.3 * Noise(v * 8, u * 4, 8, 4242) *
-                                             (0.6 + 0.4 * std::sin(v * 2 * 3.14159265358979 * 3));
+                                            (0.6 + 0.4 * std::sin(v * 2 * 3.14159265358979 * 3));
             const double level = std::clamp(across * streak, 0.0, 1.0);
             c.At(x, y) = {level, level, level, level};
         }
@@ -231,8 +228,7 @@ Canvas Glow()
 
 // ---- writing -------------------------------------------------------------------------------------------
 
-std::vector<uint8_t> Surface(const Canvas& c)
-{
+std::vector<uint8_t> Surface(const Canvas& c) {
     std::vector<uint8_t> s(size_t(c.w) * size_t(c.h) * 4);
     for (size_t i = 0; i < c.px.size(); ++i) {
         const Colour& p = c.px[i];
@@ -244,8 +240,7 @@ std::vector<uint8_t> Surface(const Canvas& c)
     return s;
 }
 
-bool WriteFile(const fs::path& stage, const std::string& name, const std::vector<uint8_t>& bytes)
-{
+bool WriteFile(const fs::path& stage, const std::string& name, const std::vector<uint8_t>& bytes) {
     const fs::path path = stage / name;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -254,17 +249,16 @@ bool WriteFile(const fs::path& stage, const std::string& name, const std::vector
     return bool(out);
 }
 
-bool SaveBmp(const fs::path& stage, const std::string& name, const Canvas& c, bool alpha)
-{
+bool SaveBmp(const fs::path& stage, const std::string& name, const Canvas& c, bool alpha) {
     const std::vector<uint8_t> s = Surface(c);
     bool ok = WriteFile(stage, name, EncodeBmp(s.data(), c.w * 4, c.w, c.h));
     if (alpha)
-        ok &= WriteFile(stage, ChannelFileName(name, 'A'), EncodeBmpAlpha(s.data(), c.w * 4, c.w, c.h));
+        ok &= WriteFile(stage, ChannelFileName(name, 'A'),
+                        EncodeBmpAlpha(s.data(), c.w * 4, c.w, c.h));
     return ok;
 }
 
-bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c)
-{
+bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c) {
     std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
     for (size_t i = 0; i < c.px.size(); ++i) {
         const Colour& p = c.px[i];
@@ -278,24 +272,26 @@ bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: gen_sky <data dir> <stage dir>\n");
         return 2;
     }
     const fs::path stage = argv[2];
-    const SkyRecipe desertSky{{0.93, 0.84, 0.68}, {0.36, 0.55, 0.80}, 0.55, 0.38, 0.45, 0.80,
-                              {0.98, 0.95, 0.90}, 11};
-    const SkyRecipe clearSky{{0.80, 0.86, 0.92}, {0.22, 0.45, 0.80}, 0.45, 0.40, 0.35, 0.95,
-                             {1.0, 1.0, 1.0}, 23};
-    const SkyRecipe coolSky{{0.74, 0.78, 0.80}, {0.30, 0.40, 0.58}, 0.50, 0.60, 0.30, 0.98,
-                            {0.88, 0.90, 0.93}, 37};
-    const RidgeRecipe duneFar{0.27, 0.07, 6, 0.1, {0.72, 0.60, 0.45}, {0.78, 0.70, 0.60}, {1, 1, 1}, 2.0, 101};
-    const RidgeRecipe duneNear{0.24, 0.06, 10, 0.35, {0.55, 0.42, 0.30}, {0.6, 0.5, 0.4}, {1, 1, 1}, 2.0, 202};
-    const RidgeRecipe peaksFar{0.28, 0.24, 7, 0.75, {0.48, 0.52, 0.60}, {0.62, 0.67, 0.75}, {0.95, 0.96, 1.0},
-                               0.38, 303};
-    const RidgeRecipe peaksNear{0.24, 0.08, 12, 0.6, {0.33, 0.34, 0.36}, {0.4, 0.4, 0.42}, {1, 1, 1}, 2.0, 404};
+    const SkyRecipe desertSky{
+        {0.93, 0.84, 0.68}, {0.36, 0.55, 0.80}, 0.55, 0.38, 0.45, 0.80, {0.98, 0.95, 0.90}, 11};
+    const SkyRecipe clearSky{
+        {0.80, 0.86, 0.92}, {0.22, 0.45, 0.80}, 0.45, 0.40, 0.35, 0.95, {1.0, 1.0, 1.0}, 23};
+    const SkyRecipe coolSky{
+        {0.74, 0.78, 0.80}, {0.30, 0.40, 0.58}, 0.50, 0.60, 0.30, 0.98, {0.88, 0.90, 0.93}, 37};
+    const RidgeRecipe duneFar{0.27,      0.07, 6,  0.1, {0.72, 0.60, 0.45}, {0.78, 0.70, 0.60},
+                              {1, 1, 1}, 2.0,  101};
+    const RidgeRecipe duneNear{0.24,      0.06, 10, 0.35, {0.55, 0.42, 0.30}, {0.6, 0.5, 0.4},
+                               {1, 1, 1}, 2.0,  202};
+    const RidgeRecipe peaksFar{
+        0.28, 0.24, 7, 0.75, {0.48, 0.52, 0.60}, {0.62, 0.67, 0.75}, {0.95, 0.96, 1.0}, 0.38, 303};
+    const RidgeRecipe peaksNear{0.24,      0.08, 12, 0.6, {0.33, 0.34, 0.36}, {0.4, 0.4, 0.42},
+                                {1, 1, 1}, 2.0,  404};
     bool ok = true;
     ok &= SaveBmp(stage, "Clouds/ds.BMP", SkyBand(desertSky), false);
     ok &= SaveBmp(stage, "Clouds/s.BMP", SkyBand(clearSky), false);
@@ -305,7 +301,8 @@ int main(int argc, char** argv)
     ok &= SaveBmp(stage, "Tex/Leaf.BMP", Leaf(), true);
     ok &= SaveBmp(stage, "Tex/Glow.BMP", Glow(), true);
     if (!ok) {
-        std::fprintf(stderr, "gen_sky: could not write every picture into %s\n", stage.string().c_str());
+        std::fprintf(stderr, "gen_sky: could not write every picture into %s\n",
+                     stage.string().c_str());
         return 1;
     }
     return 0;

@@ -15,48 +15,38 @@
 
 namespace {
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string r(s);
     for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return r;
 }
 
-bool ParseInt(const std::string& text, int& out)
-{
-    if (text.empty())
-        return false;
+bool ParseInt(const std::string& text, int& out) {
+    if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < -1000000000L || v > 1000000000L)
-        return false;
+    if (errno != 0 || *end != '\0' || v < -1000000000L || v > 1000000000L) return false;
     out = int(v);
     return true;
 }
 
-bool ParseSeconds(const std::string& text, double& out)
-{
-    if (text.empty())
-        return false;
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(v > 0.0) || v > 3600.0)
-        return false;
+    if (errno != 0 || *end != '\0' || !(v > 0.0) || v > 3600.0) return false;
     out = v;
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void ParseFrameworkSwitches(const std::vector<std::string>& args, FrameworkSwitches& s)
-{
+void ParseFrameworkSwitches(const std::vector<std::string>& args, FrameworkSwitches& s) {
     for (const std::string& arg : args) {
-        if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/'))
-            continue;
+        if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
         const std::string body = arg.substr(1);
         const size_t colon = body.find(':');
         const std::string name = Lower(body.substr(0, colon));
@@ -70,30 +60,23 @@ void ParseFrameworkSwitches(const std::vector<std::string>& args, FrameworkSwitc
         } else if (name == "noerrormsgboxes") {
             s.noErrorMsgBoxes = true;
         } else if (name == "width") {
-            if (ParseInt(value, n) && n > 0)
-                s.width = n;
+            if (ParseInt(value, n) && n > 0) s.width = n;
         } else if (name == "height") {
-            if (ParseInt(value, n) && n > 0)
-                s.height = n;
+            if (ParseInt(value, n) && n > 0) s.height = n;
         } else if (name == "adapter") {
-            if (ParseInt(value, n) && n >= 0)
-                s.adapter = n;
+            if (ParseInt(value, n) && n >= 0) s.adapter = n;
         } else if (name == "startx") {
-            if (ParseInt(value, n))
-                s.startX = n;
+            if (ParseInt(value, n)) s.startX = n;
         } else if (name == "starty") {
-            if (ParseInt(value, n))
-                s.startY = n;
+            if (ParseInt(value, n)) s.startY = n;
         } else if (name == "forcevsync") {
-            if (ParseInt(value, n))
-                s.forceVsync = n != 0 ? 1 : 0;
+            if (ParseInt(value, n)) s.forceVsync = n != 0 ? 1 : 0;
         } else if (name == "constantframetime") {
             s.constantFrameTime = true;
             double seconds = 0.0;
             s.constantFrameSeconds = hasValue && ParseSeconds(value, seconds) ? seconds : 0.0333;
         } else if (name == "quitafterframe") {
-            if (ParseInt(value, n) && n > 0)
-                s.quitAfterFrame = n;
+            if (ParseInt(value, n) && n > 0) s.quitAfterFrame = n;
         }
         // forcehal, forceref, forcepurehwvp, forcehwvp, forceswvp, nostats, automation and anything
         // unknown: accepted, nothing to do.
@@ -106,35 +89,33 @@ uint64_t GetPerformanceCounter() { return SDL_GetPerformanceCounter(); }
 uint64_t GetPerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
 
 namespace {
-double CountsToSeconds(uint64_t counts) { return double(counts) / double(GetPerformanceFrequency()); }
-}  // namespace
+double CountsToSeconds(uint64_t counts) {
+    return double(counts) / double(GetPerformanceFrequency());
+}
+} // namespace
 
-void FrameTimer::Reset()
-{
+void FrameTimer::Reset() {
     base_ = last_ = GetPerformanceCounter();
     stopAt_ = 0;
     stopped_ = false;
     started_ = true;
 }
 
-void FrameTimer::Start()
-{
+void FrameTimer::Start() {
     if (!started_) {
         Reset();
         return;
     }
     if (stopped_) {
         const uint64_t now = GetPerformanceCounter();
-        base_ += now - stopAt_;   // the stopped span does not count
+        base_ += now - stopAt_; // the stopped span does not count
         last_ = now;
         stopped_ = false;
     }
 }
 
-void FrameTimer::Stop()
-{
-    if (!started_)
-        Reset();
+void FrameTimer::Stop() {
+    if (!started_) Reset();
     if (!stopped_) {
         stopAt_ = GetPerformanceCounter();
         last_ = stopAt_;
@@ -142,26 +123,21 @@ void FrameTimer::Stop()
     }
 }
 
-void FrameTimer::Advance(double seconds)
-{
-    if (!started_)
-        Reset();
+void FrameTimer::Advance(double seconds) {
+    if (!started_) Reset();
     const auto counts = uint64_t(std::max(0.0, seconds) * double(GetPerformanceFrequency()));
     base_ = base_ > counts ? base_ - counts : 0;
 }
 
 double FrameTimer::GetAbsoluteTime() const { return CountsToSeconds(GetPerformanceCounter()); }
 
-double FrameTimer::GetTime() const
-{
-    if (!started_)
-        return 0.0;
+double FrameTimer::GetTime() const {
+    if (!started_) return 0.0;
     const uint64_t now = stopped_ ? stopAt_ : GetPerformanceCounter();
     return now > base_ ? CountsToSeconds(now - base_) : 0.0;
 }
 
-double FrameTimer::GetElapsedTime()
-{
+double FrameTimer::GetElapsedTime() {
     if (!started_) {
         Reset();
         return 0.0;
@@ -208,66 +184,57 @@ struct Framework {
     bool minimised = false;
     bool pendingResize = false;
     int clientX = 0, clientY = 0, clientW = 0, clientH = 0;
-    int lastWindowedW = 1024, lastWindowedH = 768;   // restored when leaving full screen
+    int lastWindowedW = 1024, lastWindowedH = 768; // restored when leaving full screen
 
     // A program that returns without FrameworkShutdown still releases the device while its GL
     // context exists; the game's callbacks are not run this late.
-    ~Framework()
-    {
+    ~Framework() {
         device.reset();
-        if (context)
-            SDL_GL_DeleteContext(context);
-        if (window)
-            SDL_DestroyWindow(window);
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
     }
 };
 
-Framework& F()
-{
+Framework& F() {
     static Framework f;
     return f;
 }
 
-const char* ErrorName(FrameworkError e)
-{
+const char* ErrorName(FrameworkError e) {
     switch (e) {
-    case FrameworkError::NoGraphics: return "no graphics system";
-    case FrameworkError::NoCompatibleDevice: return "no compatible graphics device";
-    case FrameworkError::NoCompatibleDeviceRemote: return "no compatible graphics device in a remote session";
-    case FrameworkError::MediaNotFound: return "required media not found";
-    case FrameworkError::NonZeroRefCount: return "device objects left at shutdown";
-    case FrameworkError::CreatingDevice: return "failed creating the device";
-    case FrameworkError::ResettingDevice: return "failed resetting the device";
-    case FrameworkError::CreatingDeviceObjects: return "failed creating device objects";
-    case FrameworkError::ResettingDeviceObjects: return "failed resetting device objects";
-    case FrameworkError::IncorrectVersion: return "incorrect graphics library version";
-    case FrameworkError::Other: return "failure";
+        case FrameworkError::NoGraphics: return "no graphics system";
+        case FrameworkError::NoCompatibleDevice: return "no compatible graphics device";
+        case FrameworkError::NoCompatibleDeviceRemote:
+            return "no compatible graphics device in a remote session";
+        case FrameworkError::MediaNotFound: return "required media not found";
+        case FrameworkError::NonZeroRefCount: return "device objects left at shutdown";
+        case FrameworkError::CreatingDevice: return "failed creating the device";
+        case FrameworkError::ResettingDevice: return "failed resetting the device";
+        case FrameworkError::CreatingDeviceObjects: return "failed creating device objects";
+        case FrameworkError::ResettingDeviceObjects: return "failed resetting device objects";
+        case FrameworkError::IncorrectVersion: return "incorrect graphics library version";
+        case FrameworkError::Other: return "failure";
     }
     return "failure";
 }
 
-void RecordClientRect()
-{
+void RecordClientRect() {
     Framework& f = F();
-    if (!f.window)
-        return;
+    if (!f.window) return;
     SDL_GetWindowPosition(f.window, &f.clientX, &f.clientY);
     SDL_GetWindowSize(f.window, &f.clientW, &f.clientH);
 }
 
-void UpdatePresentTarget()
-{
+void UpdatePresentTarget() {
     Framework& f = F();
-    if (!f.device || !f.window)
-        return;
+    if (!f.device || !f.window) return;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(f.window, &dw, &dh);
     SDL_Window* window = f.window;
     f.device->SetPresentTarget(dw, dh, [window] { SDL_GL_SwapWindow(window); });
 }
 
-BackBufferDesc CurrentDesc()
-{
+BackBufferDesc CurrentDesc() {
     Framework& f = F();
     BackBufferDesc d;
     if (f.device) {
@@ -278,19 +245,15 @@ BackBufferDesc CurrentDesc()
     return d;
 }
 
-void RunLost()
-{
+void RunLost() {
     Framework& f = F();
-    if (f.deviceObjectsReset && f.callbacks.deviceLost)
-        f.callbacks.deviceLost();
+    if (f.deviceObjectsReset && f.callbacks.deviceLost) f.callbacks.deviceLost();
     f.deviceObjectsReset = false;
 }
 
-bool RunReset()
-{
+bool RunReset() {
     Framework& f = F();
-    if (!f.device)
-        return false;
+    if (!f.device) return false;
     f.deviceObjectsReset = true;
     if (f.callbacks.deviceReset && !f.callbacks.deviceReset(*f.device, CurrentDesc())) {
         FrameworkReportError(FrameworkError::ResettingDeviceObjects);
@@ -299,20 +262,16 @@ bool RunReset()
     return true;
 }
 
-int ClampAdapter(int adapter)
-{
+int ClampAdapter(int adapter) {
     const int count = SDL_GetNumVideoDisplays();
-    if (adapter < 0 || adapter >= count)
-        return 0;
+    if (adapter < 0 || adapter >= count) return 0;
     return adapter;
 }
 
 // Puts the window into the settings' mode and size. Returns the back-buffer size to use.
-bool ApplyWindowMode(const DeviceSettings& s, int& bbW, int& bbH)
-{
+bool ApplyWindowMode(const DeviceSettings& s, int& bbW, int& bbH) {
     Framework& f = F();
-    if (!f.window)
-        return false;
+    if (!f.window) return false;
     if (s.windowed) {
         SDL_SetWindowFullscreen(f.window, 0);
         SDL_SetWindowSize(f.window, s.width, s.height);
@@ -340,11 +299,9 @@ bool ApplyWindowMode(const DeviceSettings& s, int& bbW, int& bbH)
     return true;
 }
 
-bool EnsureContext()
-{
+bool EnsureContext() {
     Framework& f = F();
-    if (f.context)
-        return true;
+    if (f.context) return true;
     if (!f.window && !FrameworkCreateWindow(f.title.empty() ? std::string("Application") : f.title))
         return false;
     f.context = SDL_GL_CreateContext(f.window);
@@ -356,7 +313,7 @@ bool EnsureContext()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 FrameworkSwitches& FrameworkOverrides() { return F().overrides; }
 const FrameworkSwitches& FrameworkGetSwitches() { return F().overrides; }
@@ -364,15 +321,15 @@ void ForceFullScreenDefault() { F().overrides.fullscreen = true; }
 
 void FrameworkSetCallbacks(const FrameworkCallbacks& callbacks) { F().callbacks = callbacks; }
 
-void FrameworkSetErrorHandler(std::function<FrameworkErrorReport(FrameworkError)> handler)
-{
+void FrameworkSetErrorHandler(std::function<FrameworkErrorReport(FrameworkError)> handler) {
     F().errorHandler = std::move(handler);
 }
 
-void FrameworkSetDefaultErrorCaption(std::string caption) { F().defaultCaption = std::move(caption); }
+void FrameworkSetDefaultErrorCaption(std::string caption) {
+    F().defaultCaption = std::move(caption);
+}
 
-int FrameworkReportError(FrameworkError error, std::string_view detail)
-{
+int FrameworkReportError(FrameworkError error, std::string_view detail) {
     Framework& f = F();
     FrameworkErrorReport report;
     if (f.errorHandler) {
@@ -386,24 +343,25 @@ int FrameworkReportError(FrameworkError error, std::string_view detail)
     if (detail.empty())
         std::fprintf(stderr, "error: %s\n", report.text.c_str());
     else
-        std::fprintf(stderr, "error: %s (%.*s)\n", report.text.c_str(), int(detail.size()), detail.data());
+        std::fprintf(stderr, "error: %s (%.*s)\n", report.text.c_str(), int(detail.size()),
+                     detail.data());
     if (report.showBox && f.showMsgBoxOnError && !f.overrides.noErrorMsgBoxes) {
         const std::string caption = f.title.empty() ? f.defaultCaption : f.title;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), report.text.c_str(), f.window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), report.text.c_str(),
+                                 f.window);
     }
     return report.exitCode;
 }
 
-bool FrameworkInit(int argc, char** argv, bool parseCommandLine, bool showMsgBoxOnError, bool handleAltEnter)
-{
+bool FrameworkInit(int argc, char** argv, bool parseCommandLine, bool showMsgBoxOnError,
+                   bool handleAltEnter) {
     Framework& f = F();
     f.showMsgBoxOnError = showMsgBoxOnError;
     f.handleAltEnter = handleAltEnter;
     if (parseCommandLine && argv) {
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)
-            if (argv[i])
-                args.emplace_back(argv[i]);
+            if (argv[i]) args.emplace_back(argv[i]);
         ParseFrameworkSwitches(args, f.overrides);
     }
     if (!f.videoStarted) {
@@ -424,14 +382,12 @@ bool FrameworkInit(int argc, char** argv, bool parseCommandLine, bool showMsgBox
     return true;
 }
 
-void FrameworkSetCursorSettings(bool showInFullScreen, bool clipInFullScreen)
-{
+void FrameworkSetCursorSettings(bool showInFullScreen, bool clipInFullScreen) {
     F().showCursorFullScreen = showInFullScreen;
     F().clipCursorFullScreen = clipInFullScreen;
 }
 
-bool FrameworkCreateWindow(const std::string& title, int x, int y)
-{
+bool FrameworkCreateWindow(const std::string& title, int x, int y) {
     Framework& f = F();
     if (!f.videoStarted) {
         FrameworkReportError(FrameworkError::NoGraphics, "the framework is not initialised");
@@ -452,12 +408,11 @@ bool FrameworkCreateWindow(const std::string& title, int x, int y)
     const int adapter = ClampAdapter(f.overrides.adapter);
     int px = f.overrides.startX ? *f.overrides.startX : x;
     int py = f.overrides.startY ? *f.overrides.startY : y;
-    if (px < 0 && !f.overrides.startX)
-        px = int(SDL_WINDOWPOS_CENTERED_DISPLAY(adapter));
-    if (py < 0 && !f.overrides.startY)
-        py = int(SDL_WINDOWPOS_CENTERED_DISPLAY(adapter));
-    f.window = SDL_CreateWindow(title.c_str(), px, py, 1024, 768,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (px < 0 && !f.overrides.startX) px = int(SDL_WINDOWPOS_CENTERED_DISPLAY(adapter));
+    if (py < 0 && !f.overrides.startY) py = int(SDL_WINDOWPOS_CENTERED_DISPLAY(adapter));
+    f.window = SDL_CreateWindow(
+        title.c_str(), px, py, 1024, 768,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!f.window) {
         FrameworkReportError(FrameworkError::NoGraphics, SDL_GetError());
         return false;
@@ -465,24 +420,18 @@ bool FrameworkCreateWindow(const std::string& title, int x, int y)
     return true;
 }
 
-bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, IsDeviceAcceptableFn isAcceptable,
-                           ModifyDeviceSettingsFn modify)
-{
+bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height,
+                           IsDeviceAcceptableFn isAcceptable, ModifyDeviceSettingsFn modify) {
     Framework& f = F();
     const FrameworkSwitches& o = f.overrides;
-    if (o.adapter >= 0)
-        adapter = o.adapter;
-    if (o.fullscreen)
-        windowed = false;
-    if (o.windowed)   // applied after full screen, so -windowed wins
+    if (o.adapter >= 0) adapter = o.adapter;
+    if (o.fullscreen) windowed = false;
+    if (o.windowed) // applied after full screen, so -windowed wins
         windowed = true;
-    if (o.width > 0)
-        width = o.width;
-    if (o.height > 0)
-        height = o.height;
+    if (o.width > 0) width = o.width;
+    if (o.height > 0) height = o.height;
 
-    if (!EnsureContext())
-        return false;
+    if (!EnsureContext()) return false;
     adapter = ClampAdapter(adapter);
 
     DeviceSettings s;
@@ -492,7 +441,7 @@ bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, Is
     GetAdapterDesktopSize(adapter, deskW, deskH);
     s.width = width > 0 ? width : (windowed ? 1024 : deskW);
     s.height = height > 0 ? height : (windowed ? 768 : deskH);
-    s.vsync = o.forceVsync != 0;   // none (-1) keeps the default, synced
+    s.vsync = o.forceVsync != 0; // none (-1) keeps the default, synced
 
     const bool first = !f.device;
     if (first) {
@@ -505,19 +454,15 @@ bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, Is
         f.caps = f.device->Caps();
     }
     if (isAcceptable && !isAcceptable(f.caps, s.adapterFormat, s.backBufferFormat, s.windowed)) {
-        if (first)
-            f.device.reset();
+        if (first) f.device.reset();
         FrameworkReportError(FrameworkError::NoCompatibleDevice);
         return false;
     }
-    if (modify)
-        modify(s, f.caps);
+    if (modify) modify(s, f.caps);
     // The settings callback may change the mode; a vsync override still wins.
-    if (o.forceVsync >= 0)
-        s.vsync = o.forceVsync != 0;
+    if (o.forceVsync >= 0) s.vsync = o.forceVsync != 0;
 
-    if (!first)
-        return FrameworkCreateDeviceFromSettings(s);
+    if (!first) return FrameworkCreateDeviceFromSettings(s);
 
     int bbW = s.width, bbH = s.height;
     ApplyWindowMode(s, bbW, bbH);
@@ -535,16 +480,14 @@ bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, Is
     f.deviceObjectsCreated = true;
     if (f.callbacks.deviceCreated && !f.callbacks.deviceCreated(*f.device, CurrentDesc())) {
         FrameworkReportError(FrameworkError::CreatingDeviceObjects);
-        if (f.callbacks.deviceDestroyed)
-            f.callbacks.deviceDestroyed();
+        if (f.callbacks.deviceDestroyed) f.callbacks.deviceDestroyed();
         f.deviceObjectsCreated = false;
         f.device.reset();
         return false;
     }
     if (!RunReset()) {
         RunLost();
-        if (f.callbacks.deviceDestroyed)
-            f.callbacks.deviceDestroyed();
+        if (f.callbacks.deviceDestroyed) f.callbacks.deviceDestroyed();
         f.deviceObjectsCreated = false;
         f.device.reset();
         return false;
@@ -553,20 +496,18 @@ bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height, Is
     return true;
 }
 
-bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings)
-{
+bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings) {
     Framework& f = F();
     if (!f.device)
-        return FrameworkCreateDevice(settings.adapter, settings.windowed, settings.width, settings.height);
+        return FrameworkCreateDevice(settings.adapter, settings.windowed, settings.width,
+                                     settings.height);
     DeviceSettings s = settings;
     s.adapter = ClampAdapter(s.adapter);
     if (s.width <= 0 || s.height <= 0) {
         int deskW = 1024, deskH = 768;
         GetAdapterDesktopSize(s.adapter, deskW, deskH);
-        if (s.width <= 0)
-            s.width = s.windowed ? 1024 : deskW;
-        if (s.height <= 0)
-            s.height = s.windowed ? 768 : deskH;
+        if (s.width <= 0) s.width = s.windowed ? 1024 : deskW;
+        if (s.height <= 0) s.height = s.windowed ? 768 : deskH;
     }
     RunLost();
     int bbW = s.width, bbH = s.height;
@@ -578,15 +519,13 @@ bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings)
     }
     f.settings = s;
     UpdatePresentTarget();
-    f.pendingResize = false;   // this change is handled here, not again by its window events
+    f.pendingResize = false; // this change is handled here, not again by its window events
     return RunReset();
 }
 
-bool FrameworkToggleFullScreen()
-{
+bool FrameworkToggleFullScreen() {
     Framework& f = F();
-    if (!f.device)
-        return false;
+    if (!f.device) return false;
     DeviceSettings s = f.settings;
     s.windowed = !s.windowed;
     if (!s.windowed) {
@@ -606,52 +545,48 @@ bool FrameworkToggleFullScreen()
 
 namespace {
 
-void HandleEvent(const SDL_Event& e)
-{
+void HandleEvent(const SDL_Event& e) {
     Framework& f = F();
-    if (f.callbacks.message && f.callbacks.message(e))
-        return;
+    if (f.callbacks.message && f.callbacks.message(e)) return;
     switch (e.type) {
-    case SDL_QUIT:
-        f.quit = true;
-        break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: f.quit = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (f.settings.windowed)
-                f.pendingResize = true;
-            UpdatePresentTarget();
+        case SDL_QUIT: f.quit = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: f.quit = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (f.settings.windowed) f.pendingResize = true;
+                    UpdatePresentTarget();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: f.active = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    f.active = false;
+                    ClearKeysHeld(); // a key released in another window must not stay held
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: f.minimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: f.minimised = false; break;
+                default: break;
+            }
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: f.active = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            f.active = false;
-            ClearKeysHeld();   // a key released in another window must not stay held
+        case SDL_KEYDOWN:
+            if (f.handleAltEnter &&
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
+                FrameworkToggleFullScreen();
             break;
-        case SDL_WINDOWEVENT_MINIMIZED: f.minimised = true; break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: f.minimised = false; break;
         default: break;
-        }
-        break;
-    case SDL_KEYDOWN:
-        if (f.handleAltEnter && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-            (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
-            FrameworkToggleFullScreen();
-        break;
-    default: break;
     }
 }
 
-void Tick()
-{
+void Tick() {
     Framework& f = F();
     if (f.pendingResize && f.device && f.window) {
         // A resize makes the size-dependent targets stale: lost, new back buffer, reset.
         f.pendingResize = false;
         int w = 0, h = 0;
         SDL_GetWindowSize(f.window, &w, &h);
-        if (w > 0 && h > 0 && (w != f.device->BackBufferWidth() || h != f.device->BackBufferHeight())) {
+        if (w > 0 && h > 0 &&
+            (w != f.device->BackBufferWidth() || h != f.device->BackBufferHeight())) {
             RunLost();
             if (f.device->ResizeBackBuffer(w, h)) {
                 f.settings.width = w;
@@ -670,11 +605,9 @@ void Tick()
         f.elapsed = f.timePaused ? 0.0f : float(e);
         f.time += f.elapsed;
     }
-    if (f.callbacks.frameMove)
-        f.callbacks.frameMove(f.time, f.elapsed);
+    if (f.callbacks.frameMove) f.callbacks.frameMove(f.time, f.elapsed);
     if (f.device && !f.renderingPaused) {
-        if (f.callbacks.frameRender)
-            f.callbacks.frameRender(*f.device, f.time, f.elapsed);
+        if (f.callbacks.frameRender) f.callbacks.frameRender(*f.device, f.time, f.elapsed);
         f.device->Present();
     }
     ++f.frames;
@@ -689,35 +622,28 @@ void Tick()
         f.quit = true;
 }
 
-}  // namespace
+} // namespace
 
-bool FrameworkStep()
-{
+bool FrameworkStep() {
     Framework& f = F();
-    if (f.quit)
-        return false;
+    if (f.quit) return false;
     if (f.videoStarted) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            HandleEvent(e);
+        while (SDL_PollEvent(&e)) HandleEvent(e);
     }
-    if (f.quit)
-        return false;
+    if (f.quit) return false;
     Tick();
     return !f.quit;
 }
 
-void FrameworkMainLoop()
-{
-    while (FrameworkStep()) {
-    }
+void FrameworkMainLoop() {
+    while (FrameworkStep()) {}
 }
 
 void FrameworkCloseWindow() { F().quit = true; }
 void FrameworkPauseRendering(bool pause) { F().renderingPaused = pause; }
 
-void FrameworkPauseTime(bool pause)
-{
+void FrameworkPauseTime(bool pause) {
     F().timePaused = pause;
     if (pause)
         F().timer.Stop();
@@ -725,13 +651,11 @@ void FrameworkPauseTime(bool pause)
         F().timer.Start();
 }
 
-void FrameworkShutdown()
-{
+void FrameworkShutdown() {
     Framework& f = F();
     if (f.device) {
         RunLost();
-        if (f.deviceObjectsCreated && f.callbacks.deviceDestroyed)
-            f.callbacks.deviceDestroyed();
+        if (f.deviceObjectsCreated && f.callbacks.deviceDestroyed) f.callbacks.deviceDestroyed();
         f.deviceObjectsCreated = false;
         f.device.reset();
     }
@@ -767,8 +691,7 @@ std::string FrameworkGetWindowTitle() { return F().title; }
 bool FrameworkIsWindowed() { return F().settings.windowed; }
 bool FrameworkIsActive() { return F().active && !F().minimised; }
 
-void FrameworkGetWindowClientRectAtModeChange(int& x, int& y, int& w, int& h)
-{
+void FrameworkGetWindowClientRectAtModeChange(int& x, int& y, int& w, int& h) {
     x = F().clientX;
     y = F().clientY;
     w = F().clientW;
@@ -786,19 +709,17 @@ void FrameworkSetExitCode(int code) { F().exitCode = code; }
 
 namespace {
 
-Format FormatOf(uint32_t sdlFormat)
-{
-    return SDL_BITSPERPIXEL(sdlFormat) == 32 && SDL_ISPIXELFORMAT_ALPHA(sdlFormat) ? Format::A8R8G8B8
-                                                                                  : Format::X8R8G8B8;
+Format FormatOf(uint32_t sdlFormat) {
+    return SDL_BITSPERPIXEL(sdlFormat) == 32 && SDL_ISPIXELFORMAT_ALPHA(sdlFormat)
+               ? Format::A8R8G8B8
+               : Format::X8R8G8B8;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<AdapterInfo> EnumerateAdapters()
-{
+std::vector<AdapterInfo> EnumerateAdapters() {
     std::vector<AdapterInfo> out;
-    if (!F().videoStarted)
-        return out;
+    if (!F().videoStarted) return out;
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
         AdapterInfo a;
@@ -812,18 +733,15 @@ std::vector<AdapterInfo> EnumerateAdapters()
         for (int k = 0; k < modes; ++k)
             if (SDL_GetDisplayMode(i, k, &m) == 0)
                 a.modes.push_back({m.w, m.h, m.refresh_rate, FormatOf(m.format)});
-        if (a.modes.empty() && a.desktop.width > 0)
-            a.modes.push_back(a.desktop);
+        if (a.modes.empty() && a.desktop.width > 0) a.modes.push_back(a.desktop);
         out.push_back(std::move(a));
     }
     return out;
 }
 
-std::vector<DeviceCombo> EnumerateDeviceCombos(int adapter)
-{
+std::vector<DeviceCombo> EnumerateDeviceCombos(int adapter) {
     std::vector<DeviceCombo> out;
-    if (!F().videoStarted || adapter < 0 || adapter >= SDL_GetNumVideoDisplays())
-        return out;
+    if (!F().videoStarted || adapter < 0 || adapter >= SDL_GetNumVideoDisplays()) return out;
     for (bool windowed : {true, false}) {
         DeviceCombo c;
         c.adapter = adapter;
@@ -831,21 +749,17 @@ std::vector<DeviceCombo> EnumerateDeviceCombos(int adapter)
         c.multisampleTypes = {0};
         // The sample counts the back buffer can take (known once the device exists).
         const int most = F().device ? F().device->MaxMultisampleType() : 0;
-        for (int n = 2; n <= most; n *= 2)
-            c.multisampleTypes.push_back(n);
+        for (int n = 2; n <= most; n *= 2) c.multisampleTypes.push_back(n);
         c.depthStencilFormats = {Format::D24S8};
         out.push_back(c);
     }
     return out;
 }
 
-bool GetAdapterDesktopSize(int adapter, int& width, int& height)
-{
-    if (!F().videoStarted || adapter < 0 || adapter >= SDL_GetNumVideoDisplays())
-        return false;
+bool GetAdapterDesktopSize(int adapter, int& width, int& height) {
+    if (!F().videoStarted || adapter < 0 || adapter >= SDL_GetNumVideoDisplays()) return false;
     SDL_DisplayMode m{};
-    if (SDL_GetDesktopDisplayMode(adapter, &m) != 0)
-        return false;
+    if (SDL_GetDesktopDisplayMode(adapter, &m) != 0) return false;
     width = m.w;
     height = m.h;
     return true;

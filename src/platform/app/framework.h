@@ -32,18 +32,18 @@ struct SDL_Window;
 // The framework's command-line overrides. Arguments start with '-' or '/', names are
 // case-insensitive, a value follows ':'; unknown arguments are ignored.
 struct FrameworkSwitches {
-    int adapter = -1;                 // -adapter:N (display index); -1 = none
-    bool windowed = false;            // -windowed (wins over -fullscreen)
-    bool fullscreen = false;          // -fullscreen
-    int width = 0;                    // -width:N; 0 = none
-    int height = 0;                   // -height:N; 0 = none
-    std::optional<int> startX;        // -startx:N
-    std::optional<int> startY;        // -starty:N
-    int forceVsync = -1;              // -forcevsync:N: -1 none, 0 immediate, 1 synced
-    bool constantFrameTime = false;   // -constantframetime[:s]
+    int adapter = -1;               // -adapter:N (display index); -1 = none
+    bool windowed = false;          // -windowed (wins over -fullscreen)
+    bool fullscreen = false;        // -fullscreen
+    int width = 0;                  // -width:N; 0 = none
+    int height = 0;                 // -height:N; 0 = none
+    std::optional<int> startX;      // -startx:N
+    std::optional<int> startY;      // -starty:N
+    int forceVsync = -1;            // -forcevsync:N: -1 none, 0 immediate, 1 synced
+    bool constantFrameTime = false; // -constantframetime[:s]
     double constantFrameSeconds = 0.0333;
-    int quitAfterFrame = 0;           // -quitafterframe:N; 0 = none
-    bool noErrorMsgBoxes = false;     // -noerrormsgboxes
+    int quitAfterFrame = 0;       // -quitafterframe:N; 0 = none
+    bool noErrorMsgBoxes = false; // -noerrormsgboxes
     // Accepted and without effect: forcehal, forceref, forcepurehwvp, forcehwvp, forceswvp,
     // nostats, automation.
 };
@@ -62,15 +62,15 @@ void ForceFullScreenDefault();
 
 struct DisplayMode {
     int width = 0, height = 0;
-    int refreshRate = 0;              // Hz, 0 when unknown
+    int refreshRate = 0; // Hz, 0 when unknown
     Format format = Format::X8R8G8B8;
 };
 
 struct AdapterInfo {
     int ordinal = 0;
-    std::string description;          // the display's name
-    DisplayMode desktop;              // the current desktop mode
-    std::vector<DisplayMode> modes;   // full-screen modes, largest first
+    std::string description;        // the display's name
+    DisplayMode desktop;            // the current desktop mode
+    std::vector<DisplayMode> modes; // full-screen modes, largest first
 };
 
 // One combination a device can be made with on an adapter.
@@ -79,7 +79,7 @@ struct DeviceCombo {
     Format adapterFormat = Format::X8R8G8B8;
     Format backBufferFormat = Format::A8R8G8B8;
     bool windowed = true;
-    std::vector<int> multisampleTypes;      // 0 = none
+    std::vector<int> multisampleTypes; // 0 = none
     std::vector<Format> depthStencilFormats;
 };
 
@@ -87,16 +87,16 @@ struct DeviceCombo {
 struct DeviceSettings {
     int adapter = 0;
     bool windowed = true;
-    int width = 1024, height = 768;         // back buffer (and window client) size
-    int refreshRate = 0;                    // full screen only; 0 = the desktop's
+    int width = 1024, height = 768; // back buffer (and window client) size
+    int refreshRate = 0;            // full screen only; 0 = the desktop's
     Format adapterFormat = Format::X8R8G8B8;
     Format backBufferFormat = Format::A8R8G8B8;
     int multisampleType = 0;
-    bool vsync = true;                      // presentation interval: default (synced) or immediate
-    bool clipToWindow = false;              // accepted for the settings file; nothing to do on Linux
+    bool vsync = true;         // presentation interval: default (synced) or immediate
+    bool clipToWindow = false; // accepted for the settings file; nothing to do on Linux
 };
 
-std::vector<AdapterInfo> EnumerateAdapters();   // empty before FrameworkInit
+std::vector<AdapterInfo> EnumerateAdapters(); // empty before FrameworkInit
 std::vector<DeviceCombo> EnumerateDeviceCombos(int adapter);
 // The desktop size of an adapter; false for an unknown adapter.
 bool GetAdapterDesktopSize(int adapter, int& width, int& height);
@@ -123,7 +123,7 @@ void FrameworkSetCallbacks(const FrameworkCallbacks& callbacks);
 // ---- errors ---------------------------------------------------------------------------------
 
 enum class FrameworkError {
-    NoGraphics,                  // no video system / no GL
+    NoGraphics, // no video system / no GL
     NoCompatibleDevice,
     NoCompatibleDeviceRemote,
     MediaNotFound,
@@ -167,7 +167,8 @@ bool FrameworkCreateWindow(const std::string& title, int x = -1, int y = -1);
 // height, vsync): acceptance and settings callbacks, then the created and reset callbacks.
 // On failure runs the error routine and leaves FrameworkGetDevice() null.
 bool FrameworkCreateDevice(int adapter, bool windowed, int width, int height,
-                           IsDeviceAcceptableFn isAcceptable = {}, ModifyDeviceSettingsFn modify = {});
+                           IsDeviceAcceptableFn isAcceptable = {},
+                           ModifyDeviceSettingsFn modify = {});
 // Applies a complete record (the options dialog): resizes / switches mode with lost + reset.
 bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings);
 bool FrameworkToggleFullScreen();
@@ -193,12 +194,12 @@ const DeviceSettings& FrameworkGetDeviceSettings();
 SDL_Window* FrameworkGetWindow();
 std::string FrameworkGetWindowTitle();
 bool FrameworkIsWindowed();
-bool FrameworkIsActive();                       // the window has focus and is not minimised
+bool FrameworkIsActive(); // the window has focus and is not minimised
 // Client rectangle (x, y, w, h) at the last mode change.
 void FrameworkGetWindowClientRectAtModeChange(int& x, int& y, int& w, int& h);
-double FrameworkGetTime();                      // seconds of the framework clock (frame time)
-float FrameworkGetElapsedTime();                // seconds of the last frame
-uint64_t FrameworkGetFrameCount();              // frames presented
+double FrameworkGetTime();         // seconds of the framework clock (frame time)
+float FrameworkGetElapsedTime();   // seconds of the last frame
+uint64_t FrameworkGetFrameCount(); // frames presented
 float FrameworkGetFPS();
 int FrameworkGetExitCode();
 void FrameworkSetExitCode(int code);
@@ -213,12 +214,12 @@ uint64_t GetPerformanceFrequency();
 // A stopwatch on the high-resolution counter. Time stands still while stopped.
 class FrameTimer {
 public:
-    void Reset();                       // time 0, running
+    void Reset(); // time 0, running
     void Start();
     void Stop();
-    void Advance(double seconds);       // moves the clock on (used for constant frame times)
-    double GetAbsoluteTime() const;     // seconds since an arbitrary start
-    double GetTime() const;             // seconds since Reset, excluding stopped spans
+    void Advance(double seconds);   // moves the clock on (used for constant frame times)
+    double GetAbsoluteTime() const; // seconds since an arbitrary start
+    double GetTime() const;         // seconds since Reset, excluding stopped spans
     // Seconds since the previous call (0 on the first, and never negative).
     double GetElapsedTime();
     bool IsStopped() const { return stopped_; }

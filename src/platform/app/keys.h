@@ -10,15 +10,15 @@ namespace vk {
 inline constexpr int Back = 0x08;
 inline constexpr int Tab = 0x09;
 inline constexpr int Return = 0x0D;
-inline constexpr int Shift = 0x10;     // aggregate: either Shift
-inline constexpr int Control = 0x11;   // aggregate: either Control
-inline constexpr int Menu = 0x12;      // aggregate: either Alt
+inline constexpr int Shift = 0x10;   // aggregate: either Shift
+inline constexpr int Control = 0x11; // aggregate: either Control
+inline constexpr int Menu = 0x12;    // aggregate: either Alt
 inline constexpr int Pause = 0x13;
 inline constexpr int Capital = 0x14;
 inline constexpr int Escape = 0x1B;
 inline constexpr int Space = 0x20;
-inline constexpr int Prior = 0x21;     // Page Up
-inline constexpr int Next = 0x22;      // Page Down
+inline constexpr int Prior = 0x21; // Page Up
+inline constexpr int Next = 0x22;  // Page Down
 inline constexpr int End = 0x23;
 inline constexpr int Home = 0x24;
 inline constexpr int Left = 0x25;
@@ -29,13 +29,13 @@ inline constexpr int Snapshot = 0x2C;
 inline constexpr int Insert = 0x2D;
 inline constexpr int Delete = 0x2E;
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as the characters.
-inline constexpr int Numpad0 = 0x60;   // .. Numpad9 = 0x69
+inline constexpr int Numpad0 = 0x60; // .. Numpad9 = 0x69
 inline constexpr int Multiply = 0x6A;
 inline constexpr int Add = 0x6B;
 inline constexpr int Subtract = 0x6D;
 inline constexpr int Decimal = 0x6E;
 inline constexpr int Divide = 0x6F;
-inline constexpr int F1 = 0x70;        // .. F12 = 0x7B
+inline constexpr int F1 = 0x70; // .. F12 = 0x7B
 inline constexpr int NumLock = 0x90;
 inline constexpr int Scroll = 0x91;
 inline constexpr int LShift = 0xA0;
@@ -44,19 +44,19 @@ inline constexpr int LControl = 0xA2;
 inline constexpr int RControl = 0xA3;
 inline constexpr int LMenu = 0xA4;
 inline constexpr int RMenu = 0xA5;
-inline constexpr int OemPlus = 0xBB;   // '=' '+'
+inline constexpr int OemPlus = 0xBB; // '=' '+'
 inline constexpr int OemComma = 0xBC;
 inline constexpr int OemMinus = 0xBD;
 inline constexpr int OemPeriod = 0xBE;
-inline constexpr int Oem1 = 0xBA;      // ';'
-inline constexpr int Oem2 = 0xBF;      // '/'
-inline constexpr int Oem3 = 0xC0;      // '`'
-inline constexpr int Oem4 = 0xDB;      // '['
-inline constexpr int Oem5 = 0xDC;      // '\'
-inline constexpr int Oem6 = 0xDD;      // ']'
-inline constexpr int Oem7 = 0xDE;      // '\''
+inline constexpr int Oem1 = 0xBA; // ';'
+inline constexpr int Oem2 = 0xBF; // '/'
+inline constexpr int Oem3 = 0xC0; // '`'
+inline constexpr int Oem4 = 0xDB; // '['
+inline constexpr int Oem5 = 0xDC; // '\'
+inline constexpr int Oem6 = 0xDD; // ']'
+inline constexpr int Oem7 = 0xDE; // '\''
 inline constexpr int Count = 256;
-}  // namespace vk
+} // namespace vk
 
 // The virtual-key code of an SDL scancode (an SDL_Scancode value), 0 when the key has none.
 // Left/right modifiers give their sided codes (LShift, RControl ...), never the aggregates.

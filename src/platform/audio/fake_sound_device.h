@@ -8,28 +8,26 @@
 // A sound device for tests. Nothing is heard: the play cursors move only when the test calls
 // Advance, every call is recorded, and the PCM each cursor passes over is kept, so a test can check
 // exactly what would have been heard, sample by sample.
-class FakeSoundDevice final : public SoundDevice
-{
+class FakeSoundDevice final : public SoundDevice {
 public:
-    struct Call
-    {
-        std::string op;   // "create", "create_stream", "destroy", "play", "stop", "rewind", "volume", "write"
+    struct Call {
+        std::string
+            op; // "create", "create_stream", "destroy", "play", "stop", "rewind", "volume", "write"
         SoundBufferId id = 0;
-        int value = 0;    // volume for "volume", half for "write", looping for "play"
+        int value = 0; // volume for "volume", half for "write", looping for "play"
     };
 
-    struct Buffer
-    {
+    struct Buffer {
         PcmFormat format;
         bool stream = false;
         std::vector<uint8_t> data;
-        size_t position = 0;      // bytes from the start
+        size_t position = 0; // bytes from the start
         bool playing = false;
         bool looping = false;
-        bool armed[2] = {false, false};   // stream halves written since they last played
+        bool armed[2] = {false, false}; // stream halves written since they last played
         int volume = 0;
-        int plays = 0;                    // Play calls
-        std::vector<uint8_t> heard;       // every byte the cursor passed while playing
+        int plays = 0;              // Play calls
+        std::vector<uint8_t> heard; // every byte the cursor passed while playing
     };
 
     explicit FakeSoundDevice(bool available = true) : available_(available) {}

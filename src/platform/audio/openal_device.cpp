@@ -10,17 +10,19 @@
 
 namespace {
 
-ALenum AlFormat(const PcmFormat& f)
-{
+ALenum AlFormat(const PcmFormat& f) {
     if (f.channels == 1)
-        return f.bitsPerSample == 8 ? AL_FORMAT_MONO8 : f.bitsPerSample == 16 ? AL_FORMAT_MONO16 : 0;
+        return f.bitsPerSample == 8    ? AL_FORMAT_MONO8
+               : f.bitsPerSample == 16 ? AL_FORMAT_MONO16
+                                       : 0;
     if (f.channels == 2)
-        return f.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : f.bitsPerSample == 16 ? AL_FORMAT_STEREO16 : 0;
+        return f.bitsPerSample == 8    ? AL_FORMAT_STEREO8
+               : f.bitsPerSample == 16 ? AL_FORMAT_STEREO16
+                                       : 0;
     return 0;
 }
 
-void SetupSource(ALuint source)
-{
+void SetupSource(ALuint source) {
     // Interface and music sounds sit on the listener: no distance, no roll-off, no panning.
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
@@ -28,41 +30,40 @@ void SetupSource(ALuint source)
     alSourcei(source, AL_LOOPING, AL_FALSE);
 }
 
-ALint SourceState(ALuint source)
-{
+ALint SourceState(ALuint source) {
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::Open()
-{
+std::unique_ptr<OpenAlDevice> OpenAlDevice::Open() {
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device)
-        return nullptr;
+    if (!device) return nullptr;
     // No attributes: the output keeps its own rate and channel layout; sources are converted to it.
     return WithContext(device, nullptr, false);
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::OpenLoopback(int rate)
-{
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-        return nullptr;
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    if (!openLoopback)
-        return nullptr;
+std::unique_ptr<OpenAlDevice> OpenAlDevice::OpenLoopback(int rate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!openLoopback) return nullptr;
     ALCdevice* device = openLoopback(nullptr);
-    if (!device)
-        return nullptr;
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate, 0};
+    if (!device) return nullptr;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            rate,
+                            0};
     return WithContext(device, attrs, true);
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::WithContext(ALCdevice* device, const ALCint* attrs, bool loopback)
-{
+std::unique_ptr<OpenAlDevice> OpenAlDevice::WithContext(ALCdevice* device, const ALCint* attrs,
+                                                        bool loopback) {
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {
         alcCloseDevice(device);
@@ -76,52 +77,41 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::WithContext(ALCdevice* device, const
     return out;
 }
 
-bool OpenAlDevice::RenderFrames(float* out, int frames)
-{
-    if (!loopback_ || !out || frames <= 0)
-        return false;
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
-    if (!render)
-        return false;
+bool OpenAlDevice::RenderFrames(float* out, int frames) {
+    if (!loopback_ || !out || frames <= 0) return false;
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
+    if (!render) return false;
     render(device_, out, frames);
     return true;
 }
 
-OpenAlDevice::~OpenAlDevice()
-{
-    if (!context_)
-        return;
+OpenAlDevice::~OpenAlDevice() {
+    if (!context_) return;
     MakeCurrent();
-    for (auto& [id, v] : voices_)
-        v.Release();
+    for (auto& [id, v] : voices_) v.Release();
     voices_.clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
 }
 
-bool OpenAlDevice::MakeCurrent()
-{
-    if (!context_)
-        return false;
-    if (alcGetCurrentContext() != context_)
-        alcMakeContextCurrent(context_);
+bool OpenAlDevice::MakeCurrent() {
+    if (!context_) return false;
+    if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
     return true;
 }
 
-OpenAlDevice::Voice* OpenAlDevice::Find(SoundBufferId id)
-{
-    if (!MakeCurrent())
-        return nullptr;
+OpenAlDevice::Voice* OpenAlDevice::Find(SoundBufferId id) {
+    if (!MakeCurrent()) return nullptr;
     auto it = voices_.find(id);
     return it == voices_.end() ? nullptr : &it->second;
 }
 
-SoundBufferId OpenAlDevice::CreateBuffer(const PcmFormat& format, const uint8_t* pcm, size_t bytes)
-{
+SoundBufferId OpenAlDevice::CreateBuffer(const PcmFormat& format, const uint8_t* pcm,
+                                         size_t bytes) {
     const ALenum alFormat = AlFormat(format);
-    if (!MakeCurrent() || !alFormat || !pcm || bytes == 0 || bytes > 0x7fffffff)
-        return 0;
+    if (!MakeCurrent() || !alFormat || !pcm || bytes == 0 || bytes > 0x7fffffff) return 0;
     alGetError();
     Voice v;
     v.format = format;
@@ -134,11 +124,9 @@ SoundBufferId OpenAlDevice::CreateBuffer(const PcmFormat& format, const uint8_t*
     return Keep(std::move(v));
 }
 
-SoundBufferId OpenAlDevice::CreateStreamBuffer(const PcmFormat& format, size_t bytes)
-{
+SoundBufferId OpenAlDevice::CreateStreamBuffer(const PcmFormat& format, size_t bytes) {
     const ALenum alFormat = AlFormat(format);
-    if (!MakeCurrent() || !alFormat || bytes < 2 || bytes % 2 != 0 || bytes > 0x7fffffff)
-        return 0;
+    if (!MakeCurrent() || !alFormat || bytes < 2 || bytes % 2 != 0 || bytes > 0x7fffffff) return 0;
     alGetError();
     Voice v;
     v.stream = true;
@@ -151,8 +139,7 @@ SoundBufferId OpenAlDevice::CreateStreamBuffer(const PcmFormat& format, size_t b
     return Keep(std::move(v));
 }
 
-SoundBufferId OpenAlDevice::Keep(Voice v)
-{
+SoundBufferId OpenAlDevice::Keep(Voice v) {
     // Any error since the creation began leaves nothing half made behind.
     if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &v.source);
@@ -164,25 +151,21 @@ SoundBufferId OpenAlDevice::Keep(Voice v)
     return id;
 }
 
-void OpenAlDevice::DestroyBuffer(SoundBufferId id)
-{
+void OpenAlDevice::DestroyBuffer(SoundBufferId id) {
     Voice* v = Find(id);
-    if (!v)
-        return;
+    if (!v) return;
     v->Release();
     voices_.erase(id);
 }
 
-void OpenAlDevice::Voice::Release()
-{
+void OpenAlDevice::Voice::Release() {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(1, &source);
     alDeleteBuffers(stream ? 2 : 1, buffers);
 }
 
-void OpenAlDevice::ReclaimPlayed(Voice& v)
-{
+void OpenAlDevice::ReclaimPlayed(Voice& v) {
     ALint processed = 0;
     alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
@@ -195,56 +178,46 @@ void OpenAlDevice::ReclaimPlayed(Voice& v)
     }
 }
 
-void OpenAlDevice::RebuildQueue(Voice& v)
-{
+void OpenAlDevice::RebuildQueue(Voice& v) {
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     v.queued[0] = v.queued[1] = false;
     const size_t half = v.ring.size() / 2;
     for (int i = 0; i < 2; ++i) {
         const int h = (v.headHalf + i) % 2;
-        if (!v.armed[h])
-            break;
-        alBufferData(v.buffers[h], v.alFormat, v.ring.data() + size_t(h) * half, ALsizei(half), v.format.sampleRate);
+        if (!v.armed[h]) break;
+        alBufferData(v.buffers[h], v.alFormat, v.ring.data() + size_t(h) * half, ALsizei(half),
+                     v.format.sampleRate);
         alSourceQueueBuffers(v.source, 1, &v.buffers[h]);
         v.queued[h] = true;
     }
 }
 
-bool OpenAlDevice::Play(SoundBufferId id, bool looping)
-{
+bool OpenAlDevice::Play(SoundBufferId id, bool looping) {
     Voice* v = Find(id);
-    if (!v)
-        return false;
+    if (!v) return false;
     const ALint state = SourceState(v->source);
-    if (state == AL_PLAYING)
-        return true;
+    if (state == AL_PLAYING) return true;
     if (!v->stream) {
         alSourcei(v->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
         alSourcePlay(v->source);
         return true;
     }
     ReclaimPlayed(*v);
-    if (state != AL_PAUSED || !v->queued[v->headHalf])
-        RebuildQueue(*v);
-    if (!v->queued[v->headHalf])
-        return false;
+    if (state != AL_PAUSED || !v->queued[v->headHalf]) RebuildQueue(*v);
+    if (!v->queued[v->headHalf]) return false;
     alSourcePlay(v->source);
     return true;
 }
 
-void OpenAlDevice::Stop(SoundBufferId id)
-{
+void OpenAlDevice::Stop(SoundBufferId id) {
     if (Voice* v = Find(id))
-        if (SourceState(v->source) == AL_PLAYING)
-            alSourcePause(v->source);
+        if (SourceState(v->source) == AL_PLAYING) alSourcePause(v->source);
 }
 
-void OpenAlDevice::Rewind(SoundBufferId id)
-{
+void OpenAlDevice::Rewind(SoundBufferId id) {
     Voice* v = Find(id);
-    if (!v)
-        return;
+    if (!v) return;
     if (!v->stream) {
         alSourceRewind(v->source);
         return;
@@ -255,41 +228,34 @@ void OpenAlDevice::Rewind(SoundBufferId id)
     v->headHalf = 0;
 }
 
-bool OpenAlDevice::IsPlaying(SoundBufferId id)
-{
+bool OpenAlDevice::IsPlaying(SoundBufferId id) {
     Voice* v = Find(id);
     return v && SourceState(v->source) == AL_PLAYING;
 }
 
-void OpenAlDevice::SetVolume(SoundBufferId id, int hundredthsDb)
-{
+void OpenAlDevice::SetVolume(SoundBufferId id, int hundredthsDb) {
     if (Voice* v = Find(id)) {
         v->volume = hundredthsDb;
         alSourcef(v->source, AL_GAIN, VolumeToGain(hundredthsDb));
     }
 }
 
-int OpenAlDevice::GetVolume(SoundBufferId id)
-{
+int OpenAlDevice::GetVolume(SoundBufferId id) {
     Voice* v = Find(id);
     return v ? v->volume : 0;
 }
 
-size_t OpenAlDevice::GetPlayCursor(SoundBufferId id)
-{
+size_t OpenAlDevice::GetPlayCursor(SoundBufferId id) {
     Voice* v = Find(id);
-    if (!v || !v->stream)
-        return 0;
+    if (!v || !v->stream) return 0;
     ReclaimPlayed(*v);
     ALint offset = 0;
-    if (v->queued[v->headHalf])
-        alGetSourcei(v->source, AL_BYTE_OFFSET, &offset);
+    if (v->queued[v->headHalf]) alGetSourcei(v->source, AL_BYTE_OFFSET, &offset);
     const size_t half = v->ring.size() / 2;
     return (size_t(v->headHalf) * half + size_t(std::max<ALint>(offset, 0))) % v->ring.size();
 }
 
-bool OpenAlDevice::WriteHalf(SoundBufferId id, int half, const uint8_t* data, size_t bytes)
-{
+bool OpenAlDevice::WriteHalf(SoundBufferId id, int half, const uint8_t* data, size_t bytes) {
     Voice* v = Find(id);
     if (!v || !v->stream || (half != 0 && half != 1) || !data || bytes != v->ring.size() / 2)
         return false;
@@ -300,8 +266,8 @@ bool OpenAlDevice::WriteHalf(SoundBufferId id, int half, const uint8_t* data, si
     // While the source runs with the other half queued, this half goes straight on behind it; in
     // any other state Play rebuilds the queue from the ring.
     if ((state == AL_PLAYING || state == AL_PAUSED) && !v->queued[half] && v->queued[1 - half]) {
-        alBufferData(v->buffers[half], v->alFormat, v->ring.data() + size_t(half) * bytes, ALsizei(bytes),
-                     v->format.sampleRate);
+        alBufferData(v->buffers[half], v->alFormat, v->ring.data() + size_t(half) * bytes,
+                     ALsizei(bytes), v->format.sampleRate);
         alSourceQueueBuffers(v->source, 1, &v->buffers[half]);
         v->queued[half] = true;
     }

@@ -11,8 +11,7 @@
 // the listener, no roll-off), so effects mix freely. A stream buffer is one streaming source with
 // two OpenAL buffers standing for the two halves of the ring: a half that has played is taken off
 // the queue and goes back on when it is written again.
-class OpenAlDevice final : public SoundDevice
-{
+class OpenAlDevice final : public SoundDevice {
 public:
     ~OpenAlDevice() override;
 
@@ -38,10 +37,9 @@ public:
     bool WriteHalf(SoundBufferId id, int half, const uint8_t* data, size_t bytes) override;
 
 private:
-    struct Voice
-    {
+    struct Voice {
         unsigned source = 0;
-        unsigned buffers[2] = {0, 0};   // effects use buffers[0]
+        unsigned buffers[2] = {0, 0}; // effects use buffers[0]
         bool stream = false;
         PcmFormat format;
         int alFormat = 0;
@@ -50,15 +48,16 @@ private:
         std::vector<uint8_t> ring;      // what each half holds, for re-queueing after a rebuild
         bool armed[2] = {false, false}; // written since it last played
         bool queued[2] = {false, false};
-        int headHalf = 0;               // the half at the front of the queue (playing or next)
+        int headHalf = 0; // the half at the front of the queue (playing or next)
         bool paused = false;
 
-        void Release();   // stops the source and deletes it with its buffers
+        void Release(); // stops the source and deletes it with its buffers
     };
 
     OpenAlDevice() = default;
     // Gives the opened device its context; closes the device and returns null when none is made.
-    static std::unique_ptr<OpenAlDevice> WithContext(ALCdevice* device, const ALCint* attrs, bool loopback);
+    static std::unique_ptr<OpenAlDevice> WithContext(ALCdevice* device, const ALCint* attrs,
+                                                     bool loopback);
     // Takes a newly made voice under a new id, or deletes it (0) when making it raised an AL error.
     SoundBufferId Keep(Voice v);
     bool MakeCurrent();

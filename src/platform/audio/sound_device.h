@@ -19,17 +19,16 @@
 // A device that is not available (no output could be opened) is silent: it creates no buffers and
 // every call on buffer 0 does nothing.
 
-struct PcmFormat
-{
-    int channels = 1;         // 1 or 2
-    int sampleRate = 22050;   // frames per second
-    int bitsPerSample = 16;   // 8 (unsigned) or 16 (signed little-endian)
+struct PcmFormat {
+    int channels = 1;       // 1 or 2
+    int sampleRate = 22050; // frames per second
+    int bitsPerSample = 16; // 8 (unsigned) or 16 (signed little-endian)
 
     int BlockAlign() const { return channels * bitsPerSample / 8; }
     int BytesPerSecond() const { return BlockAlign() * sampleRate; }
 };
 
-using SoundBufferId = uint32_t;   // 0 = no buffer
+using SoundBufferId = uint32_t; // 0 = no buffer
 
 // Volumes at or below this are silence.
 inline constexpr int SOUND_VOLUME_MIN = -10000;
@@ -37,14 +36,14 @@ inline constexpr int SOUND_VOLUME_MIN = -10000;
 // Linear gain of a volume in hundredths of a decibel: 0 at or below -10000, else 10^(v / 2000).
 float VolumeToGain(int hundredthsDb);
 
-class SoundDevice
-{
+class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
 
     virtual bool IsAvailable() const = 0;
 
-    virtual SoundBufferId CreateBuffer(const PcmFormat& format, const uint8_t* pcm, size_t bytes) = 0;
+    virtual SoundBufferId CreateBuffer(const PcmFormat& format, const uint8_t* pcm,
+                                       size_t bytes) = 0;
     virtual SoundBufferId CreateStreamBuffer(const PcmFormat& format, size_t bytes) = 0;
     virtual void DestroyBuffer(SoundBufferId id) = 0;
 
@@ -68,8 +67,7 @@ public:
 };
 
 // A device that is never available: the game runs silently on it.
-class SilentSoundDevice final : public SoundDevice
-{
+class SilentSoundDevice final : public SoundDevice {
 public:
     bool IsAvailable() const override { return false; }
     SoundBufferId CreateBuffer(const PcmFormat&, const uint8_t*, size_t) override { return 0; }

@@ -7,10 +7,9 @@
 #include "platform/audio/sound_device.h"
 
 // A PCM sound read from a RIFF/WAVE file.
-struct WavSound
-{
+struct WavSound {
     PcmFormat format;
-    std::vector<uint8_t> samples;   // whole frames only
+    std::vector<uint8_t> samples; // whole frames only
 };
 
 // Walks the file's chunks (any order, any extra chunks, odd sizes padded), takes the format from the

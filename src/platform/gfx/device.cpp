@@ -6,57 +6,49 @@
 #include <cstdio>
 #include <cstring>
 
-uint32_t VertexCountFor(PrimitiveType type, uint32_t n)
-{
-    if (n == 0)
-        return 0;
+uint32_t VertexCountFor(PrimitiveType type, uint32_t n) {
+    if (n == 0) return 0;
     switch (type) {
-    case PrimitiveType::PointList: return n;
-    case PrimitiveType::LineList: return n * 2;
-    case PrimitiveType::LineStrip: return n + 1;
-    case PrimitiveType::TriangleList: return n * 3;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return n + 2;
+        case PrimitiveType::PointList: return n;
+        case PrimitiveType::LineList: return n * 2;
+        case PrimitiveType::LineStrip: return n + 1;
+        case PrimitiveType::TriangleList: return n * 3;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan: return n + 2;
     }
     return 0;
 }
 
-uint32_t FvfStride(uint32_t fvf)
-{
+uint32_t FvfStride(uint32_t fvf) {
     uint32_t size = 0;
     if (fvf & Fvf::XYZRHW)
         size += 16;
     else if (fvf & Fvf::XYZ)
         size += 12;
-    if (fvf & Fvf::Normal)
-        size += 12;
-    if (fvf & Fvf::Diffuse)
-        size += 4;
-    if (fvf & Fvf::Specular)
-        size += 4;
+    if (fvf & Fvf::Normal) size += 12;
+    if (fvf & Fvf::Diffuse) size += 4;
+    if (fvf & Fvf::Specular) size += 4;
     size += 8 * ((fvf & Fvf::TexCountMask) >> Fvf::TexCountShift);
     return size;
 }
 
-uint32_t DeclTypeSize(DeclType type)
-{
+uint32_t DeclTypeSize(DeclType type) {
     switch (type) {
-    case DeclType::Float1: return 4;
-    case DeclType::Float2: return 8;
-    case DeclType::Float3: return 12;
-    case DeclType::Float4: return 16;
-    case DeclType::Color: return 4;
-    case DeclType::UByte4: return 4;
-    case DeclType::UByte4N: return 4;
-    case DeclType::Short2: return 4;
-    case DeclType::Short4: return 8;
-    case DeclType::Unused: return 0;
+        case DeclType::Float1: return 4;
+        case DeclType::Float2: return 8;
+        case DeclType::Float3: return 12;
+        case DeclType::Float4: return 16;
+        case DeclType::Color: return 4;
+        case DeclType::UByte4: return 4;
+        case DeclType::UByte4N: return 4;
+        case DeclType::Short2: return 4;
+        case DeclType::Short4: return 8;
+        case DeclType::Unused: return 0;
     }
     return 0;
 }
 
-std::vector<VertexElement> ElementsFromFvf(uint32_t fvf)
-{
+std::vector<VertexElement> ElementsFromFvf(uint32_t fvf) {
     std::vector<VertexElement> e;
     uint16_t offset = 0;
     auto add = [&](DeclType t, DeclUsage u, uint8_t index = 0) {
@@ -67,48 +59,43 @@ std::vector<VertexElement> ElementsFromFvf(uint32_t fvf)
         add(DeclType::Float4, DeclUsage::Position);
     else if (fvf & Fvf::XYZ)
         add(DeclType::Float3, DeclUsage::Position);
-    if (fvf & Fvf::Normal)
-        add(DeclType::Float3, DeclUsage::Normal);
-    if (fvf & Fvf::Diffuse)
-        add(DeclType::Color, DeclUsage::Color, 0);
-    if (fvf & Fvf::Specular)
-        add(DeclType::Color, DeclUsage::Color, 1);
+    if (fvf & Fvf::Normal) add(DeclType::Float3, DeclUsage::Normal);
+    if (fvf & Fvf::Diffuse) add(DeclType::Color, DeclUsage::Color, 0);
+    if (fvf & Fvf::Specular) add(DeclType::Color, DeclUsage::Color, 1);
     const uint32_t texCount = (fvf & Fvf::TexCountMask) >> Fvf::TexCountShift;
-    for (uint32_t i = 0; i < texCount; ++i)
-        add(DeclType::Float2, DeclUsage::TexCoord, uint8_t(i));
+    for (uint32_t i = 0; i < texCount; ++i) add(DeclType::Float2, DeclUsage::TexCoord, uint8_t(i));
     return e;
 }
 
 // ---- resources ------------------------------------------------------------------------------
 
-Resource::Resource(Device* device) : device_(device)
-{
-    if (device_)
-        device_->resources_.push_back(this);
+Resource::Resource(Device* device) : device_(device) {
+    if (device_) device_->resources_.push_back(this);
 }
 
-Resource::~Resource()
-{
-    if (device_)
-        device_->OnResourceDestroyed(this);
+Resource::~Resource() {
+    if (device_) device_->OnResourceDestroyed(this);
 }
 
-Texture::Texture(Device* device, int width, int height, int levels, Format format, TextureUsage usage)
-    : Resource(device), width_(width), height_(height), levels_(levels), format_(format), usage_(usage)
-{
-}
+Texture::Texture(Device* device, int width, int height, int levels, Format format,
+                 TextureUsage usage)
+    : Resource(device),
+      width_(width),
+      height_(height),
+      levels_(levels),
+      format_(format),
+      usage_(usage) {}
 
 int Texture::LevelWidth(int level) const { return std::max(1, width_ >> std::clamp(level, 0, 30)); }
-int Texture::LevelHeight(int level) const { return std::max(1, height_ >> std::clamp(level, 0, 30)); }
+int Texture::LevelHeight(int level) const {
+    return std::max(1, height_ >> std::clamp(level, 0, 30));
+}
 
-bool Texture::Upload(int level, const void* texels)
-{
-    if (!texels || level < 0 || level >= levels_)
-        return false;
-    const size_t row = size_t(LevelWidth(level)) * 4;   // every colour format here is 4 bytes a texel
+bool Texture::Upload(int level, const void* texels) {
+    if (!texels || level < 0 || level >= levels_) return false;
+    const size_t row = size_t(LevelWidth(level)) * 4; // every colour format here is 4 bytes a texel
     LockedRect lr;
-    if (!LockRect(level, lr))
-        return false;
+    if (!LockRect(level, lr)) return false;
     const auto* src = static_cast<const uint8_t*>(texels);
     auto* dst = static_cast<uint8_t*>(lr.bits);
     for (int y = 0; y < LevelHeight(level); ++y)
@@ -117,17 +104,14 @@ bool Texture::Upload(int level, const void* texels)
     return true;
 }
 
-uint32_t VertexDeclaration::ImpliedStride() const
-{
+uint32_t VertexDeclaration::ImpliedStride() const {
     uint32_t end = 0;
     for (const auto& el : elements_)
-        if (el.stream == 0)
-            end = std::max(end, uint32_t(el.offset + DeclTypeSize(el.type)));
+        if (el.stream == 0) end = std::max(end, uint32_t(el.offset + DeclTypeSize(el.type)));
     return end;
 }
 
-uint32_t Image::Pixel(int x, int y) const
-{
+uint32_t Image::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height || bgra.size() < size_t(width) * height * 4)
         return 0;
     const uint8_t* p = bgra.data() + (size_t(y) * width + x) * 4;
@@ -137,24 +121,23 @@ uint32_t Image::Pixel(int x, int y) const
 namespace {
 
 // Kept apart so that nothing live in the caller is modified between setjmp and a longjmp.
-bool WritePngRows(png_structp png, png_infop info, FILE* f, int width, int height, png_bytep* rows)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
+bool WritePngRows(png_structp png, png_infop info, FILE* f, int width, int height,
+                  png_bytep* rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool WritePng(const std::string& path, const Image& image)
-{
-    if (image.width <= 0 || image.height <= 0 || image.bgra.size() < size_t(image.width) * image.height * 4) {
+bool WritePng(const std::string& path, const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.bgra.size() < size_t(image.width) * image.height * 4) {
         std::fprintf(stderr, "Cannot write %s: empty image\n", path.c_str());
         return false;
     }
@@ -177,17 +160,14 @@ bool WritePng(const std::string& path, const Image& image)
         rows[size_t(y)] = rgba.data() + size_t(y) * image.width * 4;
     bool ok = png && info && WritePngRows(png, info, f, image.width, image.height, rows.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "Cannot write %s\n", path.c_str());
     return ok;
 }
 
 // ---- state ----------------------------------------------------------------------------------
 
-DeviceState DeviceState::Defaults(int w, int h)
-{
+DeviceState DeviceState::Defaults(int w, int h) {
     DeviceState s;
     auto rs = [&](RenderState r, uint32_t v) { s.renderStates[size_t(r)] = v; };
     rs(RenderState::ZEnable, 1);
@@ -231,29 +211,30 @@ DeviceState DeviceState::Defaults(int w, int h)
         ss[size_t(SamplerState::BorderColor)] = 0;
         ss[size_t(SamplerState::MaxAnisotropy)] = 1;
         auto& ts = s.stageStates[size_t(i)];
-        ts[size_t(TextureStageState::ColorOp)] = uint32_t(i == 0 ? TextureOp::Modulate : TextureOp::Disable);
+        ts[size_t(TextureStageState::ColorOp)] =
+            uint32_t(i == 0 ? TextureOp::Modulate : TextureOp::Disable);
         ts[size_t(TextureStageState::ColorArg1)] = uint32_t(TextureArg::Texture);
         ts[size_t(TextureStageState::ColorArg2)] = uint32_t(TextureArg::Current);
-        ts[size_t(TextureStageState::AlphaOp)] = uint32_t(i == 0 ? TextureOp::SelectArg1 : TextureOp::Disable);
+        ts[size_t(TextureStageState::AlphaOp)] =
+            uint32_t(i == 0 ? TextureOp::SelectArg1 : TextureOp::Disable);
         ts[size_t(TextureStageState::AlphaArg1)] = uint32_t(TextureArg::Texture);
         ts[size_t(TextureStageState::AlphaArg2)] = uint32_t(TextureArg::Current);
         ts[size_t(TextureStageState::TexCoordIndex)] = uint32_t(i);
     }
-    for (auto& m : s.transforms)
-        m = MatrixIdentity();
+    for (auto& m : s.transforms) m = MatrixIdentity();
     s.viewport = {0, 0, w, h, 0.0f, 1.0f};
     s.scissor = {0, 0, w, h};
     return s;
 }
 
-Device::Device(int w, int h) : state_(DeviceState::Defaults(w, h)), backBufferWidth_(w), backBufferHeight_(h) {}
+Device::Device(int w, int h)
+    : state_(DeviceState::Defaults(w, h)), backBufferWidth_(w), backBufferHeight_(h) {}
 
 Device::~Device() { DetachAllResources(); }
 
 namespace {
 
-int FullChain(int w, int h)
-{
+int FullChain(int w, int h) {
     int levels = 1;
     while (w > 1 || h > 1) {
         w = std::max(1, w >> 1);
@@ -263,13 +244,14 @@ int FullChain(int w, int h)
     return levels;
 }
 
-}  // namespace
+} // namespace
 
-bool Device::ResolveTextureRequest(int width, int height, int& levels, TextureUsage usage, Format format) const
-{
-    const bool formatOk = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
-    if (!formatOk || width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
-        levels < 0)
+bool Device::ResolveTextureRequest(int width, int height, int& levels, TextureUsage usage,
+                                   Format format) const {
+    const bool formatOk =
+        format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
+    if (!formatOk || width <= 0 || height <= 0 || width > caps_.maxTextureWidth ||
+        height > caps_.maxTextureHeight || levels < 0)
         return false;
     const int full = FullChain(width, height);
     if (usage == TextureUsage::RenderTarget)
@@ -279,146 +261,111 @@ bool Device::ResolveTextureRequest(int width, int height, int& levels, TextureUs
     return true;
 }
 
-void Device::DetachAllResources()
-{
-    for (Resource* r : resources_)
-        r->device_ = nullptr;
+void Device::DetachAllResources() {
+    for (Resource* r : resources_) r->device_ = nullptr;
     resources_.clear();
 }
 
-void Device::OnResourceDestroyed(Resource* r)
-{
+void Device::OnResourceDestroyed(Resource* r) {
     for (auto& t : state_.textures)
-        if (t == r)
-            t = nullptr;
-    if (state_.declaration == r)
-        state_.declaration = nullptr;
-    if (state_.stream == r)
-        state_.stream = nullptr;
-    if (state_.indices == r)
-        state_.indices = nullptr;
-    if (state_.renderTarget == r)
-        SetRenderTarget(nullptr);
+        if (t == r) t = nullptr;
+    if (state_.declaration == r) state_.declaration = nullptr;
+    if (state_.stream == r) state_.stream = nullptr;
+    if (state_.indices == r) state_.indices = nullptr;
+    if (state_.renderTarget == r) SetRenderTarget(nullptr);
     auto it = std::find(resources_.begin(), resources_.end(), r);
-    if (it != resources_.end())
-        resources_.erase(it);
+    if (it != resources_.end()) resources_.erase(it);
 }
 
-void Device::SetRenderState(RenderState state, uint32_t value)
-{
-    if (size_t(state) < state_.renderStates.size())
-        state_.renderStates[size_t(state)] = value;
+void Device::SetRenderState(RenderState state, uint32_t value) {
+    if (size_t(state) < state_.renderStates.size()) state_.renderStates[size_t(state)] = value;
 }
 
-void Device::SetSamplerState(int stage, SamplerState state, uint32_t value)
-{
+void Device::SetSamplerState(int stage, SamplerState state, uint32_t value) {
     if (stage >= 0 && stage < kMaxTextureStages && size_t(state) < size_t(SamplerState::Count))
         state_.samplerStates[size_t(stage)][size_t(state)] = value;
 }
 
-uint32_t Device::GetSamplerState(int stage, SamplerState state) const
-{
+uint32_t Device::GetSamplerState(int stage, SamplerState state) const {
     if (stage < 0 || stage >= kMaxTextureStages || size_t(state) >= size_t(SamplerState::Count))
         return 0;
     return state_.samplerStates[size_t(stage)][size_t(state)];
 }
 
-void Device::SetTextureStageState(int stage, TextureStageState state, uint32_t value)
-{
+void Device::SetTextureStageState(int stage, TextureStageState state, uint32_t value) {
     if (stage >= 0 && stage < kMaxTextureStages && size_t(state) < size_t(TextureStageState::Count))
         state_.stageStates[size_t(stage)][size_t(state)] = value;
 }
 
-uint32_t Device::GetTextureStageState(int stage, TextureStageState state) const
-{
-    if (stage < 0 || stage >= kMaxTextureStages || size_t(state) >= size_t(TextureStageState::Count))
+uint32_t Device::GetTextureStageState(int stage, TextureStageState state) const {
+    if (stage < 0 || stage >= kMaxTextureStages ||
+        size_t(state) >= size_t(TextureStageState::Count))
         return 0;
     return state_.stageStates[size_t(stage)][size_t(state)];
 }
 
-void Device::SetTransform(TransformState which, const Matrix& m)
-{
-    if (size_t(which) < state_.transforms.size())
-        state_.transforms[size_t(which)] = m;
+void Device::SetTransform(TransformState which, const Matrix& m) {
+    if (size_t(which) < state_.transforms.size()) state_.transforms[size_t(which)] = m;
 }
 
-void Device::SetLight(int index, const Light& light)
-{
-    if (index >= 0 && index < kMaxLights)
-        state_.lights[size_t(index)] = light;
+void Device::SetLight(int index, const Light& light) {
+    if (index >= 0 && index < kMaxLights) state_.lights[size_t(index)] = light;
 }
 
-const Light& Device::GetLight(int index) const
-{
+const Light& Device::GetLight(int index) const {
     static const Light none{};
     return index >= 0 && index < kMaxLights ? state_.lights[size_t(index)] : none;
 }
 
-void Device::LightEnable(int index, bool enable)
-{
-    if (index >= 0 && index < kMaxLights)
-        state_.lightEnabled[size_t(index)] = enable;
+void Device::LightEnable(int index, bool enable) {
+    if (index >= 0 && index < kMaxLights) state_.lightEnabled[size_t(index)] = enable;
 }
 
-bool Device::IsLightEnabled(int index) const
-{
+bool Device::IsLightEnabled(int index) const {
     return index >= 0 && index < kMaxLights && state_.lightEnabled[size_t(index)];
 }
 
 void Device::SetMaterial(const Material& material) { state_.material = material; }
 
-void Device::SetTexture(int stage, Texture* texture)
-{
-    if (stage < 0 || stage >= kMaxTextureStages)
-        return;
-    if (texture && texture->GetDevice() != this)
-        texture = nullptr;
+void Device::SetTexture(int stage, Texture* texture) {
+    if (stage < 0 || stage >= kMaxTextureStages) return;
+    if (texture && texture->GetDevice() != this) texture = nullptr;
     state_.textures[size_t(stage)] = texture;
 }
 
-Texture* Device::GetTexture(int stage) const
-{
+Texture* Device::GetTexture(int stage) const {
     return stage >= 0 && stage < kMaxTextureStages ? state_.textures[size_t(stage)] : nullptr;
 }
 
 void Device::SetViewport(const Viewport& viewport) { state_.viewport = viewport; }
 void Device::SetScissorRect(const Rect& rect) { state_.scissor = rect; }
 
-void Device::SetFVF(uint32_t fvf)
-{
+void Device::SetFVF(uint32_t fvf) {
     state_.fvf = fvf;
     state_.declaration = nullptr;
 }
 
-void Device::SetVertexDeclaration(VertexDeclaration* declaration)
-{
-    if (declaration && declaration->GetDevice() != this)
-        declaration = nullptr;
+void Device::SetVertexDeclaration(VertexDeclaration* declaration) {
+    if (declaration && declaration->GetDevice() != this) declaration = nullptr;
     state_.declaration = declaration;
 }
 
-void Device::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride)
-{
-    if (stream != 0)
-        return;
-    if (buffer && buffer->GetDevice() != this)
-        buffer = nullptr;
+void Device::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
+    if (stream != 0) return;
+    if (buffer && buffer->GetDevice() != this) buffer = nullptr;
     state_.stream = buffer;
     state_.streamOffset = offset;
     state_.streamStride = stride;
 }
 
-void Device::SetIndices(IndexBuffer* buffer)
-{
-    if (buffer && buffer->GetDevice() != this)
-        buffer = nullptr;
+void Device::SetIndices(IndexBuffer* buffer) {
+    if (buffer && buffer->GetDevice() != this) buffer = nullptr;
     state_.indices = buffer;
 }
 
 void Device::SetFixedFunction() {}
 
-bool Device::SetRenderTarget(Texture* target)
-{
+bool Device::SetRenderTarget(Texture* target) {
     if (target && (target->GetDevice() != this || target->Usage() != TextureUsage::RenderTarget))
         return false;
     state_.renderTarget = target;
@@ -428,13 +375,10 @@ bool Device::SetRenderTarget(Texture* target)
     return true;
 }
 
-bool Device::ResizeBackBuffer(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return false;
+bool Device::ResizeBackBuffer(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
     backBufferWidth_ = width;
     backBufferHeight_ = height;
-    if (!state_.renderTarget)
-        state_.viewport = {0, 0, width, height, 0.0f, 1.0f};
+    if (!state_.renderTarget) state_.viewport = {0, 0, width, height, 0.0f, 1.0f};
     return true;
 }

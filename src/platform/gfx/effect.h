@@ -43,16 +43,16 @@ enum class EffectType { Float, Vec2, Vec3, Vec4, Mat4, Int, Bool, Texture, Strin
 struct EffectAnnotation {
     std::string name;
     EffectType type = EffectType::String;
-    std::string text;            // String
-    std::vector<float> values;   // numbers
+    std::string text;          // String
+    std::vector<float> values; // numbers
 };
 
 struct EffectParameterDesc {
     std::string name;
     EffectType type = EffectType::Float;
-    int elements = 0;            // array length; 0 for a single value
-    int bytes = 0;               // floats (or ints) of the declared type x max(1, elements) x 4
-    int textureUnit = -1;        // Texture: its sampler unit
+    int elements = 0;     // array length; 0 for a single value
+    int bytes = 0;        // floats (or ints) of the declared type x max(1, elements) x 4
+    int textureUnit = -1; // Texture: its sampler unit
     std::vector<EffectAnnotation> annotations;
 };
 
@@ -60,7 +60,8 @@ class Effect {
 public:
     // Parses `text` and, on a GL device, compiles every program the passes use. On failure: null,
     // *result says why and *errors holds the messages (file line numbers, or the GLSL info log).
-    static std::unique_ptr<Effect> Create(Device* device, std::string_view text, EffectResult* result = nullptr,
+    static std::unique_ptr<Effect> Create(Device* device, std::string_view text,
+                                          EffectResult* result = nullptr,
                                           std::string* errors = nullptr);
     ~Effect();
     Effect(const Effect&) = delete;
@@ -68,7 +69,7 @@ public:
 
     // ---- parameters: handles are indices in declaration order; -1 is "none" ----
     int ParameterCount() const;
-    int GetParameter(int index) const;                 // -1 past the end
+    int GetParameter(int index) const; // -1 past the end
     int GetParameterByName(std::string_view name) const;
     const EffectParameterDesc* GetParameterDesc(int handle) const;
     const EffectAnnotation* GetAnnotation(int handle, int index) const;
@@ -90,13 +91,19 @@ public:
     // The same by name.
     bool SetFloat(std::string_view name, float v) { return SetFloat(GetParameterByName(name), v); }
     bool SetInt(std::string_view name, int v) { return SetInt(GetParameterByName(name), v); }
-    bool SetVector(std::string_view name, const Vec4& v) { return SetVector(GetParameterByName(name), v); }
-    bool SetMatrix(std::string_view name, const Matrix& v) { return SetMatrix(GetParameterByName(name), v); }
-    bool SetTexture(std::string_view name, Texture* t) { return SetTexture(GetParameterByName(name), t); }
+    bool SetVector(std::string_view name, const Vec4& v) {
+        return SetVector(GetParameterByName(name), v);
+    }
+    bool SetMatrix(std::string_view name, const Matrix& v) {
+        return SetMatrix(GetParameterByName(name), v);
+    }
+    bool SetTexture(std::string_view name, Texture* t) {
+        return SetTexture(GetParameterByName(name), t);
+    }
 
     // ---- techniques and passes ----
     int TechniqueCount() const;
-    int GetTechnique(int index) const;                 // -1 past the end
+    int GetTechnique(int index) const; // -1 past the end
     int GetTechniqueByName(std::string_view name) const;
     const std::string& TechniqueName(int handle) const;
     int PassCount(int technique) const;

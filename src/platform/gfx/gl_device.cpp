@@ -8,8 +8,8 @@
 
 // Fixed attribute locations shared with the effect programs.
 namespace attrib {
-constexpr GLuint Position = 0, TexCoord = 1, Normal = 2, Tangent = 3, Binormal = 4, Colour = 5, BlendWeight = 6,
-                 BlendIndices = 7;
+constexpr GLuint Position = 0, TexCoord = 1, Normal = 2, Tangent = 3, Binormal = 4, Colour = 5,
+                 BlendWeight = 6, BlendIndices = 7;
 }
 
 namespace {
@@ -148,8 +148,7 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* log)
-{
+GLuint Compile(GLenum kind, const char* source, std::string* log) {
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -159,84 +158,77 @@ GLuint Compile(GLenum kind, const char* source, std::string* log)
         char buf[2048];
         GLsizei n = 0;
         glGetShaderInfoLog(s, sizeof buf, &n, buf);
-        if (log)
-            *log = std::string(buf, size_t(n));
+        if (log) *log = std::string(buf, size_t(n));
         glDeleteShader(s);
         return 0;
     }
     return s;
 }
 
-ColorValue Unpack(uint32_t argb)
-{
-    return {float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f, float(argb & 255) / 255.0f,
-            float(argb >> 24) / 255.0f};
+ColorValue Unpack(uint32_t argb) {
+    return {float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f,
+            float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f};
 }
 
-GLenum GlPrimitive(PrimitiveType t)
-{
+GLenum GlPrimitive(PrimitiveType t) {
     switch (t) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+        case PrimitiveType::PointList: return GL_POINTS;
+        case PrimitiveType::LineList: return GL_LINES;
+        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList: return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }
 
-GLenum GlCompare(uint32_t c)
-{
+GLenum GlCompare(uint32_t c) {
     switch (Cmp(c)) {
-    case Cmp::Never: return GL_NEVER;
-    case Cmp::Less: return GL_LESS;
-    case Cmp::Equal: return GL_EQUAL;
-    case Cmp::LessEqual: return GL_LEQUAL;
-    case Cmp::Greater: return GL_GREATER;
-    case Cmp::NotEqual: return GL_NOTEQUAL;
-    case Cmp::GreaterEqual: return GL_GEQUAL;
-    case Cmp::Always: return GL_ALWAYS;
+        case Cmp::Never: return GL_NEVER;
+        case Cmp::Less: return GL_LESS;
+        case Cmp::Equal: return GL_EQUAL;
+        case Cmp::LessEqual: return GL_LEQUAL;
+        case Cmp::Greater: return GL_GREATER;
+        case Cmp::NotEqual: return GL_NOTEQUAL;
+        case Cmp::GreaterEqual: return GL_GEQUAL;
+        case Cmp::Always: return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
-GLenum GlBlend(uint32_t b)
-{
+GLenum GlBlend(uint32_t b) {
     switch (Blend(b)) {
-    case Blend::Zero: return GL_ZERO;
-    case Blend::One: return GL_ONE;
-    case Blend::SrcColor: return GL_SRC_COLOR;
-    case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::SrcAlpha: return GL_SRC_ALPHA;
-    case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::DestAlpha: return GL_DST_ALPHA;
-    case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::DestColor: return GL_DST_COLOR;
-    case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::Zero: return GL_ZERO;
+        case Blend::One: return GL_ONE;
+        case Blend::SrcColor: return GL_SRC_COLOR;
+        case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha: return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha: return GL_DST_ALPHA;
+        case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor: return GL_DST_COLOR;
+        case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
-GLenum GlBlendOp(uint32_t op)
-{
+GLenum GlBlendOp(uint32_t op) {
     switch (BlendOp(op)) {
-    case BlendOp::Add: return GL_FUNC_ADD;
-    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOp::Min: return GL_MIN;
-    case BlendOp::Max: return GL_MAX;
+        case BlendOp::Add: return GL_FUNC_ADD;
+        case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
+        case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOp::Min: return GL_MIN;
+        case BlendOp::Max: return GL_MAX;
     }
     return GL_FUNC_ADD;
 }
 
-GLint GlAddress(uint32_t a)
-{
+GLint GlAddress(uint32_t a) {
     switch (TexAddress(a)) {
-    case TexAddress::Wrap: return GL_REPEAT;
-    case TexAddress::Mirror: return GL_MIRRORED_REPEAT;
-    case TexAddress::Clamp: return GL_CLAMP_TO_EDGE;
-    case TexAddress::Border: return GL_CLAMP_TO_BORDER;
+        case TexAddress::Wrap: return GL_REPEAT;
+        case TexAddress::Mirror: return GL_MIRRORED_REPEAT;
+        case TexAddress::Clamp: return GL_CLAMP_TO_EDGE;
+        case TexAddress::Border: return GL_CLAMP_TO_BORDER;
     }
     return GL_REPEAT;
 }
@@ -246,20 +238,22 @@ GLint GlAddress(uint32_t a)
 class GlTexture final : public Texture {
 public:
     GlTexture(Device* d, int w, int h, int levels, TextureUsage usage, Format format)
-        : Texture(d, w, h, levels, format, usage)
-    {
+        : Texture(d, w, h, levels, format, usage) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         for (int l = 0; l < levels; ++l) {
             if (format == Format::R32F)
-                glTexImage2D(GL_TEXTURE_2D, l, GL_R32F, LevelWidth(l), LevelHeight(l), 0, GL_RED, GL_FLOAT, nullptr);
+                glTexImage2D(GL_TEXTURE_2D, l, GL_R32F, LevelWidth(l), LevelHeight(l), 0, GL_RED,
+                             GL_FLOAT, nullptr);
             else
-                glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_BGRA,
+                             GL_UNSIGNED_BYTE, nullptr);
         }
         if (format == Format::X8R8G8B8)
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);   // the fourth byte is not alpha
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A,
+                            GL_ONE); // the fourth byte is not alpha
         if (usage == TextureUsage::RenderTarget) {
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -267,24 +261,22 @@ public:
             glGenFramebuffers(1, &fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      depth);
             complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
         shadow.resize(size_t(levels));
     }
-    ~GlTexture() override
-    {
+    ~GlTexture() override {
         if (GetDevice()) {
             glDeleteTextures(1, &tex);
-            if (fbo)
-                glDeleteFramebuffers(1, &fbo);
-            if (depth)
-                glDeleteRenderbuffers(1, &depth);
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (depth) glDeleteRenderbuffers(1, &depth);
         }
     }
-    bool LockRect(int level, LockedRect& out, uint32_t) override
-    {
-        if (!GetDevice() || level < 0 || level >= levels_ || usage_ == TextureUsage::RenderTarget || locked >= 0)
+    bool LockRect(int level, LockedRect& out, uint32_t) override {
+        if (!GetDevice() || level < 0 || level >= levels_ || usage_ == TextureUsage::RenderTarget ||
+            locked >= 0)
             return false;
         auto& s = shadow[size_t(level)];
         s.resize(size_t(LevelWidth(level)) * LevelHeight(level) * 4);
@@ -293,10 +285,8 @@ public:
         out.bits = s.data();
         return true;
     }
-    void UnlockRect(int level) override
-    {
-        if (level != locked || !GetDevice())
-            return;
+    void UnlockRect(int level) override {
+        if (level != locked || !GetDevice()) return;
         locked = -1;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -304,41 +294,39 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         const auto& s = shadow[size_t(level)];
         if (format_ == Format::R32F)
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_RED, GL_FLOAT, s.data());
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level),
+                            GL_RED, GL_FLOAT, s.data());
         else
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_BGRA, GL_UNSIGNED_BYTE,
-                            s.data());
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level),
+                            GL_BGRA, GL_UNSIGNED_BYTE, s.data());
         glBindTexture(GL_TEXTURE_2D, GLuint(previous));
     }
     GLuint tex = 0, fbo = 0, depth = 0;
     bool complete = true;
     int locked = -1;
-    std::vector<std::vector<uint8_t>> shadow;   // the CPU copy a lock hands out
+    std::vector<std::vector<uint8_t>> shadow; // the CPU copy a lock hands out
 };
 
 class GlBuffer {
 public:
-    GlBuffer(GLenum target, uint32_t size) : target_(target), shadow_(size)
-    {
+    GlBuffer(GLenum target, uint32_t size) : target_(target), shadow_(size) {
         glGenBuffers(1, &name);
         glBindBuffer(target_, name);
         glBufferData(target_, GLsizeiptr(size), nullptr, GL_STATIC_DRAW);
     }
     void Delete() { glDeleteBuffers(1, &name); }
-    void* Lock(uint32_t offset, uint32_t size)
-    {
+    void* Lock(uint32_t offset, uint32_t size) {
         if (offset > shadow_.size() || (size != 0 && size > shadow_.size() - offset))
             return nullptr;
         lockFrom_ = offset;
         lockTo_ = size ? offset + size : uint32_t(shadow_.size());
         return shadow_.data() + offset;
     }
-    void Unlock()
-    {
-        if (lockTo_ <= lockFrom_)
-            return;
+    void Unlock() {
+        if (lockTo_ <= lockFrom_) return;
         glBindBuffer(target_, name);
-        glBufferSubData(target_, GLintptr(lockFrom_), GLsizeiptr(lockTo_ - lockFrom_), shadow_.data() + lockFrom_);
+        glBufferSubData(target_, GLintptr(lockFrom_), GLsizeiptr(lockTo_ - lockFrom_),
+                        shadow_.data() + lockFrom_);
         lockFrom_ = lockTo_ = 0;
     }
     GLuint name = 0;
@@ -354,20 +342,16 @@ private:
 template <class Base, class Extra, GLenum Target>
 class GlBufferResource final : public Base {
 public:
-    GlBufferResource(Device* d, uint32_t size, Extra extra) : Base(d, size, extra), buf(Target, size) {}
-    ~GlBufferResource() override
-    {
-        if (this->GetDevice())
-            buf.Delete();
+    GlBufferResource(Device* d, uint32_t size, Extra extra)
+        : Base(d, size, extra), buf(Target, size) {}
+    ~GlBufferResource() override {
+        if (this->GetDevice()) buf.Delete();
     }
-    void* Lock(uint32_t offset, uint32_t size, uint32_t) override
-    {
+    void* Lock(uint32_t offset, uint32_t size, uint32_t) override {
         return this->GetDevice() ? buf.Lock(offset, size) : nullptr;
     }
-    void Unlock() override
-    {
-        if (this->GetDevice())
-            buf.Unlock();
+    void Unlock() override {
+        if (this->GetDevice()) buf.Unlock();
     }
     GlBuffer buf;
 };
@@ -380,7 +364,7 @@ public:
     GlDeclaration(Device* d, std::vector<VertexElement> e) : VertexDeclaration(d, std::move(e)) {}
 };
 
-}  // namespace
+} // namespace
 
 // ---- the device -----------------------------------------------------------------------------
 
@@ -392,11 +376,12 @@ struct GlDevice::Impl {
     // With multisampling the back buffer cannot be read or scaled directly: it is resolved into
     // this single-sample copy first.
     GLuint resolveFbo = 0, resolveColour = 0;
-    int samples = 0;   // 0: single-sample back buffer
+    int samples = 0; // 0: single-sample back buffer
     GLuint white = 0;
     GLuint samplers[kMaxTextureStages] = {};
     // What the samplers and units were last given, so unchanged stages cost no GL calls.
-    std::array<std::array<uint32_t, size_t(SamplerState::Count)>, kMaxTextureStages> appliedSamplers{};
+    std::array<std::array<uint32_t, size_t(SamplerState::Count)>, kMaxTextureStages>
+        appliedSamplers{};
     std::array<bool, kMaxTextureStages> samplerApplied{};
     std::array<GLuint, kMaxTextureStages> boundTextures{};
     // The fixed GL state last set from the device state; invalid after anything else touched it.
@@ -412,10 +397,8 @@ struct GlDevice::Impl {
     struct UniformCache {
         std::vector<std::array<float, 16>> values;
         std::vector<uint8_t> known;
-        bool Same(GLint loc, const float* v, int n)
-        {
-            if (loc < 0)
-                return true;
+        bool Same(GLint loc, const float* v, int n) {
+            if (loc < 0) return true;
             if (size_t(loc) >= values.size()) {
                 values.resize(size_t(loc) + 1);
                 known.resize(size_t(loc) + 1, 0);
@@ -427,99 +410,79 @@ struct GlDevice::Impl {
             known[size_t(loc)] = 1;
             return false;
         }
-        void Int(GLint loc, int v)
-        {
+        void Int(GLint loc, int v) {
             const float f = BitsFloat(uint32_t(v));
-            if (!Same(loc, &f, 1))
-                glUniform1i(loc, v);
+            if (!Same(loc, &f, 1)) glUniform1i(loc, v);
         }
-        void Float(GLint loc, float v)
-        {
-            if (!Same(loc, &v, 1))
-                glUniform1f(loc, v);
+        void Float(GLint loc, float v) {
+            if (!Same(loc, &v, 1)) glUniform1f(loc, v);
         }
-        void Vec2(GLint loc, float x, float y)
-        {
+        void Vec2(GLint loc, float x, float y) {
             const float v[2] = {x, y};
-            if (!Same(loc, v, 2))
-                glUniform2f(loc, x, y);
+            if (!Same(loc, v, 2)) glUniform2f(loc, x, y);
         }
-        void Vec3(GLint loc, const float* v)
-        {
-            if (!Same(loc, v, 3))
-                glUniform3fv(loc, 1, v);
+        void Vec3(GLint loc, const float* v) {
+            if (!Same(loc, v, 3)) glUniform3fv(loc, 1, v);
         }
-        void Vec4(GLint loc, const float* v)
-        {
-            if (!Same(loc, v, 4))
-                glUniform4fv(loc, 1, v);
+        void Vec4(GLint loc, const float* v) {
+            if (!Same(loc, v, 4)) glUniform4fv(loc, 1, v);
         }
-        void Mat(GLint loc, const float* v)
-        {
-            if (!Same(loc, v, 16))
-                glUniformMatrix4fv(loc, 1, GL_FALSE, v);
+        void Mat(GLint loc, const float* v) {
+            if (!Same(loc, v, 16)) glUniformMatrix4fv(loc, 1, GL_FALSE, v);
         }
     } uniforms;
     bool clipControl = false;
     int drawableW = 0, drawableH = 0;
     std::function<void()> swap;
     struct {
-        GLint world, view, proj, pretransformed, targetSize, viewportOrigin, lighting, hasNormal, hasColour,
-            diffuseFromVertex, matDiffuse, matAmbient, matEmissive, ambient, lightCount, lightDir, lightDiffuse,
-            lightAmbient, normalizeNormals, texture0, flipT, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1,
-            alphaArg2, tfactor, alphaTest, alphaFunc, alphaRef, fog, fogColour, fogStart, fogEnd;
+        GLint world, view, proj, pretransformed, targetSize, viewportOrigin, lighting, hasNormal,
+            hasColour, diffuseFromVertex, matDiffuse, matAmbient, matEmissive, ambient, lightCount,
+            lightDir, lightDiffuse, lightAmbient, normalizeNormals, texture0, flipT, colourOp,
+            colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2, tfactor, alphaTest, alphaFunc,
+            alphaRef, fog, fogColour, fogStart, fogEnd;
     } u{};
 
-    bool MakeBackBuffer(int w, int h)
-    {
-        if (!backFbo)
-            glGenFramebuffers(1, &backFbo);
-        if (!backColour)
-            glGenRenderbuffers(1, &backColour);
-        if (!backDepth)
-            glGenRenderbuffers(1, &backDepth);
+    bool MakeBackBuffer(int w, int h) {
+        if (!backFbo) glGenFramebuffers(1, &backFbo);
+        if (!backColour) glGenRenderbuffers(1, &backColour);
+        if (!backDepth) glGenRenderbuffers(1, &backDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, backColour);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return false;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  backColour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  backDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
         if (samples == 0) {
             ReleaseResolve();
             return true;
         }
-        if (!resolveFbo)
-            glGenFramebuffers(1, &resolveFbo);
-        if (!resolveColour)
-            glGenRenderbuffers(1, &resolveColour);
+        if (!resolveFbo) glGenFramebuffers(1, &resolveFbo);
+        if (!resolveColour) glGenRenderbuffers(1, &resolveColour);
         glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveColour);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, backFbo);
         return complete;
     }
 
-    void ReleaseResolve()
-    {
-        if (resolveFbo)
-            glDeleteFramebuffers(1, &resolveFbo);
-        if (resolveColour)
-            glDeleteRenderbuffers(1, &resolveColour);
+    void ReleaseResolve() {
+        if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+        if (resolveColour) glDeleteRenderbuffers(1, &resolveColour);
         resolveFbo = resolveColour = 0;
     }
 
     // The framebuffer that holds the finished frame as single samples (the back buffer itself
     // unless it is multisampled, then its resolved copy). Leaves it bound for reading.
-    GLuint ResolvedBack(int w, int h)
-    {
+    GLuint ResolvedBack(int w, int h) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo);
-        if (samples == 0 || !resolveFbo)
-            return backFbo;
+        if (samples == 0 || !resolveFbo) return backFbo;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -532,15 +495,12 @@ struct GlDevice::Impl {
 
 GlDevice::GlDevice(int w, int h) : Device(w, h), impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
-{
+std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<GlDevice> {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return nullptr;
     };
-    if (w <= 0 || h <= 0)
-        return fail("empty back buffer");
+    if (w <= 0 || h <= 0) return fail("empty back buffer");
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
         return fail("OpenGL 3.3 is not available");
     std::unique_ptr<GlDevice> d(new GlDevice(w, h));
@@ -550,8 +510,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource, &log);
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentSource, &log) : 0;
     if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
+        if (vs) glDeleteShader(vs);
         return fail("built-in program: " + log);
     }
     m.program = glCreateProgram();
@@ -562,17 +521,43 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
     glDeleteShader(fs);
     GLint linked = 0;
     glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
-    if (!linked)
-        return fail("built-in program does not link");
+    if (!linked) return fail("built-in program does not link");
     auto loc = [&](const char* n) { return glGetUniformLocation(m.program, n); };
-    m.u = {loc("u_World"), loc("u_View"), loc("u_Proj"), loc("u_Pretransformed"), loc("u_TargetSize"),
-           loc("u_ViewportOrigin"), loc("u_Lighting"), loc("u_HasNormal"), loc("u_HasColour"),
-           loc("u_DiffuseFromVertex"), loc("u_MatDiffuse"), loc("u_MatAmbient"), loc("u_MatEmissive"),
-           loc("u_Ambient"), loc("u_LightCount"), loc("u_LightDir"), loc("u_LightDiffuse"), loc("u_LightAmbient"),
-           loc("u_NormalizeNormals"), loc("u_Texture0"), loc("u_FlipT"), loc("u_ColourOp"), loc("u_ColourArg1"),
-           loc("u_ColourArg2"), loc("u_AlphaOp"), loc("u_AlphaArg1"), loc("u_AlphaArg2"), loc("u_TFactor"),
-           loc("u_AlphaTest"), loc("u_AlphaFunc"), loc("u_AlphaRef"), loc("u_Fog"), loc("u_FogColour"),
-           loc("u_FogStart"), loc("u_FogEnd")};
+    m.u = {loc("u_World"),
+           loc("u_View"),
+           loc("u_Proj"),
+           loc("u_Pretransformed"),
+           loc("u_TargetSize"),
+           loc("u_ViewportOrigin"),
+           loc("u_Lighting"),
+           loc("u_HasNormal"),
+           loc("u_HasColour"),
+           loc("u_DiffuseFromVertex"),
+           loc("u_MatDiffuse"),
+           loc("u_MatAmbient"),
+           loc("u_MatEmissive"),
+           loc("u_Ambient"),
+           loc("u_LightCount"),
+           loc("u_LightDir"),
+           loc("u_LightDiffuse"),
+           loc("u_LightAmbient"),
+           loc("u_NormalizeNormals"),
+           loc("u_Texture0"),
+           loc("u_FlipT"),
+           loc("u_ColourOp"),
+           loc("u_ColourArg1"),
+           loc("u_ColourArg2"),
+           loc("u_AlphaOp"),
+           loc("u_AlphaArg1"),
+           loc("u_AlphaArg2"),
+           loc("u_TFactor"),
+           loc("u_AlphaTest"),
+           loc("u_AlphaFunc"),
+           loc("u_AlphaRef"),
+           loc("u_Fog"),
+           loc("u_FogColour"),
+           loc("u_FogStart"),
+           loc("u_FogEnd")};
 
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -592,8 +577,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         m.clipControl = true;
     }
-    if (!m.MakeBackBuffer(w, h))
-        return fail("back buffer cannot be made");
+    if (!m.MakeBackBuffer(w, h)) return fail("back buffer cannot be made");
     glFrontFace(GL_CCW);
 
     GLint maxSize = 0;
@@ -609,8 +593,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error)
     return d;
 }
 
-GlDevice::~GlDevice()
-{
+GlDevice::~GlDevice() {
     DetachAllResources();
     Impl& m = *impl_;
     glDeleteProgram(m.program);
@@ -627,8 +610,7 @@ GlDevice::~GlDevice()
 
 bool GlDevice::HasClipControl() const { return impl_->clipControl; }
 
-void GlDevice::SetPresentTarget(int w, int h, std::function<void()> swap)
-{
+void GlDevice::SetPresentTarget(int w, int h, std::function<void()> swap) {
     impl_->drawableW = w;
     impl_->drawableH = h;
     impl_->swap = std::move(swap);
@@ -636,34 +618,27 @@ void GlDevice::SetPresentTarget(int w, int h, std::function<void()> swap)
 
 namespace {
 
-GLuint TargetFbo(const GlDevice::Impl& m, Texture* target)
-{
-    if (auto* t = dynamic_cast<GlTexture*>(target))
-        return t->fbo;
+GLuint TargetFbo(const GlDevice::Impl& m, Texture* target) {
+    if (auto* t = dynamic_cast<GlTexture*>(target)) return t->fbo;
     return m.backFbo;
 }
 
-}  // namespace
+} // namespace
 
-bool GlDevice::BeginScene()
-{
+bool GlDevice::BeginScene() {
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     return true;
 }
 
 void GlDevice::EndScene() {}
 
-void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, std::span<const Rect> rects)
-{
+void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+                     std::span<const Rect> rects) {
     GLbitfield bits = 0;
-    if (flags & ClearFlag::Target)
-        bits |= GL_COLOR_BUFFER_BIT;
-    if (flags & ClearFlag::ZBuffer)
-        bits |= GL_DEPTH_BUFFER_BIT;
-    if (flags & ClearFlag::Stencil)
-        bits |= GL_STENCIL_BUFFER_BIT;
-    if (!bits)
-        return;
+    if (flags & ClearFlag::Target) bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & ClearFlag::ZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & ClearFlag::Stencil) bits |= GL_STENCIL_BUFFER_BIT;
+    if (!bits) return;
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     const int targetH = state_.renderTarget ? state_.renderTarget->Height() : backBufferHeight_;
     // Our clear ignores write masks and the scissor; GL's obeys them, so open both around it.
@@ -681,21 +656,17 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, s
         t = std::max(t, vp.y);
         r = std::min(r, vp.x + vp.width);
         b = std::min(b, vp.y + vp.height);
-        if (r <= l || b <= t)
-            return;
+        if (r <= l || b <= t) return;
         glScissor(l, targetH - b, r - l, b - t);
         glClear(bits);
     };
-    if (rects.empty())
-        clearRect(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
-    for (const Rect& r : rects)
-        clearRect(r.left, r.top, r.right, r.bottom);
+    if (rects.empty()) clearRect(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
+    for (const Rect& r : rects) clearRect(r.left, r.top, r.right, r.bottom);
     glDisable(GL_SCISSOR_TEST);
-    impl_->applied.valid = false;   // masks and scissor are set again from the state at the next draw
+    impl_->applied.valid = false; // masks and scissor are set again from the state at the next draw
 }
 
-void GlDevice::Present()
-{
+void GlDevice::Present() {
     Impl& m = *impl_;
     if (!m.swap) {
         glFlush();
@@ -724,80 +695,89 @@ struct Layout {
     bool hasColour = false;
 };
 
-Layout CurrentLayout(const DeviceState& s)
-{
+Layout CurrentLayout(const DeviceState& s) {
     Layout l;
     l.elements = s.declaration ? s.declaration->Elements() : ElementsFromFvf(s.fvf);
     l.pretransformed = !s.declaration && (s.fvf & Fvf::XYZRHW);
     for (const auto& e : l.elements) {
-        if (e.usage == DeclUsage::Normal && e.usageIndex == 0)
-            l.hasNormal = true;
-        if (e.usage == DeclUsage::Color && e.usageIndex == 0)
-            l.hasColour = true;
+        if (e.usage == DeclUsage::Normal && e.usageIndex == 0) l.hasNormal = true;
+        if (e.usage == DeclUsage::Color && e.usageIndex == 0) l.hasColour = true;
     }
     return l;
 }
 
-int Location(const VertexElement& e)
-{
+int Location(const VertexElement& e) {
     switch (e.usage) {
-    case DeclUsage::Position: return e.usageIndex == 0 ? int(attrib::Position) : -1;
-    case DeclUsage::TexCoord: return e.usageIndex == 0 ? int(attrib::TexCoord) : -1;
-    case DeclUsage::Normal: return e.usageIndex == 0 ? int(attrib::Normal) : -1;
-    case DeclUsage::Tangent: return int(attrib::Tangent);
-    case DeclUsage::Binormal: return int(attrib::Binormal);
-    case DeclUsage::Color: return e.usageIndex == 0 ? int(attrib::Colour) : -1;
-    case DeclUsage::BlendWeight: return int(attrib::BlendWeight);
-    case DeclUsage::BlendIndices: return int(attrib::BlendIndices);
-    default: return -1;
+        case DeclUsage::Position: return e.usageIndex == 0 ? int(attrib::Position) : -1;
+        case DeclUsage::TexCoord: return e.usageIndex == 0 ? int(attrib::TexCoord) : -1;
+        case DeclUsage::Normal: return e.usageIndex == 0 ? int(attrib::Normal) : -1;
+        case DeclUsage::Tangent: return int(attrib::Tangent);
+        case DeclUsage::Binormal: return int(attrib::Binormal);
+        case DeclUsage::Color: return e.usageIndex == 0 ? int(attrib::Colour) : -1;
+        case DeclUsage::BlendWeight: return int(attrib::BlendWeight);
+        case DeclUsage::BlendIndices: return int(attrib::BlendIndices);
+        default: return -1;
     }
 }
 
 // Points the attributes at the bound GL_ARRAY_BUFFER, starting at byte `base`.
-void SetAttributes(const Layout& l, uint32_t stride, size_t base)
-{
-    for (GLuint i = 0; i < 8; ++i)
-        glDisableVertexAttribArray(i);
+void SetAttributes(const Layout& l, uint32_t stride, size_t base) {
+    for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
     glVertexAttrib4f(attrib::Position, 0, 0, 0, 1);
     glVertexAttrib4f(attrib::TexCoord, 0, 0, 0, 1);
     glVertexAttrib4f(attrib::Normal, 0, 0, 0, 0);
     glVertexAttrib4f(attrib::Colour, 1, 1, 1, 1);
     for (const auto& e : l.elements) {
-        if (e.stream != 0)
-            continue;
+        if (e.stream != 0) continue;
         const int loc = Location(e);
-        if (loc < 0)
-            continue;
+        if (loc < 0) continue;
         const void* at = reinterpret_cast<const void*>(base + e.offset);
         const GLuint u = GLuint(loc);
         glEnableVertexAttribArray(u);
         switch (e.type) {
-        case DeclType::Float1: glVertexAttribPointer(u, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Float2: glVertexAttribPointer(u, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Float3: glVertexAttribPointer(u, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Float4: glVertexAttribPointer(u, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Color: glVertexAttribPointer(u, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at); break;
-        case DeclType::UByte4: glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::UByte4N: glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at); break;
-        case DeclType::Short2: glVertexAttribPointer(u, 2, GL_SHORT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Short4: glVertexAttribPointer(u, 4, GL_SHORT, GL_FALSE, GLsizei(stride), at); break;
-        case DeclType::Unused: glDisableVertexAttribArray(u); break;
+            case DeclType::Float1:
+                glVertexAttribPointer(u, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Float2:
+                glVertexAttribPointer(u, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Float3:
+                glVertexAttribPointer(u, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Float4:
+                glVertexAttribPointer(u, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Color:
+                glVertexAttribPointer(u, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at);
+                break;
+            case DeclType::UByte4:
+                glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::UByte4N:
+                glVertexAttribPointer(u, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at);
+                break;
+            case DeclType::Short2:
+                glVertexAttribPointer(u, 2, GL_SHORT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Short4:
+                glVertexAttribPointer(u, 4, GL_SHORT, GL_FALSE, GLsizei(stride), at);
+                break;
+            case DeclType::Unused: glDisableVertexAttribArray(u); break;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 // Turns the remembered state into GL state and the built-in program's uniforms.
-static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& layout, int targetW, int targetH,
-                       GLuint fbo)
-{
+static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& layout, int targetW,
+                       int targetH, GLuint fbo) {
     auto rs = [&](RenderState r) { return s.renderStates[size_t(r)]; };
     const Viewport& vp = s.viewport;
     (void)targetW;
     auto& ap = m.applied;
-    if (!ap.valid || ap.rs != s.renderStates || !(ap.viewport == vp) || !(ap.scissor == s.scissor) || ap.fbo != fbo ||
-        ap.targetH != targetH) {
+    if (!ap.valid || ap.rs != s.renderStates || !(ap.viewport == vp) ||
+        !(ap.scissor == s.scissor) || ap.fbo != fbo || ap.targetH != targetH) {
         ap.valid = true;
         ap.rs = s.renderStates;
         ap.viewport = vp;
@@ -823,17 +803,26 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
             glDisable(GL_BLEND);
         }
         switch (Cull(rs(RenderState::CullMode))) {
-        case Cull::CW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-        case Cull::CCW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-        default: glDisable(GL_CULL_FACE); break;
+            case Cull::CW:
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                break;
+            case Cull::CCW:
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_FRONT);
+                break;
+            default: glDisable(GL_CULL_FACE); break;
         }
         const uint32_t mask = rs(RenderState::ColorWriteEnable);
-        glColorMask(mask & ColorWrite::Red ? GL_TRUE : GL_FALSE, mask & ColorWrite::Green ? GL_TRUE : GL_FALSE,
-                    mask & ColorWrite::Blue ? GL_TRUE : GL_FALSE, mask & ColorWrite::Alpha ? GL_TRUE : GL_FALSE);
+        glColorMask(mask & ColorWrite::Red ? GL_TRUE : GL_FALSE,
+                    mask & ColorWrite::Green ? GL_TRUE : GL_FALSE,
+                    mask & ColorWrite::Blue ? GL_TRUE : GL_FALSE,
+                    mask & ColorWrite::Alpha ? GL_TRUE : GL_FALSE);
         if (rs(RenderState::ScissorTestEnable)) {
             glEnable(GL_SCISSOR_TEST);
             const Rect& r = s.scissor;
-            glScissor(r.left, targetH - r.bottom, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+            glScissor(r.left, targetH - r.bottom, std::max(0, r.right - r.left),
+                      std::max(0, r.bottom - r.top));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -841,10 +830,12 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
             glEnable(GL_STENCIL_TEST);
         else
             glDisable(GL_STENCIL_TEST);
-        glPolygonMode(GL_FRONT_AND_BACK, Fill(rs(RenderState::FillMode)) == Fill::Wireframe ? GL_LINE
-                                         : Fill(rs(RenderState::FillMode)) == Fill::Point   ? GL_POINT
-                                                                                            : GL_FILL);
-        const float bias = BitsFloat(rs(RenderState::DepthBias)), slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
+        glPolygonMode(GL_FRONT_AND_BACK,
+                      Fill(rs(RenderState::FillMode)) == Fill::Wireframe ? GL_LINE
+                      : Fill(rs(RenderState::FillMode)) == Fill::Point   ? GL_POINT
+                                                                         : GL_FILL);
+        const float bias = BitsFloat(rs(RenderState::DepthBias)),
+                    slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
         if (bias != 0.0f || slope != 0.0f) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(slope, bias * 16777215.0f);
@@ -865,7 +856,8 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
     u.Int(m.u.lighting, rs(RenderState::Lighting) ? 1 : 0);
     u.Int(m.u.hasNormal, layout.hasNormal);
     u.Int(m.u.hasColour, layout.hasColour);
-    u.Int(m.u.diffuseFromVertex, MaterialSource(rs(RenderState::DiffuseMaterialSource)) == MaterialSource::Color1);
+    u.Int(m.u.diffuseFromVertex,
+          MaterialSource(rs(RenderState::DiffuseMaterialSource)) == MaterialSource::Color1);
     u.Int(m.u.normalizeNormals, rs(RenderState::NormalizeNormals) ? 1 : 0);
     auto colour = [&](GLint loc, const ColorValue& c) {
         const float v[4] = {c.r, c.g, c.b, c.a};
@@ -911,21 +903,21 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
     for (int i = 0; i < kMaxTextureStages; ++i) {
         auto* t = dynamic_cast<GlTexture*>(s.textures[size_t(i)]);
         const GLuint name = t ? t->tex : m.white;
-        if (i == 0)
-            flip = t && t->Usage() == TextureUsage::RenderTarget;
+        if (i == 0) flip = t && t->Usage() == TextureUsage::RenderTarget;
         if (m.boundTextures[size_t(i)] != name) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, name);
             m.boundTextures[size_t(i)] = name;
         }
         const auto& ss = s.samplerStates[size_t(i)];
-        if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss)
-            continue;
+        if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss) continue;
         m.samplerApplied[size_t(i)] = true;
         m.appliedSamplers[size_t(i)] = ss;
         const GLuint sampler = m.samplers[i];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddress(ss[size_t(SamplerState::AddressU)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddress(ss[size_t(SamplerState::AddressV)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                            GlAddress(ss[size_t(SamplerState::AddressU)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                            GlAddress(ss[size_t(SamplerState::AddressV)]));
         const ColorValue border = Unpack(ss[size_t(SamplerState::BorderColor)]);
         const float bc[4] = {border.r, border.g, border.b, border.a};
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, bc);
@@ -950,8 +942,8 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
 
 // Every draw sets up alike: the state's vertex layout, drawn into the current target at that
 // target's size (the back buffer's when none is set).
-static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWidth, int backHeight)
-{
+static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWidth,
+                             int backHeight) {
     const Layout layout = CurrentLayout(s);
     const int tw = s.renderTarget ? s.renderTarget->Width() : backWidth;
     const int th = s.renderTarget ? s.renderTarget->Height() : backHeight;
@@ -959,11 +951,9 @@ static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWi
     return layout;
 }
 
-bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count)
-{
+bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count) {
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
-    if (!vb || count == 0 || state_.streamStride == 0)
-        return false;
+    if (!vb || count == 0 || state_.streamStride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
     if (state_.streamOffset + (uint64_t(startVertex) + n) * state_.streamStride > vb->Size())
         return false;
@@ -974,30 +964,27 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     return true;
 }
 
-bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                    uint32_t count)
-{
+bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t,
+                                    uint32_t startIndex, uint32_t count) {
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
     auto* ib = dynamic_cast<GlIndexBuffer*>(state_.indices);
-    if (!vb || !ib || count == 0 || state_.streamStride == 0)
-        return false;
+    if (!vb || !ib || count == 0 || state_.streamStride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = ib->GetFormat() == Format::Index32 ? 4 : 2;
-    if ((uint64_t(startIndex) + n) * indexSize > ib->Size())
-        return false;
+    if ((uint64_t(startIndex) + n) * indexSize > ib->Size()) return false;
     const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
     SetAttributes(layout, state_.streamStride, state_.streamOffset);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->buf.name);
-    glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
+    glDrawElementsBaseVertex(
+        GlPrimitive(type), GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
     return true;
 }
 
-bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices, uint32_t stride)
-{
-    if (!vertices || count == 0 || stride == 0)
-        return false;
+bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
+                               uint32_t stride) {
+    if (!vertices || count == 0 || stride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
     const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
@@ -1009,29 +996,30 @@ bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* v
     return true;
 }
 
-bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t count,
-                                      const void* indices, Format indexFormat, const void* vertices, uint32_t stride)
-{
-    if (!vertices || !indices || count == 0 || stride == 0)
-        return false;
+bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                      uint32_t count, const void* indices, Format indexFormat,
+                                      const void* vertices, uint32_t stride) {
+    if (!vertices || !indices || count == 0 || stride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
     const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + numVertices) * stride), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + numVertices) * stride), vertices,
+                 GL_STREAM_DRAW);
     SetAttributes(layout, stride, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->streamIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(n) * indexSize), indices, GL_STREAM_DRAW);
-    glDrawElements(GlPrimitive(type), GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(n) * indexSize), indices,
+                 GL_STREAM_DRAW);
+    glDrawElements(GlPrimitive(type), GLsizei(n),
+                   indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     state_.stream = nullptr;
     state_.indices = nullptr;
     return true;
 }
 
-std::unique_ptr<Texture> GlDevice::CreateTexture(int width, int height, int levels, TextureUsage usage, Format format)
-{
-    if (!ResolveTextureRequest(width, height, levels, usage, format))
-        return nullptr;
+std::unique_ptr<Texture> GlDevice::CreateTexture(int width, int height, int levels,
+                                                 TextureUsage usage, Format format) {
+    if (!ResolveTextureRequest(width, height, levels, usage, format)) return nullptr;
     while (glGetError() != GL_NO_ERROR) {
         // An error left by an earlier call must not be taken for this creation's.
     }
@@ -1043,58 +1031,48 @@ std::unique_ptr<Texture> GlDevice::CreateTexture(int width, int height, int leve
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
     impl_->applied.valid = false;
-    if (!t->complete || glGetError() != GL_NO_ERROR)
-        return nullptr;
+    if (!t->complete || glGetError() != GL_NO_ERROR) return nullptr;
     return t;
 }
 
-std::unique_ptr<VertexBuffer> GlDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
-{
-    if (bytes == 0)
-        return nullptr;
+std::unique_ptr<VertexBuffer> GlDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf) {
+    if (bytes == 0) return nullptr;
     return std::make_unique<GlVertexBuffer>(this, bytes, fvf);
 }
 
-std::unique_ptr<IndexBuffer> GlDevice::CreateIndexBuffer(uint32_t bytes, Format format)
-{
-    if (bytes == 0 || (format != Format::Index16 && format != Format::Index32))
-        return nullptr;
-    glBindVertexArray(impl_->vao);   // element-array bindings live in the vertex array object
+std::unique_ptr<IndexBuffer> GlDevice::CreateIndexBuffer(uint32_t bytes, Format format) {
+    if (bytes == 0 || (format != Format::Index16 && format != Format::Index32)) return nullptr;
+    glBindVertexArray(impl_->vao); // element-array bindings live in the vertex array object
     return std::make_unique<GlIndexBuffer>(this, bytes, format);
 }
 
-std::unique_ptr<VertexDeclaration> GlDevice::CreateVertexDeclaration(std::span<const VertexElement> elements)
-{
-    if (elements.empty())
-        return nullptr;
-    return std::make_unique<GlDeclaration>(this, std::vector<VertexElement>(elements.begin(), elements.end()));
+std::unique_ptr<VertexDeclaration> GlDevice::CreateVertexDeclaration(
+    std::span<const VertexElement> elements) {
+    if (elements.empty()) return nullptr;
+    return std::make_unique<GlDeclaration>(
+        this, std::vector<VertexElement>(elements.begin(), elements.end()));
 }
 
-bool GlDevice::SetRenderTarget(Texture* target)
-{
-    if (!Device::SetRenderTarget(target))
-        return false;
+bool GlDevice::SetRenderTarget(Texture* target) {
+    if (!Device::SetRenderTarget(target)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, target));
     impl_->applied.valid = false;
     return true;
 }
 
-int GlDevice::MaxMultisampleType() const
-{
+int GlDevice::MaxMultisampleType() const {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     return maxSamples >= 2 ? std::min(int(maxSamples), 16) : 0;
 }
 
-int GlDevice::SetMultisampleType(int type)
-{
+int GlDevice::SetMultisampleType(int type) {
     Impl& m = *impl_;
     // Types 0 and 1 (no multisampling, and the "non-maskable" level a driver picks itself) both
     // mean one sample here; larger types are sample counts, held to what the driver offers.
     const int wanted = type >= 2 ? std::min(type, MaxMultisampleType()) : 0;
     const int samples = wanted >= 2 ? wanted : 0;
-    if (samples == m.samples)
-        return m.samples;
+    if (samples == m.samples) return m.samples;
     const int previous = m.samples;
     m.samples = samples;
     if (!m.MakeBackBuffer(backBufferWidth_, backBufferHeight_)) {
@@ -1108,12 +1086,11 @@ int GlDevice::SetMultisampleType(int type)
 
 int GlDevice::MultisampleType() const { return impl_->samples; }
 
-bool GlDevice::ResizeBackBuffer(int width, int height)
-{
-    if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight)
+bool GlDevice::ResizeBackBuffer(int width, int height) {
+    if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth ||
+        height > caps_.maxTextureHeight)
         return false;
-    if (!impl_->MakeBackBuffer(width, height))
-        return false;
+    if (!impl_->MakeBackBuffer(width, height)) return false;
     Device::ResizeBackBuffer(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     impl_->applied.valid = false;
@@ -1122,13 +1099,11 @@ bool GlDevice::ResizeBackBuffer(int width, int height)
 
 namespace {
 
-bool ReadFbo(GLuint fbo, int w, int h, Image& out)
-{
+bool ReadFbo(GLuint fbo, int w, int h, Image& out) {
     out.width = w;
     out.height = h;
     out.bgra.assign(size_t(w) * h * 4, 0);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<uint8_t> rows(out.bgra.size());
@@ -1136,25 +1111,25 @@ bool ReadFbo(GLuint fbo, int w, int h, Image& out)
     // GL's row 0 is the bottom of the frame; ours is the top.
     const size_t pitch = size_t(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(out.bgra.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch, pitch);
+        std::memcpy(out.bgra.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch,
+                    pitch);
     return glGetError() == GL_NO_ERROR;
 }
 
-}  // namespace
+} // namespace
 
-bool GlDevice::ReadBackBuffer(Image& out)
-{
-    const bool ok = ReadFbo(impl_->ResolvedBack(backBufferWidth_, backBufferHeight_), backBufferWidth_,
-                            backBufferHeight_, out);
+bool GlDevice::ReadBackBuffer(Image& out) {
+    const bool ok = ReadFbo(impl_->ResolvedBack(backBufferWidth_, backBufferHeight_),
+                            backBufferWidth_, backBufferHeight_, out);
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     impl_->applied.valid = false;
     return ok;
 }
 
-bool GlDevice::ReadRenderTarget(Texture* target, Image& out)
-{
+bool GlDevice::ReadRenderTarget(Texture* target, Image& out) {
     auto* t = dynamic_cast<GlTexture*>(target);
-    if (!t || t->GetDevice() != this || t->Usage() != TextureUsage::RenderTarget || t->GetFormat() == Format::R32F)
+    if (!t || t->GetDevice() != this || t->Usage() != TextureUsage::RenderTarget ||
+        t->GetFormat() == Format::R32F)
         return false;
     const bool ok = ReadFbo(t->fbo, t->Width(), t->Height(), out);
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
@@ -1162,10 +1137,9 @@ bool GlDevice::ReadRenderTarget(Texture* target, Image& out)
     return ok;
 }
 
-void GlDevice::OnResourceDestroyed(Resource* resource)
-{
+void GlDevice::OnResourceDestroyed(Resource* resource) {
     // A deleted texture's name can be handed out again: forget what the units hold.
     impl_->boundTextures.fill(~GLuint(0));
-    impl_->applied.valid = false;   // a deleted target's framebuffer name can come back too
+    impl_->applied.valid = false; // a deleted target's framebuffer name can come back too
     Device::OnResourceDestroyed(resource);
 }

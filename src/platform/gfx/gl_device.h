@@ -12,7 +12,8 @@ class GlDevice : public Device {
 public:
     // Needs a current OpenGL 3.3 (or later) core context. Null (with the reason in *error) when
     // the context is too old or the built-in program or back buffer cannot be made.
-    static std::unique_ptr<GlDevice> Create(int backBufferWidth, int backBufferHeight, std::string* error = nullptr);
+    static std::unique_ptr<GlDevice> Create(int backBufferWidth, int backBufferHeight,
+                                            std::string* error = nullptr);
     ~GlDevice() override;
 
     // Where Present puts the picture: the window's drawable size, and the swap to call after the blit.
@@ -32,20 +33,26 @@ public:
 
     bool BeginScene() override;
     void EndScene() override;
-    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, std::span<const Rect> rects = {}) override;
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+               std::span<const Rect> rects = {}) override;
     void Present() override;
 
     bool DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
-    bool DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t minIndex, uint32_t numVertices,
-                              uint32_t startIndex, uint32_t primitiveCount) override;
-    bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
-    bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t primitiveCount,
-                                const void* indices, Format indexFormat, const void* vertices, uint32_t stride) override;
+    bool DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t minIndex,
+                              uint32_t numVertices, uint32_t startIndex,
+                              uint32_t primitiveCount) override;
+    bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride) override;
+    bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                const void* vertices, uint32_t stride) override;
 
-    std::unique_ptr<Texture> CreateTexture(int width, int height, int levels, TextureUsage usage, Format format) override;
+    std::unique_ptr<Texture> CreateTexture(int width, int height, int levels, TextureUsage usage,
+                                           Format format) override;
     std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf = 0) override;
     std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t bytes, Format format) override;
-    std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(std::span<const VertexElement> elements) override;
+    std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(
+        std::span<const VertexElement> elements) override;
 
     bool SetRenderTarget(Texture* target) override;
     bool ResizeBackBuffer(int width, int height) override;

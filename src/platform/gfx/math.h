@@ -36,10 +36,21 @@ inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b
 inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
 inline Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline Vec3 operator*(float s, const Vec3& a) { return {a.x * s, a.y * s, a.z * s}; }
-inline Vec3& operator+=(Vec3& a, const Vec3& b) { a = a + b; return a; }
-inline Vec3& operator-=(Vec3& a, const Vec3& b) { a = a - b; return a; }
-inline Vec3& operator*=(Vec3& a, float s) { a = a * s; return a; }
-inline bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline Vec3& operator+=(Vec3& a, const Vec3& b) {
+    a = a + b;
+    return a;
+}
+inline Vec3& operator-=(Vec3& a, const Vec3& b) {
+    a = a - b;
+    return a;
+}
+inline Vec3& operator*=(Vec3& a, float s) {
+    a = a * s;
+    return a;
+}
+inline bool operator==(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 float Vec3Dot(const Vec3& a, const Vec3& b);
 Vec3 Vec3Cross(const Vec3& a, const Vec3& b);
@@ -62,9 +73,9 @@ struct Matrix {
     Vec3 TranslationRow() const { return {m[3][0], m[3][1], m[3][2]}; }
 };
 
-bool operator==(const Matrix& a, const Matrix& b);   // exact, element by element
+bool operator==(const Matrix& a, const Matrix& b); // exact, element by element
 inline bool operator!=(const Matrix& a, const Matrix& b) { return !(a == b); }
-Matrix operator*(const Matrix& a, const Matrix& b);  // MatrixMultiply(a, b)
+Matrix operator*(const Matrix& a, const Matrix& b); // MatrixMultiply(a, b)
 
 Matrix MatrixIdentity();
 bool MatrixIsIdentity(const Matrix& m);
@@ -111,10 +122,10 @@ struct ViewportF {
 // Screen point (pixels, depth in minZ..maxZ) to object space through world * view * projection.
 // Any matrix may be null (identity). Returns false (and out = (0,0,0)) when the combined matrix
 // cannot be inverted or the viewport is empty.
-bool Vec3Project(Vec3& out, const Vec3& v, const ViewportF& vp, const Matrix* proj, const Matrix* view,
-                 const Matrix* world);
-bool Vec3Unproject(Vec3& out, const Vec3& v, const ViewportF& vp, const Matrix* proj, const Matrix* view,
-                   const Matrix* world);
+bool Vec3Project(Vec3& out, const Vec3& v, const ViewportF& vp, const Matrix* proj,
+                 const Matrix* view, const Matrix* world);
+bool Vec3Unproject(Vec3& out, const Vec3& v, const ViewportF& vp, const Matrix* proj,
+                   const Matrix* view, const Matrix* world);
 
 inline constexpr float kPi = 3.14159265358979323846f;
 inline float DegToRad(float deg) { return deg * (kPi / 180.0f); }

@@ -5,19 +5,16 @@
 
 float Quat::Length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
 
-void Quat::Normalize()
-{
+void Quat::Normalize() {
     const float len = Length();
-    if (len == 0.0f || !std::isfinite(len))
-        return;
+    if (len == 0.0f || !std::isfinite(len)) return;
     x /= len;
     y /= len;
     z /= len;
     w /= len;
 }
 
-void Quat::FromMatrix(const Matrix& mat, Quat& out)
-{
+void Quat::FromMatrix(const Matrix& mat, Quat& out) {
     const auto& m = mat.m;
     const float trace = m[0][0] + m[1][1] + m[2][2];
     if (trace > 0.0f) {
@@ -30,8 +27,7 @@ void Quat::FromMatrix(const Matrix& mat, Quat& out)
         return;
     }
     int i = m[0][0] < m[1][1] ? 1 : 0;
-    if (m[2][2] > m[i][i])
-        i = 2;
+    if (m[2][2] > m[i][i]) i = 2;
     static constexpr int next[3] = {1, 2, 0};
     const int j = next[i], k = next[j];
     // A matrix that is not quite a rotation can push the argument below zero; clamp so the result
@@ -39,8 +35,7 @@ void Quat::FromMatrix(const Matrix& mat, Quat& out)
     float s = std::sqrt(std::max(0.0f, m[i][i] - (m[j][j] + m[k][k]) + 1.0f));
     float q[3];
     q[i] = s * 0.5f;
-    if (s != 0.0f)
-        s = 0.5f / s;
+    if (s != 0.0f) s = 0.5f / s;
     out.w = (m[j][k] - m[k][j]) * s;
     q[j] = (m[i][j] + m[j][i]) * s;
     q[k] = (m[i][k] + m[k][i]) * s;
@@ -49,8 +44,7 @@ void Quat::FromMatrix(const Matrix& mat, Quat& out)
     out.z = q[2];
 }
 
-void Quat::ToMatrix(const Quat& q, Matrix& out)
-{
+void Quat::ToMatrix(const Quat& q, Matrix& out) {
     const float x2 = q.x * 2, y2 = q.y * 2, z2 = q.z * 2;
     Matrix m;
     m.m[0][0] = 1 - (q.y * y2 + q.z * z2);
@@ -66,8 +60,7 @@ void Quat::ToMatrix(const Quat& q, Matrix& out)
     out = m;
 }
 
-void Quat::Slerp(const Quat& a, const Quat& bIn, float t, Quat& out)
-{
+void Quat::Slerp(const Quat& a, const Quat& bIn, float t, Quat& out) {
     Quat b = bIn;
     float d = a.Dot(b);
     if (d < 0.0f) {
@@ -90,8 +83,7 @@ void Quat::Slerp(const Quat& a, const Quat& bIn, float t, Quat& out)
     out = r;
 }
 
-float RotationDistance(const Matrix& a, const Matrix& b)
-{
+float RotationDistance(const Matrix& a, const Matrix& b) {
     Quat qa, qb;
     Quat::FromMatrix(a, qa);
     Quat::FromMatrix(b, qb);
@@ -99,15 +91,14 @@ float RotationDistance(const Matrix& a, const Matrix& b)
     return d.Length();
 }
 
-void InterpolateTransform(Matrix& out, const Matrix& a, const Matrix& b, float tRotation, float tPosition)
-{
+void InterpolateTransform(Matrix& out, const Matrix& a, const Matrix& b, float tRotation,
+                          float tPosition) {
     Quat qa, qb, q;
     Quat::FromMatrix(a, qa);
     Quat::FromMatrix(b, qb);
     Quat::Slerp(qa, qb, tRotation, q);
     Matrix r;
     Quat::ToMatrix(q, r);
-    for (int c = 0; c < 3; ++c)
-        r.m[3][c] = tPosition * b.m[3][c] + (1.0f - tPosition) * a.m[3][c];
+    for (int c = 0; c < 3; ++c) r.m[3][c] = tPosition * b.m[3][c] + (1.0f - tPosition) * a.m[3][c];
     out = r;
 }

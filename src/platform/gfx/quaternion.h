@@ -27,4 +27,5 @@ struct Quat {
 float RotationDistance(const Matrix& a, const Matrix& b);
 
 // Rotation slerped from a to b by tRotation, translation row lerped by tPosition.
-void InterpolateTransform(Matrix& out, const Matrix& a, const Matrix& b, float tRotation, float tPosition);
+void InterpolateTransform(Matrix& out, const Matrix& a, const Matrix& b, float tRotation,
+                          float tPosition);

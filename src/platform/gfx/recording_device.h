@@ -8,13 +8,35 @@
 #include "platform/gfx/device.h"
 
 enum class CallKind {
-    BeginScene, EndScene, Clear, Present,
-    SetRenderState, SetSamplerState, SetTextureStageState, SetTransform, SetLight, LightEnable, SetMaterial,
-    SetTexture, SetViewport, SetScissorRect, SetFVF, SetVertexDeclaration, SetStreamSource, SetIndices,
+    BeginScene,
+    EndScene,
+    Clear,
+    Present,
+    SetRenderState,
+    SetSamplerState,
+    SetTextureStageState,
+    SetTransform,
+    SetLight,
+    LightEnable,
+    SetMaterial,
+    SetTexture,
+    SetViewport,
+    SetScissorRect,
+    SetFVF,
+    SetVertexDeclaration,
+    SetStreamSource,
+    SetIndices,
     SetFixedFunction,
-    DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP, DrawIndexedPrimitiveUP,
-    CreateTexture, CreateVertexBuffer, CreateIndexBuffer, CreateVertexDeclaration,
-    SetRenderTarget, ResizeBackBuffer,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
+    DrawPrimitiveUP,
+    DrawIndexedPrimitiveUP,
+    CreateTexture,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    CreateVertexDeclaration,
+    SetRenderTarget,
+    ResizeBackBuffer,
 };
 
 // One call. a, b, c hold the call's small arguments:
@@ -27,7 +49,7 @@ struct RecordedCall {
     CallKind kind;
     uint32_t a = 0, b = 0, c = 0;
     const void* object = nullptr;
-    float f = 0;   // Clear: z
+    float f = 0; // Clear: z
 };
 
 struct RecordedDraw {
@@ -41,14 +63,13 @@ struct RecordedDraw {
     // start; for indexed draws the whole range the indices may reach (minIndex .. minIndex + numVertices,
     // relative to baseVertex) when it lies inside the data.
     std::vector<uint8_t> vertices;
-    std::vector<uint32_t> indices;   // indexed draws: the indices used
-    DeviceState state;               // the state at the draw
+    std::vector<uint32_t> indices; // indexed draws: the indices used
+    DeviceState state;             // the state at the draw
 
     uint32_t VertexCount() const { return stride ? uint32_t(vertices.size() / stride) : 0; }
     // Vertex i reinterpreted as a caller's vertex struct (its size must equal the stride).
     template <class V>
-    V Vertex(uint32_t i) const
-    {
+    V Vertex(uint32_t i) const {
         V v{};
         if (sizeof(V) == stride && (i + 1) * stride <= vertices.size())
             std::memcpy(&v, vertices.data() + size_t(i) * stride, sizeof(V));
@@ -74,7 +95,8 @@ public:
 
     bool BeginScene() override;
     void EndScene() override;
-    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, std::span<const Rect> rects = {}) override;
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
+               std::span<const Rect> rects = {}) override;
     void Present() override;
 
     void SetRenderState(RenderState state, uint32_t value) override;
@@ -89,21 +111,27 @@ public:
     void SetScissorRect(const Rect& rect) override;
     void SetFVF(uint32_t fvf) override;
     void SetVertexDeclaration(VertexDeclaration* declaration) override;
-    void SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    void SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset,
+                         uint32_t stride) override;
     void SetIndices(IndexBuffer* buffer) override;
     void SetFixedFunction() override;
 
     bool DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
-    bool DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t minIndex, uint32_t numVertices,
-                              uint32_t startIndex, uint32_t primitiveCount) override;
-    bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
-    bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t primitiveCount,
-                                const void* indices, Format indexFormat, const void* vertices, uint32_t stride) override;
+    bool DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t minIndex,
+                              uint32_t numVertices, uint32_t startIndex,
+                              uint32_t primitiveCount) override;
+    bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride) override;
+    bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                const void* vertices, uint32_t stride) override;
 
-    std::unique_ptr<Texture> CreateTexture(int width, int height, int levels, TextureUsage usage, Format format) override;
+    std::unique_ptr<Texture> CreateTexture(int width, int height, int levels, TextureUsage usage,
+                                           Format format) override;
     std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf = 0) override;
     std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t bytes, Format format) override;
-    std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(std::span<const VertexElement> elements) override;
+    std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(
+        std::span<const VertexElement> elements) override;
 
     bool SetRenderTarget(Texture* target) override;
     bool ResizeBackBuffer(int width, int height) override;
@@ -112,7 +140,8 @@ public:
     bool ReadRenderTarget(Texture* target, Image& out) override;
 
 private:
-    void Log(CallKind kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, const void* object = nullptr);
+    void Log(CallKind kind, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+             const void* object = nullptr);
     void LogDraw(RecordedDraw draw);
 
     std::vector<RecordedCall> calls_;

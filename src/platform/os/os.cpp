@@ -15,37 +15,30 @@
 
 extern char** environ;
 
-std::filesystem::path UserDataBase()
-{
+std::filesystem::path UserDataBase() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // The base directory rules say a relative value is invalid and must be ignored.
-    if (xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg);
+    if (xdg && xdg[0] == '/') return std::filesystem::path(xdg);
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* pw = getpwuid(getuid());
         home = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : nullptr;
     }
-    if (!home)
-        return {};
+    if (!home) return {};
     return std::filesystem::path(home) / ".local" / "share";
 }
 
-bool CreateFolders(const std::filesystem::path& folder)
-{
-    if (folder.empty())
-        return false;
+bool CreateFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return std::filesystem::is_directory(folder, ec);
 }
 
-bool ToLocalTime(int64_t unixSeconds, LocalTime& out)
-{
+bool ToLocalTime(int64_t unixSeconds, LocalTime& out) {
     const std::time_t t = std::time_t(unixSeconds);
     std::tm tm{};
-    if (!localtime_r(&t, &tm))
-        return false;
+    if (!localtime_r(&t, &tm)) return false;
     out.year = tm.tm_year + 1900;
     out.month = tm.tm_mon + 1;
     out.day = tm.tm_mday;
@@ -56,25 +49,20 @@ bool ToLocalTime(int64_t unixSeconds, LocalTime& out)
     return true;
 }
 
-bool FileWriteTimeLocal(const std::filesystem::path& file, LocalTime& out)
-{
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        return false;
+bool FileWriteTimeLocal(const std::filesystem::path& file, LocalTime& out) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
     return ToLocalTime(int64_t(st.st_mtime), out);
 }
 
-bool IsOpenableTarget(const std::string& target)
-{
-    if (target.empty() || target[0] == '-')
-        return false;
+bool IsOpenableTarget(const std::string& target) {
+    if (target.empty() || target[0] == '-') return false;
     for (unsigned char c : target)
-        if (c < 0x20 || c == 0x7F)
-            return false;
+        if (c < 0x20 || c == 0x7F) return false;
     if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0)
         return target.size() > 8;
     if (target.find("://") != std::string::npos || target.rfind("file:", 0) == 0)
-        return false;   // other schemes could run handlers we did not mean to offer
+        return false; // other schemes could run handlers we did not mean to offer
     std::error_code ec;
     return std::filesystem::exists(target, ec);
 }
@@ -83,14 +71,12 @@ namespace {
 
 // Handlers we started and have not yet reaped. They are reaped without waiting on later calls,
 // so an open never blocks and no process-wide signal setting is changed.
-std::vector<pid_t>& Started()
-{
+std::vector<pid_t>& Started() {
     static std::vector<pid_t> pids;
     return pids;
 }
 
-void ReapFinished()
-{
+void ReapFinished() {
     auto& pids = Started();
     std::erase_if(pids, [](pid_t p) {
         int status = 0;
@@ -98,12 +84,12 @@ void ReapFinished()
     });
 }
 
-}  // namespace
+} // namespace
 
-bool OpenWithDesktop(const std::string& target)
-{
+bool OpenWithDesktop(const std::string& target) {
     if (!IsOpenableTarget(target)) {
-        std::fprintf(stderr, "Not opening \"%s\": not a web address or an existing file\n", target.c_str());
+        std::fprintf(stderr, "Not opening \"%s\": not a web address or an existing file\n",
+                     target.c_str());
         return false;
     }
     ReapFinished();

@@ -14,11 +14,11 @@ bool CreateFolders(const std::filesystem::path& folder);
 
 // A moment in local time (the calendar fields as people read them).
 struct LocalTime {
-    int year = 0;     // e.g. 2026
-    int month = 0;    // 1..12
-    int day = 0;      // 1..31
+    int year = 0;  // e.g. 2026
+    int month = 0; // 1..12
+    int day = 0;   // 1..31
     int hour = 0, minute = 0, second = 0;
-    int64_t unixSeconds = 0;   // the same moment, seconds since 1970 UTC
+    int64_t unixSeconds = 0; // the same moment, seconds since 1970 UTC
 };
 
 // The last-write time of a file in local time. False when the file cannot be examined.
