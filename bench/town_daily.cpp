@@ -75,19 +75,9 @@ static void BM_TownDays12(benchmark::State& state) {
     const int owners[3] = {0, 3, 4};
     for (int i = 0; i < 12; ++i) Found(*game, owners[i % 3], TownLevelCamp + i % 3, i);
 
-    int day = 0;
     for (auto _ : state) {
-        game->lastDay = ++day;
-        game->UpdateDaily();
-        if (day % 30 == 0) {
-            game->lastMonth = day / 30;
-            game->UpdateMonthly();
-            stream.Clear();
-        }
-        if (day % 360 == 0) {
-            game->lastYear = day / 360;
-            game->UpdateYearly();
-        }
+        game->AdvanceDays(1);
+        if (game->lastDay % 30 == 0) stream.Clear();
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["game_days_per_second"] =

@@ -137,8 +137,14 @@ public:
     void PlaceOnSite(Building* building);
     void DemolishBuilding(int index);
     void DemolishPickedBuilding();
-    void SelectPickedBuilding();
-    void OfferRepairOrUpgrade();
+    // The building under the cursor becomes the selected one. True when there was one: the
+    // caller then shows the selected-building page.
+    bool SelectPickedBuilding();
+    // What a click on a building of the viewed town asks for.
+    enum class BuildingRequest { None, Repair, Upgrade };
+    // The building under the cursor becomes the selected one; the answer is its repair when it
+    // needs one, else its upgrade when it can take one. The caller makes the attempt.
+    BuildingRequest OfferRepairOrUpgrade();
     // The one way a building leaves a town (demolition, collapse, capture): keeps the site
     // counts, clears selection and hover, releases and deletes it.
     void RemoveBuilding(int index);

@@ -1,26 +1,21 @@
 // The building commands of the location view: demolish, select, repair or upgrade the building
-// under the pointer.
+// under the pointer. The town only answers; the interface acts on the answer.
 
 #include "economy/town.h"
 #include "render/picking.h"
-#include "shell/game_keys.h"
-#include "ui/hud.h"
 
 void Town::DemolishPickedBuilding() { DemolishBuilding(SiteUnderCursor()); }
 
-void Town::SelectPickedBuilding() {
+bool Town::SelectPickedBuilding() {
     const int index = SiteUnderCursor();
-    if (index < 0 || index >= static_cast<int>(Buildings.size())) return;
+    if (index < 0 || index >= static_cast<int>(Buildings.size())) return false;
     SelectedBuilding = Buildings[static_cast<size_t>(index)];
-    if (HUD* hud = GetHUD()) hud->ShowPanel(6);
+    return true;
 }
 
-void Town::OfferRepairOrUpgrade() {
-    const int index = SiteUnderCursor();
-    if (index < 0 || index >= static_cast<int>(Buildings.size())) return;
-    SelectedBuilding = Buildings[static_cast<size_t>(index)];
-    if (SelectedBuilding->NeedsRepair())
-        TryRepairSelectedBuilding();
-    else if (SelectedBuilding->CanUpgrade())
-        TryUpgradeSelectedBuilding();
+Town::BuildingRequest Town::OfferRepairOrUpgrade() {
+    if (!SelectPickedBuilding()) return BuildingRequest::None;
+    if (SelectedBuilding->NeedsRepair()) return BuildingRequest::Repair;
+    if (SelectedBuilding->CanUpgrade()) return BuildingRequest::Upgrade;
+    return BuildingRequest::None;
 }

@@ -9,6 +9,7 @@
 #include "core/debug_tweaks.h"
 #include "core/noise.h"
 #include "core/pak_file.h"
+#include "core/ui_screen.h"
 #include "platform/app/framework.h"
 #include "platform/gfx/effect.h"
 #include "render/font.h"
@@ -17,7 +18,6 @@
 #include "render/render_flags.h"
 #include "render/screen_layers.h"
 #include "render/textures.h"
-#include "shell/ui_scale.h"
 #include "world/game_clock.h"
 
 D3D_CTN_VERT SpriteScratch[kSpriteScratchVertices];

@@ -1,12 +1,11 @@
 #include "render/screen_layers.h"
 
 #include "core/colour.h"
+#include "core/ui_screen.h"
 #include "render/camera.h"
 #include "render/immediate_draw.h"
 #include "render/renderer.h"
 #include "render/textures.h"
-#include "shell/input.h"
-#include "shell/ui_scale.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
 #include "shell/callbacks.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 
-#include "platform/app/keys.h"
 #include "render/immediate_draw.h"
 #include "render/renderer.h"
 #include "render/screen_layers.h"
@@ -15,7 +12,6 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/ui_scale.h"
-#include "sound/sound_bank.h"
 
 namespace {
 
@@ -135,16 +131,7 @@ void OnDestroyDevice() {
 }
 
 bool MsgProc(const SDL_Event& event) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        if (CSoundBank* bank = GetSoundBank()) bank->OnFocus();
-    }
-    // Held keys (camera pan, fast-forward, modifiers) are read as state by their users.
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-        SetKeyHeldFromScancode(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
-    if (AppState < 7)
-        MarkStartupSkip(event);
-    else
-        WindowEventToInput(event);
+    TranslateWindowEvent(event);
     return false;
 }
 

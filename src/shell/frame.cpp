@@ -51,7 +51,10 @@ public:
             Font::setfont(handler->gettextureid(TEX_FONT));
     }
     void CreateUIRoot() override { g_uiRoot = new UIRoot(); }
-    void CreateMain() override { g_main = new Main(); }
+    void CreateMain() override {
+        SetInterfaceHoldQuery(InterfaceHoldsGameTime);
+        g_main = new Main();
+    }
 };
 
 int OpenMenuPage() {
@@ -95,6 +98,11 @@ void SetEffectLight(const char* name, float x, float y, float z) {
 StartupSteps& StartupWork() {
     static ProgramStartupSteps steps;
     return steps;
+}
+
+bool InterfaceHoldsGameTime() {
+    const HUD* hud = GetHUD();
+    return hud && (hud->PanelPage != -1 || hud->IsPopupMenuOpen());
 }
 
 Main* StartupMain() { return g_main; }

@@ -31,6 +31,10 @@ void GameShutdown();
 // the application root.
 void ShutdownAfterMainLoop();
 
+// Whether the HUD holds game time: an information panel or a popup menu is open. The loading
+// step that builds the game hands this question to the game clock.
+bool InterfaceHoldsGameTime();
+
 // The objects the loading steps made (null before).
 Main* StartupMain();
 UIRoot* StartupUIRoot();

@@ -1,12 +1,14 @@
 #include "shell/input.h"
 
+#include <SDL.h>
+
 #include <cmath>
 
 #include "platform/app/keys.h"
 #include "shell/startup.h"
+#include "sound/sound_bank.h"
 #include "ui/ui_root.h"
 
-IntPair MousePosition{0, 0};
 int MouseButtonState = 0;
 int WheelRemainder = 0;
 InputCallbackFn InputCallback = nullptr;
@@ -142,4 +144,17 @@ void ResetInputState() {
     MouseButtonState = 0;
     WheelRemainder = 0;
     InputCallback = nullptr;
+}
+
+void TranslateWindowEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        if (CSoundBank* bank = GetSoundBank()) bank->OnFocus();
+    }
+    // Held keys (camera pan, fast-forward, modifiers) are read as state by their users.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+        SetKeyHeldFromScancode(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+    if (AppState < 7)
+        MarkStartupSkip(event);
+    else
+        WindowEventToInput(event);
 }

@@ -3,12 +3,11 @@
 // on it keeps the pointer state, feeds the UI tree and hands keys and wheel steps
 // to the game's input handler as InputEvent records.
 
-#include <SDL.h>
+#include "core/ui_screen.h"
 
-#include "shell/ui_scale.h"
+union SDL_Event;
 
-// The pointer in UI virtual pixels.
-extern IntPair MousePosition;
+// The pointer position itself lives with the UI virtual screen (core/ui_screen.h).
 // Held buttons: 1 left, 2 middle, 4 right.
 extern int MouseButtonState;
 // Wheel distance not yet turned into steps, in 120ths of a notch.
@@ -69,6 +68,11 @@ void MarkStartupSkip(const SDL_Event& event);
 
 // From state 7: one SDL event as the game's input.
 void WindowEventToInput(const SDL_Event& event);
+
+// Every window event, the framework's message callback: a gained focus reaches the sound bank,
+// keys the held-key table, then the event cuts the start-up holds before state 7 and is the
+// game's input from then on. SDL stays inside this translation unit and the platform layer.
+void TranslateWindowEvent(const SDL_Event& event);
 
 // Back to the start values (tests).
 void ResetInputState();

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-IntPair BackBufferSize{0, 0};
-float UIScale = 1.0f;
-IntPair UIVirtualSize{960, 720};
-double UIAspect = 960.0 / 720.0;
-
 bool UpdateUIScale(int width, int height) {
     // A minimised window reports an empty back buffer; keeping the last scale
     // avoids a NaN aspect that would poison every projection.
@@ -24,12 +19,6 @@ bool UpdateUIScale(int width, int height) {
     }
     UIAspect = static_cast<double>(UIVirtualSize.x) / static_cast<double>(UIVirtualSize.y);
     return true;
-}
-
-FloatPair PixelsToUnits(FloatPair pixels) {
-    const float w = static_cast<float>(UIVirtualSize.x);
-    const float h = static_cast<float>(UIVirtualSize.y);
-    return {(pixels.x - w / 2.0f) / h * 2.0f, 1.0f - pixels.y / h * 2.0f};
 }
 
 void ResetUIScale() {

@@ -1,5 +1,6 @@
 #include "ui/icons.h"
 
+#include "core/ui_screen.h"
 #include "render/immediate_draw.h"
 #include "render/textures.h"
 

@@ -4,7 +4,7 @@
 // 53 and 55 span four cells. Positions and sizes are UI virtual pixels (y down).
 #include <cstdint>
 
-#include "shell/ui_scale.h"
+#include "core/pair_types.h"
 
 struct IconRect {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // atlas pixels, y from the top

@@ -117,6 +117,14 @@ public:
     // --- time
     void Update();
     void Tick();
+    // Whole days without frames (tests, benchmarks, scripted runs): first the passes already due
+    // (a new game's year-0 pass), then each day moves the day clock by one and runs the daily,
+    // monthly and yearly passes that fall due, exactly as Update does. No tick runs: units do not
+    // move and battles fight no rounds.
+    void AdvanceDays(int days);
+    // The passes due at the day clock: the daily pass on a new day, then the monthly and yearly
+    // passes when that day begins a new month or year.
+    void RunDuePasses();
     void UpdateDaily();
     void UpdateMonthly();
     void UpdateYearly();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/app/keys.h"
-#include "ui/hud.h"
 #include "world/game.h"
 
 namespace {
@@ -22,6 +21,7 @@ uint32_t SteadyMilliseconds() {
 }
 
 bool FrameworkKeyHeld(int vk) { return IsKeyHeldVk(vk); }
+bool NothingHoldsTime() { return false; }
 
 struct ClockState {
     float frameSeconds = 0.0f;
@@ -45,6 +45,7 @@ struct ClockState {
 ClockState g_clock;
 MillisecondTimer g_timer = SteadyMilliseconds;
 KeyHeldQuery g_keyHeld = FrameworkKeyHeld;
+InterfaceHoldQuery g_interfaceHolds = NothingHoldsTime;
 
 // Speeds climb gently to the fastest level so a jump does not throw the world forward in one
 // frame; slower targets (and everything under 30) are taken at once.
@@ -75,11 +76,7 @@ int GetChosenGameSpeed() { return g_clock.chosenLevel; }
 
 bool IsGamePaused() {
     if (const Game* game = GetGame(); game && game->orderMode != ORDER_NONE) return true;
-    if (const HUD* hud = GetHUD()) {
-        if (hud->PanelPage != -1) return true;
-        if (hud->IsPopupMenuOpen()) return true;
-    }
-    return false;
+    return g_interfaceHolds();
 }
 
 int GetGameSpeed() {
@@ -140,5 +137,8 @@ int MissionStartDay(int chapter) { return int((uint32_t(chapter) * 127334567u) %
 
 void SetGameClockTimer(MillisecondTimer timer) { g_timer = timer ? timer : SteadyMilliseconds; }
 void SetGameClockKeyQuery(KeyHeldQuery query) { g_keyHeld = query ? query : FrameworkKeyHeld; }
+void SetInterfaceHoldQuery(InterfaceHoldQuery query) {
+    g_interfaceHolds = query ? query : NothingHoldsTime;
+}
 
 void ResetGameClockState() { g_clock = ClockState{}; }

@@ -8,9 +8,9 @@
 void SetGameSpeed(int level);
 int GetGameSpeed();       // the effective level: 0 while paused, 3 while Tab is held
 int GetChosenGameSpeed(); // the level the player chose
-bool IsGamePaused();
-void EndFastForward(); // back to level 1 when the one-shot flag is set
-void FreezeGameTime(); // game time stands still for 0.1 real seconds
+bool IsGamePaused();      // an order mode is chosen, or the interface holds game time
+void EndFastForward();    // back to level 1 when the one-shot flag is set
+void FreezeGameTime();    // game time stands still for 0.1 real seconds
 
 // Once per frame, first thing of the game frame.
 void UpdateGameClock();
@@ -32,5 +32,9 @@ using MillisecondTimer = uint32_t (*)();
 using KeyHeldQuery = bool (*)(int vk);
 void SetGameClockTimer(MillisecondTimer timer); // null restores the steady clock
 void SetGameClockKeyQuery(KeyHeldQuery query);  // null restores the framework's key table
+// The interface holds game time while it shows an information panel or a popup menu. The clock
+// knows nothing of the interface: whoever builds it installs the question (null: nothing holds).
+using InterfaceHoldQuery = bool (*)();
+void SetInterfaceHoldQuery(InterfaceHoldQuery query);
 // Back to the start-up state: no reading taken, factors 0, clocks 0, chosen level 1.
 void ResetGameClockState();

@@ -89,7 +89,19 @@ void Game::Update() {
     AutosaveTick(GetFrameSeconds());
 
     Tick();
+    RunDuePasses();
+}
 
+void Game::AdvanceDays(int days) {
+    // What a frame would run before the clock moves (a new game's year-0 pass) comes first.
+    RunDuePasses();
+    for (int i = 0; i < days; ++i) {
+        dayClock += 1.0;
+        RunDuePasses();
+    }
+}
+
+void Game::RunDuePasses() {
     const int day = int(std::floor(dayClock));
     if (day > lastDay) {
         lastDay = day;

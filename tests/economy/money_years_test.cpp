@@ -178,14 +178,8 @@ TEST_F(Years, TheGamesOwnPassesKeepTheBooks) {
     PlayerHuman& h = Human();
     double yearStartCash = 20000;
     for (int day = 1; day <= 2 * 360; ++day) {
-        game.lastDay = day;
-        game.UpdateDaily();
-        if (day % 30 == 0) {
-            game.lastMonth = day / 30;
-            game.UpdateMonthly();
-        }
+        game.AdvanceDays(1);
         if (day % 360 == 0) {
-            game.UpdateYearly();
             const Ledger& year = h.ledger.Get(LedgerLastYear);
             ASSERT_NEAR(h.cash - yearStartCash, year.Net(LedgerTotal), 0.01)
                 << "year " << day / 360;

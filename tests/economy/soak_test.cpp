@@ -145,15 +145,8 @@ TEST_F(Soak, TwentyYearsOfTownsStayWholeAndBalanced) {
     double yearStartCash = human.cash;
     int peakCity = 0;
     for (int day = 1; day <= 20 * 360; ++day) {
-        game.lastDay = day;
-        game.UpdateDaily();
-        if (day % 30 == 0) {
-            game.lastMonth = day / 30;
-            game.UpdateMonthly();
-        }
+        game.AdvanceDays(1);
         if (day % 360 == 0) {
-            game.lastYear = day / 360;
-            game.UpdateYearly();
             const Ledger& year = human.ledger.Get(LedgerLastYear);
             ASSERT_NEAR(human.cash - yearStartCash, year.Net(LedgerTotal),
                         0.01 + 1e-9 * std::fabs(human.cash))

@@ -193,12 +193,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
         ASSERT_TRUE(town->PlaceBuildingAuto(1000));
         ASSERT_TRUE(town->PlaceBuildingAuto(BT_Market));
     }
-    auto days = [&](int n) {
-        for (int d = 0; d < n; ++d)
-            for (Town* t : game.towns)
-                if (t->Level > TownLevelSite) t->UpdateDaily();
-    };
-    days(30);
+    game.AdvanceDays(30);
     for (Town* t : game.towns) {
         EXPECT_EQ(t->Level, TownLevelCamp);
         for (const Building* b : t->Buildings)
@@ -211,7 +206,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
     ASSERT_TRUE(game.towns[1]->PlaceBuildingAuto(BT_TownHall));
     ASSERT_TRUE(game.towns[2]->PlaceBuildingAuto(BT_TownHall));
     for (Town* t : game.towns) EXPECT_EQ(t->Level, TownLevelTown);
-    days(120); // the tents sink away and the halls are finished
+    game.AdvanceDays(120); // the tents sink away and the halls are finished
     for (Town* t : game.towns) {
         EXPECT_EQ(t->CountBuildingsOfType(BT_Tent), 0) << t->Name;
         EXPECT_EQ(t->CountBuildingsOfType(BT_TownHall), 1);
@@ -223,7 +218,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
     capital->RequestLevelUpgrade(TownLevelCity);
     EXPECT_EQ(capital->Level, TownLevelCity);
     ASSERT_TRUE(game.towns[2]->PlaceBuildingAuto(BT_Palace));
-    days(100);
+    game.AdvanceDays(100);
     EXPECT_EQ(game.towns[1]->Level, TownLevelTown);
     EXPECT_EQ(game.towns[2]->Level, TownLevelCity);
     for (Town* t : game.towns)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <vector>
 
 #include "platform/app/keys.h"
 #include "shell/input.h"
+#include "shell/ui_scale.h"
 #include "shell/startup.h"
 
 namespace {

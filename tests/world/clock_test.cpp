@@ -4,6 +4,7 @@
 
 #include "missions/scenario.h"
 #include "platform/app/keys.h"
+#include "shell/frame.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
@@ -162,11 +163,13 @@ protected:
         root = new UIRoot;
         game = new Game;
         hud = CreateGameAndHUD();
+        SetInterfaceHoldQuery(InterfaceHoldsGameTime);
     }
     void TearDown() override {
         delete game;
         delete root;
         ClearHUD();
+        SetInterfaceHoldQuery(nullptr);
         ClockTest::TearDown();
     }
     UIRoot* root = nullptr;

@@ -280,6 +280,28 @@ TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime) {
     }
 }
 
+// Whole days without frames: the same passes on the same days as frames give, and no tick.
+TEST_F(GameTest, AdvanceDaysRunsEveryPassOnTimeWithoutTicks) {
+    ASSERT_TRUE(StartMission(0, true, true));
+    CurrentScenario = &scenario;
+    g_check = PassCheck{};
+    g_check.lastDaily = game->lastDay;
+    SetPassTrace([](const char* step) {
+        CheckPass(step);
+        Record(step);
+    });
+    const int years = 3;
+    game->AdvanceDays(years * 360);
+    SetPassTrace(nullptr);
+    EXPECT_TRUE(g_check.inOrder);
+    EXPECT_EQ(g_check.dailies, years * 360);
+    EXPECT_EQ(g_check.monthlies, years * 12);
+    EXPECT_EQ(g_check.yearlies, years + 1); // year 0 before the first day, then 1..3
+    EXPECT_EQ(Count("tick.hud"), 0u);
+    EXPECT_EQ(game->lastDay, years * 360);
+    EXPECT_EQ(game->GetYear(), 1696 + years);
+}
+
 TEST_F(GameTest, AtFullSpeedEachFrameAdvancesOneDay) {
     ASSERT_TRUE(StartMission(0, true, true));
     UpdateGameClock();
