@@ -5,8 +5,11 @@ export CCACHE_BASEDIR := $(CURDIR)
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+# `make fuzz FUZZ_SECONDS=60` also runs every fuzz program that long, on a copy of its corpus.
+FUZZ_SECONDS ?= 0
 
-.PHONY: run test bench deps build-run build-test clean
+.PHONY: run test bench fuzz deps build-run build-test clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -31,6 +34,22 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELV_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The readers' libFuzzer programs (tests/fuzz), built with clang; `make test` replays their corpora.
+fuzz: deps
+	@bash tools/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELV_FUZZ=ON -DKELV_TESTS=OFF -DKELV_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then \
+	  for f in $(FUZZ_DIR)/tests/fuzz/fuzz_*; do \
+	    name=$${f##*/fuzz_}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	    echo "== $$name"; \
+	    SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$$f" -max_total_time=$(FUZZ_SECONDS) \
+	      -artifact_prefix=$(FUZZ_DIR)/$$name- \
+	      $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
+	  done; \
+	fi
 
 clean:
 	rm -rf build

@@ -171,8 +171,10 @@ void SArc::WriteInt(int32_t value) {
 
 void SArc::SerializeString(std::string* text) {
     if (IsSaving()) {
-        if (text->size() > size_t(INT32_MAX)) {
-            SetError("text too long");
+        // A text the loader would refuse must not be written: the save would never load again.
+        if (text->size() > size_t(kMaxStringLength)) {
+            SetError("text of " + std::to_string(text->size()) + " bytes is longer than " +
+                     std::to_string(kMaxStringLength));
             return;
         }
         int32_t n = int32_t(text->size());

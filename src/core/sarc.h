@@ -123,7 +123,8 @@ public:
 
     // i32 length then the bytes, no terminator. A loaded text ends at its first zero byte (the rest of
     // its bytes are still consumed). A stored length below 0 or above kMaxStringLength sets the error
-    // flag and leaves the text unchanged.
+    // flag and leaves the text unchanged. Saving a text longer than kMaxStringLength writes nothing
+    // and sets the error flag, so the save reports failure instead of writing what cannot load.
     void SerializeString(std::string* text);
     // The same for strings with another allocator (PoolString).
     template <class Alloc>

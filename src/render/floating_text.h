@@ -19,7 +19,8 @@ public:
 
     // Registers the global; both lists start empty.
     CFloatingText();
-    ~CFloatingText();
+    // Virtual: the application root deletes whatever stands registered, a derived one included.
+    virtual ~CFloatingText();
     CFloatingText(const CFloatingText&) = delete;
     CFloatingText& operator=(const CFloatingText&) = delete;
 

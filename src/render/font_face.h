@@ -27,36 +27,44 @@ inline constexpr int kFontSymbolRecordBytes = 36;
 // Codes above this are refused: the index table is dense up to the largest code.
 inline constexpr int32_t kFontMaxCode = 0xFFFF;
 
-// The 28 font symbols. Their numbers are written into texts ("<@N>"), so they never change.
+// The 28 font symbols. Texts name them by number ("<@N>"), so the numbers never change: the top
+// bar's menu mark is 12 and its speed marks 0-3 (1, the slow mark, doubles as the pointer at new
+// orders), the orders scroll 20, the open, done and failed goal marks 25, 26 and 27 (25 and 26 also
+// mark the finance rows' detail links), and the terrain table's icon column names 4, 5, 6 and 25.
 enum FontSymbolId {
     SYM_PAUSE = 0, // speed marks 0..3: pause, slow, fast, fastest
     SYM_SPEED1 = 1,
     SYM_SPEED2 = 2,
     SYM_SPEED3 = 3,
-    SYM_MENU = 4,
-    SYM_GOAL_OPEN = 5,
-    SYM_GOAL_DONE = 6,
-    SYM_GOAL_FAILED = 7,
-    SYM_DESERT = 8, // terrain marks 8..13 and 20..23
-    SYM_FOOTHILLS = 9,
-    SYM_FERTILE = 10,
-    SYM_MOUNTAIN = 11,
-    SYM_MINING = 12,
-    SYM_OASIS = 13,
+    SYM_TERRAIN_LOW = 4,  // foothills, fertile land, swamp, river
+    SYM_TERRAIN_SAND = 5, // desert, oasis
+    SYM_TERRAIN_HIGH = 6, // mountain, mining site, lake, pool
+    SYM_FERTILE = 7,
+    SYM_MINING = 8,
+    SYM_OASIS = 9,
+    SYM_SWAMP = 10,
+    SYM_RIVER = 11,
+    SYM_MENU = 12,
+    SYM_LAKE = 13,
     SYM_UNAVAILABLE = 14, // before build items that cannot be built
-    SYM_SWAMP = 15,
+    SYM_POOL = 15,
     SYM_FRAME = 16, // frame piece of links, gauges and rounded boxes: a soft disc
     SYM_GAUGE_FILL = 17,
     SYM_WON = 18,
     SYM_WON_HARD = 19,
-    SYM_RIVER = 20,
-    SYM_LAKE = 21,
-    SYM_POOL = 22,
-    SYM_OFF_MAP = 23,
-    SYM_ARROW_UP = 24,
-    SYM_ARROW_DOWN = 25,
-    SYM_COIN = 26,
-    SYM_PERSON = 27,
+    SYM_ORDERS = 20, // the scroll beside new orders
+    SYM_ARROW_UP = 21,
+    SYM_ARROW_DOWN = 22,
+    SYM_COIN = 23,
+    SYM_PERSON = 24,
+    SYM_GOAL_OPEN = 25,
+    SYM_GOAL_DONE = 26,
+    SYM_GOAL_FAILED = 27,
+
+    SYM_POINTER = SYM_SPEED1,
+    SYM_OFF_MAP = SYM_GOAL_OPEN,
+    SYM_DETAIL = SYM_GOAL_OPEN,       // a finance row's detail link
+    SYM_DETAIL_SHOWN = SYM_GOAL_DONE, // the same on the row whose detail is shown
 };
 
 // A bitmap font read from a ".Fnt" file:

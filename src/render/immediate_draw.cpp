@@ -46,6 +46,7 @@ struct State {
     ::Light lights[3];
     bool reportedStack = false;
     bool reportedSplit = false;
+    int drawCalls = 0; // draws handed to the device since ResetDrawCalls
 };
 
 State& S() {
@@ -537,24 +538,37 @@ void GetViewport(int kind, int* out) {
 }
 
 void DrawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) {
-    if (Device* d = S().device) d->DrawPrimitive(type, startVertex, primitiveCount);
+    State& s = S();
+    if (!s.device) return;
+    ++s.drawCalls;
+    s.device->DrawPrimitive(type, startVertex, primitiveCount);
 }
 
 void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex,
                           unsigned vertexCount, unsigned startIndex, unsigned primitiveCount) {
-    if (Device* d = S().device)
-        d->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex,
-                                primitiveCount);
+    State& s = S();
+    if (!s.device) return;
+    ++s.drawCalls;
+    s.device->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex,
+                                   primitiveCount);
 }
 
 void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData,
                      unsigned stride) {
-    if (Device* d = S().device) d->DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
+    State& s = S();
+    if (!s.device) return;
+    ++s.drawCalls;
+    s.device->DrawPrimitiveUP(type, primitiveCount, vertexData, stride);
 }
+
+int DrawCalls() { return S().drawCalls; }
+
+void ResetDrawCalls() { S().drawCalls = 0; }
 
 void ResetForTests() {
     State& s = S();
     s.device = nullptr;
+    s.drawCalls = 0;
     s.count = 0;
     s.kind = 0;
     s.quadCorner = 0;

@@ -147,6 +147,9 @@ void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex,
                           unsigned vertexCount, unsigned startIndex, unsigned primitiveCount);
 void DrawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertexData,
                      unsigned stride);
+// Every draw the wrappers hand to a device is counted until the next reset (once per frame).
+int DrawCalls();
+void ResetDrawCalls();
 
 // Back to the state after Init, with no device and drawing disabled (tests).
 void ResetForTests();

@@ -7,7 +7,8 @@ public:
 
     // Registers the instance; room for 1024 walkers, none walking.
     CPeepCrowd();
-    ~CPeepCrowd();
+    // Virtual: the application root deletes whatever stands registered, a derived one included.
+    virtual ~CPeepCrowd();
     CPeepCrowd(const CPeepCrowd&) = delete;
     CPeepCrowd& operator=(const CPeepCrowd&) = delete;
 

@@ -26,7 +26,6 @@ namespace {
 
 CRenderer* g_renderer = nullptr;
 std::unique_ptr<Effect> g_effect;
-int g_drawCalls = 0;
 
 // Sprites sit a little in front of what they stand on, so they never fight the surface for depth.
 constexpr float kSpriteDepthBias = -0.002575f;
@@ -496,9 +495,9 @@ void MakeInverseViewRotation(Matrix& out) {
     out(3, 3) = 1.0f;
 }
 
-void ResetDrawCallCounts() { g_drawCalls = 0; }
+void ResetDrawCallCounts() { ImmediateDraw::ResetDrawCalls(); }
 
-int CountDrawCalls() { return g_drawCalls; }
+int CountDrawCalls() { return ImmediateDraw::DrawCalls(); }
 
 void SetEffectVector(const char* name, float x, float y, float z, float w) {
     if (g_effect) g_effect->SetVector(name, Vec4(x, y, z, w));

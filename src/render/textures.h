@@ -93,6 +93,9 @@ TexelBuffer ComposeBmpTexels(const std::string& name);
 
 // The texels of a PNG. Three-channel and four-channel files give the same layout: rows reversed
 // (bottom of the picture first, like a BMP) and each texel blue, green, red, alpha.
+// Files wider or taller than kMaxPngSide, or too short to hold the image they declare, are refused
+// before their pixels are allocated.
+inline constexpr int kMaxPngSide = 4096;
 TexelBuffer LoadPngPixels(const std::string& name);
 TexelBuffer DecodePng(const uint8_t* data, size_t size, std::string* why = nullptr);
 

@@ -11,6 +11,14 @@
 
 namespace {
 
+// Every picture of the game is far below these; a file claiming more is refused before anything of
+// its size is allocated. A deflate stream expands at most 1032 times, so a file also cannot hold
+// more image bytes than that many times its own size.
+constexpr png_uint_32 kMaxSide = kMaxPngSide;
+constexpr size_t kMaxImageBytes = size_t(kMaxSide) * kMaxSide * 4;
+constexpr size_t kMaxInflateRatio = 1032;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20; // text and colour-profile chunks
+
 struct MemoryReader {
     const uint8_t* data;
     size_t size;
@@ -53,16 +61,19 @@ bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, 
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
         std::snprintf(errorText, 128, "bad size");
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    const size_t storedRowBytes = png_get_rowbytes(png, info); // before any expansion
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -78,6 +89,18 @@ bool DecodeRows(const uint8_t* data, size_t size, std::vector<uint8_t>& pixels, 
     channels = png_get_channels(png, info);
     if (channels != 3 && channels != 4) {
         std::snprintf(errorText, 128, "unexpected channel count");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // The budget before the allocation: the rows must fit it, and the file must be large enough to
+    // hold them compressed (one filter byte per stored row).
+    if (rowBytes == 0 || rowBytes * h > kMaxImageBytes) {
+        std::snprintf(errorText, 128, "too large");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if ((storedRowBytes + 1) * h > size * kMaxInflateRatio + 1024) {
+        std::snprintf(errorText, 128, "too short for its size");
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }

@@ -80,8 +80,8 @@ void DrawLocationSky(const Game& game) {
     DrawSkyLayers(second, first);
 }
 
-// The veil over the frame while the screen fades in: black of alpha 1 - v^2, v rising over 2.5 real
-// seconds. The start-up pictures get it too, so a fade begun there carries on into the game.
+// The veil over the game frame while it fades in: black of alpha 1 - v^2, v rising over 2.5 real
+// seconds. Only the running game fades (a story's end starts it); the start-up pictures never do.
 void DrawFadeIn() {
     if (FadeInLevel >= 1.0f) return;
     DrawFadeOverlay(FadeInLevel * FadeInLevel);
@@ -174,7 +174,6 @@ void OnFrameRender(Device& device, double, float) {
             const StartupPicture picture = StartupPictureFor(AppState);
             DrawFullScreenPicture(picture.image, picture.layout);
             if (picture.loadingSign) DrawLoadingScreen();
-            DrawFadeIn();
             StartupFrameRendered();
         } else {
             RenderGameFrame();

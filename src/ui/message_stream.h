@@ -16,8 +16,9 @@ public:
 
     // Registers the process-wide stream; the list starts empty.
     CMessageStream();
-    // Clears the global when it is this stream.
-    ~CMessageStream();
+    // Clears the global when it is this stream. Virtual: the application root deletes whatever
+    // stands registered, a derived one included.
+    virtual ~CMessageStream();
     CMessageStream(const CMessageStream&) = delete;
     CMessageStream& operator=(const CMessageStream&) = delete;
 

@@ -274,6 +274,33 @@ TEST(SArc, TextLengthsOutsideTheBufferAreRejected) {
     }
 }
 
+// Whatever a save writes must load again: a text the loader refuses fails the save instead.
+TEST(SArc, SaveRefusesTextsTheLoadWouldRefuse) {
+    for (const size_t length : {size_t(0), size_t(SArc::kMaxStringLength),
+                                size_t(SArc::kMaxStringLength) + 1, size_t(5000)}) {
+        SCOPED_TRACE(length);
+        const bool fits = length <= size_t(SArc::kMaxStringLength);
+        auto save = SArc::ForMemorySave();
+        std::string text(length, 'q');
+        int32_t after = 7;
+        save->SerializeString(&text);
+        save->Serialize4(&after);
+        EXPECT_EQ(save->Failed(), !fits);
+        if (!fits) {
+            EXPECT_FALSE(save->Close());
+            continue;
+        }
+        auto load = SArc::ForMemoryLoad(ToVector(save->Bytes()));
+        std::string loaded;
+        int32_t afterLoaded = 0;
+        load->SerializeString(&loaded);
+        load->Serialize4(&afterLoaded);
+        EXPECT_FALSE(load->Failed());
+        EXPECT_EQ(loaded, text);
+        EXPECT_EQ(afterLoaded, 7);
+    }
+}
+
 TEST(SArc, WriteIntSavesTheValueAndLoadDropsAnyFourBytes) {
     auto save = SArc::ForMemorySave();
     save->WriteInt(15);
@@ -395,8 +422,8 @@ TEST(SArcFile, FailedSaveKeepsTheOldFile) {
     {
         SArc ar(SArc::kSave, "Game2.sav");
         ASSERT_TRUE(ar.IsOpen());
-        std::string huge(size_t(1) << 10, 'x');
-        ar.SerializeString(&huge);
+        std::string longText(size_t(1) << 10, 'x');
+        ar.SerializeString(&longText);
         ar.SetError("the caller gave up half-way");
         EXPECT_FALSE(ar.Close());
     }

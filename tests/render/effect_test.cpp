@@ -166,6 +166,15 @@ TEST(Effect, MalformedFilesAreRefusedWithTheirLine) {
          "fx 1\nglsl vertex V { }\nglsl fragment F { }\n"
          "technique T { pass P { vertex = V; fragment = F; Sparkle = 1; } }",
          "Sparkle"},
+        // Numbers no state or int can hold are bad values, never conversions out of range.
+        {"infinite state", "fx 1\ntechnique T { pass P { AlphaRef = inf; } }", "bad value \"inf\""},
+        {"nan state", "fx 1\ntechnique T { pass P { ColorWriteEnable = nan; } }",
+         "bad value \"nan\""},
+        {"huge state", "fx 1\ntechnique T { pass P { AlphaRef = 1e19; } }", "bad value \"1e19\""},
+        {"huge float state", "fx 1\ntechnique T { pass P { FogEnd = 1e300; } }",
+         "bad value \"1e300\""},
+        {"huge int", "fx 1\nparam int n = 1e19;", "bad value \"1e19\" for n"},
+        {"infinite bool", "fx 1\nparam bool b[2] = { 1, 1e39 };", "bad value \"1e39\" for b"},
     };
     RecordingDevice device;
     for (const Case& c : cases) {

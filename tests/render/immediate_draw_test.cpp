@@ -335,6 +335,27 @@ TEST_F(ImmediateDrawTest, LongPrimitivesAreDrawnInPieces) {
     EXPECT_EQ(device.Draws()[0].primitiveCount + device.Draws()[1].primitiveCount, quads * 2);
 }
 
+// Every wrapper counts the draws it hands on, pieces of a long primitive each; a reset zeroes the
+// count and a draw with no device behind it counts nothing.
+TEST_F(ImmediateDrawTest, DrawCountFollowsEveryWrapper) {
+    const D3D_CTN_VERT triangle[3]{};
+    ID::ResetDrawCalls();
+    ID::DrawPrimitiveUP(PrimitiveType::TriangleList, 1, triangle, sizeof(D3D_CTN_VERT));
+    ID::DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    ID::DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 1);
+    ID::Begin(IM_TRIANGLES);
+    for (unsigned i = 0; i < ID::kMaxVertices + 3; ++i) ID::Vertex3(float(i), 0, 0);
+    ID::End(); // two pieces
+    EXPECT_EQ(device.DrawCount(), 5u);
+    EXPECT_EQ(ID::DrawCalls(), 5);
+
+    ID::ResetDrawCalls();
+    EXPECT_EQ(ID::DrawCalls(), 0);
+    ID::SetDevice(nullptr);
+    ID::DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    EXPECT_EQ(ID::DrawCalls(), 0);
+}
+
 TEST_F(ImmediateDrawTest, ClearUsesTheStoredRectangleAndItsBits) {
     ID::Viewport(10, 20, 100, 50);
     int vp[4] = {-1, -1, -1, -1};

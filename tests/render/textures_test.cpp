@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -279,6 +280,62 @@ TEST(PngTexels, InterlacedFilesDecodeLikePlainOnes) {
     ASSERT_EQ(a.width, W);
     ASSERT_EQ(a.height, H);
     EXPECT_EQ(a.texels, b.texels);
+}
+
+namespace {
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
+    PutBigEndian(out, uint32_t(body.size()));
+    std::vector<uint8_t> crcBytes(type, type + 4);
+    crcBytes.insert(crcBytes.end(), body.begin(), body.end());
+    out.insert(out.end(), crcBytes.begin(), crcBytes.end());
+    PutBigEndian(out, uint32_t(crc32(0, crcBytes.data(), uInt(crcBytes.size()))));
+}
+
+// A PNG of a header claiming width x height RGBA pixels and a token image stream (a few bytes).
+std::vector<uint8_t> HeaderOnlyPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    PutBigEndian(ihdr, width);
+    PutBigEndian(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, no interlace
+    PutChunk(out, "IHDR", ihdr);
+    PutChunk(out, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+} // namespace
+
+// A small file claiming a huge picture is refused from its header, before its pixels would be
+// allocated; pictures up to the largest side still load.
+TEST(PngTexels, SizesBeyondTheGamesPicturesAreRefusedFromTheHeader) {
+    const struct {
+        uint32_t width, height;
+        const char* why; // part of the reason; libpng's own ("Invalid IHDR data") over its limits
+    } cases[] = {
+        {16384, 16384, "IHDR"}, // the whole buffer would be a gigabyte
+        {kMaxPngSide + 1, 1, "IHDR"},
+        {1, kMaxPngSide + 1, "IHDR"},
+        // Within the sides, but no file this small can hold the picture.
+        {kMaxPngSide, kMaxPngSide, "too short"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> file = HeaderOnlyPng(c.width, c.height);
+        std::string why;
+        EXPECT_TRUE(DecodePng(file.data(), file.size(), &why).Empty())
+            << c.width << "x" << c.height;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.width << "x" << c.height << ": " << why;
+    }
+    std::vector<uint8_t> wide(size_t(kMaxPngSide) * 2 * 4, 0x80);
+    const std::vector<uint8_t> file = EncodePngRgba(wide.data(), kMaxPngSide, 2);
+    const TexelBuffer loaded = DecodePng(file.data(), file.size());
+    EXPECT_EQ(loaded.width, kMaxPngSide);
+    EXPECT_EQ(loaded.height, 2);
 }
 
 // ---- mips -----------------------------------------------------------------------------------

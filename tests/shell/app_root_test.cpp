@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "assets/world_assets.h"
 #include "render/floating_text.h"
 #include "render/peep_crowd.h"
@@ -25,6 +28,46 @@ TEST(AppRoot, OwnsTheRunLongObjects) {
     EXPECT_EQ(GetMessageStream(), nullptr);
     EXPECT_EQ(GetFloatingText(), nullptr);
     EXPECT_EQ(GetPeepCrowd(), nullptr);
+}
+
+// Stand-ins that note, as they go, what the root still held at that moment.
+std::vector<std::string> g_released;
+
+std::string Held() {
+    std::string held;
+    if (GetWorld()) held += " world";
+    if (GetFloatingText()) held += " texts";
+    if (GetMessageStream()) held += " stream";
+    if (GetPeepCrowd()) held += " crowd";
+    if (GetAppRoot()) held += " root";
+    return held;
+}
+
+struct WatchedTexts : CFloatingText {
+    ~WatchedTexts() override { g_released.push_back("texts:" + Held()); }
+};
+struct WatchedStream : CMessageStream {
+    ~WatchedStream() override { g_released.push_back("stream:" + Held()); }
+};
+struct WatchedCrowd : CPeepCrowd {
+    ~WatchedCrowd() override { g_released.push_back("crowd:" + Held()); }
+};
+
+// Teardown: the asset root first, then the floating texts while the message stream still stands,
+// the stream while the crowd still stands, the crowd last, and the root's registration after them.
+TEST(AppRoot, DeletesInItsOrder) {
+    auto* root = new CAppRoot();
+    delete GetFloatingText();
+    delete GetMessageStream();
+    delete GetPeepCrowd();
+    new WatchedTexts; // each registers itself and is owned by the root from here
+    new WatchedStream;
+    new WatchedCrowd;
+    g_released.clear();
+    delete root;
+    EXPECT_EQ(g_released,
+              (std::vector<std::string>{"texts: texts stream crowd root",
+                                        "stream: stream crowd root", "crowd: crowd root"}));
 }
 
 TEST(AppRoot, ToleratesObjectsDeletedBeforeIt) {

@@ -192,13 +192,14 @@ bool SymbolShape(int id, double x, double y) {
         case SYM_GOAL_FAILED:
             return SegmentDistance(x, y, 0.25, 0.25, 0.75, 0.75) < 0.07 ||
                    SegmentDistance(x, y, 0.75, 0.25, 0.25, 0.75) < 0.07;
-        case SYM_DESERT: return Wave(x, y, 0.42, 0.08, 0.08) || Wave(x + 0.2, y, 0.66, 0.08, 0.08);
-        case SYM_FOOTHILLS:
+        case SYM_TERRAIN_SAND:
+            return Wave(x, y, 0.42, 0.08, 0.08) || Wave(x + 0.2, y, 0.66, 0.08, 0.08);
+        case SYM_TERRAIN_LOW:
             return (Disc(x, y, 0.35, 0.78, 0.3) || Disc(x, y, 0.68, 0.8, 0.24)) && y < 0.78;
         case SYM_FERTILE:
             return SegmentDistance(x, y, 0.5, 0.85, 0.5, 0.35) < 0.05 ||
                    Disc(x, y, 0.36, 0.4, 0.12) || Disc(x, y, 0.64, 0.32, 0.12);
-        case SYM_MOUNTAIN:
+        case SYM_TERRAIN_HIGH:
             return InTriangle(x, y, 0.1, 0.8, 0.45, 0.18, 0.8, 0.8) ||
                    InTriangle(x, y, 0.45, 0.8, 0.7, 0.4, 0.95, 0.8);
         case SYM_MINING:
@@ -219,12 +220,18 @@ bool SymbolShape(int id, double x, double y) {
         case SYM_WON: return Star(x, y, 0.5, 0.53, 0.42, 0.18);
         case SYM_WON_HARD:
             return Star(x, y, 0.5, 0.53, 0.3, 0.13) || Ring(x, y, 0.5, 0.52, 0.42, 0.07);
+        case SYM_ORDERS: {
+            // A parchment rolled at both ends, with two lines of writing.
+            const bool rolls = SegmentDistance(x, y, 0.24, 0.2, 0.76, 0.2) < 0.08 ||
+                               SegmentDistance(x, y, 0.24, 0.8, 0.76, 0.8) < 0.08;
+            const bool sheet = x > 0.3 && x < 0.7 && y > 0.2 && y < 0.8;
+            const bool writing =
+                x > 0.37 && x < 0.63 && (std::fabs(y - 0.42) < 0.03 || std::fabs(y - 0.58) < 0.03);
+            return rolls || (sheet && !writing);
+        }
         case SYM_RIVER: return Wave(x, y, 0.42, 0.1, 0.09) || Wave(x, y, 0.62, 0.1, 0.09);
         case SYM_LAKE: return std::pow((x - 0.5) / 0.4, 2) + std::pow((y - 0.55) / 0.25, 2) <= 1;
         case SYM_POOL: return Disc(x, y, 0.5, 0.55, 0.2);
-        case SYM_OFF_MAP:
-            return Disc(x, y, 0.25, 0.5, 0.07) || Disc(x, y, 0.5, 0.5, 0.07) ||
-                   Disc(x, y, 0.75, 0.5, 0.07);
         case SYM_ARROW_UP:
             return InTriangle(x, y, 0.5, 0.15, 0.2, 0.5, 0.8, 0.5) ||
                    (x > 0.4 && x < 0.6 && y >= 0.5 && y < 0.85);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -25,6 +28,17 @@ const char* EffectResultWord(EffectResult result) {
 namespace {
 
 const std::string kNoName;
+
+// An int or bool parameter keeps its value in a float slot: whole numbers an int can hold.
+bool FitsInt(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+
+// The int a slot sends to the shader; a value set from outside the int range is held at its ends.
+GLint IntOfSlot(float v) {
+    if (std::isnan(v)) return 0;
+    if (!FitsInt(v))
+        return v < 0 ? std::numeric_limits<GLint>::min() : std::numeric_limits<GLint>::max();
+    return GLint(v);
+}
 
 // Floats stored per array element (or per single value).
 int SlotsPerElement(EffectType type) { return type == EffectType::Mat4 ? 16 : 4; }
@@ -158,7 +172,15 @@ bool StateValue(RenderState state, std::string_view word, uint32_t& out) {
     const bool floatState = state == RenderState::FogStart || state == RenderState::FogEnd ||
                             state == RenderState::DepthBias ||
                             state == RenderState::SlopeScaleDepthBias;
-    out = floatState ? FloatBits(float(number)) : uint32_t(int64_t(number));
+    // inf, nan and numbers no state can hold are bad values, not conversions out of range.
+    if (!std::isfinite(number)) return false;
+    if (floatState) {
+        if (std::fabs(number) > double(std::numeric_limits<float>::max())) return false;
+        out = FloatBits(float(number));
+    } else {
+        if (number < double(INT32_MIN) || number > double(UINT32_MAX)) return false;
+        out = uint32_t(int64_t(number)); // negative values wrap into the state's 32 bits
+    }
     return true;
 }
 
@@ -357,7 +379,8 @@ struct Program final : ShaderProgram {
             const int slots = SlotsPerElement(p.desc.type);
             if (p.desc.type == EffectType::Int || p.desc.type == EffectType::Bool) {
                 std::vector<GLint> ints(static_cast<size_t>(n));
-                for (int e = 0; e < n; ++e) ints[size_t(e)] = GLint(p.values[size_t(e * slots)]);
+                for (int e = 0; e < n; ++e)
+                    ints[size_t(e)] = IntOfSlot(p.values[size_t(e * slots)]);
                 glUniform1iv(loc, n, ints.data());
                 continue;
             }
@@ -637,7 +660,7 @@ private:
             Advance();
             float n = 0;
             if (!Number(n)) return false;
-            if (n < 1 || n > 4096 || float(int(n)) != n)
+            if (!(n >= 1 && n <= 4096) || float(int(n)) != n)
                 return Error("bad array size for \"" + p.desc.name + "\"");
             p.desc.elements = int(n);
             if (!Expect("]")) return false;
@@ -653,10 +676,14 @@ private:
             std::vector<float> init;
             const bool braced = Is("{");
             if (braced) Advance();
+            const bool whole = p.desc.type == EffectType::Int || p.desc.type == EffectType::Bool;
             do {
                 if (braced && Is("}")) break;
+                const std::string text = tok_.text;
                 float v = 0;
                 if (!Number(v)) return false;
+                if (whole && !FitsInt(v))
+                    return Error("bad value \"" + text + "\" for " + p.desc.name);
                 init.push_back(v);
                 if (!braced || !Is(",")) break;
                 Advance();

@@ -1,0 +1,170 @@
+fx 1
+// Kelvarine's effect file. The program binds the technique and parameter names; the shader code
+// is ours to change. Matrices arrive row-vector style, so "M * v" applies them.
+
+// ---- parameters --------------------------------------------------------------------------------
+param mat4 g_mWVP;
+param mat4 g_mWorld;
+param mat4 g_mViewProj;
+param mat4 g_mWorldToLightProj;
+param vec4 g_vEye = { 0, 0, 0, 1 };
+param vec4 g_vLightPos;
+param vec4 g_vLightDir = { 0.3, 0.46, -0.83, 0 };
+param vec4 g_vLandLightDir = { 0.3, 0.46, -0.83, 0 };
+param vec4 gBloomVec;
+param vec4 g_vCloudOffset;
+param vec4 gFogSpin;
+param vec4 gMapFogCol = { 0.55, 0.5, 0.42, 1 };
+param vec4 lhtDir = { 0.577, 0.577, 0.577, 1 };
+param vec4 gLgtWS = { 0.3, 0.46, -0.83, 1 };
+
+// The bloom blur taps, written in pixels and turned into texel offsets for the current screen.
+param vec2 gBlurPx[9] = { -4, 0, -3, 0, -2, 0, -1, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0 };
+param vec4 gBlurUV[9] < string ConvertPixelsToTexels = "gBlurPx"; >;
+
+texture g_txScene;
+texture g_txSceneNM;
+texture g_txScene2;
+texture g_txScene3;
+texture g_txShadow;
+
+// ---- shared code -------------------------------------------------------------------------------
+glsl common {
+    // Light from a direction given as "towards the light" or "the way light travels": both work,
+    // the sign is folded into a wrap-around term so unlit sides are never black.
+    float fx_Lambert(vec3 n, vec3 toLight)
+    {
+        if (dot(n, n) <= 0.0 || dot(toLight, toLight) <= 0.0)
+            return 1.0;
+        return 0.55 + 0.45 * abs(dot(normalize(n), normalize(toLight)));
+    }
+}
+
+// ---- sprites: stars (foliage points) and beams ----------------------------------------------------
+// The normal slot carries the corner's offset in clip units (x, y) and a small depth pull (z).
+glsl vertex VS_Sprite {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    void main()
+    {
+        vec4 p = g_mWVP * vec4(a_Position, 1.0);
+        p.xy += a_Normal.xy;
+        p.z += a_Normal.z;
+        gl_Position = p;
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+    }
+}
+
+glsl fragment PS_Star {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    void main()
+    {
+        fx_Output(texture(g_txScene, v_TexCoord) * v_Colour);
+    }
+}
+
+// Shadow depth of a star: the leaf's alpha still cuts its outline.
+glsl fragment PS_StarDepth {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    void main()
+    {
+        float a = texture(g_txScene, v_TexCoord).a * v_Colour.a;
+        fx_Output(vec4(gl_FragCoord.z, gl_FragCoord.z, gl_FragCoord.z, a));
+    }
+}
+
+glsl fragment PS_Beam {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    void main()
+    {
+        vec4 glow = texture(g_txScene, v_TexCoord);
+        fx_Output(vec4(glow.rgb * v_Colour.rgb, glow.a * v_Colour.a));
+    }
+}
+
+// ---- the plain lit-textured surface (used until each surface gets its own) ----------------------
+glsl vertex VS_Lit {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    out vec3 v_Normal;
+    void main()
+    {
+        gl_Position = g_mWVP * vec4(a_Position, 1.0);
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+        v_Normal = (g_mWorld * vec4(a_Normal, 0.0)).xyz;
+    }
+}
+
+glsl fragment PS_Lit {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 c = texture(g_txScene, v_TexCoord) * v_Colour;
+        c.rgb *= fx_Lambert(v_Normal, lhtDir.xyz);
+        fx_Output(c);
+    }
+}
+
+// Depth for the shadow map.
+glsl fragment PS_Depth {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        float a = texture(g_txScene, v_TexCoord).a * v_Colour.a;
+        fx_Output(vec4(gl_FragCoord.z, gl_FragCoord.z, gl_FragCoord.z, a));
+    }
+}
+
+// A screen quad (post-processing): positions already in clip space.
+glsl vertex VS_Screen {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    void main()
+    {
+        gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+    }
+}
+
+glsl fragment PS_Copy {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    void main()
+    {
+        fx_Output(texture(g_txScene, v_TexCoord) * v_Colour);
+    }
+}
+
+// ---- techniques ------------------------------------------------------------------------------------
+technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
+technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
+technique RenderBeam { pass P0 { vertex = VS_Sprite; fragment = PS_Beam; } }
+
+technique RenderBuild { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique RenderBuildA { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique RenderShadowB { pass P0 { vertex = VS_Lit; fragment = PS_Depth; } }
+
+technique RenderPostExtract { pass P0 { vertex = VS_Screen; fragment = PS_Copy; } }
+technique RenderPostGaussianH { pass P0 { vertex = VS_Screen; fragment = PS_Copy; } }
+technique RenderPostGaussianV { pass P0 { vertex = VS_Screen; fragment = PS_Copy; } }
+technique RenderPostCombine { pass P0 { vertex = VS_Screen; fragment = PS_Copy; } }
+
+technique RenderPtcl { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
+
+technique BumpTile { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique RenderShadow { pass P0 { vertex = VS_Lit; fragment = PS_Depth; } }
+technique RenderWater { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique MapFog { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique BMap { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique BRim { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique Roads { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
