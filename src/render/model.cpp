@@ -50,12 +50,7 @@ CObjLoader::CObjLoader() : positions(1), normals(1), texCoords(1) {}
 bool CObjLoader::Load(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (!PakReadAll(fileName, bytes)) return false;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!Parse(text)) {
-        std::fprintf(stderr, "%s: %s\n", fileName.c_str(), m_error.c_str());
-        return false;
-    }
-    return true;
+    return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool CObjLoader::Parse(std::string_view text) {
@@ -97,18 +92,17 @@ bool CObjLoader::ParseLine(char* line) {
     if (!rest) return true; // no keyword
     *rest++ = '\0';
     const char* keyword = line;
+    auto vec3 = [&rest] {
+        Vec3 v;
+        v.x = NextFloat(rest);
+        v.y = NextFloat(rest);
+        v.z = NextFloat(rest);
+        return v;
+    };
     if (std::strcmp(keyword, "v") == 0) {
-        Vec3 v;
-        v.x = NextFloat(rest);
-        v.y = NextFloat(rest);
-        v.z = NextFloat(rest);
-        positions.push_back(v);
+        positions.push_back(vec3());
     } else if (std::strcmp(keyword, "vn") == 0) {
-        Vec3 v;
-        v.x = NextFloat(rest);
-        v.y = NextFloat(rest);
-        v.z = NextFloat(rest);
-        normals.push_back(v);
+        normals.push_back(vec3());
     } else if (std::strcmp(keyword, "vt") == 0) {
         Vec2 v;
         v.x = NextFloat(rest);
@@ -180,29 +174,26 @@ void CSModel::Release() {
 }
 
 bool CSModel::Load(const std::string& fileName) {
-    Release();
-    m_vertices.clear();
-    m_indices.clear();
-    std::vector<uint8_t> bytes;
-    if (!PakReadAll(fileName, bytes)) return false; // a missing file is quiet
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return LoadFromText(text, fileName);
+    CObjLoader loader;
+    return Fill(loader, loader.Load(fileName), fileName);
 }
 
 bool CSModel::LoadFromText(std::string_view text, const std::string& what) {
+    CObjLoader loader;
+    return Fill(loader, loader.Parse(text), what);
+}
+
+bool CSModel::Fill(CObjLoader& loader, bool read, const std::string& what) {
     Release();
     m_vertices.clear();
     m_indices.clear();
-    CObjLoader loader;
-    if (!loader.Parse(text)) {
-        std::fprintf(stderr, "%s: %s; the model stays empty\n", what.c_str(),
-                     loader.Error().c_str());
+    if (!read) {
+        // A missing file is quiet; a damaged one says why.
+        if (!loader.Error().empty())
+            std::fprintf(stderr, "%s: %s; the model stays empty\n", what.c_str(),
+                         loader.Error().c_str());
         return false;
     }
-    return Fill(loader, what);
-}
-
-bool CSModel::Fill(CObjLoader& loader, const std::string& what) {
     if (loader.vertices.size() > size_t(kMaxVertices)) {
         std::fprintf(stderr,
                      "%s: %zu vertices, more than 16-bit indices reach; the model stays empty\n",

@@ -68,7 +68,8 @@ public:
     };
 
     CObjLoader();
-    // Reads the file through the pack layer. False when it does not open or does not parse.
+    // Reads the file through the pack layer. False when it does not open (Error() empty) or does
+    // not parse (Error() says why).
     bool Load(const std::string& fileName);
     // Parses text as the file reader would, 255 characters of a line at a time. False (with the
     // reason in Error()) at the first bad index; the lists then hold what was read before it.
@@ -131,7 +132,8 @@ public:
     CMetaDataBump* MetaDataBump();
 
 private:
-    bool Fill(CObjLoader& loader, const std::string& what);
+    // Takes the parsed lists (read: whether the file was read whole) into the mesh.
+    bool Fill(CObjLoader& loader, bool read, const std::string& what);
 
     std::vector<D3D_SIMP_VERT> m_vertices;
     std::vector<uint16_t> m_indices;

@@ -209,7 +209,8 @@ void CRenderQueue::Discard() {
 void BindMaterialTexture(const RenderMaterial& material) {
     Texturehandler* handler = Texturehandler::Get();
     Texture* texture = handler ? handler->Texture(material.textureSlot) : nullptr;
-    if (ShadersEnabled)
+    // Shaders on without an effect draw the fixed-function form, which reads this texture.
+    if (ShadersEnabled && GetEffect())
         SetEffectTexture("g_txScene", texture);
     else
         FixedFunctionTexture = texture;

@@ -26,19 +26,7 @@ namespace {
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-class ShippedModels : public BuiltPack {
-protected:
-    static void SetUpTestSuite() {
-        BuiltPack::SetUpTestSuite();
-        lib_ = new CSLibrary;
-    }
-    static void TearDownTestSuite() {
-        delete lib_;
-        lib_ = nullptr;
-        BuiltPack::TearDownTestSuite();
-    }
-    static inline CSLibrary* lib_ = nullptr;
-};
+using ShippedModels = BuiltPackTables;
 
 TEST_F(ShippedModels, EveryModelLoadsAndFitsItsFootprint) {
     ASSERT_TRUE(LoadGoods());
@@ -95,20 +83,11 @@ TEST_F(ShippedModels, EveryModelLoadsAndFitsItsFootprint) {
     }
 }
 
-class ShippedModelFrame : public GlFrameTest {
-protected:
-    static void SetUpTestSuite() {
-        savedLoc_ = PakLocFolder();
-        PakSetLocFolder("");
-        packOpen_ = PakUseFile(KELV_PACK_FILE);
-    }
-    static void TearDownTestSuite() { PakSetLocFolder(savedLoc_); }
-    static inline std::string savedLoc_;
-    static inline bool packOpen_ = false;
-};
+using ShippedModelFrame = GlFrameTest;
 
 TEST_F(ShippedModelFrame, BuildingsLitInTheTownViewsLight) {
-    ASSERT_TRUE(packOpen_);
+    BuiltPackSelection pack;
+    ASSERT_TRUE(pack.Open());
     constexpr int W = 640, H = 400;
     ASSERT_NO_FATAL_FAILURE(OpenFrame(W, H, "models"));
     CSLibrary lib;

@@ -42,23 +42,16 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 }
 Rgb Scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
 
-double Hash(int x, int y, uint32_t seed) {
-    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
-}
 double Noise(double x, double y, uint32_t seed) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const double fx = x - x0, fy = y - y0, sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const double a = Hash(x0, y0, seed), b = Hash(x0 + 1, y0, seed), c = Hash(x0, y0 + 1, seed),
-                 d = Hash(x0 + 1, y0 + 1, seed);
+    const double a = Hash01(x0, y0, seed), b = Hash01(x0 + 1, y0, seed),
+                 c = Hash01(x0, y0 + 1, seed), d = Hash01(x0 + 1, y0 + 1, seed);
     return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
 }
 double Grain(double x, double y, uint32_t seed) {
     return 0.5 * Noise(x / 8, y / 8, seed) + 0.3 * Noise(x / 3, y / 3, seed + 1) +
-           0.2 * Hash(int(x), int(y), seed + 2);
+           0.2 * Hash01(int(x), int(y), seed + 2);
 }
 
 struct Palette {
@@ -120,7 +113,7 @@ Rgb PaintCell(int cell, double x, double y, const Palette& p, uint32_t seed) {
             const double shade =
                 0.72 + 0.3 * std::sqrt(std::max(0.0, 1 - (tx * tx) / 16)) - 0.18 * (ry / 8);
             return Scale(
-                Mix(p["tiles"], Scale(p["tiles"], 0.8), Hash(int((x + off) / 8), int(row), seed)),
+                Mix(p["tiles"], Scale(p["tiles"], 0.8), Hash01(int((x + off) / 8), int(row), seed)),
                 shade + 0.08 * g);
         }
         case C_Flat: {
@@ -132,8 +125,8 @@ Rgb PaintCell(int cell, double x, double y, const Palette& p, uint32_t seed) {
             const double plank = std::floor(x / 8);
             const double edge = std::fmod(x, 8) < 1 ? 0.65 : 1.0;
             const double grain =
-                0.85 + 0.1 * std::sin(y * 0.7 + Hash(int(plank), 0, seed) * 20) + 0.1 * g;
-            return Scale(Mix(p["wood"], Scale(p["wood"], 0.82), Hash(int(plank), 1, seed)),
+                0.85 + 0.1 * std::sin(y * 0.7 + Hash01(int(plank), 0, seed) * 20) + 0.1 * g;
+            return Scale(Mix(p["wood"], Scale(p["wood"], 0.82), Hash01(int(plank), 1, seed)),
                          edge * grain);
         }
         case C_Canvas: {
@@ -146,7 +139,7 @@ Rgb PaintCell(int cell, double x, double y, const Palette& p, uint32_t seed) {
             const double bx = std::fmod(x + off, 20), by = std::fmod(y, 10);
             const bool mortar = bx < 1.5 || by < 1.5;
             const Rgb block = Scale(
-                p["stone"], 0.86 + 0.18 * Hash(int((x + off) / 20), int(row), seed) + 0.08 * g);
+                p["stone"], 0.86 + 0.18 * Hash01(int((x + off) / 20), int(row), seed) + 0.08 * g);
             return mortar ? Scale(p["stone"], 0.62) : block;
         }
         case C_Trim: {

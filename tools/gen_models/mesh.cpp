@@ -9,6 +9,14 @@ P3 Cross(P3 a, P3 b) {
 }
 double Dot(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+double Hash01(int a, int b, uint32_t seed) {
+    uint32_t h = uint32_t(a) * 0x8da6b343u ^ uint32_t(b) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
+}
+
 int CellByName(const std::string& name) {
     static const char* const kNames[CellCount] = {
         "plaster", "window", "door",  "tiles",  "flat",  "wood",  "canvas", "stone",

@@ -42,6 +42,9 @@ enum Cell : int {
 };
 int CellByName(const std::string& name); // -1 unknown
 
+// A deterministic hash of two integers and a seed to 0..1 (textures and rock bumps).
+double Hash01(int a, int b, uint32_t seed);
+
 class Mesh {
 public:
     // Texture v in the file is written for a model drawn with or without the loader's v flip.

@@ -34,15 +34,6 @@ double Around(int i, int sides, int repeats) {
     return 1.0 - std::abs(2.0 * frac - 1.0);
 }
 
-// Deterministic hash to 0..1.
-double Hash(int a, int b, uint32_t seed) {
-    uint32_t h = uint32_t(a) * 0x8da6b343u ^ uint32_t(b) * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
-}
-
 } // namespace
 
 double Params::Num(const std::string& key, double fallback) const {
@@ -205,18 +196,18 @@ void Rock(Mesh& m, double r, double h, uint32_t seed, int cell, int group) {
     const int sides = 14, rings = 8;
     auto radius = [&](int i, int j) {
         const int ii = i % sides;
-        const double bump = 0.55 * Hash(ii / 2, j / 2, seed) + 0.45 * Hash(ii, j, seed + 7);
+        const double bump = 0.55 * Hash01(ii / 2, j / 2, seed) + 0.45 * Hash01(ii, j, seed + 7);
         return r * (0.78 + 0.4 * bump);
     };
     auto point = [&](int i, int j) {
         if (j == 0) return P3{0, -h * 0.35, 0};
-        if (j == rings) return P3{0, h * 0.65 * (0.9 + 0.2 * Hash(1, 1, seed)), 0};
-        const double a = 2 * kPi * i / sides + 0.3 * Hash(i % sides, j, seed + 3);
+        if (j == rings) return P3{0, h * 0.65 * (0.9 + 0.2 * Hash01(1, 1, seed)), 0};
+        const double a = 2 * kPi * i / sides + 0.3 * Hash01(i % sides, j, seed + 3);
         const double phi = -0.5 * kPi + kPi * j / rings;
         const double k = radius(i, j);
         P3 p{k * std::cos(phi) * std::cos(a), h * 0.5 * (std::sin(phi) + 1) - h * 0.35 + 0.0,
              k * std::cos(phi) * std::sin(a)};
-        p.y *= 0.9 + 0.2 * Hash(i % sides, j, seed + 11);
+        p.y *= 0.9 + 0.2 * Hash01(i % sides, j, seed + 11);
         return p;
     };
     auto st = [&](int i, int j) {
