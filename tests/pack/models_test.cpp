@@ -98,6 +98,24 @@ TEST_F(ShippedModelFrame, BuildingsLitInTheTownViewsLight) {
     ASSERT_NE(GetEffect(), nullptr) << "the shipped effect compiles";
     ASSERT_TRUE(ShadersEnabled);
     LoadBuildingModels();
+    // Every row with a model holds its own item; rows without one fall back to the slave quarters.
+    for (int type = 0; type < kBuildingModelRows; ++type) {
+        const bool has = BuildingModelTableRow(type).model != nullptr;
+        EXPECT_EQ(renderer->RenderItem(BuildingTypes()[size_t(type)].Model) != nullptr, has)
+            << type;
+        if (has) {
+            EXPECT_GT(BuildingModelHeight(type), 0.25f) << type;
+        }
+    }
+    EXPECT_EQ(BuildingModel(38), BuildingModel(BT_SlaveQuarters));
+    // Loading again replaces the items: a copy of a row's old handle finds nothing any more, and
+    // the models themselves stay in the cache.
+    const BuildingType copy = BuildingTypes()[BT_Palace];
+    const int models = renderer->Models().Count();
+    LoadBuildingModels();
+    EXPECT_EQ(renderer->RenderItem(copy.Model), nullptr);
+    EXPECT_NE(BuildingModel(BT_Palace), nullptr);
+    EXPECT_EQ(renderer->Models().Count(), models);
 
     InitDeviceRenderStates();
     ASSERT_TRUE(device->BeginScene());
