@@ -112,6 +112,35 @@ glsl fragment PS_Lit {
     }
 }
 
+// ---- building models ------------------------------------------------------------------------------
+// Model normals point into the solid (the model loader's winding), so the lit side is -normal.
+// Warm sun from g_vLightDir (the way the light travels), a cool sky above and a sandy bounce below.
+glsl vertex VS_Build {
+    out vec2 v_TexCoord;
+    out vec3 v_Normal;
+    void main()
+    {
+        gl_Position = g_mWVP * vec4(a_Position, 1.0);
+        v_TexCoord = a_TexCoord;
+        v_Normal = (g_mWorld * vec4(a_Normal, 0.0)).xyz;
+    }
+}
+
+glsl fragment PS_Build {
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 c = texture(g_txScene, v_TexCoord);
+        vec3 n = dot(v_Normal, v_Normal) > 0.0 ? -normalize(v_Normal) : vec3(0.0, 0.0, 1.0);
+        vec3 toSun = -normalize(g_vLightDir.xyz);
+        float sun = max(dot(n, toSun), 0.0);
+        vec3 ambient = mix(vec3(0.42, 0.36, 0.30), vec3(0.46, 0.50, 0.58), 0.5 + 0.5 * n.z);
+        c.rgb *= ambient + sun * vec3(0.78, 0.70, 0.58);
+        fx_Output(c);
+    }
+}
+
 // Depth for the shadow map.
 glsl fragment PS_Depth {
     in vec4 v_Colour;
@@ -150,8 +179,8 @@ technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
 technique RenderBeam { pass P0 { vertex = VS_Sprite; fragment = PS_Beam; } }
 
-technique RenderBuild { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
-technique RenderBuildA { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique RenderBuild { pass P0 { vertex = VS_Build; fragment = PS_Build; } }
+technique RenderBuildA { pass P0 { vertex = VS_Build; fragment = PS_Build; } }
 technique RenderShadowB { pass P0 { vertex = VS_Lit; fragment = PS_Depth; } }
 
 technique RenderPostExtract { pass P0 { vertex = VS_Screen; fragment = PS_Copy; } }

@@ -12,6 +12,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "render/building_models.h"
 #include "world/game.h"
 #include "world/unit.h"
 
@@ -159,10 +160,7 @@ int Building::BuildKey() const {
     return Type;
 }
 
-float Building::ModelHeight() const {
-    const BuildingType& row = TypeRow();
-    return (row.Model && BuildingModelHeight) ? BuildingModelHeight(row.Model) : 0.0f;
-}
+float Building::ModelHeight() const { return BuildingModelHeight(Type); }
 
 void Building::ClearUnitIf(const void* object) {
     if (object && LinkedUnit == object) LinkedUnit = nullptr;

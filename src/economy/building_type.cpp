@@ -2,14 +2,10 @@
 
 #include <cstdio>
 #include <typeinfo>
-#include <utility>
 
 #include "core/data_table.h"
 #include "core/name_registry.h"
 #include "economy/goods.h"
-
-void (*BuildingModelDeleter)(CSModel* model) = nullptr;
-float (*BuildingModelHeight)(const CSModel* model) = nullptr;
 
 const char* const IncomeTypeKeywords[] = {
     "",        "BANDITRY", "MEDICAL",    "HEALTH",   "HOUSING",   "IND",
@@ -27,39 +23,6 @@ const char* const RankKeywords[] = {"", "CAMP", "TOWN", "CITY", nullptr};
 const char* const PopTypeKeywords[] = {"Slaves", "Citizens", "Nobles", "Visitors", nullptr};
 
 static constexpr int EmptyCategory = 11;
-
-BuildingType::~BuildingType() {
-    if (Model && BuildingModelDeleter) BuildingModelDeleter(Model);
-    Model = nullptr;
-}
-
-BuildingType::BuildingType(BuildingType&& o) noexcept { *this = std::move(o); }
-
-BuildingType& BuildingType::operator=(BuildingType&& o) noexcept {
-    if (this == &o) return *this;
-    if (Model && BuildingModelDeleter) BuildingModelDeleter(Model);
-    Name = std::move(o.Name);
-    Cost = o.Cost;
-    FinalNumber = o.FinalNumber;
-    Capacity = o.Capacity;
-    WorkerSupply = o.WorkerSupply;
-    JobSupply = o.JobSupply;
-    IncomeType = o.IncomeType;
-    BuildTime = o.BuildTime;
-    Productivity = o.Productivity;
-    Input = o.Input;
-    Upkeep = o.Upkeep;
-    BuildingSize = o.BuildingSize;
-    Category = o.Category;
-    InputGood = o.InputGood;
-    Rank = o.Rank;
-    UpgradeNode = o.UpgradeNode;
-    UnlockNode = o.UnlockNode;
-    IsHousing = o.IsHousing;
-    PopType = o.PopType;
-    Model = std::exchange(o.Model, nullptr);
-    return *this;
-}
 
 std::vector<BuildingType>& BuildingTypes() {
     static std::vector<BuildingType> table;

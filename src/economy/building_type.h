@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CSModel;
+#include "render/model_handle.h"
 
 inline constexpr int BuildingTypeCount = 38; // types 0..37 are buildings
 inline constexpr int BuildingTableRows = 45; // rows the game reads: 0..44
@@ -83,13 +83,6 @@ enum InputKindId : int {
 inline constexpr int BuildingCategoryCount = 12;
 
 struct BuildingType {
-    BuildingType() = default;
-    ~BuildingType();
-    BuildingType(const BuildingType&) = delete;
-    BuildingType& operator=(const BuildingType&) = delete;
-    BuildingType(BuildingType&& other) noexcept;
-    BuildingType& operator=(BuildingType&& other) noexcept;
-
     std::string Name;
     float Cost = 0.0f;
     int FinalNumber = 0;
@@ -108,8 +101,8 @@ struct BuildingType {
     int UpgradeNode = -1; // tech node governing the maximum level; set by the tech tree
     int UnlockNode = -1;  // tech node that unlocks the type; set by the tech tree
     bool IsHousing = false;
-    int PopType = -1;         // 0 Slaves, 1 Citizens, 2 Nobles, 3 Visitors, -1 none
-    CSModel* Model = nullptr; // render model, owned by the row; set by the town view
+    int PopType = -1;       // 0 Slaves, 1 Citizens, 2 Nobles, 3 Visitors, -1 none
+    RenderItemHandle Model; // render model (the render context owns it); set by LoadBuildingModels
 };
 
 // The process-wide table, indexed by type. Always holds at least BuildingTableRows rows after
@@ -134,8 +127,3 @@ extern const char* const PopTypeKeywords[];
 
 // Display name of a category 0..11 ("" outside).
 const char* CategoryName(int category);
-
-// How a row deletes its model and reads its height; the render models install both when they
-// attach models to rows. Without them a row has no model and a height of 0.
-extern void (*BuildingModelDeleter)(CSModel* model);
-extern float (*BuildingModelHeight)(const CSModel* model);

@@ -102,8 +102,8 @@ static bool FixedFunctionSetup(int kind);
 // ---- construction ------------------------------------------------------------------------------
 
 CRenderer::CRenderer() {
-    // The model cache (with its factory hook) and the render queue start empty; their work fills
-    // the slots.
+    m_models.SetFactory(CSModelFactory);
+    m_queue = std::make_unique<CRenderQueue>();
     g_renderer = this;
     ProfileCounterFrequency = GetPerformanceFrequency();
     InitNoise();
@@ -113,11 +113,12 @@ CRenderer::CRenderer() {
     m_font1 = std::make_unique<CFontFace>();
     LoadFonts();
     LoadEffect();
-    // The ball models join the model cache with the model work.
+    LoadBallModels();
     m_declBump = MakeDeclaration(BumpElements());
     m_declCtn = MakeDeclaration(CtnElements());
     m_declSkin = MakeDeclaration(SkinElements());
-    // The CTN and bump batchers take their slots with the batcher work.
+    m_ctnBatcher = std::make_unique<CMeshStufferCTN>(kMeshStufferCapacity);
+    for (auto& b : m_bumpBatchers) b = std::make_unique<CMeshStufferBump>(kMeshStufferCapacity);
 }
 
 CRenderer::~CRenderer() {
@@ -132,6 +133,8 @@ CRenderer::~CRenderer() {
     m_declBump.reset();
     m_declCtn.reset();
     m_declSkin.reset();
+    m_ctnBatcher.reset();
+    for (auto& b : m_bumpBatchers) b.reset();
     Font::SetFaces(nullptr, nullptr);
     m_font0.reset();
     m_font1.reset();
@@ -144,6 +147,37 @@ CRenderer::~CRenderer() {
     CParticleSystem::Set(nullptr);
     delete GetDebugTweaks();
     ClearDebugTweaks();
+    m_items.clear();
+    m_queue.reset();
+    m_models.Clear();
+}
+
+void CRenderer::LoadBallModels() {
+    static const char* const kNames[2] = {"BallMid.obj", "BallHor.obj"};
+    for (int i = 0; i < 2; ++i) {
+        if (CSModel* known = m_models.Find(kNames[i])) {
+            known->Load(kNames[i]);
+            m_ballModels[i] = known->Index();
+        } else {
+            m_ballModels[i] = m_models.Add(kNames[i]);
+        }
+    }
+}
+
+RenderItemHandle CRenderer::AddRenderItem(std::unique_ptr<CRenderItem> item) {
+    if (!item) return {};
+    m_items.push_back(std::move(item));
+    return {int(m_items.size()) - 1};
+}
+
+CRenderItem* CRenderer::RenderItem(RenderItemHandle handle) const {
+    if (handle.index < 0 || handle.index >= int(m_items.size())) return nullptr;
+    return m_items[size_t(handle.index)].get();
+}
+
+void CRenderer::ReleaseRenderItem(RenderItemHandle handle) {
+    if (handle.index < 0 || handle.index >= int(m_items.size())) return;
+    m_items[size_t(handle.index)].reset();
 }
 
 void CRenderer::Update() {
@@ -228,6 +262,8 @@ bool CRenderer::PrepareFixedFunction(int kind) {
     if (ShadersEnabled) return true;
     return FixedFunctionSetup(kind);
 }
+
+bool CRenderer::FixedFunction(int kind) { return FixedFunctionSetup(kind); }
 
 static bool FixedFunctionSetup(int kind) {
     Device* d = TheDevice();

@@ -2,8 +2,8 @@
 // The render context: created once the device exists (start-up state 1), deleted when the device
 // goes, reached through GetRenderer(). It owns the effect from "Shaders.fx", the vertex
 // declarations, the two bitmap fonts, the star and beam sprite batches and the sky backdrop of the
-// location view. The model cache, render queue and batchers have their slots here and are filled
-// in by the model and queue work.
+// location view. It also owns the model cache with the two ball models, the render queue, the
+// render items made for the game (handed out by handle) and the four batchers.
 //
 // Every draw has two forms: the effect path while ShadersEnabled (techniques and parameters by
 // name), and a fixed-function path otherwise.
@@ -11,10 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
 #include "render/font_face.h"
+#include "render/mesh_stuffer.h"
+#include "render/model.h"
+#include "render/model_handle.h"
+#include "render/render_queue.h"
 #include "render/vertex_types.h"
 
 class Effect;
@@ -77,6 +82,24 @@ public:
     // counter-clockwise culling and draws nothing; above 2: nothing. True when the caller should draw
     // (always while shaders are on, without touching any state).
     static bool PrepareFixedFunction(int kind);
+    // The same set-up whatever ShadersEnabled says (draws that fall back when no effect exists).
+    static bool FixedFunction(int kind);
+
+    // The ball models: for each name, a known model is reloaded from its file, otherwise it joins
+    // the cache (at start-up they take indices 0 and 1).
+    void LoadBallModels();
+    ModelHandle BallModel(int which) const { return {m_ballModels[which & 1]}; }
+
+    ModelCache& Models() { return m_models; }
+    CRenderQueue& Queue() { return *m_queue; }
+    CMeshStufferCTN& CtnBatcher() { return *m_ctnBatcher; }
+    CMeshStufferBump& BumpBatcher(int i) { return *m_bumpBatchers[i]; }
+
+    // Render items live as long as the context; callers keep handles. A released handle's slot
+    // stays empty (never reused), so a stale copy of a handle finds nothing.
+    RenderItemHandle AddRenderItem(std::unique_ptr<CRenderItem> item);
+    CRenderItem* RenderItem(RenderItemHandle handle) const;
+    void ReleaseRenderItem(RenderItemHandle handle);
 
     void AddStar(const StarEntry& star);
     int AddBeam(const BeamEntry& beam);
@@ -92,9 +115,12 @@ public:
     VertexDeclaration* SkinDeclaration() const { return m_declSkin.get(); }
 
 private:
-    // Slots filled by the model and render-queue work: the model cache and its factory hook, the two
-    // ball models, the render queue and the CTN and bump batchers.
+    ModelCache m_models;
     int m_ballModels[2] = {-1, -1};
+    std::unique_ptr<CRenderQueue> m_queue;
+    std::vector<std::unique_ptr<CRenderItem>> m_items;
+    std::unique_ptr<CMeshStufferCTN> m_ctnBatcher;
+    std::unique_ptr<CMeshStufferBump> m_bumpBatchers[3];
 
     std::unique_ptr<VertexDeclaration> m_declBump, m_declCtn, m_declSkin;
     std::unique_ptr<CFontFace> m_font0, m_font1;

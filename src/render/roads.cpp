@@ -9,6 +9,3 @@ Roads::~Roads() {
     if (g_roads == this) g_roads = nullptr;
 }
 Roads* GetRoads() { return g_roads; }
-
-// Models come with the model loader of the rendering work; headless runs keep none.
-void LoadBuildingModels() {}

@@ -10,6 +10,3 @@ public:
 };
 
 Roads* GetRoads();
-
-// Loads one render model per row of the building-type table (after the table and Roads exist).
-void LoadBuildingModels();

@@ -26,6 +26,7 @@
 #include "render/peep_crowd.h"
 #include "render/picking.h"
 #include "render/render_map.h"
+#include "render/building_models.h"
 #include "render/roads.h"
 #include "ui/help_library.h"
 #include "ui/hud.h"

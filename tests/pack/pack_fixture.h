@@ -5,18 +5,49 @@
 
 #include <string>
 
+#include "core/data_table.h"
 #include "core/pak_file.h"
+
+// Opens the built pack with the loc/ override off for the life of the object.
+class BuiltPackSelection {
+public:
+    BuiltPackSelection() : savedLoc_(PakLocFolder()) {
+        PakSetLocFolder("");
+        open_ = PakUseFile(KELV_PACK_FILE);
+    }
+    ~BuiltPackSelection() { PakSetLocFolder(savedLoc_); }
+    BuiltPackSelection(const BuiltPackSelection&) = delete;
+    BuiltPackSelection& operator=(const BuiltPackSelection&) = delete;
+    bool Open() const { return open_; }
+
+private:
+    std::string savedLoc_;
+    bool open_ = false;
+};
 
 class BuiltPack : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        savedLoc_ = PakLocFolder();
-        PakSetLocFolder("");
-        packOpen_ = PakUseFile(KELV_PACK_FILE);
+    static void SetUpTestSuite() { pack_ = new BuiltPackSelection; }
+    static void TearDownTestSuite() {
+        delete pack_;
+        pack_ = nullptr;
     }
-    static void TearDownTestSuite() { PakSetLocFolder(savedLoc_); }
-    void SetUp() override { ASSERT_TRUE(packOpen_) << GetPakFile().LastError(); }
+    void SetUp() override { ASSERT_TRUE(pack_ && pack_->Open()) << GetPakFile().LastError(); }
 
-    static inline std::string savedLoc_;
-    static inline bool packOpen_ = false;
+    static inline BuiltPackSelection* pack_ = nullptr;
+};
+
+// The same with the data-table library over the pack's tables.
+class BuiltPackTables : public BuiltPack {
+protected:
+    static void SetUpTestSuite() {
+        BuiltPack::SetUpTestSuite();
+        lib_ = new CSLibrary;
+    }
+    static void TearDownTestSuite() {
+        delete lib_;
+        lib_ = nullptr;
+        BuiltPack::TearDownTestSuite();
+    }
+    static inline CSLibrary* lib_ = nullptr;
 };

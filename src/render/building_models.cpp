@@ -1,0 +1,110 @@
+#include "render/building_models.h"
+
+#include <string>
+
+#include "economy/building_type.h"
+#include "render/render_queue.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr BuildingModelRow kRows[kBuildingModelRows] = {
+    {"Tent", "Market", true, false},
+    {"House", "TownHall", false, false},
+    {"Apartment", "Apartment", true, false},
+    {"Mansion", "Mansion", true, false},
+    {"Palace", "Mansion", true, false},
+    {"Inn", "Saloon", true, false},
+    {"TeaHouse", "Saloon", true, false},
+    {"Saloon", "Saloon", true, false},
+    {"Casino", "Casino", true, false},
+    {"DrugDen", "TradePost", true, false},
+    {"Theatre", "Mansion", true, false},
+    {"TradePost", "TradePost", true, false},
+    {"Market", "Market", true, false},
+    {"SlaveMarket", "SlaveMarket", true, false},
+    {"SlaveQuarters", "SlaveMarket", true, false},
+    {"Workshop", "BuildingYard2", true, false},
+    {"Factory", "BuildingYard2", true, false},
+    {"BuildingYard", "BuildingYard", false, false},
+    {"Warehouse", "Warehouse", true, false},
+    {"CamelYard", "BuildingYard2", true, false},
+    {"Stables", "BuildingYard2", true, false},
+    {"Chapel", "Chapel", true, false},
+    {"Church2", "Chapel", true, false},
+    {"Cathedral", "Chapel", true, false},
+    {"Shrine", "Chapel", true, false},
+    {"Monastery", "Chapel", true, false},
+    {"Baracks", "GuardPost", true, false},
+    {"ScoutHut", "BuildingYard2", true, false},
+    {"GuardPost", "GuardPost", true, false},
+    {"Armory", "GuardPost", true, false},
+    {"Fortress", "GuardPost", true, false},
+    {"TownHall", "TownHall", false, true},
+    {"Surgery", "Health", true, false},
+    {"Hospital", "Health", true, false},
+    {"Well", "BuildingYard2", true, false},
+    {"Farm", "BuildingYard2", true, false},
+    {"Mine", "BuildingYard2", true, false},
+    {"ResOffice", "BuildingYard2", true, false},
+    {nullptr, nullptr, false, false},
+    {nullptr, nullptr, false, false},
+    {"Scaffold", "Scaffold", false, false},
+    {"Trunk", "Stone", false, false},
+    {"Rock1", "Rock", false, false},
+    {"Rock2", "Rock", false, false},
+    {"Rock3", "Rock", false, false},
+};
+
+constexpr int kFallbackType = 14;
+
+} // namespace
+
+const BuildingModelRow& BuildingModelTableRow(int type) {
+    static const BuildingModelRow none{nullptr, nullptr, false, false};
+    if (type < 0 || type >= kBuildingModelRows) return none;
+    return kRows[type];
+}
+
+void LoadBuildingModels() {
+    CRenderer* r = GetRenderer();
+    for (int type = 0; type < kBuildingModelRows; ++type) {
+        BuildingType* row = GetBuildingTypeMutable(type);
+        if (!row) continue;
+        if (r) r->ReleaseRenderItem(row->Model);
+        row->Model = {};
+    }
+    if (!r) return;
+    SetMaterialTechnique(kTechRenderBuild);
+    for (int type = 0; type < kBuildingModelRows; ++type) {
+        BuildingType* row = GetBuildingTypeMutable(type);
+        const BuildingModelRow& m = kRows[type];
+        if (!row || !m.model) continue;
+        const std::string model = std::string("Buildings/") + m.model;
+        if (m.pair)
+            row->Model = r->AddRenderItem(CreateRenderItemPair(model.c_str(), nullptr));
+        else
+            row->Model = r->AddRenderItem(
+                CreateRenderItem(model, std::string("Buildings/") + m.texture, m.flipV));
+    }
+}
+
+CRenderItem* BuildingModel(int type) {
+    CRenderer* r = GetRenderer();
+    if (!r) return nullptr;
+    const BuildingType* row = GetBuildingType(type);
+    CRenderItem* item = row ? r->RenderItem(row->Model) : nullptr;
+    if (item) return item;
+    const BuildingType* fallback = GetBuildingType(kFallbackType);
+    return fallback ? r->RenderItem(fallback->Model) : nullptr;
+}
+
+void QueueBuildingModel(int type) {
+    CRenderer* r = GetRenderer();
+    if (CRenderItem* item = BuildingModel(type); r && item) r->Queue().Push(item);
+}
+
+float BuildingModelHeight(int type) {
+    const CRenderItem* item = BuildingModel(type);
+    return item ? item->Bounds()[5] : 0.0f;
+}
