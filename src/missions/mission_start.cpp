@@ -10,6 +10,7 @@
 #include "missions/scenario.h"
 #include "render/location_scene.h"
 #include "sound/sound_bank.h"
+#include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
@@ -18,6 +19,7 @@
 #include "world/player.h"
 
 bool MissionBriefingShown = false;
+bool SandboxChoicesSet = false;
 
 bool StartMission(int index, bool newGame, bool keepMusic) {
     Scenario* scenario = GetMission(index);
@@ -71,6 +73,25 @@ void EndMission(int result) {
     if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kWinTracks[MissionIndex % 5], true);
     CancelUISound(); // the click that ended the mission stays silent
     if (CampaignProfile* p = GetCampaignProfile()) p->OnMissionWon();
+}
+
+bool StartCurrentMission() {
+    SandboxChoicesSet = false;
+    if (!StartMission(MissionIndex, true, false)) return false;
+    if (HUD* hud = GetHUD()) {
+        hud->ShowPanel(-1);
+        hud->OpenMenu(MENU_STORY);
+    }
+    return true;
+}
+
+void RunEndOfMissionSequence() {
+    const Game* game = GetGame();
+    if (!game || game->missionState == MISSION_RUNNING) return;
+    if (Scenario* s = GetCurrentScenario()) s->OnMissionOver();
+    MissionReportText(false);
+    // The status page is always there to show, so the story page opens on it.
+    if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_STORY);
 }
 
 namespace {

@@ -197,6 +197,15 @@ extern bool MissionBriefingShown;
 bool StartMission(int index, bool newGame, bool keepMusic);
 // 1 lost, 2 won; only the first call of a running mission counts.
 void EndMission(int result);
+// The chapter commands: a new game of MissionIndex (the sandbox's options flag cleared), then the
+// information panel hidden and the story page opened on the briefing. False when the mission
+// refused to start (the sandbox asking for its options).
+bool StartCurrentMission();
+// The goals panel was closed after the mission ended: the mission's own end, the status page, then
+// the story page on it.
+void RunEndOfMissionSequence();
+// Set by the sandbox options dialog before it restarts the sandbox.
+extern bool SandboxChoicesSet;
 // The briefing (true) or the status page (false) into the mission story page.
 void MissionReportText(bool briefing);
 // The mission index and difficulty of a saved game; loading restarts the mission's objectives.

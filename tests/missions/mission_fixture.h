@@ -20,6 +20,7 @@
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "missions/temp_home.h"
 
 namespace missiontest {
 
@@ -83,32 +84,6 @@ inline MissionCells StandardMissionCells() {
         for (int m = 0; m < 21; ++m) cells[g][m] = "3";
     return cells;
 }
-
-class TempHome {
-public:
-    TempHome() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelv-missions-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("XDG_DATA_HOME", path_.c_str(), 1);
-    }
-    ~TempHome() {
-        if (hadOld_)
-            setenv("XDG_DATA_HOME", old_.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_, old_;
-    bool hadOld_ = false;
-};
 
 // A running game on the fixture tables; the profile starts empty in its own folder.
 class MissionWorld : public ::testing::Test {

@@ -156,6 +156,23 @@ TEST_F(MissionStart, ALoadedGameRebuildsOnlyTheObjectives) {
     EXPECT_EQ(MissionIndex, 5);
 }
 
+TEST_F(MissionStart, TheChapterCommandsOpenTheBriefingAndTheStatusAfterTheEnd) {
+    MissionIndex = 3;
+    GetHUD()->ShowPanel(9);
+    ASSERT_TRUE(StartCurrentMission());
+    EXPECT_EQ(CurrentScenario, GetMission(3));
+    EXPECT_FALSE(GetHUD()->IsPanelOpen());
+    EXPECT_EQ(GetHUD()->GetMenuPage(), MENU_STORY);
+    EXPECT_EQ(GetMissionStoryPage().kind, 1);
+    GetHUD()->OpenMenu(-1);
+    RunEndOfMissionSequence();
+    EXPECT_EQ(GetHUD()->GetMenuPage(), -1) << "nothing while the mission runs";
+    EndMission(MISSION_LOST);
+    RunEndOfMissionSequence();
+    EXPECT_EQ(GetMissionStoryPage().kind, 3);
+    EXPECT_EQ(GetHUD()->GetMenuPage(), MENU_STORY);
+}
+
 TEST_F(MissionStart, EveryMissionStartsFromTheTable) {
     for (int m = 0; m < MissionCount(); ++m) {
         ASSERT_TRUE(StartMission(m, true, false)) << m;
