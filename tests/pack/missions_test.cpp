@@ -3,13 +3,18 @@
 // about two thirds of the tree.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/data_table.h"
 #include "missions/campaign_profile.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/temp_home.h"
 #include "pack_fixture.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
@@ -23,11 +28,7 @@ class ShippedMissions : public BuiltPack {
 protected:
     void SetUp() override {
         BuiltPack::SetUp();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelv-pack-missions-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        setenv("XDG_DATA_HOME", home.c_str(), 1); // a profile of our own
+        home = std::make_unique<missiontest::TempHome>(); // a profile of our own
         ResetGameClockState();
         lib = new CSLibrary;
         root = new UIRoot;
@@ -42,10 +43,9 @@ protected:
         Difficulty = 0;
         MissionIndex = 0;
         ResetGameClockState();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
+        home.reset();
     }
-    std::string home;
+    std::unique_ptr<missiontest::TempHome> home;
     CSLibrary* lib = nullptr;
     UIRoot* root = nullptr;
     Game* game = nullptr;
@@ -72,6 +72,21 @@ TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
     EXPECT_EQ(GetMission(7)->params.AI[0], "Kashgar");
     EXPECT_EQ(GetMission(10)->params.AI[0], "Bharat");
     EXPECT_EQ(GetMission(14)->params.AI[0], "Mongolia");
+}
+
+// A Quote cell is a key into the quote list (the first quote that contains it, any letter case);
+// once the list ships, every key must find its quote there.
+TEST_F(ShippedMissions, QuoteKeysFindTheirQuotes) {
+    std::vector<uint8_t> bytes;
+    if (!PakReadAll("Words/Quotes.txt", bytes)) GTEST_SKIP() << "no quote list in the pack yet";
+    std::string quotes(bytes.begin(), bytes.end());
+    for (char& c : quotes) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (int m = 0; m < MissionCount(); ++m) {
+        std::string key = GetMission(m)->params.Quote;
+        if (key.empty()) continue;
+        for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(quotes.find(key), std::string::npos) << "mission " << m << ": " << key;
+    }
 }
 
 TEST_F(ShippedMissions, TheTreeHoldsEveryUpgradeTheGameReads) {
