@@ -88,6 +88,7 @@ bool StartCurrentMission() {
 void RunEndOfMissionSequence() {
     const Game* game = GetGame();
     if (!game || game->missionState == MISSION_RUNNING) return;
+    CampaignEndPageQueued = false;
     if (Scenario* s = GetCurrentScenario()) s->OnMissionOver();
     MissionReportText(false);
     // The status page is always there to show, so the story page opens on it.

@@ -161,6 +161,13 @@ void DeleteMissionTable() {
     g_storyPage = nullptr;
 }
 
+bool CampaignEndPageQueued = false;
+
+MissionStoryPage& GetCampaignEndPage() {
+    static MissionStoryPage page;
+    return page;
+}
+
 MissionStoryPage& GetMissionStoryPage() {
     static MissionStoryPage spare; // before the table exists
     return g_storyPage ? *g_storyPage : spare;

@@ -63,10 +63,12 @@ Scenario::~Scenario() = default;
 void Scenario::OnMissionOver() {
     const Game* game = GetGame();
     if (MissionIndex != 19 || !game || game->missionState != MISSION_WON) return;
-    // The campaign's end page; the story screen that shows it reads the page from here.
-    MissionStoryPage& page = GetMissionStoryPage();
+    // The campaign's end page comes before the status page; the story screen takes it from here.
+    MissionStoryPage& page = GetCampaignEndPage();
+    page = MissionStoryPage{};
     page.image = "Story/WinCloud.BMP";
     page.kind = 7;
+    CampaignEndPageQueued = true;
     if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(5, true);
 }
 

@@ -188,6 +188,9 @@ struct MissionStoryPage {
     int kind = 0;
 };
 MissionStoryPage& GetMissionStoryPage();
+// The campaign's end page (kind 7), queued before the status page when the last mission is won.
+MissionStoryPage& GetCampaignEndPage();
+extern bool CampaignEndPageQueued;
 // True after the last report written was the briefing.
 extern bool MissionBriefingShown;
 

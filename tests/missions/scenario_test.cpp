@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/random.h"
+#include "economy/goods.h"
+#include "economy/market.h"
+#include "economy/supply_point.h"
 #include "economy/town.h"
 #include "mission_fixture.h"
 #include "missions/listeners.h"
@@ -168,6 +172,46 @@ TEST_F(ScenarioTest, AListenerOutlivesTheTownItWatches) {
     s->ResetLists(); // frees the listeners; nothing else pointed at them
     EXPECT_TRUE(s->Listeners().empty());
     RaiseScenarioEvent(EVENT_CAMP_SET_UP, 33);
+}
+
+TEST_F(ScenarioTest, SupplyPricesFollowTheSeed) {
+    GetRenderMap()->SetSize(8, 8);
+    SupplyPoint* supply = GetRenderMap()->AddSupplyPoint(9);
+    ASSERT_NE(supply, nullptr);
+    const SupplyGood before = supply->market->goods[0];
+    auto prices = [&] {
+        std::vector<float> out;
+        for (const SupplyGood& g : supply->market->goods) out.push_back(g.PriceFactor);
+        return out;
+    };
+    GameSrand(77);
+    s->RandomizeSupplyPrices();
+    const std::vector<float> first = prices();
+    EXPECT_FLOAT_EQ(first[0], 1.0f);
+    EXPECT_FLOAT_EQ(first[3], 1.0f);
+    EXPECT_FLOAT_EQ(supply->market->goods[0].SurplusSpan, before.SurplusSpan * 10.0f);
+    for (int g = 1; g < GoodCount; ++g) {
+        const float v = GoodBasePrice(g);
+        const float f = first[size_t(g)];
+        EXPECT_TRUE(f == 1.0f || f == 1.0f + 10.0f / v || f == 1.0f - 5.0f / v) << g << " " << f;
+    }
+    GameSrand(77);
+    s->RandomizeSupplyPrices();
+    EXPECT_EQ(prices(), first) << "one seed, one set of prices";
+}
+
+TEST_F(ScenarioTest, WinningTheLastMissionQueuesTheCampaignEndPage) {
+    ASSERT_TRUE(StartMission(19, true, true));
+    EndMission(MISSION_WON);
+    RunEndOfMissionSequence();
+    EXPECT_TRUE(CampaignEndPageQueued);
+    EXPECT_EQ(GetCampaignEndPage().image, "Story/WinCloud.BMP");
+    EXPECT_EQ(GetCampaignEndPage().kind, 7);
+    EXPECT_EQ(GetMissionStoryPage().kind, 3) << "the status page follows";
+    ASSERT_TRUE(StartMission(18, true, true));
+    EndMission(MISSION_WON);
+    RunEndOfMissionSequence();
+    EXPECT_FALSE(CampaignEndPageQueued);
 }
 
 TEST_F(ScenarioTest, HighlightsNeedAViewedOpenGroup) {
