@@ -8,3 +8,7 @@
 std::string ColourTag(uint32_t argb);
 // "<&n>": the inline 22-pixel icon n.
 std::string IconTag(int icon);
+// "<" 0xA3 "n>": the inline 32-pixel icon n.
+std::string PoundIconTag(int icon);
+// "<@n>": font symbol n.
+std::string AtTag(int symbol);

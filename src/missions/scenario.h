@@ -1,12 +1,29 @@
 #pragma once
-// The current mission's script object and its hooks, the events the game sends it, and the
-// mission start. The missions work fills in the mission table, the objectives and the story;
-// this holds the base behaviour the simulation relies on.
+// Every mission is a Scenario: a script object whose hooks shape the map before it is generated,
+// set the objectives, grant permissions and tuning values to the simulation, name and colour the
+// factions, title the objectives and react to game events. The base gives every hook a default, so
+// a mission overrides only what it changes. Exactly one scenario is current (CurrentScenario, set
+// only by StartMission); the simulation, the interface and the renderer ask it through its hooks.
+//
+// Objectives are mostly declared with listeners (missions/listeners.h): a mission creates one per
+// objective in SetupObjectives and hands it over with AddListener. The scenario owns them and frees
+// them whenever its lists are reset (every start and every load rebuilds them). Listeners hold ids
+// and cells, never pointers into the world, so a town or unit that goes away leaves nothing behind.
+//
+// Unlock pairs make a building type buildable while an objective is in play; highlight ids light up
+// the HUD's objectives button; the bonus objective is done when the mission is won by a deadline
+// year and fails on the first day after it.
 
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-// Events sent to Scenario::OnEvent with one integer argument (-1 carries nothing).
+class ScenarioListener;
+
+// Events sent to Scenario::OnEvent with one integer argument (-1 carries nothing). 5 and 9 are
+// never sent.
 enum ScenarioEvent : int {
     EVENT_CAMP_SET_UP = 0,
     EVENT_SETTLER_MADE_CAMP = 1,
@@ -33,36 +50,45 @@ enum ScenarioEvent : int {
 
 using ScenarioColour = std::array<float, 4>; // RGBA 0-1
 
-// A mission's map and start parameters (the mission table fills them from its data table).
+inline constexpr int RivalFactionSlots = 5; // AI_0 .. AI_4 name players 2 .. 6
+
+// A mission's map and start parameters, read once from its column of the "MissionTech" table.
 struct MissionParams {
-    std::string Name;
     int DimX = -1; // -1 makes both sizes random
     int DimY = -1;
-    int Seed = -1;      // -1 random
-    std::string Supply; // cell lists; empty means the generator's default, "-" none
-    std::string Markers;
-    std::string Resources;
-    std::string Bandits;
-    int BanditCount = -1; // -1 random
+    int Seed = -1; // -1 seeds from the clock
     int StartingCapital = 0;
+    std::string Supply = "-"; // cell lists for the map generator; "-" or empty: its default
+    std::string Markers = "-";
+    std::string Resources = "-";
+    std::string Bandits = "-";
+    int BanditCount = -1; // random bandit camps when Bandits is empty; -1 random
+    std::string Name;
+    std::string portrait; // "Heads/<Image>.BMP"
+    std::string Comment;  // the briefing
+    std::string Quote;    // a key into the quote list, or the quote itself
+    std::array<std::string, RivalFactionSlots> AI;
 };
 
 class Scenario {
 public:
-    Scenario() = default;
-    virtual ~Scenario() = default;
+    Scenario();
+    virtual ~Scenario();
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
 
+    // --- hooks, with the base behaviour
     virtual std::string Name() const { return params.Name; }
     virtual bool IsAvailable() const { return true; }
     virtual bool PrepareMap() { return true; }
     virtual void SetupObjectives() {}
     virtual void Begin() {}
-    virtual void OnMissionOver() {}
+    // The goals panel was closed after the mission ended: the campaign's end page after the last
+    // mission is won.
+    virtual void OnMissionOver();
     virtual bool AllowCampAt(int /*cell*/) const { return true; }
-    virtual std::string BriefingText() const { return {}; }
-    virtual std::string BriefingQuote() const { return {}; }
+    virtual std::string BriefingText() const { return params.Comment; }
+    virtual std::string BriefingQuote() const;
     virtual int ObjectiveCount() const { return 0; }
     virtual void UpdateHudButtons() {}
     virtual bool FireDrillActive() const { return false; }
@@ -78,19 +104,57 @@ public:
     virtual float AIIncomeFactor(int /*faction*/) const { return 1.0f; }
     virtual bool RaiderTargetHook() { return false; }
     virtual bool ShortageElasticity(int /*good*/, float& /*elasticity*/) const { return false; }
-    virtual std::string ObjectiveText(int /*objective*/) const { return {}; }
-    // The base ends the mission as lost when the human faction (0) is defeated.
+    virtual std::string ObjectiveText(int objective) const;
+    // Overrides call the base first; the base reacts, then every listener hears the event.
     virtual void OnEvent(int event, int argument);
-    virtual void UpdateDaily() {}
+    // Every listener's daily check, then the bonus objective's deadline.
+    virtual void UpdateDaily();
     virtual void OnNewMonth() {}
     virtual void OnNewYear() {}
     virtual void OnCaravanTrade(int /*fromCell*/, int /*toCell*/, float /*profit*/) {}
-    virtual void RandomizeSupplyPrices() {}
-    // Names and colours computer faction i + 2 and clears its defeated flag.
-    virtual void SetupFaction(int i);
-    virtual void ApplyGoodsAvailability() {}
+
+    // --- shared operations
+    // Takes ownership; listeners are visited in the order added.
+    ScenarioListener* AddListener(ScenarioListener* listener);
+    ScenarioListener* FindListener(int objective) const;
+    void AddUnlockPair(int objective, int buildingType) {
+        unlockPairs.push_back({objective, buildingType});
+    }
+    void AddHighlight(int objective) { highlightIds.push_back(objective); }
+    // The goal list added goal id: its listener activates, its paired types unlock, and a goal
+    // that is already met closes at once.
+    void ObjectiveActivated(int objective);
+    // The goal list closed goal id (done or failed).
+    void ObjectiveDone(int objective);
+    // Bonus objective id, due by the calendar year years + 3 x chapter + 1696.
+    void SetBonusObjective(int objective, int years);
+    float ProgressFraction() const;
+    // Empties the listener, unlock and highlight lists (freeing the listeners) and clears the
+    // bonus objective.
+    void ResetLists();
+    // Grants again what the open objectives need (after a tech-tree refund).
+    void ReapplyUnlocks();
+    // Player i + 2 takes the name AI_i (or "Faction i"), its colour and a place in the game.
+    void SetupFaction(int i);
+    // Shuffles the prices of the supply points' goods with the game generator (map generation).
+    void RandomizeSupplyPrices();
+    // Reads mission i's column of "MissionTech".
+    static void ReadMissionParams(int mission, MissionParams& out);
+    // Sets every good's availability byte for mission i and adapts the map's resources to it.
+    static void ApplyGoodsAvailability(int mission);
+
+    const std::vector<std::unique_ptr<ScenarioListener>>& Listeners() const { return listeners; }
+    const std::vector<std::pair<int, int>>& UnlockPairs() const { return unlockPairs; }
+    const std::vector<int>& HighlightIds() const { return highlightIds; }
 
     MissionParams params;
+    int bonusObjective = -1;
+    int bonusDeadline = 0; // a calendar year
+
+private:
+    std::vector<std::unique_ptr<ScenarioListener>> listeners;
+    std::vector<std::pair<int, int>> unlockPairs; // objective, building type
+    std::vector<int> highlightIds;
 };
 
 // The current mission (null before the first StartMission).
@@ -106,20 +170,73 @@ bool IsHardDifficulty();
 // Sends an event to the current scenario when there is one.
 void RaiseScenarioEvent(int event, int argument);
 
-// The mission table: 21 missions, built by the Game constructor and deleted by its destructor.
+// --- the mission table: 21 missions, built by the Game constructor and deleted by its destructor
 void BuildMissionTable();
 void DeleteMissionTable();
-int MissionCount();
+int MissionCount();              // 21
+int CampaignMissionCount();      // 20: the sandbox (20) is outside the campaign
 Scenario* GetMission(int index); // null outside the table
+int MissionObjectiveCount(int index);
+// Mission 0, or the one before won on the current difficulty, and the mission itself available.
 bool IsMissionUnlocked(int index);
 
-// Starts mission index; with newGame the world is reset, the map generated, the players created and
-// one daily pass run. False when the mission refuses to prepare its map.
-bool StartMission(int index, bool newGame, bool keepMusic);
-// 1 lost, 2 won; only the first call of a mission counts.
-void EndMission(int result);
+// The page the briefing and the status report are written into (its kind: 1 briefing, 3 status).
+struct MissionStoryPage {
+    std::string image;
+    std::string title;
+    std::string text;
+    int kind = 0;
+};
+MissionStoryPage& GetMissionStoryPage();
+// The campaign's end page (kind 7), queued before the status page when the last mission is won.
+MissionStoryPage& GetCampaignEndPage();
+extern bool CampaignEndPageQueued;
+// True after the last report written was the briefing.
+extern bool MissionBriefingShown;
 
+// Starts mission index; with newGame the world is reset, the map generated, the players created,
+// the capital paid, the briefing written and one daily pass run; without, only the objectives are
+// set up again (a loaded game). False when the mission refuses to prepare its map.
+bool StartMission(int index, bool newGame, bool keepMusic);
+// 1 lost, 2 won; only the first call of a running mission counts.
+void EndMission(int result);
+// The chapter commands: a new game of MissionIndex (the sandbox's options flag cleared), then the
+// information panel hidden and the story page opened on the briefing. False when the mission
+// refused to start (the sandbox asking for its options).
+bool StartCurrentMission();
+// The goals panel was closed after the mission ended: the mission's own end, the status page, then
+// the story page on it.
+void RunEndOfMissionSequence();
+// Set by the sandbox options dialog before it restarts the sandbox.
+extern bool SandboxChoicesSet;
+// The briefing (true) or the status page (false) into the mission story page.
+void MissionReportText(bool briefing);
+// The mission index and difficulty of a saved game; loading restarts the mission's objectives.
+class SArc;
+void SerializeMission(SArc& archive);
+
+// --- shared helpers of the missions
 // Position of the text in the faction-name table (exact bytes), -1 when absent.
 int FactionNameIndex(const std::string& name);
 // The faction colour of a colour index from the faction-name table (grey outside it).
 ScenarioColour FactionColourOfIndex(int colourIndex);
+void MarkerOn(int marker);
+void MarkerOff(int marker);
+int LivingRivalCount();
+bool CaravanRouteExists(int cellA, int cellB);
+std::string TownNameAt(int cell);
+int GoodsEarningsTotal();
+// Name of building type t for t <= 44, null above.
+const char* BuildingTypeName(int type);
+// Icon rectangles of the 1024-pixel interface atlas.
+struct AtlasRect {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+AtlasRect UpgradeIconUV(int icon);
+AtlasRect FactionMapIconUV(int faction);
+AtlasRect FactionPanelIconUV(int faction);
+// Goal id is listed by an opened group the player has viewed.
+bool IsGoalHighlighted(int objective);
+bool IsBuildTabHighlighted(int category);
+bool IsBuildItemHighlighted(int buildingType);
+bool IsObjectivesButtonHighlighted();

@@ -139,14 +139,16 @@ TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage) {
     GoalList goals;
     goals.AddGroup("first", -1, -1, -1, -1);
     goals.AddGroup("second", -1, -1, -1, -1);
+    goals.AddGroup("waiting", -1, -1, -1, -1)->countdown = 30;
+    goals.Tick(); // the first two open
     goals.selectedGroup = 0;
     hud->ShowPanel(9);
     Wheel(WHEEL_TOWARD);
     EXPECT_EQ(goals.selectedGroup, 1);
     Wheel(WHEEL_TOWARD);
-    EXPECT_EQ(goals.selectedGroup, 1);
+    EXPECT_EQ(goals.selectedGroup, 0) << "past the waiting group, round to the first";
     Wheel(WHEEL_AWAY);
-    EXPECT_EQ(goals.selectedGroup, 0);
+    EXPECT_EQ(goals.selectedGroup, 1);
 }
 
 TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel) {
@@ -154,6 +156,9 @@ TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel) {
     EXPECT_EQ(hud->PanelPage, -1); // no goal list at all
     GoalList goals;
     goals.AddGroup("only", -1, -1, -1, -1);
+    Press(KeyLetter('Q'));
+    EXPECT_EQ(hud->PanelPage, -1) << "a group that has not opened yet is not shown";
+    goals.Tick();
     Press(KeyLetter('Q'));
     EXPECT_EQ(hud->PanelPage, 9);
     EXPECT_EQ(goals.selectedGroup, 0);

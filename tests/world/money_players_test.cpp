@@ -141,7 +141,7 @@ TEST_F(Players, DefaultWarningsAndTheEndOfTheGovernor) {
     EXPECT_EQ(game.missionState, MISSION_LOST);
     EXPECT_DOUBLE_EQ(h.cash, 0); // a positive cash is taken
     ASSERT_FALSE(GetGoalList()->groups.empty());
-    EXPECT_EQ(GetGoalList()->groups.back()->text.rfind("MISSION FAILED!", 0), 0u);
+    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind("MISSION FAILED!", 0), 0u);
     EXPECT_EQ(GetGoalList()->selectedGroup, int(GetGoalList()->groups.size()) - 1);
 }
 

@@ -1,0 +1,181 @@
+// Starting a mission (a new game or a loaded one), ending it once, and its report pages.
+#include <ctime>
+
+#include "core/random.h"
+#include "core/sarc.h"
+#include "core/text_format.h"
+#include "economy/markup.h"
+#include "missions/campaign_profile.h"
+#include "missions/goal_list.h"
+#include "missions/scenario.h"
+#include "render/location_scene.h"
+#include "sound/sound_bank.h"
+#include "ui/hud.h"
+#include "ui/ui_root.h"
+#include "world/game.h"
+#include "world/game_clock.h"
+#include "world/game_stats.h"
+#include "world/map_gen.h"
+#include "world/player.h"
+
+bool MissionBriefingShown = false;
+bool SandboxChoicesSet = false;
+
+bool StartMission(int index, bool newGame, bool keepMusic) {
+    Scenario* scenario = GetMission(index);
+    Game* game = GetGame();
+    if (!scenario || !game) return false;
+    MissionIndex = index;
+    RenderLocationSceneRebuild = 1;
+    CurrentScenario = scenario;
+    scenario->ResetLists();
+    if (!keepMusic)
+        if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(CosmeticRand() % 10 + 1, false);
+    if (newGame) {
+        if (GoalList* goals = GetGoalList()) goals->showOnMenuClose = false;
+        game->Reset();
+        if (!scenario->PrepareMap()) return false;
+        {
+            MapGenAuto generator;
+            generator.Generate(scenario->params);
+        }
+        game->startDay = MissionStartDay(index);
+        game->dayClock = double(game->startDay);
+        scenario->SetupObjectives();
+        game->CreatePlayers();
+        Scenario::ApplyGoodsAvailability(index);
+        scenario->Begin();
+        int capital = scenario->params.StartingCapital;
+        if (index < CampaignMissionCount() && IsHardDifficulty())
+            capital = int(double(capital) * 0.75);
+        if (Player* human = GetPlayer(0))
+            human->AddMoney(nullptr, float(capital), -1, "Starting Capital");
+        MissionReportText(true);
+        game->UpdateDaily();
+    } else {
+        scenario->SetupObjectives();
+    }
+    GetMissionStoryPage().image = scenario->params.portrait;
+    GameSrand(uint32_t(std::time(nullptr)));
+    return true;
+}
+
+void EndMission(int result) {
+    Game* game = GetGame();
+    if (!game || game->missionState != MISSION_RUNNING) return;
+    game->missionState = result;
+    if (result != MISSION_WON) return;
+    const Scenario* s = GetCurrentScenario();
+    GoalList* goals = GetGoalList();
+    if (s && goals && s->bonusObjective != -1 && game->GetYear() <= s->bonusDeadline)
+        goals->SetGoalState(s->bonusObjective, true);
+    static const int kWinTracks[5] = {3, 4, 5, 9, 10};
+    if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kWinTracks[MissionIndex % 5], true);
+    CancelUISound(); // the click that ended the mission stays silent
+    if (CampaignProfile* p = GetCampaignProfile()) p->OnMissionWon();
+}
+
+bool StartCurrentMission() {
+    SandboxChoicesSet = false;
+    if (!StartMission(MissionIndex, true, false)) return false;
+    if (HUD* hud = GetHUD()) {
+        hud->ShowPanel(-1);
+        hud->OpenMenu(MENU_STORY);
+    }
+    return true;
+}
+
+void RunEndOfMissionSequence() {
+    const Game* game = GetGame();
+    if (!game || game->missionState == MISSION_RUNNING) return;
+    CampaignEndPageQueued = false;
+    if (Scenario* s = GetCurrentScenario()) s->OnMissionOver();
+    MissionReportText(false);
+    // The status page is always there to show, so the story page opens on it.
+    if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_STORY);
+}
+
+namespace {
+
+std::string BriefingPage(const Scenario& s) {
+    return "\n\n\n\n\nDate:\t" + GetDateText() + "\n" + "\n\n" + s.BriefingText() + "\n\n\n\n" +
+           s.BriefingQuote();
+}
+
+std::string StatusPage(const Scenario& s) {
+    const Game* game = GetGame();
+    const int state = game ? game->missionState : MISSION_RUNNING;
+    std::string t = "\n";
+    t += std::string("Difficulty\t\t\t\t<r>") + (IsHardDifficulty() ? "Hard" : "Normal") + "\n\n";
+    t += "Date\t\t\t\t<r>" + GetDateText() + "\n\n";
+    t += "Status\t\t\t\t<r>";
+    if (state == MISSION_WON)
+        t += "<#ED7>Mission Won!<#>";
+    else if (state == MISSION_LOST)
+        t += "<#F00>Mission Lost.<#>";
+    else
+        t += "Mission in Progress. (" + std::to_string(int(s.ProgressFraction() * 100.0f)) + "%)";
+    t += "\n\n";
+    t += "Play Time\t\t\t\t<r>" + ClockText(game ? int64_t(game->playSeconds) : 0) + "\n\n";
+    PlayerStats stats;
+    stats.Collect();
+    t += "Population\t\t\t\t<r>" + MoneyText(stats.population) + "\n";
+    t += "Income\t\t\t\t<r>$" + MoneyText(stats.income) + "\n";
+    t += "Wealth\t\t\t\t<r>$" + MoneyText(stats.wealth) + "\n";
+    t += "Popularity\t\t\t\t<r>" + MoneyText(stats.popularity) + "%\n";
+    t += "\nScore\t\t\t\t<r>" + MoneyText(stats.GetScore()) + "\n";
+    t += "\nObjectives:\n\n";
+    const bool over = state != MISSION_RUNNING;
+    const GoalList* goals = GetGoalList();
+    const CampaignProfile* profile = GetCampaignProfile();
+    bool hidden = false;
+    for (int n = 0; n < s.ObjectiveCount(); ++n) {
+        const Goal* g = goals ? goals->FindGoal(n) : nullptr;
+        if (!over && !g) continue;
+        const int ever = profile ? profile->ObjectiveState(n) : -1;
+        std::string symbol, colour, title;
+        if (!g) {
+            symbol = AtTag(25), colour = "<#888>", title = "--- ??? ---";
+            hidden = true;
+        } else if (g->state == GOAL_FAILED) {
+            symbol = AtTag(27), colour = "<#800>", title = g->title;
+        } else if (g->state == GOAL_DONE) {
+            symbol = AtTag(26), colour = over ? "<#FFF>" : "<#080>", title = g->title;
+        } else {
+            symbol = AtTag(25), colour = over ? "<#888>" : "<#FFF>", title = g->title;
+            if (!over) title += g->progress;
+        }
+        t += "<r>";
+        t += ever == -1 ? "   " : ever == 0 ? AtTag(18) : AtTag(19);
+        t += " " + symbol + colour + "    \b<r>" + std::to_string(n + 1) + ") <#>\b" + colour +
+             title + "<#>\n";
+    }
+    if (hidden) t += "\n<#ED7>Replay to discover hidden bonus objectives.<#>\n";
+    return t;
+}
+
+} // namespace
+
+void MissionReportText(bool briefing) {
+    MissionBriefingShown = briefing;
+    const Scenario* s = GetCurrentScenario();
+    if (!s) return;
+    MissionStoryPage& page = GetMissionStoryPage();
+    page.title = s->Name();
+    page.text = briefing ? BriefingPage(*s) : StatusPage(*s);
+    page.kind = briefing ? 1 : 3;
+}
+
+void SerializeMission(SArc& archive) {
+    int32_t index = MissionIndex;
+    int32_t difficulty = Difficulty;
+    archive.Serialize4(&index);
+    archive.Serialize4(&difficulty);
+    if (!archive.IsLoading() || archive.Failed()) return;
+    if (!GetMission(index)) {
+        archive.SetError("mission index " + std::to_string(index) + " out of range");
+        return;
+    }
+    Difficulty = difficulty == 1 ? 1 : 0;
+    StartMission(index, false, false);
+}

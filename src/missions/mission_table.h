@@ -1,0 +1,97 @@
+#pragma once
+// The 21 missions, in the fixed order of the mission index (saves and the campaign profile use the
+// index): the two tutorials, eighteen campaign missions and the sandbox. Each class holds what its
+// mission scripts; here every one states its number of objectives, the one thing scoring and the
+// report pages need from every mission.
+
+#include "missions/scenario.h"
+
+class STutorial1 : public Scenario {
+public:
+    int ObjectiveCount() const override { return 14; }
+};
+class STutorial2 : public Scenario {
+public:
+    int ObjectiveCount() const override { return 24; }
+};
+class SLevelBasic : public Scenario {
+public:
+    int ObjectiveCount() const override { return 6; }
+};
+class SLevelBandits : public Scenario {
+public:
+    int ObjectiveCount() const override { return 9; }
+};
+class SLevelFactions : public Scenario {
+public:
+    int ObjectiveCount() const override { return 2; }
+};
+class SLevelDeathAndTaxes : public Scenario {
+public:
+    int ObjectiveCount() const override { return 10; }
+};
+class SLevelTheGoldenApple : public Scenario {
+public:
+    int ObjectiveCount() const override { return 9; }
+};
+class SLevelMulberry : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelChains : public Scenario {
+public:
+    int ObjectiveCount() const override { return 7; }
+};
+class SLevelEnlightenment : public Scenario {
+public:
+    int ObjectiveCount() const override { return 6; }
+};
+class SLevelThieves : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelMagic : public Scenario {
+public:
+    int ObjectiveCount() const override { return 7; }
+};
+class SLevelUtopia : public Scenario {
+public:
+    int ObjectiveCount() const override { return 4; }
+};
+class SLevelDiamonds : public Scenario {
+public:
+    int ObjectiveCount() const override { return 3; }
+};
+class SLevelSinews : public Scenario {
+public:
+    int ObjectiveCount() const override { return 2; }
+};
+class SLevelIsolation : public Scenario {
+public:
+    int ObjectiveCount() const override { return 8; }
+};
+class SLevelCold : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelEvil : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelRecipe : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelArt : public Scenario {
+public:
+    int ObjectiveCount() const override { return 5; }
+};
+class SLevelSandbox : public Scenario {
+public:
+    int ObjectiveCount() const override { return 0; }
+};
+
+// The text of an interned table cell with one leading ',' removed.
+std::string TableTextNoComma(const std::string& text);
+// Every two-character "\n" becomes a line break.
+std::string UnescapeNewlines(const std::string& text);

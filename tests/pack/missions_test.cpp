@@ -1,0 +1,132 @@
+// The shipped mission table and tech tree through the game itself: every mission starts headless
+// from our data, names its rival factions from the faction table, and the campaign's points buy
+// about two thirds of the tree.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data_table.h"
+#include "missions/campaign_profile.h"
+#include "missions/scenario.h"
+#include "missions/tech_tree.h"
+#include "missions/temp_home.h"
+#include "pack_fixture.h"
+#include "ui/hud.h"
+#include "ui/ui_root.h"
+#include "world/game.h"
+#include "world/game_clock.h"
+#include "world/player.h"
+
+namespace {
+
+class ShippedMissions : public BuiltPack {
+protected:
+    void SetUp() override {
+        BuiltPack::SetUp();
+        home = std::make_unique<missiontest::TempHome>(); // a profile of our own
+        ResetGameClockState();
+        lib = new CSLibrary;
+        root = new UIRoot;
+        game = new Game;
+        CreateGameAndHUD();
+    }
+    void TearDown() override {
+        delete game;
+        delete root;
+        ClearHUD();
+        delete lib;
+        Difficulty = 0;
+        MissionIndex = 0;
+        ResetGameClockState();
+        home.reset();
+    }
+    std::unique_ptr<missiontest::TempHome> home;
+    CSLibrary* lib = nullptr;
+    UIRoot* root = nullptr;
+    Game* game = nullptr;
+};
+
+TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
+    for (int m = 0; m < MissionCount(); ++m) {
+        ASSERT_TRUE(StartMission(m, true, false)) << m;
+        const Scenario* s = GetMission(m);
+        EXPECT_FALSE(s->Name().empty()) << m;
+        EXPECT_FALSE(s->BriefingText().empty()) << m;
+        EXPECT_EQ(s->params.portrait.rfind("Heads/", 0), 0u) << m;
+        PakHandle portrait = PakOpen(s->params.portrait);
+        EXPECT_NE(portrait, nullptr) << s->params.portrait << " is not in the pack";
+        if (portrait) PakClose(portrait);
+        EXPECT_NE(s->params.DimX, 0) << m;
+        EXPECT_EQ(game->missionState, MISSION_RUNNING) << m;
+        EXPECT_GT(GetPlayer(0)->GetCash(), 0.0f) << m;
+        for (const std::string& ai : s->params.AI)
+            if (!ai.empty()) {
+                EXPECT_GE(FactionNameIndex(ai), 0) << m << " " << ai;
+            }
+    }
+    EXPECT_EQ(GetMission(7)->params.AI[0], "Kashgar");
+    EXPECT_EQ(GetMission(10)->params.AI[0], "Bharat");
+    EXPECT_EQ(GetMission(14)->params.AI[0], "Mongolia");
+}
+
+// A Quote cell is a key into the quote list (the first quote that contains it, any letter case);
+// once the list ships, every key must find its quote there.
+TEST_F(ShippedMissions, QuoteKeysFindTheirQuotes) {
+    std::vector<uint8_t> bytes;
+    if (!PakReadAll("Words/Quotes.txt", bytes)) GTEST_SKIP() << "no quote list in the pack yet";
+    std::string quotes(bytes.begin(), bytes.end());
+    for (char& c : quotes) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (int m = 0; m < MissionCount(); ++m) {
+        std::string key = GetMission(m)->params.Quote;
+        if (key.empty()) continue;
+        for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(quotes.find(key), std::string::npos) << "mission " << m << ": " << key;
+    }
+}
+
+TEST_F(ShippedMissions, TheTreeHoldsEveryUpgradeTheGameReads) {
+    const TechTree* t = GetTechTree();
+    ASSERT_NE(t, nullptr);
+    for (int id = 0; id <= 32; ++id) {
+        const TechNode* n = t->Node(id);
+        ASSERT_NE(n, nullptr) << id;
+        EXPECT_EQ(n->SID, id);
+        EXPECT_EQ(n->Type, TECH_SKILL) << n->Name;
+        EXPECT_GT(n->Base, 0.0f) << n->Name;
+    }
+    for (int j = 0; j < TechColumnCount; ++j) EXPECT_GE(t->columnRoots[j], 0) << "column " << j;
+    for (int i = 0; i < t->NodeCount(); ++i) {
+        EXPECT_NE(t->Node(i)->Availability, 12345678) << t->Node(i)->Name;
+        if (t->Node(i)->Type != TECH_SKILL) {
+            EXPECT_GE(t->Node(i)->Target, 0) << t->Node(i)->Name << " names nothing";
+        }
+        EXPECT_GE(t->ColumnOf(i), 0) << t->Node(i)->Name;
+    }
+}
+
+TEST_F(ShippedMissions, AFullCampaignBuysAboutTwoThirdsOfTheTree) {
+    int earned = 0;
+    for (int m = 0; m < CampaignMissionCount(); ++m) {
+        int maximum = 0;
+        MissionScore(m, &maximum);
+        earned += 2 * WinBonus(m) + maximum; // the first win and the whole score
+    }
+    int price = 0;
+    const TechTree* t = GetTechTree();
+    for (int i = 0; i < t->NodeCount(); ++i) {
+        const TechNode* n = t->Node(i);
+        const int first = n->IsOffered() ? 1 : 2; // granted nodes start at level 1
+        const int last = n->IsOneStep() ? 1 : TechMaxLevel;
+        for (int l = first; l <= last; ++l) price += n->CostOfLevel(l);
+    }
+    const double share = double(earned) / double(price);
+    EXPECT_GT(share, 0.58) << earned << " of " << price;
+    EXPECT_LT(share, 0.75) << earned << " of " << price;
+}
+
+} // namespace
