@@ -12,6 +12,7 @@
 #include "shell/app_root.h"
 #include "shell/frame.h"
 #include "shell/input.h"
+#include "shell/options_dialogs.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/ui_scale.h"
@@ -99,6 +100,7 @@ void RearmModifyDeviceSettings() { g_firstModify = true; }
 
 bool OnCreateDevice(Device& device, const BackBufferDesc&) {
     g_device = &device;
+    OptionDialogsCreateDevice();
     ImmediateDraw::SetDevice(&device);
     ImmediateDraw::Init();
     Texturehandler::SetInstance(new Texturehandler(&device));
@@ -110,6 +112,7 @@ bool OnResetDevice(Device&, const BackBufferDesc& backBuffer) {
     // A minimised window has no size: keep the last scale and targets.
     if (!UpdateUIScale(backBuffer.width, backBuffer.height)) return true;
     ImmediateDraw::Viewport(0, 0, UIVirtualSize.x, UIVirtualSize.y);
+    OptionDialogsResetDevice(backBuffer.width, backBuffer.height);
     InitDeviceRenderStates();
     CRenderer::OnResetDevice();
     if (CAppRoot* root = GetAppRoot()) root->OnResetDevice();
@@ -119,6 +122,7 @@ bool OnResetDevice(Device&, const BackBufferDesc& backBuffer) {
 
 void OnLostDevice() {
     CRenderer::OnLostDevice();
+    OptionDialogsLostDevice();
     if (CAppRoot* root = GetAppRoot()) root->OnLostDevice();
 }
 
@@ -132,15 +136,19 @@ void OnDestroyDevice() {
     }
     ImmediateDraw::SetDevice(nullptr);
     g_device = nullptr;
+    OptionDialogsDestroyDevice();
 }
 
 bool MsgProc(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         if (CSoundBank* bank = GetSoundBank()) bank->OnFocus();
     }
+    // A key let go is always recorded, so nothing stays held behind an open dialog.
+    if (event.type == SDL_KEYUP) SetKeyHeldFromScancode(event.key.keysym.scancode, false);
+    // An open options dialog takes every input message.
+    if (!OptionDialogsMsgProc(event)) return false;
     // Held keys (camera pan, fast-forward, modifiers) are read as state by their users.
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-        SetKeyHeldFromScancode(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+    if (event.type == SDL_KEYDOWN) SetKeyHeldFromScancode(event.key.keysym.scancode, true);
     if (AppState < 7)
         MarkStartupSkip(event);
     else
