@@ -9,6 +9,7 @@
 #include "shell/app_root.h"
 #include "shell/frame.h"
 #include "shell/input.h"
+#include "shell/options_dialogs.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/ui_scale.h"
@@ -95,6 +96,7 @@ void RearmModifyDeviceSettings() { g_firstModify = true; }
 
 bool OnCreateDevice(Device& device, const BackBufferDesc&) {
     g_device = &device;
+    OptionDialogsCreateDevice();
     ImmediateDraw::SetDevice(&device);
     ImmediateDraw::Init();
     Texturehandler::SetInstance(new Texturehandler(&device));
@@ -106,6 +108,7 @@ bool OnResetDevice(Device&, const BackBufferDesc& backBuffer) {
     // A minimised window has no size: keep the last scale and targets.
     if (!UpdateUIScale(backBuffer.width, backBuffer.height)) return true;
     ImmediateDraw::Viewport(0, 0, UIVirtualSize.x, UIVirtualSize.y);
+    OptionDialogsResetDevice(backBuffer.width, backBuffer.height);
     InitDeviceRenderStates();
     CRenderer::OnResetDevice();
     if (CAppRoot* root = GetAppRoot()) root->OnResetDevice();
@@ -115,6 +118,7 @@ bool OnResetDevice(Device&, const BackBufferDesc& backBuffer) {
 
 void OnLostDevice() {
     CRenderer::OnLostDevice();
+    OptionDialogsLostDevice();
     if (CAppRoot* root = GetAppRoot()) root->OnLostDevice();
 }
 
@@ -128,6 +132,7 @@ void OnDestroyDevice() {
     }
     ImmediateDraw::SetDevice(nullptr);
     g_device = nullptr;
+    OptionDialogsDestroyDevice();
 }
 
 bool MsgProc(const SDL_Event& event) {

@@ -18,6 +18,7 @@
 #include "shell/app_root.h"
 #include "shell/game_keys.h"
 #include "shell/input.h"
+#include "shell/options_dialogs.h"
 #include "shell/startup.h"
 #include "sound/sound_bank.h"
 #include "ui/hud.h"
@@ -157,9 +158,14 @@ void GameUpdate() {
     if (game && OpenMenuPage() == -1) game->Update();
 }
 
-void OnFrameRender(Device& device, double, float) {
+void OnFrameRender(Device& device, double, float elapsedSeconds) {
     if (device.Caps().pixelShaderMajor < 2) ShadersEnabled = false;
     ResetDrawCallCounts();
+    // An open options dialog is drawn alone, in a scene of its own, and takes the frame.
+    if (!OptionDialogsRender(elapsedSeconds)) {
+        CountDrawCalls();
+        return;
+    }
     if (AppState == 7) {
         if (CRenderer* renderer = GetRenderer()) renderer->Update();
     }

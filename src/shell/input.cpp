@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/app/keys.h"
+#include "shell/options_dialogs.h"
 #include "shell/startup.h"
 #include "sound/sound_bank.h"
 #include "ui/ui_root.h"
@@ -150,9 +151,12 @@ void TranslateWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         if (CSoundBank* bank = GetSoundBank()) bank->OnFocus();
     }
+    // A key let go is always recorded, so nothing stays held behind an open dialog.
+    if (event.type == SDL_KEYUP) SetKeyHeldFromScancode(event.key.keysym.scancode, false);
+    // An open options dialog takes every input message.
+    if (!OptionDialogsMsgProc(event)) return;
     // Held keys (camera pan, fast-forward, modifiers) are read as state by their users.
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-        SetKeyHeldFromScancode(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+    if (event.type == SDL_KEYDOWN) SetKeyHeldFromScancode(event.key.keysym.scancode, true);
     if (AppState < 7)
         MarkStartupSkip(event);
     else

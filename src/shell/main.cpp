@@ -8,6 +8,7 @@
 #include "shell/app_root.h"
 #include "shell/callbacks.h"
 #include "shell/frame.h"
+#include "shell/options_dialogs.h"
 #include "shell/settings.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
 
     FrameworkSetCursorSettings(true, true);
     FrameworkCreateWindow(LookupText(10000, "Kelvarine"));
+    InitOptionDialogs();
 
     if (!CreateDeviceWithFallback()) {
         FrameworkShutdown();
