@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "missions/scenario.h"
 #include "platform/app/framework.h"
 #include "render/immediate_draw.h"
 #include "render/render_flags.h"
@@ -14,11 +15,9 @@
 #include "sound/sound_options.h"
 #include "ui/hud.h"
 #include "ui/save_folder.h"
-#include "missions/scenario.h"
 
 namespace {
 COptionsDialogs g_dialogs;
-bool g_sandboxConfirmed = false;
 // What the sound controls last applied, to tell a change of the effects volume.
 int g_lastEffectsVolume = 0;
 bool g_lastEffectsOn = false;
@@ -305,7 +304,7 @@ void OnSandboxEvent(int, int id, CDialog&) {
         g_dialogs.SetActive(false);
     } else if (id == IDC_OK) {
         g_dialogs.SetActive(false);
-        g_sandboxConfirmed = true;
+        SandboxChoicesSet = true;
         StartMission(MissionIndex, true, false);
         if (HUD* hud = GetHUD()) {
             hud->ShowPanel(-1);
@@ -452,9 +451,6 @@ void ToggleSandboxSetupDialog() {
 }
 
 int GetSandboxOption(int comboId) { return int(g_dialogs.sandboxDialog.SelectedData(comboId)); }
-
-bool SandboxChoicesConfirmed() { return g_sandboxConfirmed; }
-void SetSandboxChoicesConfirmed(bool confirmed) { g_sandboxConfirmed = confirmed; }
 
 std::vector<DisplayMode> ResolutionModes(const AdapterInfo& adapter, Format format,
                                          bool allAspectRatios) {

@@ -72,11 +72,6 @@ void ToggleSandboxSetupDialog();
 // The data of the selected item of a Sandbox Setup combo (ids 28 to 32).
 int GetSandboxOption(int comboId);
 
-// The sandbox-choices flag: set by Sandbox Setup's OK just before it restarts the mission, cleared
-// when a mission is started from the chapter list.
-bool SandboxChoicesConfirmed();
-void SetSandboxChoicesConfirmed(bool confirmed);
-
 // The full-screen modes the resolution list offers: the adapter's modes of that format of at
 // least 640 x 480, all of them or only those of the desktop's aspect ratio (within 0.05).
 std::vector<DisplayMode> ResolutionModes(const AdapterInfo& adapter, Format format,

@@ -16,6 +16,7 @@
 #include "missions/tech_tree.h"
 #include "missions/temp_home.h"
 #include "pack_fixture.h"
+#include "shell/options_dialogs.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
@@ -52,7 +53,15 @@ protected:
 };
 
 TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
+    InitOptionDialogs();
     for (int m = 0; m < MissionCount(); ++m) {
+        // The sandbox asks for its choices first; confirmed, it starts like the others.
+        if (m == MissionCount() - 1) {
+            EXPECT_FALSE(StartMission(m, true, false));
+            EXPECT_TRUE(GetOptionsDialogs().open);
+            GetOptionsDialogs().open = false;
+            SandboxChoicesSet = true;
+        }
         ASSERT_TRUE(StartMission(m, true, false)) << m;
         const Scenario* s = GetMission(m);
         EXPECT_FALSE(s->Name().empty()) << m;
@@ -72,6 +81,7 @@ TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
     EXPECT_EQ(GetMission(7)->params.AI[0], "Kashgar");
     EXPECT_EQ(GetMission(10)->params.AI[0], "Bharat");
     EXPECT_EQ(GetMission(14)->params.AI[0], "Mongolia");
+    SandboxChoicesSet = false;
 }
 
 // A Quote cell is a key into the quote list (the first quote that contains it, any letter case);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "missions/scenario.h"
 #include "shell/options_dialogs.h"
 #include "shell/settings.h"
 #include "sound/sound_options.h"
@@ -80,7 +81,7 @@ TEST_F(OptionsDialogs, SandboxDefaultsAndChoices) {
     EXPECT_EQ(GetSandboxOption(IDC_SANDBOX_MAP_SIZE), 3);
     Click(350, 360); // Cancel
     EXPECT_FALSE(GetOptionsDialogs().open);
-    EXPECT_FALSE(SandboxChoicesConfirmed());
+    EXPECT_FALSE(SandboxChoicesSet);
 }
 
 TEST_F(OptionsDialogs, SoundSlidersApplyAtOnceAndCancelKeepsThem) {
