@@ -116,6 +116,7 @@ bool StartMission(int index, bool newGame, bool /*keepMusic*/) {
     if (!scenario || !game) return false;
     MissionIndex = index;
     RenderLocationSceneRebuild = 1;
+    TerrainRebuildRequested = true;
     CurrentScenario = scenario;
     if (!newGame) {
         scenario->SetupObjectives();
