@@ -32,13 +32,7 @@ void TerrainFrame(Device& d, CLocCam& cam) {
     ID::ClearColour(0.54f, 0.66f, 0.78f, 1.0f);
     ID::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
     SetSceneProjection();
-    ID::MatrixMode(IM_WORLD);
-    ID::PushMatrix();
-    ID::LoadIdentity();
-    ID::MatrixMode(IM_VIEW);
-    ID::PushMatrix();
-    ID::LoadIdentity();
-    cam.ApplyView();
+    SetCameraViewTransform(cam);
     GetLandGrid()->DrawTerrain();
     EndSceneTransforms();
     ID::DrawingEnabled = false;

@@ -71,13 +71,13 @@ CGameCam::CGameCam()
       blendedView(MatrixIdentity()),
       blendedFrame(MatrixIdentity()) {}
 
-void CGameCam::ApplyView() { MultiplyCurrent(smoothedView); }
+void CGameCam::ApplyView() const { MultiplyCurrent(smoothedView); }
 
-void CGameCam::ApplyViewRotation() { MultiplyCurrent(WithoutPosition(smoothedFrame)); }
+void CGameCam::ApplyViewRotation() const { MultiplyCurrent(WithoutPosition(smoothedFrame)); }
 
-void CLocCam::ApplyView() { MultiplyCurrent(blendedView); }
+void CLocCam::ApplyView() const { MultiplyCurrent(blendedView); }
 
-void CLocCam::ApplyViewRotation() { MultiplyCurrent(WithoutPosition(blendedFrame)); }
+void CLocCam::ApplyViewRotation() const { MultiplyCurrent(WithoutPosition(blendedFrame)); }
 
 float CGameCam::HeightAboveGround(const Vec3* point) const {
     const Vec3 p = point ? *point : targetFrame.TranslationRow();

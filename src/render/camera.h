@@ -39,9 +39,9 @@ public:
     virtual ~CGameCam() = default;
 
     // Multiplies the current matrix of the immediate layer by the shown view.
-    virtual void ApplyView();
+    virtual void ApplyView() const;
     // The same with the shown frame's position row zeroed (the sky follows only the turn).
-    virtual void ApplyViewRotation();
+    virtual void ApplyViewRotation() const;
     // Positive steps lower the camera.
     virtual void Zoom(float steps);
     // Once per frame; the argument is not used. Runs Step with the frame's real seconds.
@@ -74,8 +74,8 @@ public:
 
 class CLocCam : public CGameCam {
 public:
-    void ApplyView() override;
-    void ApplyViewRotation() override;
+    void ApplyView() const override;
+    void ApplyViewRotation() const override;
     void Step(float dt) override;
     // The home pose over the grid centre; with smooth the view flies in over two seconds.
     void Reset(bool smooth) override;

@@ -29,6 +29,7 @@
 #include "platform/gfx/math.h"
 
 struct TerrainChunk;
+class Town;
 
 inline constexpr int kLandLayers = 12;
 
@@ -59,6 +60,7 @@ struct SampleContext {
     Vec3 point;
     Vec3 normal; // the vertex normal (layer sampling only)
     Vec3 centre;
+    bool terracing = false; // the synth's terrace step is switched on
 };
 
 // A contributor sets or adds to the height when `height` is given and adds layer weight when
@@ -152,7 +154,7 @@ private:
     std::vector<TerrainChunk*>* m_chunkList = nullptr;
     std::vector<TerrainChunk*> m_ownChunks;
     // The place the chunks were built for.
-    const void* m_chunkTown = nullptr;
+    const Town* m_chunkTown = nullptr;
     int m_chunkCell = -1;
 };
 

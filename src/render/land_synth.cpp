@@ -132,18 +132,16 @@ void TerrainRiver(const SampleContext& c, float* h, float* w) {
     TerrainBlend(TerrainRiverbed, TerrainFarmland, t, c, h, w);
 }
 
-// Placeholder entry: the terrace runs from HeightOf, which knows whether terracing is on.
-void TerrainTerrace(const SampleContext&, float*, float*) {}
-
 // The middle of the area (inner 36, width 32) becomes a plateau of unit steps at the centre
-// height; g fades it out toward the rim with a smoothstep.
-void ApplyTerrace(const SampleContext& c, float& h) {
+// height; g fades it out toward the rim with a smoothstep. Heights only, while terracing is on.
+void TerrainTerrace(const SampleContext& c, float* h, float*) {
+    if (!h || !c.terracing) return;
     const float f = c.r - 32.0f * (c.nm + c.nf - 1.0f);
     if (f >= 68.0f) return;
     const float g = std::clamp((68.0f - f) / 32.0f, 0.0f, 1.0f);
     const float s = (3.0f - 2.0f * g) * g * g;
-    const float l = s * ((c.nm - 0.5f) * 5.0f + c.centre.z) + (1.0f - s) * h;
-    h = s * std::trunc(l) + (1.0f - s) * l;
+    const float l = s * ((c.nm - 0.5f) * 5.0f + c.centre.z) + (1.0f - s) * *h;
+    *h = s * std::trunc(l) + (1.0f - s) * l;
 }
 
 TerrainSynth MakeSynth(std::initializer_list<TerrainContributor> chain) {
@@ -175,19 +173,14 @@ SampleContext TerrainSynth::Context(const Vec3& p, const Vec3& normal) const {
     c.point = p;
     c.normal = normal;
     c.centre = centre;
+    c.terracing = terracing;
     return c;
 }
 
 float TerrainSynth::HeightOf(const Vec3& p) const {
     const SampleContext c = Context(p, Vec3(0, 0, 1));
     float h = 0.0f;
-    for (TerrainContributor step : contributors) {
-        if (step == TerrainTerrace) {
-            if (terracing) ApplyTerrace(c, h);
-        } else {
-            step(c, &h, nullptr);
-        }
-    }
+    for (TerrainContributor step : contributors) step(c, &h, nullptr);
     return h;
 }
 

@@ -16,6 +16,7 @@
 #include "render/land_grid.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "render/screen_layers.h"
 #include "world/world_map.h"
 
 namespace ID = ImmediateDraw;
@@ -59,13 +60,7 @@ protected:
                         1.0f);
         ID::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
         SetSceneProjection();
-        ID::MatrixMode(IM_WORLD);
-        ID::PushMatrix();
-        ID::LoadIdentity();
-        ID::MatrixMode(IM_VIEW);
-        ID::PushMatrix();
-        ID::LoadIdentity();
-        cam.ApplyView();
+        SetCameraViewTransform(cam);
         grid->DrawTerrain();
         EndSceneTransforms();
         ID::DrawingEnabled = false;

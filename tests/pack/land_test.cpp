@@ -17,17 +17,6 @@ namespace {
 
 class GroundTextures : public BuiltPack {
 protected:
-    static BmpImage Read(const std::string& name) {
-        std::vector<uint8_t> bytes;
-        BmpImage img;
-        std::string why;
-        EXPECT_TRUE(PakReadAll(name, bytes)) << name << " missing from the pack";
-        EXPECT_TRUE(bytes.size() > 28 && bytes[28] == 24) << name << " is not 24-bit";
-        EXPECT_TRUE(img.Decode(bytes.data(), bytes.size(), &why)) << name << ": " << why;
-        const auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
-        EXPECT_TRUE(pow2(img.width) && pow2(img.height)) << name;
-        return img;
-    }
     static int Diff(const uint8_t* a, const uint8_t* b) {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     }
@@ -51,7 +40,7 @@ protected:
 TEST_F(GroundTextures, LayersTileInWarmColours) {
     for (const char* layer : kLandLayerNames) {
         const std::string name = std::string("Land/") + layer;
-        const BmpImage img = Read(name);
+        const BmpImage img = ReadBmp(name);
         ASSERT_FALSE(img.Empty()) << name;
         ExpectSeamless(img, name);
         long r = 0, b = 0, magenta = 0, spread = 0;
@@ -74,7 +63,7 @@ TEST_F(GroundTextures, LayersTileInWarmColours) {
 
 TEST_F(GroundTextures, HeightMapsTileAndMakeGentleNormals) {
     for (const char* name : {kLandDetailMap, "Tex/Desert_H.BMP", "Tex/Mountain_H.BMP"}) {
-        const BmpImage img = Read(name);
+        const BmpImage img = ReadBmp(name);
         ASSERT_FALSE(img.Empty()) << name;
         ExpectSeamless(img, name);
         // The normal map made from it: unit normals leaning at most ~60 degrees, pointing out.
