@@ -174,6 +174,40 @@ glsl fragment PS_Copy {
     }
 }
 
+// ---- terrain tiles of the location view ----------------------------------------------------------
+// One ground layer per draw, blended over the layers before it by the vertex alpha. The ground
+// texture is lit by the sun from the vertex normal, roughened by the detail normal map laid over it
+// at a finer repeat.
+glsl vertex VS_Tile {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    out vec3 v_Normal;
+    void main()
+    {
+        gl_Position = g_mViewProj * vec4(a_Position, 1.0);
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+        v_Normal = a_Normal;
+    }
+}
+
+glsl fragment PS_Tile {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 ground = texture(g_txScene, v_TexCoord);
+        vec3 detail = texture(g_txSceneNM, v_TexCoord * 2.7).xyz * 2.0 - 1.0;
+        vec3 n = normalize(v_Normal);
+        n = normalize(n + vec3(detail.xy, 0.0) * 0.6);
+        vec3 toSun = normalize(-g_vLandLightDir.xyz);
+        float sun = max(dot(n, toSun), 0.0);
+        vec3 light = vec3(0.40, 0.38, 0.42) + vec3(1.0, 0.92, 0.78) * 0.78 * sun;
+        fx_Output(vec4(ground.rgb * light, v_Colour.a));
+    }
+}
+
 // ---- techniques ------------------------------------------------------------------------------------
 technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
@@ -190,7 +224,7 @@ technique RenderPostCombine { pass P0 { vertex = VS_Screen; fragment = PS_Copy; 
 
 technique RenderPtcl { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 
-technique BumpTile { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique BumpTile { pass P0 { vertex = VS_Tile; fragment = PS_Tile; } }
 technique RenderShadow { pass P0 { vertex = VS_Lit; fragment = PS_Depth; } }
 technique RenderWater { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique MapFog { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }

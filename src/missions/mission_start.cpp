@@ -8,6 +8,7 @@
 #include "missions/campaign_profile.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
+#include "render/land_grid.h"
 #include "render/location_scene.h"
 #include "sound/sound_bank.h"
 #include "ui/hud.h"
@@ -27,6 +28,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     if (!scenario || !game) return false;
     MissionIndex = index;
     RenderLocationSceneRebuild = 1;
+    TerrainRebuildRequested = true;
     CurrentScenario = scenario;
     scenario->ResetLists();
     if (!keepMusic)

@@ -1,9 +1,17 @@
 #include "render/scene_targets.h"
 
-// The passes draw once the terrain, town and map views exist; the target
+#include "render/land_grid.h"
+#include "world/game.h"
+
+// The passes draw the town and map views as they come; the target
 // bookkeeping is kept now so loss and reset stay paired from the start.
 void CShadowMap::RenderShadowPass() {}
-void CShadowMap::RenderScenePass() {}
+
+void CShadowMap::RenderScenePass() {
+    // The location view's ground; the town's buildings, roads and water join it with the town view.
+    const Game* game = GetGame();
+    if (game && game->viewMode == VIEW_LOCATION) GetLandGrid()->DrawTerrain();
+}
 
 void CShadowMap::CreateTargets() {
     if (m_hasTargets) return;

@@ -204,18 +204,29 @@ void SetSceneProjection() {
     SetFrustum(Aspect());
 }
 
-void SetViewTransform(int mode) {
+namespace {
+void PushIdentityWorldAndView() {
     ImmediateDraw::MatrixMode(IM_WORLD);
     ImmediateDraw::PushMatrix();
     ImmediateDraw::LoadIdentity();
     ImmediateDraw::MatrixMode(IM_VIEW);
     ImmediateDraw::PushMatrix();
     ImmediateDraw::LoadIdentity();
+}
+} // namespace
+
+void SetViewTransform(int mode) {
+    PushIdentityWorldAndView();
     if (mode == 0) {
         if (CGameCam* cam = GetGameCam()) cam->ApplyView();
     } else if (mode == 4) {
         ImmediateDraw::Translate(0, 0, 6);
     }
+}
+
+void SetCameraViewTransform(const CGameCam& camera) {
+    PushIdentityWorldAndView();
+    camera.ApplyView();
 }
 
 void EndSceneTransforms() {

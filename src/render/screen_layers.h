@@ -8,6 +8,8 @@
 
 #include "platform/gfx/math.h"
 
+class CGameCam;
+
 // Emits a quad's four corners into the open primitive, each texture coordinate before its vertex.
 void Quad2D(float x0, float y0, float x1, float y1, float tu0, float tv0, float tu1, float tv1);
 // Begin(IM_QUADS), Quad2D, End.
@@ -31,6 +33,8 @@ void SetFrustum(float aspect);
 void SetSceneProjection();
 // Mode 0: the active camera's view; mode 4: a view 6 units back; other modes: identity.
 void SetViewTransform(int mode);
+// The same as mode 0 for a given camera: identity world and view pushed, then the camera's view.
+void SetCameraViewTransform(const CGameCam& camera);
 void EndSceneTransforms();
 
 // The picking ray through the mouse position: origin 10 units behind the near plane, unit direction.

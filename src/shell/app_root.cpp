@@ -21,15 +21,11 @@ namespace {
 CAppRoot* g_appRoot = nullptr;
 } // namespace
 
-const char* const kLandTextureNames[12] = {
-    "rock.BMP",       "grass.BMP", "path.BMP",  "pathgrass.BMP",  "rockgrass.BMP", "cracked.BMP",
-    "crackedmud.BMP", "scrub.BMP", "rock2.BMP", "desertrock.BMP", "sand.BMP",      "gravel.BMP",
-};
-
 CAppRoot::CAppRoot() {
     chunksA.clear();
     chunksB.clear();
     g_appRoot = this;
+    GetLandGrid()->SetChunkList(&chunksA);
     // Nothing here may touch the device: the framework is not started yet.
     new CWorld();
     new CMessageStream();
@@ -45,8 +41,9 @@ CAppRoot::~CAppRoot() {
     if (g_appRoot == this) g_appRoot = nullptr;
     DeleteMeshChunks(chunksA);
     DeleteMeshChunks(chunksB);
-    std::vector<TerrainMeshChunk*>().swap(chunksB);
-    std::vector<TerrainMeshChunk*>().swap(chunksA);
+    if (&GetLandGrid()->Chunks() == &chunksA) GetLandGrid()->SetChunkList(nullptr);
+    std::vector<TerrainChunk*>().swap(chunksB);
+    std::vector<TerrainChunk*>().swap(chunksA);
 }
 
 void CAppRoot::Update(float realSeconds) {
@@ -62,14 +59,7 @@ void CAppRoot::Update(float realSeconds) {
     if (UIRoot* root = GetUIRoot()) root->Update();
 }
 
-void CAppRoot::LoadLandTextures() {
-    CLandGrid* grid = GetLandGrid();
-    Texturehandler* handler = Texturehandler::Get();
-    if (!grid || !handler) return;
-    for (int i = 0; i < CLandGrid::kLayers; ++i)
-        if (grid->layerTextures[i] < 0)
-            grid->layerTextures[i] = handler->LoadFile(std::string("Land/") + kLandTextureNames[i]);
-}
+void CAppRoot::LoadLandTextures() { GetLandGrid()->LoadTextures(); }
 
 void CAppRoot::OnResetDevice() {
     GetShadowMap()->CreateTargets();
@@ -83,7 +73,7 @@ void CAppRoot::OnLostDevice() {
 
 CAppRoot* GetAppRoot() { return g_appRoot; }
 
-void DeleteMeshChunks(std::vector<TerrainMeshChunk*>& chunks) {
-    for (TerrainMeshChunk* chunk : chunks) delete chunk;
+void DeleteMeshChunks(std::vector<TerrainChunk*>& chunks) {
+    for (TerrainChunk* chunk : chunks) delete chunk;
     chunks.clear();
 }

@@ -5,11 +5,7 @@
 
 #include <vector>
 
-// A terrain mesh chunk built by the renderers; it owns its vertex list.
-struct TerrainMeshChunk {
-    std::vector<float>* vertices = nullptr;
-    ~TerrainMeshChunk() { delete vertices; }
-};
+#include "render/terrain_chunk.h"
 
 class CAppRoot {
 public:
@@ -26,14 +22,11 @@ public:
     void OnResetDevice();
     void OnLostDevice();
 
-    std::vector<TerrainMeshChunk*> chunksA;
-    std::vector<TerrainMeshChunk*> chunksB;
+    std::vector<TerrainChunk*> chunksA; // the location view's terrain tiles (the land grid's list)
+    std::vector<TerrainChunk*> chunksB; // the world map's terrain
 };
 
 CAppRoot* GetAppRoot();
 
 // Deletes every chunk and empties the list; the list keeps its storage.
-void DeleteMeshChunks(std::vector<TerrainMeshChunk*>& chunks);
-
-// The land grid's layer textures, in slot order.
-extern const char* const kLandTextureNames[12];
+void DeleteMeshChunks(std::vector<TerrainChunk*>& chunks);

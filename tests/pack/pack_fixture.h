@@ -3,10 +3,13 @@
 // override turned off, so a check sees exactly what ships.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/data_table.h"
 #include "core/pak_file.h"
+#include "render/textures.h"
 
 // Opens the built pack with the loc/ override off for the life of the object.
 class BuiltPackSelection {
@@ -33,6 +36,19 @@ protected:
         pack_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(pack_ && pack_->Open()) << GetPakFile().LastError(); }
+
+    // A shipped BMP through the game's own reader, expected 24-bit with power-of-two sides.
+    static BmpImage ReadBmp(const std::string& name) {
+        std::vector<uint8_t> bytes;
+        BmpImage img;
+        std::string why;
+        EXPECT_TRUE(PakReadAll(name, bytes)) << name << " missing from the pack";
+        EXPECT_TRUE(bytes.size() > 28 && bytes[28] == 24) << name << " is not 24-bit";
+        EXPECT_TRUE(img.Decode(bytes.data(), bytes.size(), &why)) << name << ": " << why;
+        const auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+        EXPECT_TRUE(pow2(img.width) && pow2(img.height)) << name;
+        return img;
+    }
 
     static inline BuiltPackSelection* pack_ = nullptr;
 };

@@ -17,16 +17,6 @@ bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class SkyPictures : public BuiltPack {
 protected:
-    static BmpImage ReadBmp(const std::string& name) {
-        std::vector<uint8_t> bytes;
-        BmpImage img;
-        std::string why;
-        EXPECT_TRUE(PakReadAll(name, bytes)) << name << " missing from the pack";
-        EXPECT_TRUE(bytes.size() > 28 && bytes[28] == 24) << name << " is not 24-bit";
-        EXPECT_TRUE(img.Decode(bytes.data(), bytes.size(), &why)) << name << ": " << why;
-        EXPECT_TRUE(PowerOfTwo(img.width) && PowerOfTwo(img.height)) << name;
-        return img;
-    }
     // Texels of a PNG, rows bottom first (texture v = 0 is the picture's bottom), bytes B G R A.
     static TexelBuffer ReadPng(const std::string& name) {
         std::vector<uint8_t> bytes;

@@ -20,9 +20,9 @@ TEST(AppRoot, OwnsTheRunLongObjects) {
     EXPECT_NE(GetMessageStream(), nullptr);
     EXPECT_NE(GetFloatingText(), nullptr);
     EXPECT_NE(GetPeepCrowd(), nullptr);
-    root->chunksA.push_back(new TerrainMeshChunk{new std::vector<float>(9)});
-    root->chunksB.push_back(new TerrainMeshChunk{});
-    delete root; // the sanitizer build catches a chunk or vertex list left behind
+    root->chunksA.push_back(new TerrainChunk());
+    root->chunksB.push_back(new TerrainChunk());
+    delete root; // the sanitizer build catches a chunk left behind
     EXPECT_EQ(GetAppRoot(), nullptr);
     EXPECT_EQ(GetWorld(), nullptr);
     EXPECT_EQ(GetMessageStream(), nullptr);

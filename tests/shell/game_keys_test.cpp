@@ -118,8 +118,9 @@ TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs) {
 }
 
 TEST_F(GameKeysTest, WheelZoomsUnlessOverTheUIButAlwaysCounts) {
+    const Matrix mapView = GetMapCam().targetView;
     Wheel(WHEEL_AWAY);
-    EXPECT_EQ(GetMapCam().zoom, 0.0f); // the map view zooms, not the camera
+    EXPECT_EQ(GetMapCam().targetView, mapView); // the map view zooms, not the camera
     EXPECT_EQ(FrameWheelTotal, -1);
 
     PointerOverUI = true;

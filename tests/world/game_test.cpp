@@ -482,8 +482,13 @@ TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog) {
     EXPECT_FALSE(FogSnap);
     game->SetViewMode(VIEW_WORLDMAP, false);
     EXPECT_TRUE(FogSnap);
-    EXPECT_EQ(scenario.events, (std::vector<std::pair<int, int>>{{EVENT_ENTERED_LOCATION_VIEW, -1},
-                                                                 {EVENT_ENTERED_WORLD_MAP, -1}}));
+    // Entering builds the land and resets the location camera; its home pose may hang low enough
+    // over this land to count as zoomed in, which is the camera's event, not the switch's.
+    std::vector<std::pair<int, int>> events;
+    for (const auto& e : scenario.events)
+        if (e.first != EVENT_LOCATION_ZOOMED_IN) events.push_back(e);
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{EVENT_ENTERED_LOCATION_VIEW, -1},
+                                                        {EVENT_ENTERED_WORLD_MAP, -1}}));
 }
 
 TEST_F(GameTest, MouseMapPositionMeetsTheGround) {
