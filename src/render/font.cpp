@@ -7,20 +7,17 @@
 
 #include "core/utf8.h"
 #include "render/font_face.h"
+#include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
-#include "shell/input.h"
+#include "render/text_hotspots.h"
 #include "shell/ui_scale.h"
-#include "ui/hud.h"
-#include "ui/icons.h"
-#include "ui/ui_root.h"
-#include "world/game.h"
 
 int Font::TextureId = -1;
 bool Font::Italic = false;
 bool Font::SnapVertical = true;
 float Font::LineSpacing = 0.75f;
 float* Font::BoundsRect = nullptr;
-UICommand Font::HoveredLink{};
+TextHotspots* Font::Hotspots = nullptr;
 
 namespace {
 
@@ -58,9 +55,7 @@ double SnapY(double y) {
 }
 
 bool MouseInside(const float* r) {
-    FloatPair m =
-        PixelsToUnits({static_cast<float>(MousePosition.x), static_cast<float>(MousePosition.y)});
-    return r[0] <= m.x && m.x < r[2] && r[1] <= m.y && m.y < r[3];
+    return Font::Hotspots && Font::Hotspots->PointerInside(r[0], r[1], r[2], r[3]);
 }
 
 void GrowBounds(double x0, double y0, double x1, double y1) {
@@ -175,6 +170,8 @@ void Font::SetFaces(const CFontFace* normal0, const CFontFace* normal1) {
     g_faces[1] = normal1;
 }
 
+const CFontFace& Font::PrimaryFace() { return g_faces[0] ? *g_faces[0] : EmptyFace(); }
+
 const CFontFace& Font::FaceForSize(double size) {
     const int px = static_cast<int>(ScreenH() * size * 0.5);
     const CFontFace* face = (px >= 20 && px <= 24) ? g_faces[0] : g_faces[1];
@@ -199,7 +196,7 @@ void Font::ResetState() {
     SnapVertical = true;
     LineSpacing = 0.75f;
     BoundsRect = nullptr;
-    HoveredLink = {};
+    Hotspots = nullptr;
     g_colourTop = 0;
     g_drawDepth = 0;
     g_link = {};
@@ -293,9 +290,9 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
             if (body.size() == 1) {
                 g_hoverRect[2] = float(x);
                 g_hoverRect[3] = float(y + size);
-                if (MouseInside(g_hoverRect))
-                    if (HUD* hud = GetHUD())
-                        hud->tooltip.SetSubject(g_hover.command, g_hover.value);
+                if (Hotspots)
+                    Hotspots->AddHoverArea(
+                        {g_hover, g_hoverRect[0], g_hoverRect[1], g_hoverRect[2], g_hoverRect[3]});
                 g_hover = {-1, -1};
                 return;
             }
@@ -318,8 +315,9 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
                     return;
                 }
                 if (drawing) {
-                    if (g_linkHasRect && !g_link.IsNone() && MouseInside(g_linkRect))
-                        HoveredLink = g_link;
+                    if (g_linkHasRect && Hotspots)
+                        Hotspots->AddLink(
+                            {g_link, g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]});
                     g_link = {};
                 }
                 return;
@@ -633,16 +631,4 @@ int Font::DrawWrapped(std::string_view text, double x, double y, double size, do
                       DrawWrappedLine(line, lx, ly, ls);
                   });
     return 1;
-}
-
-bool Font::ClickLink(int button) {
-    if (HoveredLink.IsNone() || button != 1) return false;
-    if (Game* game = GetGame()) game->HandleCommand(HoveredLink, 1);
-    return true;
-}
-
-bool Font::HoverLink() {
-    if (HoveredLink.IsNone()) return false;
-    SetHoverItem(1, HoveredLink.command, HoveredLink.value);
-    return true;
 }

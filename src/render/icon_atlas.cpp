@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "render/icon_atlas.h"
 
 #include "core/ui_screen.h"
 #include "render/immediate_draw.h"
