@@ -11,3 +11,5 @@ std::string ColourTag(uint32_t argb) {
 }
 
 std::string IconTag(int icon) { return "<&" + std::to_string(icon) + ">"; }
+
+std::string AtTag(int symbol) { return "<@" + std::to_string(symbol) + ">"; }

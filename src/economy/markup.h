@@ -8,3 +8,5 @@
 std::string ColourTag(uint32_t argb);
 // "<&n>": the inline 22-pixel icon n.
 std::string IconTag(int icon);
+// "<@n>": font symbol n (a FontSymbolId).
+std::string AtTag(int symbol);
