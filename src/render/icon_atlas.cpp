@@ -58,8 +58,11 @@ void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPa
     const FloatPair p1 = PixelsToUnits({position.x + size.x, position.y});
     const FloatPair p2 = PixelsToUnits({position.x + size.x, position.y + size.y});
     const FloatPair p3 = PixelsToUnits({position.x, position.y + size.y});
+    // Clamped: the hover backing reaches a pixel past the atlas's top edge, which must not wrap
+    // around to the bottom row.
+    SetTextureClamp(true);
     ImmediateDraw::Enable(IM_TEXTURE);
-    textures->Bind(textures->gettextureid(TEX_ICONS));
+    ImmediateDraw::BindTexture(IM_TEXTURE, textures->gettextureid(TEX_ICONS));
     ImmediateDraw::Begin(IM_QUADS);
     ImmediateDraw::TexCoord2(corner0.x, corner0.y);
     ImmediateDraw::Vertex2(p0.x, p0.y);
@@ -70,5 +73,15 @@ void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPa
     ImmediateDraw::TexCoord2(corner0.x, corner1.y);
     ImmediateDraw::Vertex2(p3.x, p3.y);
     ImmediateDraw::End();
-    textures->Bind(-1);
+    ImmediateDraw::BindTexture(IM_TEXTURE, -1);
+    SetTextureClamp(false);
+}
+
+void SetTextureClamp(bool clamp) {
+    if (!ImmediateDraw::DrawingEnabled) return;
+    Device* device = ImmediateDraw::GetDevice();
+    if (!device) return;
+    const TexAddress mode = clamp ? TexAddress::Clamp : TexAddress::Wrap;
+    device->SetSamplerState(0, SamplerState::AddressU, uint32_t(mode));
+    device->SetSamplerState(0, SamplerState::AddressV, uint32_t(mode));
 }

@@ -20,3 +20,5 @@ const IconRect& Icon(int n); // icon 0 for a number outside the table
 FloatPair IconSize(int n);   // in atlas pixels
 void DrawIcon(int n, FloatPair position, FloatPair size);
 void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1);
+// Stage 0's texture addressing: clamped (true) or the usual wrap (false); only while drawing.
+void SetTextureClamp(bool clamp);

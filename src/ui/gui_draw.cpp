@@ -5,6 +5,7 @@
 
 #include "render/font.h"
 #include "render/font_face.h"
+#include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
 #include "render/textures.h"
 
@@ -27,14 +28,6 @@ void BindSlot(int slot) {
 void Unbind() {
     ImmediateDraw::BindTexture(IM_TEXTURE, -1);
     ImmediateDraw::Disable(IM_TEXTURE);
-}
-
-void SetAddressing(TexAddress mode) {
-    if (!ImmediateDraw::DrawingEnabled) return;
-    if (Device* device = ImmediateDraw::GetDevice()) {
-        device->SetSamplerState(0, SamplerState::AddressU, uint32_t(mode));
-        device->SetSamplerState(0, SamplerState::AddressV, uint32_t(mode));
-    }
 }
 
 // A pixel-space quad with texture corners: (x0, y0) top-left takes (u0, vTop).
@@ -134,14 +127,14 @@ void DrawPanel(float x, float y, float w, float h) {
 }
 
 void DrawImage(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1) {
-    SetAddressing(TexAddress::Clamp);
+    SetTextureClamp(true);
     ImmediateDraw::Enable(IM_TEXTURE);
     ImmediateDraw::Begin(IM_QUADS);
     PixelQuad(position.x, position.y, position.x + size.x, position.y + size.y, corner0.x,
               corner1.y, corner1.x, corner0.y);
     ImmediateDraw::End();
     Unbind();
-    SetAddressing(TexAddress::Wrap);
+    SetTextureClamp(false);
 }
 
 void DrawRoundedBox(float x, float y, float w, float h) {
@@ -185,8 +178,12 @@ void DrawPanelFrame(float x, float y, float w, float h) {
     ImmediateDraw::Begin(IM_QUADS);
     TileAcross(kFrameTopEdge, X0 + tcw, X1 - tcw, Y0);
     TileAcross(kFrameBottomEdge, X0 + bcw, X1 - bcw, Y1 - float(kFrameBottomEdge.Height()));
-    TileDown(kFrameSideEdge, Y0 + tch, Y1 - bch, X0, false);
-    TileDown(kFrameSideEdge, Y0 + tch, Y1 - bch, X1 - float(kFrameSideEdge.Width()), true);
+    // The side pieces continue the corners' vertical band, which lies 28 pixels in from the
+    // corner piece's outer edge (the atlas draws the corner and side pieces as one picture).
+    const float sideInset = float(kFrameSideEdge.x0 - kFrameTopCorner.x0);
+    const float sw = float(kFrameSideEdge.Width());
+    TileDown(kFrameSideEdge, Y0 + tch, Y1 - bch, X0 + sideInset, false);
+    TileDown(kFrameSideEdge, Y0 + tch, Y1 - bch, X1 - sideInset - sw, true);
     RegionQuad(kFrameTopCorner, X0, Y0, tcw, tch, false);
     RegionQuad(kFrameTopCorner, X1 - tcw, Y0, tcw, tch, true);
     RegionQuad(kFrameBottomCorner, X0, Y1 - bch, bcw, bch, false);

@@ -27,6 +27,11 @@ inline constexpr GuiRegion kFrameTopEdge{66, 0, 158, 29};
 inline constexpr GuiRegion kFrameBottomEdge{64, 140, 159, 159};
 inline constexpr GuiRegion kFrameSideEdge{183, 41, 213, 116};
 inline constexpr GuiRegion kPanelEmblem{421, 323, 489, 403};
+// The hazard view's backdrop: drawn in two halves that stretch apart, joined by a seam band
+// taken from rows 126 to 254.
+inline constexpr GuiRegion kHazardBackdrop{218, 2, 408, 388};
+// Four 38 x 152 tab-strip pieces (open | closed shapes) behind the side bar's category tabs.
+inline constexpr GuiRegion kCategoryTabs{361, 416, 513, 568};
 } // namespace gui
 
 // The texture coordinate of atlas pixel (x, y): ((x - 0.5) / 1024, 1 - (y - 0.5) / 1024).
@@ -54,7 +59,8 @@ void DrawRoundedBox(float x, float y, float w, float h);
 
 // A dark, untextured panel background: top edge 0.15 grey, bottom 0.1, opacity 0.9.
 void DrawShadedRect(FloatPair position, FloatPair size);
-// The decorated frame around a panel, 16 pixels outside the rectangle; the inside is not filled.
+// The decorated frame around a panel: its pieces span the rectangle grown by 16 pixels on every
+// side; the inside is not filled.
 void DrawPanelFrame(float x, float y, float w, float h);
 // The close cross: 36 x 36 at the position, 44 x 44 and 4 pixels up and left when hovered.
 void DrawCloseButtonFrame(FloatPair position, bool hovered);
