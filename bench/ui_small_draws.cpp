@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/app/framework.h"
+#include "bench_device.h"
 #include "render/immediate_draw.h"
 
 namespace {
@@ -50,14 +50,12 @@ double FrameMs(Device& d, int quads, bool oneByOne) {
 }
 
 void BM_SmallDrawsAgainstOneDraw(benchmark::State& state) {
-    char prog[] = "bench", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-    char* argv[] = {prog, windowed, quiet};
-    if (!FrameworkInit(3, argv, true, false) || !FrameworkCreateWindow("bench") ||
-        !FrameworkCreateDevice(-1, true, 640, 480)) {
+    Device* device = OpenBenchDevice(640, 480);
+    if (!device) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    Device& d = *FrameworkGetDevice();
+    Device& d = *device;
     ImmediateDraw::ResetForTests();
     ImmediateDraw::SetDevice(&d);
     ImmediateDraw::Init();

@@ -33,15 +33,7 @@ void Unbind() {
 // A pixel-space quad with texture corners: (x0, y0) top-left takes (u0, vTop).
 void PixelQuad(float x0, float y0, float x1, float y1, float u0, float vTop, float u1,
                float vBottom) {
-    const FloatPair a = Units(x0, y0), b = Units(x1, y1);
-    ImmediateDraw::TexCoord2(u0, vTop);
-    ImmediateDraw::Vertex2(a.x, a.y);
-    ImmediateDraw::TexCoord2(u1, vTop);
-    ImmediateDraw::Vertex2(b.x, a.y);
-    ImmediateDraw::TexCoord2(u1, vBottom);
-    ImmediateDraw::Vertex2(b.x, b.y);
-    ImmediateDraw::TexCoord2(u0, vBottom);
-    ImmediateDraw::Vertex2(a.x, b.y);
+    EmitTexturedQuad({u0, vTop}, {u1, vBottom}, Units(x0, y0), Units(x1, y1));
 }
 
 // A region drawn at a pixel rectangle, optionally mirrored left to right.
@@ -89,17 +81,6 @@ void NineSlice(const float xs[4], const float ys[4], const float us[4], const fl
 } // namespace
 
 FloatPair GuiUV(float x, float y) { return {(x - 0.5f) / kAtlas, 1.0f - (y - 0.5f) / kAtlas}; }
-
-void EmitTexturedQuad(FloatPair t0, FloatPair t1, FloatPair v0, FloatPair v1) {
-    ImmediateDraw::TexCoord2(t0.x, t0.y);
-    ImmediateDraw::Vertex2(v0.x, v0.y);
-    ImmediateDraw::TexCoord2(t1.x, t0.y);
-    ImmediateDraw::Vertex2(v1.x, v0.y);
-    ImmediateDraw::TexCoord2(t1.x, t1.y);
-    ImmediateDraw::Vertex2(v1.x, v1.y);
-    ImmediateDraw::TexCoord2(t0.x, t1.y);
-    ImmediateDraw::Vertex2(v0.x, v1.y);
-}
 
 PanelSlice ChoosePanelSlice(float w, float h) {
     const float m = std::min(w / 2, h / 2);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "render/icon_atlas.h" // EmitTexturedQuad
 #include "shell/ui_scale.h"
 
 // A pixel rectangle of the interface atlas, y from the top; x1 and y1 exclusive.
@@ -36,10 +37,6 @@ inline constexpr GuiRegion kCategoryTabs{361, 416, 513, 568};
 
 // The texture coordinate of atlas pixel (x, y): ((x - 0.5) / 1024, 1 - (y - 0.5) / 1024).
 FloatPair GuiUV(float x, float y);
-
-// Four texture-coordinate and vertex pairs of an axis-aligned quad inside an open IM_QUADS
-// primitive: vertex corner 0 takes texture corner 0, corner 1 takes corner 1 (vertices in UI units).
-void EmitTexturedQuad(FloatPair t0, FloatPair t1, FloatPair v0, FloatPair v1);
 
 // Which of the three nine-slice squares a panel of this pixel size uses, and its corner size.
 struct PanelSlice {

@@ -50,17 +50,27 @@ void UIRect::HitTest(FloatPair point, FloatPair parent, UIRect*& result) {
         for (UIRect* child : m_children) child->HitTest(point, p, result);
 }
 
+namespace {
+// A subtree the search does not enter is under no pointer.
+void ClearHovered(UIRect* r) {
+    r->hovered = false;
+    for (UIRect* child : r->Children()) ClearHovered(child);
+}
+} // namespace
+
 bool UIRect::UpdateHovered(FloatPair point, FloatPair parent) {
     if (!visible) {
-        hovered = false;
+        ClearHovered(this);
         return false;
     }
     const FloatPair p{parent.x + x, parent.y + y};
     bool over =
         hitTestable && p.x <= point.x && point.x < p.x + w && p.y <= point.y && point.y < p.y + h;
-    if (childrenHitTestable) {
-        for (UIRect* child : m_children)
-            if (child->UpdateHovered(point, p)) over = true;
+    for (UIRect* child : m_children) {
+        if (!childrenHitTestable)
+            ClearHovered(child);
+        else if (child->UpdateHovered(point, p))
+            over = true;
     }
     hovered = over;
     return over;

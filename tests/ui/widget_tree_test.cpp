@@ -149,6 +149,16 @@ TEST_F(WidgetTree, HoverFlagsMarkTheWidgetAndItsParents) {
     root->OnMouseMove(900, 900);
     EXPECT_FALSE(panel->hovered);
     EXPECT_FALSE(PointerOverUI);
+
+    // A subtree that hides or closes to the search loses its hover at once.
+    root->OnMouseMove(115, 115);
+    panel->childrenHitTestable = false;
+    root->OnMouseMove(115, 115);
+    EXPECT_FALSE(child->hovered);
+    EXPECT_TRUE(panel->hovered);
+    panel->visible = false;
+    root->OnMouseMove(115, 115);
+    EXPECT_FALSE(panel->hovered);
 }
 
 TEST_F(WidgetTree, ReleasesActOnlyOnTheWidgetThatTookThePress) {
