@@ -10,7 +10,7 @@
 #include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
 #include "render/text_hotspots.h"
-#include "shell/ui_scale.h"
+#include "core/ui_screen.h"
 
 int Font::TextureId = -1;
 bool Font::Italic = false;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "render/icon_atlas.h" // EmitTexturedQuad
-#include "shell/ui_scale.h"
+#include "core/ui_screen.h"
 
 // A pixel rectangle of the interface atlas, y from the top; x1 and y1 exclusive.
 struct GuiRegion {

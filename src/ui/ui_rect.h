@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/ui_command.h"
-#include "shell/ui_scale.h"
+#include "core/ui_screen.h"
 
 class UIRect {
 public:
