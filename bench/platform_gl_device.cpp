@@ -2,7 +2,7 @@
 // shape of most interface drawing. Run headless: SDL_VIDEODRIVER=offscreen bench_platform_gl_device
 #include <benchmark/benchmark.h>
 
-#include "platform/app/framework.h"
+#include "bench_device.h"
 
 namespace {
 
@@ -13,14 +13,12 @@ struct Vertex {
 };
 
 void BM_SmallQuadDraws(benchmark::State& state) {
-    char prog[] = "bench", windowed[] = "-windowed", quiet[] = "-noerrormsgboxes";
-    char* argv[] = {prog, windowed, quiet};
-    if (!FrameworkInit(3, argv, true, false) || !FrameworkCreateWindow("bench") ||
-        !FrameworkCreateDevice(-1, true, 640, 480)) {
+    Device* device = OpenBenchDevice(640, 480);
+    if (!device) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    Device& d = *FrameworkGetDevice();
+    Device& d = *device;
     d.SetFVF(Fvf::XYZ | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1);
     d.SetRenderState(RenderState::Lighting, 0);
     d.SetRenderState(RenderState::AlphaBlendEnable, 1);

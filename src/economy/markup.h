@@ -10,5 +10,5 @@ std::string ColourTag(uint32_t argb);
 std::string IconTag(int icon);
 // "<" 0xA3 "n>": the inline 32-pixel icon n.
 std::string PoundIconTag(int icon);
-// "<@n>": font symbol n.
+// "<@n>": font symbol n (a FontSymbolId).
 std::string AtTag(int symbol);

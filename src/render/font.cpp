@@ -7,20 +7,17 @@
 
 #include "core/utf8.h"
 #include "render/font_face.h"
+#include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
-#include "shell/input.h"
-#include "shell/ui_scale.h"
-#include "ui/hud.h"
-#include "ui/icons.h"
-#include "ui/ui_root.h"
-#include "world/game.h"
+#include "render/text_hotspots.h"
+#include "core/ui_screen.h"
 
 int Font::TextureId = -1;
 bool Font::Italic = false;
 bool Font::SnapVertical = true;
 float Font::LineSpacing = 0.75f;
 float* Font::BoundsRect = nullptr;
-UICommand Font::HoveredLink{};
+TextHotspots* Font::Hotspots = nullptr;
 
 namespace {
 
@@ -58,9 +55,7 @@ double SnapY(double y) {
 }
 
 bool MouseInside(const float* r) {
-    FloatPair m =
-        PixelsToUnits({static_cast<float>(MousePosition.x), static_cast<float>(MousePosition.y)});
-    return r[0] <= m.x && m.x < r[2] && r[1] <= m.y && m.y < r[3];
+    return Font::Hotspots && Font::Hotspots->PointerInside(r[0], r[1], r[2], r[3]);
 }
 
 void GrowBounds(double x0, double y0, double x1, double y1) {
@@ -131,6 +126,74 @@ uint32_t NextChar(std::string_view text, size_t& i) {
     return c;
 }
 
+// The one walk over a markup text that drawing, measuring and wrapping share. It splits the text
+// into items: a character (one UTF-8 code point), a tab, a backspace, a tag ("<" body ">", with the
+// text after it), a "<" that no ">" follows, and the run a "<r>" tag right-aligns (up to the next
+// tab, line break, backspace or the end). Each caller gives the items its own meaning; the wrapper
+// may jump ahead with Seek.
+class MarkupCursor {
+public:
+    enum Kind { Char, Tab, Backspace, LoneBracket, Tag, RightRun };
+    struct Item {
+        Kind kind = Char;
+        size_t at = 0;               // byte index where the item starts
+        uint32_t code = 0;           // Char: the code point
+        std::string_view body, rest; // Tag: the body and the text after ">"; RightRun: the run
+    };
+
+    explicit MarkupCursor(std::string_view text) : text_(text) {}
+
+    bool Next(Item& item) {
+        item = Item{};
+        item.at = i_;
+        if (pendingRun_) {
+            pendingRun_ = false;
+            item.kind = RightRun;
+            item.body = text_.substr(i_, RunLength(text_.substr(i_)));
+            i_ += item.body.size();
+            return true;
+        }
+        if (i_ >= text_.size()) return false;
+        const char c = text_[i_];
+        if (c == 0x08 || c == '\t') {
+            item.kind = c == '\t' ? Tab : Backspace;
+            item.code = uint8_t(c);
+            ++i_;
+            return true;
+        }
+        if (c == '<') {
+            const size_t end = TagEnd(text_, i_);
+            if (end == std::string_view::npos) {
+                item.kind = LoneBracket;
+                item.code = '<';
+                ++i_;
+                return true;
+            }
+            item.kind = Tag;
+            item.body = text_.substr(i_ + 1, end - i_ - 1);
+            item.rest = text_.substr(end + 1);
+            i_ = end + 1;
+            pendingRun_ = !item.body.empty() && item.body[0] == 'r';
+            return true;
+        }
+        item.kind = Char;
+        item.code = NextChar(text_, i_);
+        return true;
+    }
+
+    size_t Position() const { return i_; }
+    bool AtEnd() const { return i_ >= text_.size() && !pendingRun_; }
+    void Seek(size_t to) {
+        i_ = to;
+        pendingRun_ = false;
+    }
+
+private:
+    std::string_view text_;
+    size_t i_ = 0;
+    bool pendingRun_ = false;
+};
+
 void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, double top,
                     double half) {
     const FontSymbol& s = face.Symbol(SYM_FRAME);
@@ -175,6 +238,8 @@ void Font::SetFaces(const CFontFace* normal0, const CFontFace* normal1) {
     g_faces[1] = normal1;
 }
 
+const CFontFace& Font::PrimaryFace() { return g_faces[0] ? *g_faces[0] : EmptyFace(); }
+
 const CFontFace& Font::FaceForSize(double size) {
     const int px = static_cast<int>(ScreenH() * size * 0.5);
     const CFontFace* face = (px >= 20 && px <= 24) ? g_faces[0] : g_faces[1];
@@ -199,7 +264,7 @@ void Font::ResetState() {
     SnapVertical = true;
     LineSpacing = 0.75f;
     BoundsRect = nullptr;
-    HoveredLink = {};
+    Hotspots = nullptr;
     g_colourTop = 0;
     g_drawDepth = 0;
     g_link = {};
@@ -293,9 +358,9 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
             if (body.size() == 1) {
                 g_hoverRect[2] = float(x);
                 g_hoverRect[3] = float(y + size);
-                if (MouseInside(g_hoverRect))
-                    if (HUD* hud = GetHUD())
-                        hud->tooltip.SetSubject(g_hover.command, g_hover.value);
+                if (Hotspots)
+                    Hotspots->AddHoverArea(
+                        {g_hover, g_hoverRect[0], g_hoverRect[1], g_hoverRect[2], g_hoverRect[3]});
                 g_hover = {-1, -1};
                 return;
             }
@@ -318,8 +383,9 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
                     return;
                 }
                 if (drawing) {
-                    if (g_linkHasRect && !g_link.IsNone() && MouseInside(g_linkRect))
-                        HoveredLink = g_link;
+                    if (g_linkHasRect && Hotspots)
+                        Hotspots->AddLink(
+                            {g_link, g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]});
                     g_link = {};
                 }
                 return;
@@ -406,39 +472,24 @@ void Font::DrawString(std::string_view text, double x, double y, double size, ui
         }
     }
 
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == 0x08) {
-            ++i;
-            continue;
-        }
-        if (c == '\t') {
-            ++tabs;
-            x = SnapX(x0 + 4.0 * tabs * size);
-            y = SnapY(y);
-            ++i;
-            continue;
-        }
-        if (c == '<') {
-            const size_t end = TagEnd(text, i);
-            if (end == std::string_view::npos) {
-                ++i; // a lone '<' is dropped
+    MarkupCursor walk(text);
+    MarkupCursor::Item item;
+    while (walk.Next(item)) {
+        switch (item.kind) {
+            case MarkupCursor::Backspace:
+            case MarkupCursor::LoneBracket: continue; // skipped; a lone "<" is dropped
+            case MarkupCursor::Tab:
+                ++tabs;
+                x = SnapX(x0 + 4.0 * tabs * size);
+                y = SnapY(y);
                 continue;
-            }
-            const std::string_view body = text.substr(i + 1, end - i - 1);
-            std::string_view rest = text.substr(end + 1);
-            InterpretTag(body, x, y, size, face, true, rest);
-            i = end + 1;
-            if (!body.empty() && body[0] == 'r') {
-                const size_t run = RunLength(rest);
-                DrawRight(rest.substr(0, run), x, y + size / 4, size);
-                i += run;
-            }
-            continue;
+            case MarkupCursor::Tag:
+                InterpretTag(item.body, x, y, size, face, true, item.rest);
+                continue;
+            case MarkupCursor::RightRun: DrawRight(item.body, x, y + size / 4, size); continue;
+            case MarkupCursor::Char: break;
         }
-        const uint32_t code = NextChar(text, i);
-        const FontGlyph& g = face.GetGlyph(static_cast<int32_t>(code));
+        const FontGlyph& g = face.GetGlyph(static_cast<int32_t>(item.code));
         if (boundsOnly) {
             float* r = BoundsRect;
             if (r[0] == r[2]) {
@@ -486,39 +537,28 @@ double Font::Measure(std::string_view text) {
     const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
     double width = 0;
     int tabs = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == 0x08) {
-            ++i;
-            continue;
-        }
-        if (c == '\t') {
-            ++tabs;
-            width = 4.0 * tabs;
-            ++i;
-            continue;
-        }
-        if (c == '<') {
-            const size_t end = TagEnd(text, i);
-            if (end == std::string_view::npos) {
-                ++i;
-                continue;
+    MarkupCursor walk(text);
+    MarkupCursor::Item item;
+    while (walk.Next(item)) {
+        switch (item.kind) {
+            case MarkupCursor::Backspace:
+            case MarkupCursor::LoneBracket:
+            case MarkupCursor::RightRun: break; // a right-aligned run adds nothing
+            case MarkupCursor::Tab: width = 4.0 * ++tabs; break;
+            case MarkupCursor::Tag: {
+                double scratchY = 0;
+                // Measuring never touches the bounds rectangle of a caller that is measuring by
+                // drawing.
+                float* bounds = BoundsRect;
+                BoundsRect = nullptr;
+                InterpretTag(item.body, width, scratchY, 1.0, face, false, item.rest);
+                BoundsRect = bounds;
+                break;
             }
-            const std::string_view body = text.substr(i + 1, end - i - 1);
-            const std::string_view rest = text.substr(end + 1);
-            double scratchY = 0;
-            // Measuring never touches the bounds rectangle of a caller that is measuring by drawing.
-            float* bounds = BoundsRect;
-            BoundsRect = nullptr;
-            InterpretTag(body, width, scratchY, 1.0, face, false, rest);
-            BoundsRect = bounds;
-            i = end + 1;
-            if (!body.empty() && body[0] == 'r') i += RunLength(rest);
-            continue;
+            case MarkupCursor::Char:
+                width += face.GetGlyph(static_cast<int32_t>(item.code)).advance;
+                break;
         }
-        const uint32_t code = NextChar(text, i);
-        width += face.GetGlyph(static_cast<int32_t>(code)).advance;
     }
     return width;
 }
@@ -547,34 +587,31 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
         lineCallback(line, x, y, size);
     };
 
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t at = i;
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            breakAt = at;
-            nextLineStart = at + 1;
-            nextStep = c == '\n' ? lineStep : lineStep / 2;
-            ++i;
-        } else if (c == '<' && TagEnd(text, i) != std::string_view::npos) {
-            const size_t end = TagEnd(text, i);
-            const std::string_view body = text.substr(i + 1, end - i - 1);
-            i = end + 1;
+    MarkupCursor walk(text);
+    MarkupCursor::Item item;
+    while (walk.Next(item)) {
+        const size_t at = item.at;
+        if (item.kind == MarkupCursor::RightRun) {
+            // The run after "<r>" adds no width.
+        } else if (item.kind == MarkupCursor::Tag) {
+            const std::string_view body = item.body;
             if (!body.empty()) {
                 if (body == "#")
                     openColour.clear();
                 else if (body[0] == '#')
-                    openColour = std::string(text.substr(at, end - at + 1));
-                else if (body[0] == 'r')
-                    i += RunLength(text.substr(i));
+                    openColour = std::string(text.substr(at, body.size() + 2));
                 else if (body[0] == '&' || body[0] == '\xA3' || body[0] == '@')
                     pen += size;
             }
+        } else if (item.code == '\n' || item.code == '\r') {
+            breakAt = at;
+            nextLineStart = at + 1;
+            nextStep = item.code == '\n' ? lineStep : lineStep / 2;
         } else {
+            // Tabs, backspaces and a lone "<" take their glyph's room here, like any character.
             const double before = pen;
-            const uint32_t code = NextChar(text, i);
-            pen += face.GetGlyph(static_cast<int32_t>(code)).advance * size;
-            const bool blank = c == ' ' || c == '\t';
+            pen += face.GetGlyph(static_cast<int32_t>(item.code)).advance * size;
+            const bool blank = item.code == ' ' || item.code == '\t';
             if (pen <= right) {
                 if (blank) {
                     inWord = false;
@@ -601,7 +638,7 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
                 }
             }
         }
-        if (i >= text.size() && breakAt == std::string_view::npos) {
+        if (walk.AtEnd() && breakAt == std::string_view::npos) {
             breakAt = text.size();
             nextLineStart = text.size();
         }
@@ -614,7 +651,7 @@ void Font::LayoutWrapped(std::string_view text, double x, double y, double size,
             carry = 0;
             wordStartX = x;
             lineStart = wordStart = nextLineStart;
-            if (nextLineStart > i) i = nextLineStart;
+            if (nextLineStart > walk.Position()) walk.Seek(nextLineStart);
             inWord = true;
             breakAt = std::string_view::npos;
         }
@@ -633,16 +670,4 @@ int Font::DrawWrapped(std::string_view text, double x, double y, double size, do
                       DrawWrappedLine(line, lx, ly, ls);
                   });
     return 1;
-}
-
-bool Font::ClickLink(int button) {
-    if (HoveredLink.IsNone() || button != 1) return false;
-    if (Game* game = GetGame()) game->HandleCommand(HoveredLink, 1);
-    return true;
-}
-
-bool Font::HoverLink() {
-    if (HoveredLink.IsNone()) return false;
-    SetHoverItem(1, HoveredLink.command, HoveredLink.value);
-    return true;
 }

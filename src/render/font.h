@@ -14,9 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "ui/ui_command.h"
+#include "core/ui_command.h"
 
 class CFontFace;
+class TextHotspots;
 
 class Font {
 public:
@@ -27,14 +28,18 @@ public:
     static int TextureId; // slot of the font texture; nothing is drawn while -1
     static bool Italic;
     static bool SnapVertical;
-    static float LineSpacing;     // line step of wrapped text as a fraction of the size
-    static float* BoundsRect;     // while set, drawing only grows this rectangle (x0, y0, x1, y1)
-    static UICommand HoveredLink; // the link under the mouse during the last drawing
+    static float LineSpacing; // line step of wrapped text as a fraction of the size
+    static float* BoundsRect; // while set, drawing only grows this rectangle (x0, y0, x1, y1)
+    // While set, drawing records every text link and hover area here, with its rectangle, and
+    // frames a link white when the list's pointer is inside it.
+    static TextHotspots* Hotspots;
 
     static constexpr int kColourStackDepth = 17;
 
     // The two faces: the first serves sizes of 20 to 24 pixels and all measuring, the second every other size.
     static void SetFaces(const CFontFace* normal0, const CFontFace* normal1);
+    // The first face (measuring, 22-pixel text and the frame symbols), empty before SetFaces.
+    static const CFontFace& PrimaryFace();
     static void setfont(int textureSlot) { TextureId = textureSlot; }
 
     // Width in em (multiply by the size for UI units).
@@ -59,11 +64,6 @@ public:
     // Applies one tag body (the text between < and >) at the pen.
     static void InterpretTag(std::string_view body, double& x, double& y, double size,
                              const CFontFace& face, bool drawing, std::string_view rest);
-
-    static void ClearHoverLink() { HoveredLink = {}; }
-    // A hovered link and the left button: the link's command goes to the game.
-    static bool ClickLink(int button);
-    static bool HoverLink();
 
     static void PushColour();
     static void PopColour();

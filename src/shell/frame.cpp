@@ -193,7 +193,7 @@ void OnFrameRender(Device& device, double, float elapsedSeconds) {
 }
 
 void RenderGameFrame() {
-    Font::ClearHoverLink();
+    if (UIRoot* ui = GetUIRoot()) ui->BeginFrame();
     const bool menuOpen = OpenMenuPage() != -1;
     if (menuOpen) {
         ClearColourAndDepth();

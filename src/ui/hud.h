@@ -81,6 +81,9 @@ public:
     int selectedCategoryTab = -1;
     int sideBarPage = -1;
     unsigned char refresh = 0; // set to 1 by the game on every tick and daily pass
+    // Set once a frame while the location view shows; the next button that would append " ? " to
+    // its drawn label clears it instead.
+    bool questionMark = false;
     TooltipTracker tooltip;
 
 private:

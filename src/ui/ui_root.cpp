@@ -1,10 +1,21 @@
 #include "ui/ui_root.h"
 
+#include "render/font.h"
+#include "shell/input.h"
+#include "sound/sound_bank.h"
 #include "ui/hud.h"
+#include "ui/pointer_state.h"
+#include "world/game.h"
+#include "world/game_clock.h"
 
 namespace {
 UIRoot* g_uiRoot = nullptr;
 int g_requestedUISound = -1;
+HoverItem g_hoverItem;
+HoverItem g_previousHoverItem;
+std::function<void(UICommand, int)> g_commandObserver;
+
+constexpr int kCommandHelpLink = 79;
 } // namespace
 
 float UIFontHeight = 22.0f;
@@ -15,20 +26,110 @@ UIRoot::~UIRoot() { Destroy(); }
 
 void UIRoot::Destroy() {
     if (g_uiRoot == this) g_uiRoot = nullptr;
+    if (Font::Hotspots == &m_hotspots) Font::Hotspots = nullptr;
+    m_pressed = nullptr;
     delete m_root;
     m_root = nullptr;
 }
 
-// The widgets arrive with the interface's own work; until then presses,
-// releases and moves find no widget to take them.
-void UIRoot::OnMouseDown(int, int, int) {}
-void UIRoot::OnMouseUp(int, int, int) {}
-void UIRoot::OnMouseMove(int, int) {}
+UIRect* UIRoot::FindAt(float x, float y) const {
+    UIRect* found = nullptr;
+    if (m_root) m_root->HitTest({x, y}, {0, 0}, found);
+    return found;
+}
 
-void UIRoot::Update() { g_requestedUISound = -1; }
+void UIRoot::OnMouseDown(int button, int x, int y) {
+    if (UIRect* w = UIHidden ? nullptr : FindAt(float(x), float(y))) m_pressed = w;
+    if (m_map) m_map->MouseDrag(MapPointerHandler::Press, button, x, y);
+}
+
+void UIRoot::OnMouseUp(int button, int x, int y) {
+    UIRect* pressed = m_pressed;
+    RequestUISound(pressed ? pressed->GetClickSound() : 3);
+    // Forgotten before anything is delivered: the command may delete the widget.
+    m_pressed = nullptr;
+
+    if (const UICommand link = m_hotspots.HoveredLink(); !link.IsNone() && button == 1) {
+        SendUICommand(link, 1);
+        return;
+    }
+
+    UIRect* w = UIHidden ? nullptr : FindAt(float(x), float(y));
+    if (!w) {
+        if (m_map) m_map->OnMapClick(button);
+    } else {
+        // Only a release on the widget that took the press acts; a drag that ends over a
+        // widget (a middle-button camera drag, a press on another button) does not.
+        if (w == pressed) w->OnMouseButton(button);
+        if (button == 4 && m_map) m_map->OnMapClick(4);
+    }
+    if (m_map) m_map->MouseDrag(MapPointerHandler::Release, button, x, y);
+}
+
+void UIRoot::OnMouseMove(int x, int y) {
+    MousePosition = {x, y};
+    PointerOverUI = m_root && m_root->UpdateHovered({float(x), float(y)}, {0, 0});
+    if (m_map) m_map->MouseDrag(MapPointerHandler::Move, 0, x, y);
+}
+
+void UIRoot::Update() {
+    const int speed = GetGameSpeed();
+    if (g_requestedUISound == -1 && m_lastSpeed != -1) {
+        if (speed < m_lastSpeed) RequestUISound(SOUND_SPEED_DOWN);
+        if (speed > m_lastSpeed) RequestUISound(SOUND_SPEED_UP);
+    }
+    m_lastSpeed = speed;
+
+    if (g_requestedUISound != -1) {
+        PlaySound(g_requestedUISound, true);
+        g_requestedUISound = -1;
+    }
+
+    g_previousHoverItem = g_hoverItem;
+    g_hoverItem = {};
+    DispatchHover(MousePosition.x, MousePosition.y);
+    if (g_hoverItem.source != 0 && !(g_hoverItem == g_previousHoverItem)) {
+        m_hoverToggle = (m_hoverToggle + 1) % 2;
+        PlaySound(m_hoverToggle + 1, false);
+    }
+}
+
+void UIRoot::DispatchHover(int x, int y) {
+    if (const UICommand link = m_hotspots.HoveredLink(); !link.IsNone()) {
+        SetHoverItem(1, link);
+        return;
+    }
+    UIRect* w = UIHidden ? nullptr : FindAt(float(x), float(y));
+    if (!w) {
+        if (m_map) m_map->UpdateHoverInfo();
+    } else {
+        w->OnHover();
+    }
+}
+
+void UIRoot::BeginFrame() {
+    const FloatPair p = PixelsToUnits({float(MousePosition.x), float(MousePosition.y)});
+    m_hotspots.Clear(p.x, p.y);
+    Font::Hotspots = &m_hotspots;
+}
 
 void UIRoot::Draw() {
-    if (m_root) m_root->Draw(m_root->x, m_root->y);
+    if (m_root) m_root->DrawTree({0, 0});
+    if (HUD* hud = GetHUD())
+        for (const UICommand& area : m_hotspots.HoveredAreas())
+            hud->tooltip.SetSubject(area.command, area.value);
+}
+
+void UIRoot::Forget(const UIRect* widget) {
+    if (m_pressed == widget) m_pressed = nullptr;
+}
+
+void UIRoot::PlaySound(int id, bool restart) {
+    if (m_sound) {
+        m_sound(id, restart);
+        return;
+    }
+    if (CSoundBank* bank = GetSoundBank()) bank->PlayEffect(id, restart);
 }
 
 UIRoot* GetUIRoot() { return g_uiRoot; }
@@ -41,4 +142,27 @@ int RequestedUISound() { return g_requestedUISound; }
 
 void CancelUISound() { g_requestedUISound = -1; }
 
-void SetHoverItem(int, int, int) {}
+void SetHoverItem(int source, UICommand command) {
+    if (command.command == kCommandHelpLink)
+        if (const HUD* hud = GetHUD(); hud && hud->IsPanelOpen()) return;
+    g_hoverItem = {source, command};
+}
+
+HoverItem CurrentHoverItem() { return g_hoverItem; }
+HoverItem PreviousHoverItem() { return g_previousHoverItem; }
+
+void SendUICommand(UICommand command, int button) {
+    if (g_commandObserver) g_commandObserver(command, button);
+    if (Game* game = GetGame()) game->HandleCommand(command, button);
+}
+
+void SetUICommandObserver(std::function<void(UICommand, int)> observer) {
+    g_commandObserver = std::move(observer);
+}
+
+void ResetUIRootState() {
+    g_requestedUISound = -1;
+    g_hoverItem = {};
+    g_previousHoverItem = {};
+    g_commandObserver = nullptr;
+}

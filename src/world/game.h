@@ -10,7 +10,7 @@
 #include "world/diplomacy.h"
 #include "world/game_clock.h"
 #include "world/world_types.h"
-#include "ui/ui_command.h"
+#include "core/ui_command.h"
 
 class Town;
 class Building;

@@ -359,3 +359,49 @@ TEST_F(GlDeviceTest, MultisampledBackBufferIsResolvedForReadingAndPresenting) {
     drawSlantedTriangle();
     EXPECT_EQ(PartlyCoveredPixels(Capture()), 0);
 }
+
+namespace {
+
+// Small user-memory draws are held back and merged while the state stays the same; whatever
+// changes what they show (a state, a texture's contents, a clear, a read) draws them first.
+TEST_F(GlDeviceTest, MergedSmallDrawsKeepTheirOrderAndTheirState) {
+    auto tex = dev->CreateTexture(1, 1, 1, TextureUsage::None, Format::A8R8G8B8);
+    ASSERT_TRUE(tex);
+    const uint8_t red[4] = {0, 0, 255, 255}, green[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(tex->Upload(0, red));
+    dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
+    dev->SetTexture(0, tex.get());
+    Quad(-1, 1, -0.5f, 0, 0xFFFFFFFF);  // red
+    Quad(-0.5f, 1, 0, 0, 0xFF808080);   // same state, another colour: merged with the first
+    ASSERT_TRUE(tex->Upload(0, green)); // the texture changes under the held-back draws
+    Quad(0, 1, 0.5f, 0, 0xFFFFFFFF);    // green
+    dev->SetTexture(0, nullptr);
+    Quad(0.5f, 1, 1, 0, 0xFF0000FF); // untextured blue
+    // Later draws land over earlier ones in order, blending as they were set when drawn.
+    dev->SetTextureStageState(0, TextureStageState::AlphaOp, uint32_t(TextureOp::Modulate));
+    dev->SetTextureStageState(0, TextureStageState::AlphaArg2, uint32_t(TextureArg::Diffuse));
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    dev->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    dev->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    Quad(-1, 0, 1, -1, 0xFFFFFFFF);
+    Quad(-1, 0, 0, -1, 0x00FF0000); // fully transparent: leaves the white below
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 0);
+    Quad(0, 0, 1, -1, 0x00FF0000); // blending off: red replaces the white
+    const Image img = Capture();
+    ExpectPixel(img, 8, 16, 0xFFFF0000);
+    ExpectPixel(img, 24, 16, 0xFF800000);
+    ExpectPixel(img, 40, 16, 0xFF00FF00);
+    ExpectPixel(img, 56, 16, 0xFF0000FF);
+    ExpectPixel(img, 16, 48, 0xFFFFFFFF);
+    ExpectPixel(img, 48, 48, 0x00FF0000);
+
+    // A clear between two draws wipes only the first.
+    Quad(-1, 1, 1, -1, 0xFFFFFF00);
+    dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
+    Quad(-1, 1, 0, -1, 0xFF00FFFF);
+    const Image after = Capture();
+    ExpectPixel(after, 16, 32, 0xFF00FFFF);
+    ExpectPixel(after, 48, 32, 0xFF000000);
+}
+
+} // namespace

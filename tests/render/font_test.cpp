@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "render/font.h"
+#include "render/text_hotspots.h"
 #include "render/font_face.h"
 #include "render/immediate_draw.h"
 #include "render/textures.h"
 #include "shell/input.h"
 #include "shell/ui_scale.h"
-#include "ui/icons.h"
+#include "render/icon_atlas.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ protected:
         ImmediateDraw::DrawingEnabled = true;
         ImmediateDraw::EndHook = &CaptureEnd;
         g_capture = &vertices;
-        MousePosition = {-1000, -1000};
+        spots.Clear(-1000, -1000);
+        Font::Hotspots = &spots;
     }
     void TearDown() override {
         ImmediateDraw::EndHook = nullptr;
@@ -77,14 +79,8 @@ protected:
         Font::SetFaces(nullptr, nullptr);
         g_capture = nullptr;
     }
-    // Puts the mouse on a point given in UI units.
-    void MouseAt(double ux, double uy) {
-        MousePosition = {int(std::lround(W / 2 + ux * H / 2)),
-                         int(std::lround(H / 2 - uy * H / 2))};
-        FloatPair back = PixelsToUnits({float(MousePosition.x), float(MousePosition.y)});
-        ASSERT_NEAR(back.x, ux, 2.0 / H);
-        ASSERT_NEAR(back.y, uy, 2.0 / H);
-    }
+    // Puts the mouse on a point given in UI units (and forgets the links drawn so far).
+    void MouseAt(double ux, double uy) { spots.Clear(float(ux), float(uy)); }
     static double SnapX(double x) {
         return 2.0 * std::trunc(W / 2 + x * H / 2 + 0.5) / (H + 0.5) - W / H;
     }
@@ -96,6 +92,7 @@ protected:
     }
 
     CFontFace face0, face1;
+    TextHotspots spots;
     std::vector<Vertex> vertices;
     const double size = 44.0 / H; // 22 pixels: the first face
 };
@@ -331,26 +328,31 @@ TEST_F(FontTest, TextLinksUnderTheMouse) {
         {"<!9,9>No end", {0, 0}}, // no closing tag: no rectangle, never hovered
     };
     for (const Case& c : cases) {
-        Font::ClearHoverLink();
         MouseAt(0.02, 0.01);
         Font::DrawString(c.text, 0.0, 0.0, size, Font::kKeepColour);
-        EXPECT_EQ(Font::HoveredLink, c.expected) << c.text;
+        EXPECT_EQ(spots.HoveredLink(), c.expected) << c.text;
     }
 
-    Font::ClearHoverLink();
     MouseAt(0.9, 0.9);
     Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
-    EXPECT_TRUE(Font::HoveredLink.IsNone());
-    EXPECT_FALSE(Font::ClickLink(1));
-    EXPECT_FALSE(Font::HoverLink());
+    EXPECT_TRUE(spots.HoveredLink().IsNone());
+    ASSERT_EQ(spots.Links().size(), 1u); // recorded all the same, with its rectangle
+    EXPECT_LT(spots.Links()[0].x0, 0.0f);
+    EXPECT_GT(spots.Links()[0].x1, 0.0f);
 
-    // Only the left button follows a hovered link.
+    // Of two overlapping links the one drawn last is the hovered one.
     MouseAt(0.02, 0.01);
-    Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
-    ASSERT_EQ(Font::HoveredLink, (UICommand{12, 3}));
-    EXPECT_FALSE(Font::ClickLink(4));
-    EXPECT_FALSE(Font::ClickLink(2));
-    EXPECT_TRUE(Font::ClickLink(1));
+    Font::DrawString("<!1,1>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
+    Font::DrawString("<!2,2>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
+    EXPECT_EQ(spots.HoveredLink(), (UICommand{2, 2}));
+
+    // Hover areas are recorded with their pair; measuring records nothing.
+    MouseAt(0.02, 0.01);
+    Font::DrawString("<?4,7>Tip<?> and <?5,1>far<?>", 0.0, 0.0, size, Font::kKeepColour);
+    Font::Measure("<?6,6>x<?><!6,6>y<!>");
+    ASSERT_EQ(spots.HoverAreas().size(), 2u);
+    EXPECT_EQ(spots.HoveredAreas(), std::vector<UICommand>{(UICommand{4, 7})});
+    EXPECT_TRUE(spots.Links().empty());
 }
 
 TEST_F(FontTest, ItalicsSlantTheTopEdgeAndPersist) {

@@ -29,11 +29,14 @@ void Canvas::Blend(int x, int y, const Col& c, float k) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
     const float a = Clamp01(k * c.a);
     if (a <= 0) return;
+    // Source-over in straight alpha: over a transparent pixel the colour is the source's own.
     Col& d = At(x, y);
-    d.r += (c.r - d.r) * a;
-    d.g += (c.g - d.g) * a;
-    d.b += (c.b - d.b) * a;
-    d.a = a + d.a * (1 - a);
+    const float out = a + d.a * (1 - a);
+    const float keep = d.a * (1 - a);
+    d.r = (c.r * a + d.r * keep) / out;
+    d.g = (c.g * a + d.g * keep) / out;
+    d.b = (c.b * a + d.b * keep) / out;
+    d.a = out;
 }
 
 void Canvas::Fill(float x0, float y0, float x1, float y1,

@@ -4,6 +4,9 @@
 //   GUI/Loading.BMP      the loading sign (an hourglass medallion) + _A alpha    128 x 128
 //   GUI/Back2.BMP        a seamless woven backdrop                               256 x 256
 //   GUI/black.BMP, GUI/red.BMP, GUI/tcol.BMP   the cache's plain pictures
+//   GUI/RadazuVUR.BMP    the interface atlas (panels, frame, tabs, emblems) + _A  1024 x 1024
+//   GUI/Icons.PNG        the icon atlas (RGBA)                                   1024 x 1024
+// What the two atlases hold is listed in gui_catalogue.h.
 // Pictures are painted top row first; the game's BMP writer stores them bottom row first.
 // Everything is computed from fixed numbers: the same bytes on every run.
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "atlases.h"
 #include "canvas.h"
 #include "render/textures.h"
 
@@ -470,6 +474,8 @@ int main(int argc, char** argv) {
     ok &= SaveBmp(stage, "GUI/black.BMP", Canvas(16, 16, {0, 0, 0, 1}), false);
     ok &= SaveBmp(stage, "GUI/red.BMP", RedPicture(), false);
     ok &= SaveBmp(stage, "GUI/tcol.BMP", ColourTable(), false);
+    ok &= SaveBmp(stage, "GUI/RadazuVUR.BMP", InterfaceAtlas(), true);
+    ok &= SavePng(stage, "GUI/Icons.PNG", IconAtlas());
     if (!ok) {
         std::fprintf(stderr, "gen_gui: could not write every picture into %s\n",
                      stage.string().c_str());

@@ -275,6 +275,7 @@ public:
         }
     }
     bool LockRect(int level, LockedRect& out, uint32_t) override {
+        if (auto* d = static_cast<GlDevice*>(GetDevice())) d->FlushPendingDraws();
         if (!GetDevice() || level < 0 || level >= levels_ || usage_ == TextureUsage::RenderTarget ||
             locked >= 0)
             return false;
@@ -372,6 +373,36 @@ struct GlDevice::Impl {
     GLuint program = 0;
     GLuint vao = 0;
     GLuint streamVbo = 0, streamIbo = 0;
+    // The vertex ring: user-memory vertices go in at `streamHead`; a full ring is orphaned (the
+    // driver hands out fresh storage while the GPU still reads the old) and refilled from 0.
+    size_t streamCapacity = 0, streamHead = 0;
+    // User-memory list draws waiting to be merged with the next one of the same state.
+    struct Pending {
+        bool active = false;
+        PrimitiveType type = PrimitiveType::TriangleList;
+        uint32_t stride = 0;
+        uint32_t vertices = 0;
+        std::vector<uint8_t> bytes;
+        DeviceState state;
+    } pending;
+
+    // Copies vertex bytes into the ring; the byte offset where they start.
+    size_t Stream(const void* data, size_t bytes) {
+        constexpr size_t kRingBytes = size_t(4) << 20, kAlign = 64;
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        if (streamCapacity < std::max(kRingBytes, bytes)) {
+            streamCapacity = std::max(kRingBytes, bytes * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+            streamHead = 0;
+        } else if (streamHead + bytes > streamCapacity) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+            streamHead = 0;
+        }
+        const size_t at = streamHead;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes), data);
+        streamHead = (at + bytes + kAlign - 1) / kAlign * kAlign;
+        return at;
+    }
     GLuint backFbo = 0, backColour = 0, backDepth = 0;
     // With multisampling the back buffer cannot be read or scaled directly: it is resolved into
     // this single-sample copy first.
@@ -594,6 +625,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error) {
 }
 
 GlDevice::~GlDevice() {
+    impl_->pending.active = false; // nothing is drawn on the way out
     DetachAllResources();
     Impl& m = *impl_;
     glDeleteProgram(m.program);
@@ -626,14 +658,16 @@ GLuint TargetFbo(const GlDevice::Impl& m, Texture* target) {
 } // namespace
 
 bool GlDevice::BeginScene() {
+    FlushPendingDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
     return true;
 }
 
-void GlDevice::EndScene() {}
+void GlDevice::EndScene() { FlushPendingDraws(); }
 
 void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                      std::span<const Rect> rects) {
+    FlushPendingDraws();
     GLbitfield bits = 0;
     if (flags & ClearFlag::Target) bits |= GL_COLOR_BUFFER_BIT;
     if (flags & ClearFlag::ZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
@@ -667,6 +701,7 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
 }
 
 void GlDevice::Present() {
+    FlushPendingDraws();
     Impl& m = *impl_;
     if (!m.swap) {
         glFlush();
@@ -952,6 +987,7 @@ static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWi
 }
 
 bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+    FlushPendingDraws();
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
     if (!vb || count == 0 || state_.streamStride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
@@ -966,6 +1002,7 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
 
 bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t,
                                     uint32_t startIndex, uint32_t count) {
+    FlushPendingDraws();
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
     auto* ib = dynamic_cast<GlIndexBuffer*>(state_.indices);
     if (!vb || !ib || count == 0 || state_.streamStride == 0) return false;
@@ -982,17 +1019,101 @@ bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t
     return true;
 }
 
+namespace {
+
+bool Mergeable(PrimitiveType type) {
+    return type == PrimitiveType::TriangleList || type == PrimitiveType::LineList ||
+           type == PrimitiveType::PointList;
+}
+
+// Small strips and fans (a quad is a four-vertex strip) are unrolled into triangle lists so they
+// can join a merged draw; the vertex order keeps every triangle's winding.
+constexpr uint32_t kUnrollVertices = 64;
+
+bool Unrollable(PrimitiveType type, uint32_t vertices) {
+    return (type == PrimitiveType::TriangleStrip || type == PrimitiveType::TriangleFan) &&
+           vertices >= 3 && vertices <= kUnrollVertices;
+}
+
+void AppendUnrolled(std::vector<uint8_t>& out, PrimitiveType type, const uint8_t* v,
+                    uint32_t vertices, uint32_t stride) {
+    auto put = [&](uint32_t i) {
+        out.insert(out.end(), v + size_t(i) * stride, v + size_t(i + 1) * stride);
+    };
+    for (uint32_t t = 0; t + 2 < vertices; ++t) {
+        if (type == PrimitiveType::TriangleFan) {
+            put(0), put(t + 1), put(t + 2);
+        } else if (t % 2 == 0) {
+            put(t), put(t + 1), put(t + 2);
+        } else {
+            put(t + 1), put(t), put(t + 2);
+        }
+    }
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether a user-memory draw under state b looks exactly as it would under state a. Conservative:
+// any difference, even in padding, counts as a change.
+bool SameDrawState(const DeviceState& a, const DeviceState& b) {
+    return !a.program && !b.program && a.renderTarget == b.renderTarget && a.fvf == b.fvf &&
+           a.declaration == b.declaration && a.textures == b.textures &&
+           a.renderStates == b.renderStates && a.samplerStates == b.samplerStates &&
+           a.stageStates == b.stageStates && SameBytes(a.transforms, b.transforms) &&
+           SameBytes(a.viewport, b.viewport) && SameBytes(a.scissor, b.scissor) &&
+           SameBytes(a.material, b.material) && a.lightEnabled == b.lightEnabled &&
+           SameBytes(a.lights, b.lights);
+}
+
+} // namespace
+
+void GlDevice::FlushPendingDraws() {
+    Impl::Pending& p = impl_->pending;
+    if (!p.active) return;
+    p.active = false;
+    const Layout layout = ApplyDrawState(*impl_, p.state, backBufferWidth_, backBufferHeight_);
+    const size_t at = impl_->Stream(p.bytes.data(), p.bytes.size());
+    SetAttributes(layout, p.stride, at);
+    glDrawArrays(GlPrimitive(p.type), 0, GLsizei(p.vertices));
+}
+
 bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
                                uint32_t stride) {
     if (!vertices || count == 0 || stride == 0) return false;
     const uint32_t n = VertexCountFor(type, count);
-    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
-    glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(n) * stride), vertices, GL_STREAM_DRAW);
-    SetAttributes(layout, stride, 0);
-    glDrawArrays(GlPrimitive(type), 0, GLsizei(n));
+    const size_t bytes = size_t(n) * stride;
+    const auto* src = static_cast<const uint8_t*>(vertices);
+    const bool unroll = Unrollable(type, n);
+    const PrimitiveType listType = unroll ? PrimitiveType::TriangleList : type;
+    const bool merge = (unroll || Mergeable(type)) && !state_.program;
+    Impl::Pending& p = impl_->pending;
+    if (p.active &&
+        (!merge || p.type != listType || p.stride != stride || !SameDrawState(p.state, state_)))
+        FlushPendingDraws();
     // A user-memory draw leaves no stream bound, as the buffer draws expect to set their own.
     state_.stream = nullptr;
+    if (merge) {
+        if (!p.active) {
+            p.active = true;
+            p.type = listType;
+            p.stride = stride;
+            p.bytes.clear();
+            p.state = state_;
+        }
+        if (unroll)
+            AppendUnrolled(p.bytes, type, src, n, stride);
+        else
+            p.bytes.insert(p.bytes.end(), src, src + bytes);
+        p.vertices = uint32_t(p.bytes.size() / stride);
+        return true;
+    }
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
+    const size_t at = impl_->Stream(vertices, bytes);
+    SetAttributes(layout, stride, at);
+    glDrawArrays(GlPrimitive(type), 0, GLsizei(n));
     return true;
 }
 
@@ -1000,13 +1121,12 @@ bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
                                       uint32_t count, const void* indices, Format indexFormat,
                                       const void* vertices, uint32_t stride) {
     if (!vertices || !indices || count == 0 || stride == 0) return false;
+    FlushPendingDraws();
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
     const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
-    glBindBuffer(GL_ARRAY_BUFFER, impl_->streamVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(minIndex + numVertices) * stride), vertices,
-                 GL_STREAM_DRAW);
-    SetAttributes(layout, stride, 0);
+    const size_t at = impl_->Stream(vertices, size_t(minIndex + numVertices) * stride);
+    SetAttributes(layout, stride, at);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->streamIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(n) * indexSize), indices,
                  GL_STREAM_DRAW);
@@ -1054,6 +1174,7 @@ std::unique_ptr<VertexDeclaration> GlDevice::CreateVertexDeclaration(
 }
 
 bool GlDevice::SetRenderTarget(Texture* target) {
+    FlushPendingDraws();
     if (!Device::SetRenderTarget(target)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, target));
     impl_->applied.valid = false;
@@ -1067,6 +1188,7 @@ int GlDevice::MaxMultisampleType() const {
 }
 
 int GlDevice::SetMultisampleType(int type) {
+    FlushPendingDraws();
     Impl& m = *impl_;
     // Types 0 and 1 (no multisampling, and the "non-maskable" level a driver picks itself) both
     // mean one sample here; larger types are sample counts, held to what the driver offers.
@@ -1087,6 +1209,7 @@ int GlDevice::SetMultisampleType(int type) {
 int GlDevice::MultisampleType() const { return impl_->samples; }
 
 bool GlDevice::ResizeBackBuffer(int width, int height) {
+    FlushPendingDraws();
     if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth ||
         height > caps_.maxTextureHeight)
         return false;
@@ -1119,6 +1242,7 @@ bool ReadFbo(GLuint fbo, int w, int h, Image& out) {
 } // namespace
 
 bool GlDevice::ReadBackBuffer(Image& out) {
+    FlushPendingDraws();
     const bool ok = ReadFbo(impl_->ResolvedBack(backBufferWidth_, backBufferHeight_),
                             backBufferWidth_, backBufferHeight_, out);
     glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
@@ -1127,6 +1251,7 @@ bool GlDevice::ReadBackBuffer(Image& out) {
 }
 
 bool GlDevice::ReadRenderTarget(Texture* target, Image& out) {
+    FlushPendingDraws();
     auto* t = dynamic_cast<GlTexture*>(target);
     if (!t || t->GetDevice() != this || t->Usage() != TextureUsage::RenderTarget ||
         t->GetFormat() == Format::R32F)
@@ -1138,6 +1263,7 @@ bool GlDevice::ReadRenderTarget(Texture* target, Image& out) {
 }
 
 void GlDevice::OnResourceDestroyed(Resource* resource) {
+    FlushPendingDraws();
     // A deleted texture's name can be handed out again: forget what the units hold.
     impl_->boundTextures.fill(~GLuint(0));
     impl_->applied.valid = false; // a deleted target's framebuffer name can come back too

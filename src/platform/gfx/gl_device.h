@@ -2,6 +2,11 @@
 // The OpenGL 3.3 core back end. Draws into an offscreen back buffer (RGBA8 colour, depth24 /
 // stencil8) and presents it by a blit into the window's framebuffer, so windowed and headless
 // runs draw alike. Fixed-function draws go through one built-in program.
+//
+// Small draws: user-memory vertices stream into one ring buffer, written front to back without
+// waiting for the GPU and orphaned when full, and consecutive user-memory list draws (triangles,
+// lines, points) that share every state are merged into one GL draw, drawn when the state changes,
+// another kind of draw comes, or the frame is read, cleared or shown.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +35,10 @@ public:
     int MultisampleType() const;
     // The largest sample count the driver offers for the back buffer (0 when none).
     int MaxMultisampleType() const;
+
+    // Draws the user-memory draws held back for merging (see DrawPrimitiveUP). Every operation that
+    // could change what they show calls it first; callers outside the device never need to.
+    void FlushPendingDraws();
 
     bool BeginScene() override;
     void EndScene() override;

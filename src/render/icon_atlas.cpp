@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "render/icon_atlas.h"
 
 #include "core/ui_screen.h"
 #include "render/immediate_draw.h"
@@ -55,20 +55,35 @@ void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPa
     Texturehandler* textures = Texturehandler::Get();
     if (!textures) return;
     const FloatPair p0 = PixelsToUnits(position);
-    const FloatPair p1 = PixelsToUnits({position.x + size.x, position.y});
     const FloatPair p2 = PixelsToUnits({position.x + size.x, position.y + size.y});
-    const FloatPair p3 = PixelsToUnits({position.x, position.y + size.y});
+    // Clamped: the hover backing reaches a pixel past the atlas's top edge, which must not wrap
+    // around to the bottom row.
+    SetTextureClamp(true);
     ImmediateDraw::Enable(IM_TEXTURE);
-    textures->Bind(textures->gettextureid(TEX_ICONS));
+    ImmediateDraw::BindTexture(IM_TEXTURE, textures->gettextureid(TEX_ICONS));
     ImmediateDraw::Begin(IM_QUADS);
-    ImmediateDraw::TexCoord2(corner0.x, corner0.y);
-    ImmediateDraw::Vertex2(p0.x, p0.y);
-    ImmediateDraw::TexCoord2(corner1.x, corner0.y);
-    ImmediateDraw::Vertex2(p1.x, p1.y);
-    ImmediateDraw::TexCoord2(corner1.x, corner1.y);
-    ImmediateDraw::Vertex2(p2.x, p2.y);
-    ImmediateDraw::TexCoord2(corner0.x, corner1.y);
-    ImmediateDraw::Vertex2(p3.x, p3.y);
+    EmitTexturedQuad(corner0, corner1, p0, p2);
     ImmediateDraw::End();
-    textures->Bind(-1);
+    ImmediateDraw::BindTexture(IM_TEXTURE, -1);
+    SetTextureClamp(false);
+}
+
+void SetTextureClamp(bool clamp) {
+    if (!ImmediateDraw::DrawingEnabled) return;
+    Device* device = ImmediateDraw::GetDevice();
+    if (!device) return;
+    const TexAddress mode = clamp ? TexAddress::Clamp : TexAddress::Wrap;
+    device->SetSamplerState(0, SamplerState::AddressU, uint32_t(mode));
+    device->SetSamplerState(0, SamplerState::AddressV, uint32_t(mode));
+}
+
+void EmitTexturedQuad(FloatPair t0, FloatPair t1, FloatPair v0, FloatPair v1) {
+    ImmediateDraw::TexCoord2(t0.x, t0.y);
+    ImmediateDraw::Vertex2(v0.x, v0.y);
+    ImmediateDraw::TexCoord2(t1.x, t0.y);
+    ImmediateDraw::Vertex2(v1.x, v0.y);
+    ImmediateDraw::TexCoord2(t1.x, t1.y);
+    ImmediateDraw::Vertex2(v1.x, v1.y);
+    ImmediateDraw::TexCoord2(t0.x, t1.y);
+    ImmediateDraw::Vertex2(v0.x, v1.y);
 }

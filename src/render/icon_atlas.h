@@ -20,3 +20,8 @@ const IconRect& Icon(int n); // icon 0 for a number outside the table
 FloatPair IconSize(int n);   // in atlas pixels
 void DrawIcon(int n, FloatPair position, FloatPair size);
 void DrawIconQuad(FloatPair position, FloatPair size, FloatPair corner0, FloatPair corner1);
+// Four texture-coordinate and vertex pairs of an axis-aligned quad inside an open IM_QUADS
+// primitive: vertex corner 0 takes texture corner 0, corner 1 takes corner 1 (vertices in UI units).
+void EmitTexturedQuad(FloatPair t0, FloatPair t1, FloatPair v0, FloatPair v1);
+// Stage 0's texture addressing: clamped (true) or the usual wrap (false); only while drawing.
+void SetTextureClamp(bool clamp);

@@ -1,0 +1,119 @@
+#include "ui/ui_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/font.h"
+#include "render/immediate_draw.h"
+#include "shell/frame.h"
+#include "shell/input.h"
+#include "ui/gui_draw.h"
+#include "ui/ui_root.h"
+#include "world/loc.h"
+
+namespace {
+constexpr uint32_t kTrackColour = 0xFF404040u, kThumbColour = 0xFF808080u;
+constexpr uint32_t kRowColour = 0x80AAAAAAu;
+} // namespace
+
+void InterfaceScrollList::Scroll(int n) {
+    if (n == 0) return;
+    first += n;
+    const int shown = rowHeight > 0 ? int(std::trunc(h / rowHeight)) : 0;
+    if (first >= RowCount() - shown) first = RowCount() - shown;
+    first = std::max(first, 0);
+}
+
+void InterfaceScrollList::Draw(FloatPair) {
+    if (hovered) Scroll(2 * FrameWheelTotal);
+    float y = -rowHeight * float(first);
+    for (UIRect* row : Children()) {
+        row->SetRect(0, y, w, rowHeight);
+        row->visible = y >= -rowHeight / 2 && y <= h - rowHeight / 2;
+        y += rowHeight;
+    }
+}
+
+InterfaceScrollBar::InterfaceScrollBar(InterfaceScrollList* list) : target(list) {
+    hitTestable = true;
+}
+
+void InterfaceScrollBar::Draw(FloatPair p) {
+    if (!target) return;
+    InterfaceScrollList& list = *target;
+    if (hovered) list.Scroll(2 * FrameWheelTotal);
+    const float rows = float(list.RowCount());
+    const UIRoot* root = GetUIRoot();
+    if (root && root->PressedWidget() == this && (MouseButtonState & 1) && rows > 0 && list.h > 0) {
+        const float size = std::min(list.VisibleRows() / rows, 1.0f);
+        float pos = (float(MousePosition.y) - p.y) / list.h - size / 2;
+        if (pos + size / 2 > 1) pos = 1 - size / 2;
+        list.first = 0;
+        list.Scroll(int(std::trunc(rows * pos)));
+    }
+    ImmediateDraw::ColourARGB(kTrackColour);
+    DrawRoundedBox(p.x, p.y, w, h);
+    const float frac = rows > 0 ? std::clamp(float(list.first) / rows, 0.0f, 1.0f) : 0.0f;
+    const float size = rows > 0 ? std::clamp(list.VisibleRows() / rows, 0.0f, 1.0f) : 1.0f;
+    ImmediateDraw::ColourARGB(kThumbColour);
+    DrawRoundedBox(p.x, p.y + h * (frac + size <= 1 ? frac : 1 - size), w, h * size);
+    ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+}
+
+InterfaceLeftAlignedText::InterfaceLeftAlignedText() { hitTestable = true; }
+
+InterfaceLeftAlignedText::InterfaceLeftAlignedText(std::string t, UICommand c)
+    : UIText(std::move(t)), command(c) {
+    hitTestable = true;
+}
+
+void InterfaceLeftAlignedText::Draw(FloatPair p) {
+    if (text.empty()) return;
+    const float size = scale * UIFontHeight;
+    const bool selected = highlighted && highlightColour != 0;
+    uint32_t textColour = 0xFFFFFFFFu;
+    if (!command.IsNone()) {
+        const uint32_t m = selected ? highlightColour : kRowColour;
+        ImmediateDraw::ColourARGB(hovered ? (m | 0x80FFFFFFu) : m);
+        DrawPanel(p.x, p.y, w, h);
+        if (selected) textColour = highlightColour;
+    }
+    ImmediateDraw::ColourARGB(textColour);
+    DrawTextAtPixel("%s", p.x, p.y + h / 2 + 0.3f * size, size, w, text.c_str());
+    ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+}
+
+void InterfaceLeftAlignedText::OnMouseButton(int button) {
+    if (command.command > 0) SendUICommand(command, button);
+}
+
+void InterfaceLeftAlignedText::OnHover() {
+    if (command.command > 0) SetHoverItem(2, command);
+}
+
+void InterfaceCentreAlignedText::Draw(FloatPair p) {
+    if (text.empty()) return;
+    ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+    DrawCentredTextAtPixel(text, p.x, p.y, UIFontHeight);
+}
+
+void InterfaceCornerAlignedText::Draw(FloatPair p) {
+    if (text.empty()) return;
+    ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+    Font::LineSpacing = 0.875f;
+    DrawTextAtPixel("%s", p.x, p.y, UIFontHeight, w, text.c_str());
+    Font::LineSpacing = 0.75f;
+}
+
+InterfaceScrollingText::InterfaceScrollingText() { rowHeight = UIFontHeight; }
+
+void InterfaceScrollingText::Reflow() {
+    if (w < 1) return;
+    first = 0;
+    DeleteChildren();
+    const float unitsPerPixel = 2.0f / float(UIVirtualSize.y);
+    Font::LayoutWrapped(text, 0, 0, UIFontHeight * unitsPerPixel, w * unitsPerPixel,
+                        [this](const std::string& line, double, double, double) {
+                            AddChild(new InterfaceLeftAlignedText(line));
+                        });
+}
