@@ -12,19 +12,7 @@
 
 namespace {
 
-class ShippedTownTables : public BuiltPack {
-protected:
-    static void SetUpTestSuite() {
-        BuiltPack::SetUpTestSuite();
-        lib_ = new CSLibrary;
-    }
-    static void TearDownTestSuite() {
-        delete lib_;
-        lib_ = nullptr;
-        BuiltPack::TearDownTestSuite();
-    }
-    static inline CSLibrary* lib_ = nullptr;
-};
+class ShippedTownTables : public BuiltPackTables {};
 
 TEST_F(ShippedTownTables, LoadWithoutComplaint) {
     testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/data_table.h"
 #include "core/pak_file.h"
 
 class BuiltPack : public ::testing::Test {
@@ -19,4 +20,19 @@ protected:
 
     static inline std::string savedLoc_;
     static inline bool packOpen_ = false;
+};
+
+// The built pack with its four tables loaded into the suite's own library.
+class BuiltPackTables : public BuiltPack {
+protected:
+    static void SetUpTestSuite() {
+        BuiltPack::SetUpTestSuite();
+        lib_ = new CSLibrary;
+    }
+    static void TearDownTestSuite() {
+        delete lib_;
+        lib_ = nullptr;
+        BuiltPack::TearDownTestSuite();
+    }
+    static inline CSLibrary* lib_ = nullptr;
 };

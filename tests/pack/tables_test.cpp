@@ -17,18 +17,8 @@
 
 namespace {
 
-class ShippedTables : public BuiltPack {
+class ShippedTables : public BuiltPackTables {
 protected:
-    static void SetUpTestSuite() {
-        BuiltPack::SetUpTestSuite();
-        lib_ = new CSLibrary;
-    }
-    static void TearDownTestSuite() {
-        delete lib_;
-        lib_ = nullptr;
-        BuiltPack::TearDownTestSuite();
-    }
-
     // Rows of a table in view order.
     static std::vector<CSTable*> Rows(CTableView& view) {
         std::vector<CSTable*> rows;
@@ -65,8 +55,6 @@ protected:
         }
         return names;
     }
-
-    static inline CSLibrary* lib_ = nullptr;
 };
 
 TEST_F(ShippedTables, PackIndexNamesAreLowerCaseWithSlashes) {
