@@ -67,18 +67,3 @@ protected:
     }
     static inline CSLibrary* lib_ = nullptr;
 };
-
-// The built pack with its four tables loaded into the suite's own library.
-class BuiltPackTables : public BuiltPack {
-protected:
-    static void SetUpTestSuite() {
-        BuiltPack::SetUpTestSuite();
-        lib_ = new CSLibrary;
-    }
-    static void TearDownTestSuite() {
-        delete lib_;
-        lib_ = nullptr;
-        BuiltPack::TearDownTestSuite();
-    }
-    static inline CSLibrary* lib_ = nullptr;
-};
