@@ -182,6 +182,9 @@ public:
     // New game: supply points deleted, location list emptied, sectors deleted.
     void Clear();
     void UpdateMonthly();
+    // Sends settlers of the new town's owner from its nearest town (else the nearest supply point,
+    // else the town's own cell); they walk the route backwards to the town.
+    void AddSettlerOnRoute(Town* town);
 
     void MarkNearCamps();
     void MarkSettledHalo();
