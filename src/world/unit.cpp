@@ -38,6 +38,12 @@ bool IsLand(int cell) {
            map->Cell(cell).terrain > TERRAIN_OFF_MAP_2;
 }
 
+const TerrainInfoRow& TerrainOf(int cell) {
+    const CWorldMap* map = GetWorldMap();
+    const int terrain = (map && cell >= 0 && cell < map->CellCount()) ? map->Cell(cell).terrain : 0;
+    return TerrainInfo[size_t(terrain < TERRAIN_COUNT ? terrain : 0)];
+}
+
 Sector* SectorOfCell(int cell) {
     const CWorldMap* map = GetWorldMap();
     if (!map || cell < 0 || cell >= map->CellCount()) return nullptr;
@@ -97,10 +103,7 @@ const KindRow* KindOf(int kind) {
 }
 
 int MoveClassAt(WorldPos p) {
-    const CWorldMap* map = GetWorldMap();
-    const int cell = CellOf(p);
-    const int terrain = (map && cell >= 0) ? int(map->Cell(cell).terrain) : int(TERRAIN_OFF_MAP);
-    const int moveClass = TerrainInfo[size_t(terrain)].moveClass;
+    const int moveClass = TerrainOf(CellOf(p)).moveClass;
     return moveClass > 0 ? moveClass : 1;
 }
 

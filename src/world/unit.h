@@ -184,6 +184,8 @@ public:
 private:
     WorldPos MoveGoal(float step, bool* stop);
     void KindStep();
+    // Away: go to the home point; at home: take the state given.
+    void HeadHome(int stateAtHome);
 };
 
 // The load factory of saved games (type 6).

@@ -42,16 +42,12 @@ float SupplyPerCamel(const Unit& u, float food, float water) {
 int Unit::Capacity() const { return RoundCamels(camels) * CAMEL_LOAD; }
 
 void Unit::SupplyNeeds(const std::vector<WorldPos>& route, float* food, float* water) const {
-    const CWorldMap* map = GetWorldMap();
     float total = 0.0f, run = 0.0f, longest = 0.0f;
     for (size_t i = 1; i < route.size(); ++i) {
         const float t = Dist(route[i - 1], route[i]) / SpeedAt(route[i]);
         total += t;
         run += t;
-        const int cell = CellOf(route[i]);
-        if (map && cell >= 0 &&
-            (TerrainInfo[map->Cell(cell).terrain].flags & TERRAIN_FLAG_WATER_SOURCE))
-            run = 0.0f;
+        if (TerrainOf(CellOf(route[i])).flags & TERRAIN_FLAG_WATER_SOURCE) run = 0.0f;
         longest = std::max(longest, run);
     }
     if (food) *food = total / 480.0f * 10.0f;

@@ -90,9 +90,9 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
         }
         if (!CanAttackFaction(owner, d->owner) || d->HomeCampPaysTribute()) continue;
         if (dist > d->pursuitDistance) continue;
-        const bool inSector =
-            homeSector >= 0 && SectorIndexOfCell(CellOf(d->position)) == homeSector;
-        if (!inSector && dist > kSightRange) continue;
+        if (dist > kSightRange &&
+            (homeSector < 0 || SectorIndexOfCell(CellOf(d->position)) != homeSector))
+            continue;
         if (!*found || dist < foundDistance) {
             *found = d;
             foundDistance = dist;
@@ -123,6 +123,15 @@ void Unit::ScanForBanditTargets(float* patrolShare, Unit** nearestPatrol, Unit**
             *nearestCaravan = d;
             caravanDistance = dist;
         }
+    }
+}
+
+void Unit::HeadHome(int stateAtHome) {
+    if (AtHome()) {
+        SetState(stateAtHome);
+    } else {
+        SetState(UNIT_GOING);
+        goalPoint = home;
     }
 }
 
@@ -158,12 +167,7 @@ void Unit::BanditStep() {
         }
         return;
     }
-    if (!atHome) {
-        SetState(UNIT_GOING);
-        goalPoint = home;
-    } else {
-        SetState(UNIT_IDLE);
-    }
+    HeadHome(UNIT_IDLE);
 }
 
 WorldPos Unit::RandomPointNearHome() const {
@@ -191,12 +195,7 @@ void Unit::RaiderStep() {
         }
         if (!retreating) return;
     }
-    if (!AtHome()) {
-        SetState(UNIT_GOING);
-        goalPoint = home;
-    } else {
-        SetState(UNIT_FINISHED); // the band disbands at its camp
-    }
+    HeadHome(UNIT_FINISHED); // the band disbands at its camp
 }
 
 Town* Unit::NearestTarget() const {
@@ -244,12 +243,7 @@ void Unit::PatrolStep() {
         }
         return;
     }
-    if (!atHome) {
-        SetState(UNIT_GOING);
-        goalPoint = home;
-    } else {
-        SetState(UNIT_IDLE);
-    }
+    HeadHome(UNIT_IDLE);
 }
 
 void Unit::ArmyStep() {

@@ -23,6 +23,8 @@ int CellOf(WorldPos p);
 bool CellHas(int cell, uint32_t flag);
 void MarkCell(int cell, uint32_t flag);
 bool IsLand(int cell);
+// The terrain row of the cell; the off-map row off the map.
+const TerrainInfoRow& TerrainOf(int cell);
 // The sector claiming the cell and the town at its centre cell; null when there is none.
 Sector* SectorOfCell(int cell);
 Town* SectorTown(const Sector* sector);

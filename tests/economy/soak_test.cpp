@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "economy_fixture.h"
@@ -26,13 +24,6 @@
 
 namespace {
 
-std::string ReadTable(const char* name) {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/tables/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class HarshScenario : public Scenario {
 public:
     bool ConsequencesActive() const override { return true; }
@@ -42,8 +33,8 @@ public:
 class Soak : public ::testing::Test {
 protected:
     Soak() : lib(CSLibrary::Empty{}) {
-        econtest::LoadCsvText(lib, "Goods", ReadTable("Goods.csv"));
-        econtest::LoadCsvText(lib, "Buildings", ReadTable("Buildings.csv"));
+        econtest::LoadCsvText(lib, "Goods", econtest::ReadGameTable("Goods.csv"));
+        econtest::LoadCsvText(lib, "Buildings", econtest::ReadGameTable("Buildings.csv"));
         EXPECT_TRUE(LoadGoods());
         EXPECT_TRUE(LoadBuildingTypes());
         for (GoodType& g : GoodTypes()) g.Availability = 3;

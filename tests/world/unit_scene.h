@@ -104,22 +104,13 @@ inline void SettleBattles(Game& game) {
 }
 
 // One game day as the frame loop runs it at normal speed: movement in half-day frames, then the
-// daily pass and, on their days, the monthly and yearly passes.
-inline void RunDay(Game& game, int day) {
+// passes that fall due (Game::AdvanceDays).
+inline void RunDay(Game& game) {
     game.dayStep = 0.5f;
     game.Tick();
     game.Tick();
-    game.lastDay = day;
-    game.UpdateDaily();
+    game.AdvanceDays(1);
     SettleBattles(game);
-    if (day % 30 == 0) {
-        game.lastMonth = day / 30;
-        game.UpdateMonthly();
-    }
-    if (day % 360 == 0) {
-        game.lastYear = day / 360;
-        game.UpdateYearly();
-    }
 }
 
 } // namespace unitscene

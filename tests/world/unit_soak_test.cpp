@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "economy/economy_fixture.h"
@@ -21,13 +19,6 @@
 
 namespace {
 
-std::string ReadTable(const char* name) {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/tables/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class TradeScenario : public Scenario {
 public:
     void OnEvent(int, int) override {}
@@ -40,8 +31,8 @@ public:
 class UnitSoak : public ::testing::Test {
 protected:
     UnitSoak() : lib(CSLibrary::Empty{}) {
-        econtest::LoadCsvText(lib, "Goods", ReadTable("Goods.csv"));
-        econtest::LoadCsvText(lib, "Buildings", ReadTable("Buildings.csv"));
+        econtest::LoadCsvText(lib, "Goods", econtest::ReadGameTable("Goods.csv"));
+        econtest::LoadCsvText(lib, "Buildings", econtest::ReadGameTable("Buildings.csv"));
         EXPECT_TRUE(LoadGoods());
         EXPECT_TRUE(LoadBuildingTypes());
         for (GoodType& g : GoodTypes()) g.Availability = 3;
@@ -105,7 +96,7 @@ TEST_F(UnitSoak, TenYearsOfUnitsOnTheMap) {
     std::set<const Unit*> banditsSeen;
     int roamingDays = 0, computerTrips = 0, maxKinds[UNIT_KIND_COUNT] = {};
     for (int day = 1; day <= 10 * 360; ++day) {
-        unitscene::RunDay(game, day);
+        unitscene::RunDay(game);
         int kinds[UNIT_KIND_COUNT] = {};
         for (const Unit* u : game.units) {
             ++kinds[u->kind];

@@ -9,6 +9,7 @@
 
 #include "core/sarc.h"
 #include "world/battle.h"
+#include "missions/tech_tree.h"
 #include "world/player.h"
 
 namespace {
@@ -232,6 +233,39 @@ TEST_F(UnitWorld, SightingWindowAndExploration) {
     u->position = Centre(1, 0);
     u->Move(0.1f);
     EXPECT_TRUE(map->Cell(CellAt(1, 0)).flags & CELL_EXPLORED);
+}
+
+// The upgrades the units read: sight (node 26), the human caravans' speed (31) and the bandits'
+// reach for the human's units (22).
+class UpgradedTree : public TechTree {
+public:
+    float LevelBonus(int node) const override { return node == 26 ? 0.5f : 0.0f; }
+    float Factor(int id) const override { return id == 31 ? 1.5f : (id == 22 ? 2.0f : 1.0f); }
+};
+
+TEST_F(UnitWorld, UpgradesStretchSightSpeedAndReach) {
+    Desert(20, 10);
+    UpgradedTree tree;
+    TechTree* before = GetTechTree();
+    SetTechTree(&tree);
+    EXPECT_FLOAT_EQ(UnitSightingWindow(), 0.5f * 87.0f + 3.0f);
+    Unit mine, theirs;
+    mine.Init(0, UNIT_CARAVAN, Centre(5, 5));
+    theirs.Init(3, UNIT_CARAVAN, Centre(5, 5));
+    EXPECT_FLOAT_EQ(mine.SpeedAt(mine.position), 0.15f);
+    EXPECT_FLOAT_EQ(theirs.SpeedAt(theirs.position), 0.1f);
+    // A bandit sees the human's caravan 4 away (reach 5), not the computer's.
+    Unit* bandit = AddUnit(BANDIT_OWNER, UNIT_BANDIT, Centre(5, 5));
+    Unit* human = AddUnit(0, UNIT_CARAVAN, Centre(5, 5));
+    Unit* rival = AddUnit(3, UNIT_CARAVAN, Centre(5, 5));
+    human->position.x += 4.0f;
+    rival->position.x -= 4.0f;
+    float share = 0;
+    Unit* patrol = nullptr;
+    Unit* caravan = nullptr;
+    bandit->ScanForBanditTargets(&share, &patrol, &caravan);
+    EXPECT_EQ(caravan, human);
+    SetTechTree(before);
 }
 
 TEST(UnitFaction, CanAttackByRelation) {
