@@ -126,6 +126,38 @@ TEST_F(UnitWorld, PatrolsLeaveAnIntruderToTheNearerPatrol) {
     EXPECT_EQ(weak->state, UNIT_IDLE);
 }
 
+TEST_F(UnitWorld, PatrolThresholdsAwayFromHome) {
+    Desert(20, 10);
+    struct Case {
+        float morale, strength;
+        int size, state;
+    };
+    const Case cases[] = {
+        {0.25f, 5.0f, 10, UNIT_GUARDING},
+        {0.24f, 10.0f, 10, UNIT_GOING},
+        {1.0f, 4.0f, 9, UNIT_GUARDING},
+        {1.0f, 3.9f, 9, UNIT_GOING}, // half of 9 is 4
+    };
+    for (const Case& c : cases) {
+        Unit* p = AddUnit(3, UNIT_PATROL, Centre(2, 2));
+        p->position = Centre(8, 5);
+        p->state = UNIT_IDLE;
+        p->morale = c.morale;
+        p->strength = c.strength;
+        p->size = c.size;
+        p->PatrolStep();
+        EXPECT_EQ(p->state, c.state) << c.morale << " " << c.strength << "/" << c.size;
+    }
+    // Dispatched against a location it keeps at it, heartened.
+    Unit* p = AddUnit(3, UNIT_PATROL, Centre(2, 2));
+    p->position = Centre(8, 5);
+    p->state = UNIT_ATTACKING_LOCATION;
+    p->morale = 0.1f;
+    p->PatrolStep();
+    EXPECT_EQ(p->state, UNIT_ATTACKING_LOCATION);
+    EXPECT_FLOAT_EQ(p->morale, 1.0f);
+}
+
 TEST_F(UnitWorld, PatrolsShareTheirCircleByHomeCell) {
     Desert(10, 10);
     for (int i = 0; i < 3; ++i) AddUnit(3, UNIT_PATROL, Centre(4, 4));
