@@ -454,9 +454,9 @@ void Town::UpdatePatrols() {
     int k = std::min(5, G / 10);
     if (G > 0) k = std::max(k, 1);
     int gLeft = G, kLeft = k;
-    // The town's patrols are those based on it, wherever they are: a guarding patrol circles
-    // six cells' width away from the town, and counting only those standing on its cell would
-    // fit out new ones every time the old ones went on guard.
+    // The town's patrols are those based on it, wherever they are: a guarding patrol circles the
+    // town at a radius of 6, off its cell, and counting only those standing on the cell would fit
+    // out new ones every time the old ones went on guard.
     for (Unit* u : game->units) {
         if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED ||
             !OnTownCell(*this, u->home))

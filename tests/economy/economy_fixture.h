@@ -52,6 +52,15 @@ inline std::string ReadGameTable(const char* name) {
     return s.str();
 }
 
+// The game's own goods and building tables loaded into lib, every good usable and traded.
+inline void LoadGameTables(CSLibrary& lib) {
+    LoadCsvText(lib, "Goods", ReadGameTable("Goods.csv"));
+    LoadCsvText(lib, "Buildings", ReadGameTable("Buildings.csv"));
+    EXPECT_TRUE(LoadGoods());
+    EXPECT_TRUE(LoadBuildingTypes());
+    for (GoodType& g : GoodTypes()) g.Availability = 3;
+}
+
 // Goods of the fixture: our own invented names and prices.
 inline std::string GoodsCsv() {
     static const char* const names[GoodCount] = {

@@ -33,11 +33,7 @@ public:
 class Soak : public ::testing::Test {
 protected:
     Soak() : lib(CSLibrary::Empty{}) {
-        econtest::LoadCsvText(lib, "Goods", econtest::ReadGameTable("Goods.csv"));
-        econtest::LoadCsvText(lib, "Buildings", econtest::ReadGameTable("Buildings.csv"));
-        EXPECT_TRUE(LoadGoods());
-        EXPECT_TRUE(LoadBuildingTypes());
-        for (GoodType& g : GoodTypes()) g.Availability = 3;
+        econtest::LoadGameTables(lib);
         game.CreatePlayers();
         for (int p : {3, 4}) game.players[static_cast<size_t>(p)]->defeated = false;
         old = CurrentScenario;

@@ -31,11 +31,7 @@ public:
 class UnitSoak : public ::testing::Test {
 protected:
     UnitSoak() : lib(CSLibrary::Empty{}) {
-        econtest::LoadCsvText(lib, "Goods", econtest::ReadGameTable("Goods.csv"));
-        econtest::LoadCsvText(lib, "Buildings", econtest::ReadGameTable("Buildings.csv"));
-        EXPECT_TRUE(LoadGoods());
-        EXPECT_TRUE(LoadBuildingTypes());
-        for (GoodType& g : GoodTypes()) g.Availability = 3;
+        econtest::LoadGameTables(lib);
         game.CreatePlayers();
         old = CurrentScenario;
         CurrentScenario = &scenario;
