@@ -1,7 +1,10 @@
 // The cost of the town simulation: game days per second for twelve towns of mixed levels (four
-// camps, four towns, four cities; human and computer owned) through the game's whole daily pass,
-// with a month's pass every thirty days. At the top game speed of 75 days a real second the
-// simulation must leave the frame its time: aim for 2000 days a second or more.
+// camps, four towns, four cities; human and computer owned) on a map with supply points and
+// bandit camps, through the game's whole day: the units' movement, the daily pass (towns, the
+// units' decisions, players) and a month's pass every thirty days. The towns fit out their
+// caravans, scouts and patrols, and the camps send out bandits and raiders. At the top game speed
+// of 75 days a real second the simulation must leave the frame its time: aim for 2000 days a
+// second or more.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,8 +25,9 @@
 #include "world/game.h"
 #include "world/player.h"
 
-// The town layouts are the soak test's, so the benchmark times the towns that test proves whole.
-#include "../tests/economy/standard_towns.h"
+// The town layouts and the map are the soak tests', so the benchmark times the scene those tests
+// prove whole.
+#include "../tests/world/unit_scene.h"
 
 namespace {
 
@@ -37,16 +41,6 @@ void Place(Town* t, int key, int count, int workers) {
     for (int i = 0; i < count; ++i)
         if (t->PlaceBuilding(key, UnplacedCell, UnplacedCell, true))
             t->Buildings.back()->Workers = workers;
-}
-
-void Found(Game& game, int owner, int level, int index) {
-    auto* t = new Town;
-    t->Name = "Bench " + std::to_string(index);
-    t->Owner = owner;
-    t->cell = 5000 + index;
-    t->RaiseLevel(TownLevelCamp);
-    game.towns.push_back(t);
-    econtest::FurnishStandardTown(t, level, Place);
 }
 
 } // namespace
@@ -66,23 +60,26 @@ static void BM_TownDays12(benchmark::State& state) {
     CMessageStream stream;
     auto game = std::make_unique<Game>();
     game->CreatePlayers();
-    for (int p : {3, 4}) game->players[static_cast<size_t>(p)]->defeated = false;
     static_cast<PlayerHuman*>(game->players[0])->cash = 200000.0;
     BenchScenario scenario;
     Scenario* old = CurrentScenario;
     CurrentScenario = &scenario;
     GameSrand(75);
-    const int owners[3] = {0, 3, 4};
-    for (int i = 0; i < 12; ++i) Found(*game, owners[i % 3], TownLevelCamp + i % 3, i);
+    CWorldMap& map = *GetWorldMap();
+    unitscene::PaintMap(map);
+    unitscene::Populate(*game, map, Place);
+    // A year first, so caravans are on their routes and bandits out of their camps.
+    for (int i = 0; i < 360; ++i) unitscene::RunDay(*game);
 
     for (auto _ : state) {
-        game->AdvanceDays(1);
+        unitscene::RunDay(*game);
         if (game->lastDay % 30 == 0) stream.Clear();
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["game_days_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["towns"] = static_cast<double>(game->towns.size());
+    state.counters["units"] = static_cast<double>(game->units.size());
     game.reset();
     CurrentScenario = old;
 }

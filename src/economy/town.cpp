@@ -279,11 +279,21 @@ Population* Town::GetPopulation(int popClass) const {
 const ISiteGround& Town::Ground() const { return m_ground ? *m_ground : DefaultSiteGround(); }
 
 void Town::RecountGuardsLent() {
-    // Guards travel with the caravans that the town's trade posts fitted out.
+    // Guards are soldiers the crew commands moved from the town onto one of its units: a unit's
+    // size is its guard count, and only the guard commands change it for the units that carry
+    // them -- the caravans the town's trade posts run and an army raised at the town (battles
+    // cost strength, never size). Patrols are not lent: the town sizes them from the soldiers
+    // left over.
     int guards = 0;
     for (const Building* b : Buildings)
         if (b->LinkedUnit && b->LinkedUnit->kind == UNIT_CARAVAN)
             guards += std::max(0, b->LinkedUnit->size);
+    if (const Game* game = GetGame()) {
+        for (const Unit* u : game->units)
+            if (u->kind == UNIT_ARMY && u->owner == Owner && u->state != UNIT_FINISHED &&
+                IsOnLocationCell(u->home, cell))
+                guards += std::max(0, u->size);
+    }
     GuardsLent = guards;
 }
 

@@ -44,22 +44,9 @@ int ClassHazardLevel(const Town& town, int popClass, int id) {
 
 bool OneIn365() { return GameRand() % 365 == 0; }
 
-bool OnMap(const Town& town) {
-    const CWorldMap* map = GetWorldMap();
-    return map && town.cell >= 0 && town.cell < map->CellCount();
-}
+WorldPos TownCentre(const Town& town) { return LocationPoint(town.cell); }
 
-// A town off the map (a headless run) keeps its units at a point of its own, never shared with
-// another town's.
-WorldPos TownCentre(const Town& town) {
-    if (OnMap(town)) return GetWorldMap()->CellCentre(town.cell);
-    return WorldPos{-1.0f - static_cast<float>(town.cell), -1.0f};
-}
-
-bool OnTownCell(const Town& town, WorldPos p) {
-    if (OnMap(town)) return GetWorldMap()->CellAtWorld(p) == town.cell;
-    return p == TownCentre(town);
-}
+bool OnTownCell(const Town& town, WorldPos p) { return IsOnLocationCell(p, town.cell); }
 
 float TechLevelBonus(int node) {
     const TechTree* tree = GetTechTree();
@@ -81,18 +68,6 @@ Unit* NewTownUnit(Town& town, int kind, Building* home) {
     if (home) home->LinkedUnit = unit;
     game->units.push_back(unit);
     return unit;
-}
-
-// The patrols at home share the circle around the town evenly: the i-th of n gets phase i / n.
-void SpreadTownPatrols(const Town& town) {
-    Game* game = GetGame();
-    if (!game) return;
-    std::vector<Unit*> patrols;
-    for (Unit* u : game->units)
-        if (u->kind == UNIT_PATROL && u->state != UNIT_FINISHED && OnTownCell(town, u->home))
-            patrols.push_back(u);
-    for (size_t i = 0; i < patrols.size(); ++i)
-        patrols[i]->circlePhase = static_cast<float>(i) / static_cast<float>(patrols.size());
 }
 
 // Money the owner pays for a recovery: the human while the cost is below the cash, a computer
@@ -479,9 +454,12 @@ void Town::UpdatePatrols() {
     int k = std::min(5, G / 10);
     if (G > 0) k = std::max(k, 1);
     int gLeft = G, kLeft = k;
+    // The town's patrols are those based on it, wherever they are: a guarding patrol circles the
+    // town at a radius of 6, off its cell, and counting only those standing on the cell would fit
+    // out new ones every time the old ones went on guard.
     for (Unit* u : game->units) {
         if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED ||
-            !OnTownCell(*this, u->position))
+            !OnTownCell(*this, u->home))
             continue;
         if (kLeft > 0) {
             u->size = gLeft / kLeft;
@@ -503,7 +481,7 @@ void Town::UpdatePatrols() {
         gLeft -= u->size;
         kLeft -= 1;
     }
-    if (creating) SpreadTownPatrols(*this);
+    if (creating) SpreadPatrols(cell);
 }
 
 void Town::RecoverUnit(Unit* unit) {

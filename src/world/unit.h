@@ -1,15 +1,44 @@
 #pragma once
-// A party on the world map (caravan, scout, explorer, patrol, bandits, raiders, army, settlers),
-// owned by the Game's unit list. Movement, the daily step and the kinds' decisions are filled in
-// by the unit work; this holds the model the game root and the map rely on.
+// Units: parties moving on the world map -- caravans, scouts, explorers, patrols, bandit groups,
+// raider bands, armies and settlers. The Game's unit list owns them.
+//
+// Two clocks drive a unit:
+//
+//   Step()      once per game day: upkeep (camels age), the delay and engage timers, morale, and
+//               the decision of its kind (CaravanStep, PatrolStep, BanditStep ...). A decision
+//               only sets a state and the points that state leads to.
+//   Move(days)  every frame in sub-steps of at most one day: walks toward the goal of the state
+//               at the terrain's speed, and starts battles when an attacker reaches its target.
+//
+// A unit in battle (battle count above 0) neither moves nor decides. A unit in state
+// UNIT_FINISHED is deleted by the Game's tick.
+//
+// The states and the goal Move walks toward:
+//
+//   UNIT_IDLE, UNIT_WAITING, UNIT_FINISHED   stand still
+//   UNIT_GUARDING            circle the destination at radius 6 (the circle phase turns once in
+//                            240 days)
+//   UNIT_FLEEING             10 away from the target, seen from the unit's own position
+//   UNIT_ATTACKING_UNIT      the target unit; a battle starts within 0.2
+//   UNIT_ATTACKING_LOCATION  the target point (a camp or a town); a battle starts within 0.2
+//   UNIT_ROAMING             a goal point re-drawn near the destination whenever it is reached
+//   UNIT_GOING               the goal point
+//   UNIT_FOLLOWING_PATH      the current point of the path: toward its end while outbound,
+//                            back toward its start otherwise
+//
+// Paths are the route search's cell-centre chains, smoothed and refined; the caravan's supplies
+// are worked out over the same path, so a change of path re-prices the route.
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "world/world_types.h"
 
 class Building;
+class Market;
 class SArc;
+class Town;
 
 enum UnitKind : int {
     UNIT_CARAVAN = 0,
@@ -20,6 +49,7 @@ enum UnitKind : int {
     UNIT_RAIDER = 5,
     UNIT_ARMY = 6,
     UNIT_SETTLER = 7,
+    UNIT_KIND_COUNT = 8,
 };
 
 enum UnitState : int {
@@ -36,9 +66,16 @@ enum UnitState : int {
 };
 
 inline constexpr int BANDIT_OWNER = 7;
+// Load units one camel carries.
+inline constexpr int CAMEL_LOAD = 10;
+// The good that stands for camels in the markets.
+inline constexpr int GOOD_CAMELS = 18;
 
 // Raised when a unit is constructed or destroyed; the world bar reads and clears it.
 extern bool CaravanListChanged;
+
+// The kind's name as texts show it ("Caravan" ... "Settler"); empty outside the table.
+const char* UnitKindName(int kind);
 
 class Unit {
 public:
@@ -48,16 +85,63 @@ public:
     Unit& operator=(const Unit&) = delete;
 
     virtual void Serialize(SArc& archive);
-    virtual void SerializeRefs(SArc& /*archive*/) {}
+    virtual void SerializeRefs(SArc& archive);
     virtual int TypeId() const { return 6; }
 
     void Init(int owner, int kind, WorldPos position);
     void SetState(int newState) { state = newState; }
     // Clears the home building or the target when it is the object going away.
     void ForgetObject(const void* object);
-    // Daily step and per-frame movement (filled in by the unit work).
-    void Step() {}
-    void Move(float /*days*/) {}
+
+    // --- the two clocks
+    void Step();
+    void Move(float days);
+    bool AtHome() const;
+
+    // --- figure on the map: the model index; scale is multiplied by the kind's figure scale
+    int FigureKind(float* scale) const;
+    // RGBA: the owner's faction colour, grey while its home camp is paid tribute.
+    std::array<float, 4> FactionColour() const;
+    bool HomeCampPaysTribute() const;
+    std::string HomeCellText(bool shortForm) const;
+    std::string DestinationCellText(bool shortForm) const;
+    // other's strength / (own + other's), never dividing by 0.
+    float StrengthShare(const Unit& other) const;
+
+    // --- speed and paths
+    float SpeedFactor() const;
+    float SpeedAt(WorldPos point) const;
+    float TravelTime(const std::vector<WorldPos>& route) const;
+    void PlanRoute(WorldPos from, WorldPos to);
+    void BuildPath(std::vector<WorldPos>& out, const std::vector<int>& waypoints);
+    static void SmoothPath(std::vector<WorldPos>& route);
+    static void RefinePath(std::vector<WorldPos>& route);
+    int NearestPathIndex() const;
+    void UpdatePathIndex();
+
+    // --- caravans
+    int Capacity() const;
+    void SupplyNeeds(const std::vector<WorldPos>& route, float* food, float* water) const;
+    int SuppliesRequired() const;
+    int FreeCapacity() const;
+    float CargoShare(int fromCell, int toCell);
+    void CaravanStep();
+    WorldPos ChooseTradeDestination();
+    void TradeAtDestination(WorldPos from, WorldPos to);
+    void BuyCamels(WorldPos point);
+    std::string CapacityText(bool shortForm, WorldPos routeEnd) const;
+
+    // --- the other kinds
+    void ScoutStep();
+    void PatrolStep();
+    void BanditStep();
+    void RaiderStep();
+    void ArmyStep();
+    void SettlerStep();
+    void ScanForBanditTargets(float* patrolShare, Unit** nearestPatrol, Unit** nearestCaravan);
+    void ScanForPatrolTargets(float* share, Unit** found);
+    Town* NearestTarget() const;
+    WorldPos RandomPointNearHome() const;
 
     float age = 0.0f;
     float daysSinceSeen = 1e9f; // not saved
@@ -67,7 +151,7 @@ public:
     float reserved = 1.0f;
     int state = UNIT_GUARDING;
     int delay = 0;
-    int engageTimer = 0;
+    int engageTimer = 0; // positive: days of double speed; negative: days of 0.75 speed
     Building* homeBuilding = nullptr; // not owned
     int size = 0;
     float strength = 0.0f;
@@ -79,8 +163,8 @@ public:
     int wait = 0;
     std::string reportAtDestination;
     std::string reportAtHome;
-    float loadAtDestination = 0.0f;
-    float loadAtHome = 0.0f;
+    float loadAtDestination = 0.0f; // not saved
+    float loadAtHome = 0.0f;        // not saved
     WorldPos position;
     WorldPos destination;
     WorldPos targetPoint;
@@ -92,11 +176,37 @@ public:
     WorldPos trailPoint;
     bool retreating = false;
     int battleCount = 0;
-    float pursuitDistance = 0.0f;
+    float pursuitDistance = 0.0f; // scratch of the patrol scan; not saved
     std::vector<WorldPos> path;
-    std::vector<int> waypointCells;
+    std::vector<int> waypointCells; // not saved
     int pathIndex = -1;
+
+private:
+    WorldPos MoveGoal(float step, bool* stop);
+    void KindStep();
+    // Away: go to the home point; at home: take the state given.
+    void HeadHome(int stateAtHome);
 };
 
-// Days a rival unit stays shown after it was last seen.
+// The load factory of saved games (type 6).
+Unit* CreateUnit();
+
+// Days a rival unit stays shown after it was last seen: 87 per level of the sighting upgrade + 3.
 float UnitSightingWindow();
+
+// A unit of owner a may attack one of owner b: b is the bandits, or either stands at War or
+// Hostile toward the other.
+bool CanAttackFaction(int a, int b);
+// Another unit of the human has its goal point on the cell.
+bool IsCellTargetedByScout(const Unit* unit, int cell);
+// The patrols whose home is on the cell share their guard circle evenly: the i-th of n in list
+// order gets phase i / n.
+void SpreadPatrols(int cell);
+
+// Where a location's units start and come home: the centre of its cell. A location off the map (a
+// headless run without one) gets a point of its own, (-1 - cell, -1), never shared with another.
+WorldPos LocationPoint(int cell);
+// The point lies on the location's cell (is the location's own point off the map).
+bool IsOnLocationCell(WorldPos p, int cell);
+
+WorldPos Vec2Normalize(WorldPos v);

@@ -332,6 +332,10 @@ TEST_F(DailyGame, PatrolsFollowTheSoldiers) {
     for (const Unit* u : game.units)
         if (u->kind == UNIT_PATROL) phases.push_back(u->circlePhase);
     EXPECT_EQ(phases, (std::vector<float>{0.0f, 0.5f}));
+    // Out on guard (off the town's cell) they are still the town's: no new ones are fitted out.
+    for (Unit* u : game.units) u->position.x += 7.0f;
+    town->UpdateDaily();
+    EXPECT_EQ(game.units.size(), 2u);
     town->GetPopulation(PopCitizens)->count = 0.0f;
     for (Building* b : town->Buildings) b->Workers = 0;
     town->UpdateDaily();

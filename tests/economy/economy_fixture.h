@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ inline void LoadCsvText(CSLibrary& lib, const std::string& table, const std::str
     PakClose(h);
     std::filesystem::remove(pattern);
     ForgetTableViews();
+}
+
+// A table of the game's own data (data/tables/<name>), for the long runs on the real tables.
+inline std::string ReadGameTable(const char* name) {
+    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/tables/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game's own goods and building tables loaded into lib, every good usable and traded.
+inline void LoadGameTables(CSLibrary& lib) {
+    LoadCsvText(lib, "Goods", ReadGameTable("Goods.csv"));
+    LoadCsvText(lib, "Buildings", ReadGameTable("Buildings.csv"));
+    EXPECT_TRUE(LoadGoods());
+    EXPECT_TRUE(LoadBuildingTypes());
+    for (GoodType& g : GoodTypes()) g.Availability = 3;
 }
 
 // Goods of the fixture: our own invented names and prices.

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "economy_fixture.h"
@@ -26,13 +24,6 @@
 
 namespace {
 
-std::string ReadTable(const char* name) {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/tables/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class HarshScenario : public Scenario {
 public:
     bool ConsequencesActive() const override { return true; }
@@ -42,11 +33,7 @@ public:
 class Soak : public ::testing::Test {
 protected:
     Soak() : lib(CSLibrary::Empty{}) {
-        econtest::LoadCsvText(lib, "Goods", ReadTable("Goods.csv"));
-        econtest::LoadCsvText(lib, "Buildings", ReadTable("Buildings.csv"));
-        EXPECT_TRUE(LoadGoods());
-        EXPECT_TRUE(LoadBuildingTypes());
-        for (GoodType& g : GoodTypes()) g.Availability = 3;
+        econtest::LoadGameTables(lib);
         game.CreatePlayers();
         for (int p : {3, 4}) game.players[static_cast<size_t>(p)]->defeated = false;
         old = CurrentScenario;

@@ -29,14 +29,17 @@ std::vector<uint8_t> SaveBytes(const std::function<void(SArc&)>& body) {
     return std::vector<uint8_t>(b.begin(), b.end());
 }
 
+// A camp's record is the 20-byte location record, its level and its two tribute flags.
 TEST(Location, BaseRecordRoundTripsInTwentyBytes) {
     Camp camp;
     for (uint8_t m : camp.targetMarks) EXPECT_EQ(m, 0);
     camp.kind = LOC_CAMP;
     camp.cell = 1234;
     camp.targetMarks = {1, 0, 2, 0, 0, 0, 0, 1};
+    camp.level = 17;
+    camp.tributePaid = true;
     const std::vector<uint8_t> bytes = SaveBytes([&](SArc& ar) { camp.Serialize(ar); });
-    EXPECT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(bytes.size(), 26u);
 
     Camp loaded;
     auto in = SArc::ForMemoryLoad(bytes);
@@ -45,6 +48,9 @@ TEST(Location, BaseRecordRoundTripsInTwentyBytes) {
     EXPECT_EQ(loaded.kind, LOC_CAMP);
     EXPECT_EQ(loaded.cell, 1234);
     EXPECT_EQ(loaded.targetMarks, camp.targetMarks);
+    EXPECT_EQ(loaded.level, 17);
+    EXPECT_FALSE(loaded.payingTribute);
+    EXPECT_TRUE(loaded.tributePaid);
     EXPECT_EQ(SaveBytes([&](SArc& ar) { loaded.Serialize(ar); }), bytes);
 
     // A damaged mark count is refused, not read past.
