@@ -133,6 +133,14 @@ protected:
         CancelUISound(); // the view changes asked for their sound; no later test should hear it
     }
 
+    static void ShowMenuAndInterface(bool menuOpen, bool interfaceHidden) {
+        if (menuOpen)
+            GetHUD()->OpenMenu(MENU_INMISSION);
+        else
+            GetHUD()->OpenMenuReturnTo(-1, -1);
+        UIHidden = interfaceHidden;
+    }
+
     RecordingDevice device;
     Texturehandler textures{&device};
 };
@@ -149,11 +157,7 @@ TEST_F(FrameOrderTest, GameUpdateRunsItsStepsInOrder) {
         {false, true, {"clock", "play time", "app root", "game"}},
     };
     for (const auto& c : cases) {
-        if (c.menu)
-            GetHUD()->OpenMenu(MENU_INMISSION);
-        else
-            GetHUD()->OpenMenuReturnTo(-1, -1);
-        UIHidden = c.hidden;
+        ShowMenuAndInterface(c.menu, c.hidden);
         device.ClearLog();
         GameUpdate();
         EXPECT_EQ(Steps(device), c.steps) << "menu " << c.menu << " hidden " << c.hidden;
@@ -217,11 +221,7 @@ TEST_F(FrameOrderTest, GameFrameRunsItsStepsInOrder) {
         ShadersEnabled = c.shaders;
         // The sky's primitives go to the hook instead of the device, and the hook turns shaders off.
         ImmediateDraw::EndHook = c.offDuringScene ? &TurnShadersOff : nullptr;
-        if (c.menu)
-            GetHUD()->OpenMenu(MENU_INMISSION);
-        else
-            GetHUD()->OpenMenuReturnTo(-1, -1);
-        UIHidden = c.hidden;
+        ShowMenuAndInterface(c.menu, c.hidden);
         device.ClearLog();
         ASSERT_TRUE(device.BeginScene());
         ImmediateDraw::DrawingEnabled = true;
