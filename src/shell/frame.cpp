@@ -65,6 +65,11 @@ int OpenMenuPage() {
 
 void ClearColourAndDepth() { ImmediateDraw::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH); }
 
+// Names the next step of the frame on the device, so a recording or tracing device shows the order.
+void Mark(const char* step) {
+    if (Device* device = ImmediateDraw::GetDevice()) device->Marker(step);
+}
+
 int PositiveMod(int value, int divisor) { return ((value % divisor) + divisor) % divisor; }
 
 void DrawLocationSky(const Game& game) {
@@ -90,6 +95,7 @@ void DrawFadeIn() {
 }
 
 void SetEffectLight(const char* name, float x, float y, float z) {
+    Mark(name);
     const float length = std::sqrt(x * x + y * y + z * z);
     SetEffectVector(name, x / length, y / length, z / length, 1.0f);
 }
@@ -145,17 +151,33 @@ void OnFrameMove(double, float elapsedSeconds) {
 }
 
 void GameUpdate() {
+    Mark("clock");
     UpdateGameClock();
     Game* game = GetGame();
-    if (game) game->UpdatePlayTime(GetFrameSeconds());
-    if (CAppRoot* root = GetAppRoot()) root->Update(GetFrameSeconds());
+    if (game) {
+        Mark("play time");
+        game->UpdatePlayTime(GetFrameSeconds());
+    }
+    if (CAppRoot* root = GetAppRoot()) {
+        Mark("app root");
+        root->Update(GetFrameSeconds());
+    }
     PointerOverUI = false;
     if (game && !UIHidden) {
-        if (UIRoot* ui = GetUIRoot()) ui->OnMouseMove(MousePosition.x, MousePosition.y);
+        if (UIRoot* ui = GetUIRoot()) {
+            Mark("pointer");
+            ui->OnMouseMove(MousePosition.x, MousePosition.y);
+        }
     }
-    if (CSoundBank* bank = GetSoundBank()) bank->UpdateMusic();
+    if (CSoundBank* bank = GetSoundBank()) {
+        Mark("music");
+        bank->UpdateMusic();
+    }
     // An open menu page stops game time; the clocks, UI and music go on.
-    if (game && OpenMenuPage() == -1) game->Update();
+    if (game && OpenMenuPage() == -1) {
+        Mark("game");
+        game->Update();
+    }
 }
 
 void OnFrameRender(Device& device, double, float elapsedSeconds) {
@@ -209,7 +231,10 @@ void RenderGameFrame() {
         if (ShadersEnabled) SetEffectLight("lhtDir", 1.0f, 1.0f, 1.0f);
         SetViewTransform(0);
         const Game* game = GetGame();
-        if (game && game->viewMode == VIEW_LOCATION) DrawLocationSky(*game);
+        if (game && game->viewMode == VIEW_LOCATION) {
+            Mark("sky");
+            DrawLocationSky(*game);
+        }
         ImmediateDraw::Clear(IM_CLEAR_DEPTH);
         ImmediateDraw::Enable(IM_DEPTH_TEST);
         ImmediateDraw::DepthMask(true);
@@ -218,19 +243,30 @@ void RenderGameFrame() {
         ImmediateDraw::Disable(IM_BLEND);
         if (ShadersEnabled) SetEffectLight("gLgtWS", 0.3f, 0.46f, -0.83f);
         if (CShadowMap* shadow = GetShadowMap()) {
+            Mark("shadow pass");
             shadow->RenderShadowPass();
+            Mark("scene pass");
             shadow->RenderScenePass();
         }
         EndSceneTransforms();
-        if (shaders) CBloomTargets::Get().Render();
+        if (shaders) {
+            Mark("bloom");
+            CBloomTargets::Get().Render();
+        }
     }
     if (!UIHidden || menuOpen) {
         ImmediateDraw::LoadIdentity();
         ImmediateDraw::Translate(0.0f, 0.0f, 1.0f);
         Set2DRenderStates();
-        if (UIRoot* ui = GetUIRoot()) ui->Draw();
+        if (UIRoot* ui = GetUIRoot()) {
+            Mark("interface");
+            ui->Draw();
+        }
         ImmediateDraw::ColourARGB(0xFFFFFFFFu);
-        if (HUD* hud = GetHUD()) hud->tooltip.Draw();
+        if (HUD* hud = GetHUD()) {
+            Mark("tooltip");
+            hud->tooltip.Draw();
+        }
     }
     FrameWheelTotal = 0;
 }

@@ -229,6 +229,21 @@ TEST(SArc, SameObjectThroughBaseAndDerivedPointersGetsOneId) {
 
 // --- Texts, fixed values and counts ----------------------------------------------------------------
 
+// A text and the int saved after it, loaded back from saved bytes.
+struct LoadedText {
+    std::string text;
+    int32_t after = 0;
+    bool failed = false;
+};
+LoadedText LoadTextThenInt(const std::string& bytes) {
+    auto load = SArc::ForMemoryLoad(ToVector(bytes));
+    LoadedText out;
+    load->SerializeString(&out.text);
+    load->Serialize4(&out.after);
+    out.failed = load->Failed();
+    return out;
+}
+
 TEST(SArc, TextWithZeroByteLoadsUpToItButConsumesAllItsBytes) {
     auto save = SArc::ForMemorySave();
     std::string text("ab\0cd", 5);
@@ -237,14 +252,10 @@ TEST(SArc, TextWithZeroByteLoadsUpToItButConsumesAllItsBytes) {
     save->Serialize4(&after);
     EXPECT_EQ(save->Bytes().size(), 4u + 5u + 4u);
 
-    auto load = SArc::ForMemoryLoad(ToVector(save->Bytes()));
-    std::string loaded;
-    int32_t afterLoaded = 0;
-    load->SerializeString(&loaded);
-    load->Serialize4(&afterLoaded);
-    EXPECT_FALSE(load->Failed());
-    EXPECT_EQ(loaded, "ab");
-    EXPECT_EQ(afterLoaded, 99);
+    const LoadedText loaded = LoadTextThenInt(save->Bytes());
+    EXPECT_FALSE(loaded.failed);
+    EXPECT_EQ(loaded.text, "ab");
+    EXPECT_EQ(loaded.after, 99);
 }
 
 TEST(SArc, TextLengthsOutsideTheBufferAreRejected) {
@@ -290,14 +301,10 @@ TEST(SArc, SaveRefusesTextsTheLoadWouldRefuse) {
             EXPECT_FALSE(save->Close());
             continue;
         }
-        auto load = SArc::ForMemoryLoad(ToVector(save->Bytes()));
-        std::string loaded;
-        int32_t afterLoaded = 0;
-        load->SerializeString(&loaded);
-        load->Serialize4(&afterLoaded);
-        EXPECT_FALSE(load->Failed());
-        EXPECT_EQ(loaded, text);
-        EXPECT_EQ(afterLoaded, 7);
+        const LoadedText loaded = LoadTextThenInt(save->Bytes());
+        EXPECT_FALSE(loaded.failed);
+        EXPECT_EQ(loaded.text, text);
+        EXPECT_EQ(loaded.after, 7);
     }
 }
 

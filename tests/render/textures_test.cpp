@@ -187,15 +187,30 @@ TEST(BmpTexels, PackedNormals) {
     for (int i = 0; i < 2; ++i) EXPECT_GE(Texel(n, i, 0)[0], 127);
 }
 
-TEST(BmpTexels, PanoramaSwapsToRgbAndAverages) {
+// A panorama is resampled through its projection, so the fixture's colours run in gradients: blue
+// with the column, green with the row, red with both; a texel then tells which source pixels it
+// averaged. The expected texels come from the projection worked out separately.
+TEST(BmpTexels, PanoramaResamplesItsTilesAndSwapsToRgb) {
     MemoryFiles files;
-    files.files["sky_C.BMP"] = SolidBmp(8, 4, {10, 20, 30});
+    files.files["sky_C.BMP"] = MakeBmp(8, 4, [](int x, int row) {
+        return Bgr{uint8_t(30 * x), uint8_t(60 * row + 10), uint8_t(7 * x + 13 * row + 5)};
+    });
     files.files["sky_C_A.BMP"] = SolidBmp(8, 4, {1, 1, 1}); // panoramas ignore channel files
     const TexelBuffer p = ComposeBmpTexels("sky_C.BMP");
     ASSERT_EQ(p.width, 8);
     ASSERT_EQ(p.height, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(Bytes(p, x, y), (B{30, 20, 10, 255}));
+    const struct {
+        int column, row;
+        B texel; // red, green, blue sums of the 16 samples, shifted down by 4; opaque
+    } cases[] = {
+        {0, 0, {14, 55, 0, 255}},    // first tile, bottom corner
+        {3, 1, {50, 122, 90, 255}},  // first tile, right edge
+        {5, 2, {74, 178, 142, 255}}, // second tile samples only its own columns
+        {7, 3, {93, 190, 210, 255}}, // top right corner
+        {0, 3, {44, 190, 0, 255}},   {6, 0, {53, 40, 180, 255}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bytes(p, c.column, c.row), c.texel) << c.column << ", " << c.row;
 }
 
 // ---- PNG ------------------------------------------------------------------------------------

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/recording_device.h"
+#include "render/immediate_draw.h"
+#include "render/render_flags.h"
+#include "render/render_map.h"
+#include "render/textures.h"
 
 #include "shell/app_root.h"
 #include "shell/frame.h"
@@ -76,6 +85,155 @@ TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame) {
     PointerOverUI = true;
     Frames(1);
     EXPECT_FALSE(PointerOverUI);
+}
+
+// The frame's steps as the recording device saw them: the named steps, the clears ("clear" of colour
+// and depth, "depth clear") and, folded into one, each run of draws.
+std::vector<std::string> Steps(const RecordingDevice& device) {
+    std::vector<std::string> steps;
+    for (const RecordedCall& call : device.Calls()) {
+        switch (call.kind) {
+            case CallKind::Marker: steps.emplace_back(call.name); break;
+            case CallKind::Clear:
+                steps.emplace_back(call.a & ClearFlag::Target ? "clear" : "depth clear");
+                break;
+            case CallKind::DrawPrimitive:
+            case CallKind::DrawIndexedPrimitive:
+            case CallKind::DrawPrimitiveUP:
+            case CallKind::DrawIndexedPrimitiveUP:
+                if (steps.empty() || steps.back() != "draws") steps.emplace_back("draws");
+                break;
+            default: break;
+        }
+    }
+    return steps;
+}
+
+using Steps_ = std::vector<std::string>;
+
+class FrameOrderTest : public GameUpdateTest {
+protected:
+    void SetUp() override {
+        GameUpdateTest::SetUp();
+        ImmediateDraw::ResetForTests();
+        ImmediateDraw::SetDevice(&device);
+        ImmediateDraw::Init();
+        Texturehandler::SetInstance(&textures);
+        GetRenderMap()->SetSize(4, 4);
+        ShadersEnabled = true;
+        UIHidden = false;
+    }
+    void TearDown() override {
+        ImmediateDraw::EndHook = nullptr;
+        ImmediateDraw::ResetForTests();
+        Texturehandler::SetInstance(nullptr);
+        ShadersEnabled = true;
+        UIHidden = false;
+        GameUpdateTest::TearDown();
+        CancelUISound(); // the view changes asked for their sound; no later test should hear it
+    }
+
+    static void ShowMenuAndInterface(bool menuOpen, bool interfaceHidden) {
+        if (menuOpen)
+            GetHUD()->OpenMenu(MENU_INMISSION);
+        else
+            GetHUD()->OpenMenuReturnTo(-1, -1);
+        UIHidden = interfaceHidden;
+    }
+
+    RecordingDevice device;
+    Texturehandler textures{&device};
+};
+
+// The game update's steps in order; an open menu page leaves out the game, a hidden interface the
+// pointer.
+TEST_F(FrameOrderTest, GameUpdateRunsItsStepsInOrder) {
+    const struct {
+        bool menu, hidden;
+        Steps_ steps;
+    } cases[] = {
+        {false, false, {"clock", "play time", "app root", "pointer", "game"}},
+        {true, false, {"clock", "play time", "app root", "pointer"}},
+        {false, true, {"clock", "play time", "app root", "game"}},
+    };
+    for (const auto& c : cases) {
+        ShowMenuAndInterface(c.menu, c.hidden);
+        device.ClearLog();
+        GameUpdate();
+        EXPECT_EQ(Steps(device), c.steps) << "menu " << c.menu << " hidden " << c.hidden;
+    }
+}
+
+void TurnShadersOff() { ShadersEnabled = false; }
+
+// The game frame: the sky is drawn before the depth clear and only in the location view; the light
+// vectors are set only with shaders; bloom follows the shader switch as it stood when the scene
+// began, even when the scene turns it off; a hidden interface is not drawn unless a menu page is
+// open, and then the menu page is all there is.
+TEST_F(FrameOrderTest, GameFrameRunsItsStepsInOrder) {
+    const struct {
+        const char* what;
+        bool location, shaders, offDuringScene, menu, hidden;
+        Steps_ steps;
+    } cases[] = {
+        {"location view",
+         true,
+         true,
+         false,
+         false,
+         false,
+         {"clear", "lhtDir", "sky", "draws", "depth clear", "gLgtWS", "shadow pass", "scene pass",
+          "bloom", "interface", "tooltip"}},
+        {"world map without shaders",
+         false,
+         false,
+         false,
+         false,
+         false,
+         {"clear", "depth clear", "shadow pass", "scene pass", "interface", "tooltip"}},
+        {"shaders turned off by the scene",
+         true,
+         true,
+         true,
+         false,
+         false,
+         {"clear", "lhtDir", "sky", "depth clear", "shadow pass", "scene pass", "bloom",
+          "interface", "tooltip"}},
+        {"interface hidden",
+         false,
+         true,
+         false,
+         false,
+         true,
+         {"clear", "lhtDir", "depth clear", "gLgtWS", "shadow pass", "scene pass", "bloom"}},
+        {"interface hidden under a menu page",
+         true,
+         true,
+         false,
+         true,
+         true,
+         {"clear", "interface", "tooltip"}},
+    };
+    Game* game = GetGame();
+    for (const auto& c : cases) {
+        game->viewMode = c.location ? VIEW_LOCATION : VIEW_WORLDMAP;
+        game->selectedCell = 5;
+        ShadersEnabled = c.shaders;
+        // The sky's primitives go to the hook instead of the device, and the hook turns shaders off.
+        ImmediateDraw::EndHook = c.offDuringScene ? &TurnShadersOff : nullptr;
+        ShowMenuAndInterface(c.menu, c.hidden);
+        device.ClearLog();
+        ASSERT_TRUE(device.BeginScene());
+        ImmediateDraw::DrawingEnabled = true;
+        RenderGameFrame();
+        ImmediateDraw::DrawingEnabled = false;
+        device.EndScene();
+        Steps_ steps = Steps(device);
+        // Past the scene only the named steps count: what the interface draws is its own affair.
+        const auto firstInterface = std::find(steps.begin(), steps.end(), "interface");
+        steps.erase(std::remove(firstInterface, steps.end(), "draws"), steps.end());
+        EXPECT_EQ(steps, c.steps) << c.what;
+    }
 }
 
 } // namespace

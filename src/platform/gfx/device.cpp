@@ -277,6 +277,8 @@ void Device::OnResourceDestroyed(Resource* r) {
     if (it != resources_.end()) resources_.erase(it);
 }
 
+void Device::Marker(const char*) {}
+
 void Device::SetRenderState(RenderState state, uint32_t value) {
     if (size_t(state) < state_.renderStates.size()) state_.renderStates[size_t(state)] = value;
 }

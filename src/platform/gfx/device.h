@@ -433,6 +433,9 @@ public:
                        std::span<const Rect> rects = {}) = 0;
     // Shows the back buffer (GlDevice: blit to the window; headless: nothing to show).
     virtual void Present() = 0;
+    // Names the step of the frame that follows (name has static storage). A device that keeps a log
+    // records it; nothing is drawn or changed.
+    virtual void Marker(const char* name);
 
     // -- state --
     virtual void SetRenderState(RenderState state, uint32_t value);

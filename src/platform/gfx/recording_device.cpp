@@ -132,6 +132,10 @@ void RecordingDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
 
 void RecordingDevice::Present() { Log(CallKind::Present); }
 
+void RecordingDevice::Marker(const char* name) {
+    calls_.push_back({CallKind::Marker, 0, 0, 0, nullptr, 0.0f, name});
+}
+
 void RecordingDevice::SetRenderState(RenderState s, uint32_t v) {
     Log(CallKind::SetRenderState, uint32_t(s), v);
     Device::SetRenderState(s, v);

@@ -37,6 +37,7 @@ enum class CallKind {
     CreateVertexDeclaration,
     SetRenderTarget,
     ResizeBackBuffer,
+    Marker,
 };
 
 // One call. a, b, c hold the call's small arguments:
@@ -49,7 +50,8 @@ struct RecordedCall {
     CallKind kind;
     uint32_t a = 0, b = 0, c = 0;
     const void* object = nullptr;
-    float f = 0; // Clear: z
+    float f = 0;                // Clear: z
+    const char* name = nullptr; // Marker: the step's name
 };
 
 struct RecordedDraw {
@@ -98,6 +100,7 @@ public:
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                std::span<const Rect> rects = {}) override;
     void Present() override;
+    void Marker(const char* name) override;
 
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(int stage, SamplerState state, uint32_t value) override;
