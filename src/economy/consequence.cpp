@@ -36,7 +36,7 @@ float OwnerCash(const Town& town) {
 }
 
 void ChargeOwner(Town& town, float amount, const char* label) {
-    if (Player* owner = town.GetOwner()) owner->AddMoney(nullptr, -amount, 4, label);
+    if (Player* owner = town.GetOwner()) owner->AddMoney(nullptr, -amount, LedgerTotal, label);
 }
 
 int HazardLevelOf(const Hazard* h) { return h ? h->Level() : LevelNA; }
@@ -313,11 +313,11 @@ Consequence* NewConsHealth() { return new ConsHealth; }
 
 void Consequence::ApplyAll(Town* town) {
     const ConsequenceList* list = GetConsequenceList();
-    if (!list || !town || town->Owner != 0) return;
+    if (!list || !town || town->Owner != HUMAN_PLAYER) return;
     const Hazard* townMorale = town->GetHazard(HZ_Morale);
     for (Consequence* rule : list->rules) {
         if (!rule) continue;
-        if (town->Owner != 0) break; // a revolution has just taken the town
+        if (town->Owner != HUMAN_PLAYER) break; // a revolution has just taken the town
         const int id = rule->HazardId();
         MessageIcon = id == HZ_Morale ? LevelIconId(HazardLevelOf(townMorale)) : HazardIconId(id);
         if (rule->ClassMask() == 0) {

@@ -11,6 +11,7 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "missions/tech_tree.h"
+#include "world/game_type.h"
 #include "world/player.h"
 
 namespace {
@@ -31,7 +32,7 @@ const Hazard* ClassHazard(const Town& town, int popClass, int id) {
     return p ? p->GetHazard(id) : nullptr;
 }
 
-bool HumanTown(const Town& town) { return town.Owner == 0; }
+bool HumanTown(const Town& town) { return town.Owner == HUMAN_PLAYER; }
 
 float PeakResidents(const Town& town) { return static_cast<float>(town.PeakResidents); }
 

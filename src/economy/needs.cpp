@@ -191,7 +191,7 @@ void NeedHazard::Consume(Population& population, float money) {
                                                   "Consume Luxuries",  "Consume Recreation",
                                                   "Consume Spiritual", "Consume Medical"};
     if (m_town && m_town->Economy && m_index >= 0 && m_index < NeedCount)
-        m_town->Economy->PostToOwner(income, 2, labels[m_index]);
+        m_town->Economy->PostToOwner(income, LedgerTertiary, labels[m_index]);
     if (Hazard* h = population.GetHazard(m_index)) h->AddSupply(m_town, q);
     population.needs[static_cast<size_t>(m_index)].todaySpending += cost;
 }

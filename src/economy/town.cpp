@@ -299,7 +299,7 @@ void Town::SerializeBuildings(SArc& a) {
             int32_t type = 0;
             a.Serialize4(&type);
             if (type == 0) continue;
-            if (type != SaveTypeBuilding) {
+            if (type != SAVE_BUILDING) {
                 a.SetError("a town's building list holds an object that is not a building");
                 return;
             }

@@ -22,9 +22,6 @@ class TownEventList;
 class Unit;
 class ISiteGround;
 
-inline constexpr int SaveTypeTown = SAVE_TOWN;
-inline constexpr int LocKindTown = LOC_TOWN;
-
 enum TownLevel : int { TownLevelSite = 0, TownLevelCamp = 1, TownLevelTown = 2, TownLevelCity = 3 };
 
 enum PopClass : int {
@@ -74,7 +71,7 @@ public:
     std::string PriceListText() const { return DescriptionText(); }
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int TypeId() const override { return SaveTypeTown; }
+    int TypeId() const override { return SAVE_TOWN; }
 
     // --- levels
     static const char* LevelName(int level);

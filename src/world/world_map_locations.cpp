@@ -75,7 +75,8 @@ std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used,
         if (town && good < GoodCount) {
             a = town->ResourceSites[size_t(good)];
             u = town->SitesInUse[size_t(good)];
-            if (z && town->Owner == 0 && u < a) *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
+            if (z && town->Owner == HUMAN_PLAYER && u < a)
+                *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
             if (u > 0 && CurrentScenario) colour = CurrentScenario->FactionColour(town->Owner);
         }
     }
@@ -254,7 +255,7 @@ std::string CellText(WorldPos p, bool shortForm) {
 }
 
 std::string TownWorstHazardText(const Town* town) {
-    if (!town || town->Owner != 0) return {};
+    if (!town || town->Owner != HUMAN_PLAYER) return {};
     // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
     // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
     int worst = -1;
