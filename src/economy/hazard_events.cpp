@@ -194,7 +194,7 @@ void HazardHealth::DailyEvent(Town* town) {
 // --- storage losses
 
 void HazardStorage::DailyEvent(Town* town) {
-    if (!town || !town->Market || !(m_ratio < 0.5f)) return;
+    if (!town || !(m_ratio < 0.5f)) return;
     if (GameRand() % 300 != 0) return;
     MarketTown& m = *town->Market;
     const int g = GameRand() % 20;

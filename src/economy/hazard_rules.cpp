@@ -301,7 +301,7 @@ void HazardTrade::DailyEvent(Town* town) {
 }
 
 void HazardStorage::Evaluate(Town* town) {
-    if (!town || !town->Market) return;
+    if (!town) return;
     const MarketTown& m = *town->Market;
     const float f =
         m.StorageCapacity > 0.0f ? (m.StorageCapacity - m.StorageUsed) / m.StorageCapacity : 0.0f;

@@ -252,7 +252,7 @@ void MarketTown::FeedLivestock(int good, float rate) {
     } else if (want > 0.0f) {
         const float paid = Withdraw(GoodFood, want);
         const char* name = GoodName(good);
-        if (m_town && m_town->Economy)
+        if (m_town)
             m_town->Economy->PostToOwner(paid, LedgerTertiary,
                                          std::string("Feed ") + (name ? name : ""));
     }
@@ -309,7 +309,7 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
     }
     if (town && tally) {
         GameStats& stats = GetGameStats();
-        if (town->Owner == HUMAN_PLAYER && &source == static_cast<Market*>(town->Market)) {
+        if (town->Owner == HUMAN_PLAYER && &source == town->Market.get()) {
             for (int g = 0; g < GoodCount; ++g) {
                 const Tally& t = sums[static_cast<size_t>(g)];
                 if (t.quantity <= 0.0f) continue;
@@ -360,7 +360,7 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
     } else if (fraction) {
         *fraction = quantity > 0.0f ? (quantity - remaining) / quantity : 0.0f;
     }
-    if (town && town->Economy) {
+    if (town) {
         for (int g = 0; g < GoodCount; ++g) {
             const Tally& t = sums[static_cast<size_t>(g)];
             if (t.quantity <= 0.0f) continue;

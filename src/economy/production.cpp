@@ -101,8 +101,7 @@ void MarketTown::PrimaryProduction(float value, int good, float* out) {
     if (!CanAccept(good, q)) return;
     const float got = Deposit(good, q);
     if (out) *out = got;
-    if (m_town && m_town->Economy)
-        m_town->Economy->PostToOwner(got, LedgerPrimary, "Industry Sell " + NameOf(good));
+    if (m_town) m_town->Economy->PostToOwner(got, LedgerPrimary, "Industry Sell " + NameOf(good));
     if (human) {
         GetGameStats().Add(21 + good, q);
         GetGameStats().Add(102 + good, got);
@@ -135,7 +134,7 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
     const float got = Deposit(output, made);
     if (out) *out = got + paid;
     const LedgerSectorId sector = input == GoodMinerals ? LedgerSecondary : LedgerPrimary;
-    if (m_town && m_town->Economy) {
+    if (m_town) {
         m_town->Economy->PostToOwner(paid, sector,
                                      NameOf(output) + " Industry Buy " + NameOf(input));
         m_town->Economy->PostToOwner(got, sector, "Industry Sell " + NameOf(output));
@@ -166,7 +165,7 @@ float MarketTown::BuyBuildingInput(const Building& b) {
             ratio = 0.0f;
         } else {
             const float paid = Withdraw(g, need);
-            if (m_town && m_town->Economy)
+            if (m_town)
                 m_town->Economy->PostToOwner(paid, b.LedgerSector(),
                                              row.Name + " Buy " + NameOf(g));
         }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,7 @@ public:
     // --- fields in the order of the save record where saved
     int Level = TownLevelSite;
     int Owner = -1;
-    MarketTown* Market = nullptr;
+    const std::unique_ptr<MarketTown> Market; // never null
     std::array<int, GoodCount> ResourceSites{};
     std::array<int, GoodCount> SitesInUse{};
     int ScoutWorkers = 0;
@@ -191,7 +192,7 @@ public:
     std::string EfficiencyReport;
     int PeakResidents = 0;
     bool CitizensBlocked = false;
-    std::array<Population*, PopClassCount> Populations{};
+    std::array<std::unique_ptr<Population>, PopClassCount> Populations{};
     std::array<int, 12> MonthlyResults{};
     int EventCounter = 0;
     float VisitorAttraction = 0.0f;
@@ -208,11 +209,11 @@ public:
     int RiotDays = 0;
     int StrikeDays = 0;
     int Tier = 0;
-    std::array<Hazard*, TownHazardCount> Hazards{};
-    Building* SelectedBuilding = nullptr; // not owned, not saved
-    Building* HoveredBuilding = nullptr;  // not owned, not saved (tooltips)
-    TownEconomy* Economy = nullptr;
-    TownEventList* Events = nullptr;
+    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards{};
+    Building* SelectedBuilding = nullptr;        // not owned, not saved
+    Building* HoveredBuilding = nullptr;         // not owned, not saved (tooltips)
+    const std::unique_ptr<TownEconomy> Economy;  // never null
+    const std::unique_ptr<TownEventList> Events; // never null
 
 private:
     void SerializeBuildings(SArc& archive);

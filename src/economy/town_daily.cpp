@@ -533,12 +533,12 @@ void Town::UpdateRisk() {
 }
 
 void Town::ConsequencesAndHazards() {
-    for (Hazard* h : Hazards)
+    for (const auto& h : Hazards)
         if (h) h->Evaluate(this);
     ApplyYoungTownFloor(this);
     const Scenario* scenario = GetCurrentScenario();
     if (!scenario || scenario->ConsequencesActive()) {
-        for (Hazard* h : Hazards)
+        for (const auto& h : Hazards)
             if (h) h->RunEvent(this);
         Consequence::ApplyAll(this);
     }

@@ -25,10 +25,8 @@ bool Game::UpgradeSelectedBuilding() {
     if (!building || !human || !building->CanUpgrade()) return false;
     human->AddMoney(town, -static_cast<float>(building->UpgradeCost()), LedgerTotal, "Upgrades");
     ++building->Level;
-    if (town->Market) {
-        town->Market->UpdateStorageCapacity();
-        town->Market->UpdateReserves();
-    }
+    town->Market->UpdateStorageCapacity();
+    town->Market->UpdateReserves();
     if (CParticleSystem* particles = CParticleSystem::Get()) {
         const ParticleVec at{building->Position[0], building->Position[1],
                              building->Position[2] + 1.0f};

@@ -103,7 +103,7 @@ void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::stri
     if (std::fabs(amount) < 1e-9f) return;
     if (sector >= 0) {
         const auto s = static_cast<LedgerSectorId>(sector);
-        if (town && town->Economy) town->Economy->ledger.Post(amount, s, label);
+        if (town) town->Economy->ledger.Post(amount, s, label);
         ledger.Post(amount, s, label);
     }
     cash += amount;

@@ -38,8 +38,8 @@ Market* CWorldMap::MarketAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     if (!c.location) return nullptr;
-    if (c.flags & CELL_TOWN) return static_cast<Town*>(c.location)->Market;
-    if (c.flags & CELL_SUPPLY_POINT) return static_cast<SupplyPoint*>(c.location)->market;
+    if (c.flags & CELL_TOWN) return static_cast<Town*>(c.location)->Market.get();
+    if (c.flags & CELL_SUPPLY_POINT) return static_cast<SupplyPoint*>(c.location)->market.get();
     return nullptr;
 }
 
@@ -261,7 +261,7 @@ std::string TownWorstHazardText(const Town* town) {
     int worst = -1;
     float worstRatio = 0.0f;
     for (int i = 0; i < HZ_Popularity; ++i) {
-        const Hazard* h = town->Hazards[size_t(i)];
+        const Hazard* h = town->Hazards[size_t(i)].get();
         if (!h || h->Level() == LevelNA) continue;
         if (worst < 0 || h->Ratio() < worstRatio) {
             worst = i;
@@ -269,7 +269,7 @@ std::string TownWorstHazardText(const Town* town) {
         }
     }
     if (worst < 0) worst = HZ_Morale;
-    const Hazard* h = town->Hazards[size_t(worst)];
+    const Hazard* h = town->Hazards[size_t(worst)].get();
     const int level = h ? h->Level() : LevelNA;
     const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
     // The tooltip draws the line in the colour left set here.
