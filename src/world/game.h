@@ -7,8 +7,8 @@
 #include <list>
 #include <vector>
 
-#include "world/diplomacy.h"
 #include "world/command_type.h"
+#include "world/diplomacy.h"
 #include "world/game_clock.h"
 #include "world/game_type.h"
 #include "world/world_types.h"
