@@ -23,8 +23,10 @@ foreach(dir ${kelv_gen_dirs})
     continue()
   endif()
   add_executable(${gen} ${gen_sources})
-  # Generators reuse the game's own writers (BMP, fonts, noise); their own loops stay fast even in test builds.
-  target_link_libraries(${gen} PRIVATE game PkgConfig::FREETYPE)
+  # Generators reuse the game's own writers (pictures, font faces, the Ogg encoder; noise from core)
+  # through the small content library, never the whole game, so a game change reruns none of them.
+  # Their own loops stay fast even in test builds.
+  target_link_libraries(${gen} PRIVATE content PkgConfig::FREETYPE)
   target_compile_options(${gen} PRIVATE -O2)
   file(GLOB_RECURSE gen_recipes CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/recipes/${recipe}/*)
   set(stamp ${KELV_PACK_STAGE}/.${gen}.stamp)

@@ -1,6 +1,5 @@
 #pragma once
-// Small vector helpers and the owned-pointer list helper used across the game.
-#include <vector>
+// Small vector helpers used across the game.
 
 #include "platform/gfx/math.h" // Vec2, Vec3, Vec3Dot
 
@@ -10,10 +9,3 @@ float Vec2Length(const Vec2& v);
 void Vec3CrossInto(Vec3& out, const Vec3& a, const Vec3& b);
 // (x, y) turned a quarter to the right: (y, -x).
 Vec2 Perpendicular2D(float x, float y);
-
-// Deletes every element (through its virtual destructor; null entries skipped) and empties the list.
-template <class T>
-void DeleteAll(std::vector<T*>& owned) {
-    for (T* p : owned) delete p;
-    owned.clear();
-}

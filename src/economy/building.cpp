@@ -66,7 +66,8 @@ int Building::JobCapacity() const {
 
 float Building::OutputFactor(const Town& town) const {
     float f = LevelOutputFactor(Level);
-    if (town.Owner == 0 && (SiteGood == 15 || TypeRow().InputGood == 15)) f *= TechFactor(19);
+    if (town.Owner == HUMAN_PLAYER && (SiteGood == 15 || TypeRow().InputGood == 15))
+        f *= TechFactor(19);
     return f;
 }
 
@@ -136,7 +137,7 @@ bool Building::LevelGauge(float* fraction) const {
 
 float Building::XPFactor(const Town* town) const {
     float f = TownPopularityFactor(town);
-    if (town && town->Owner == 0 && f > 1.0f) {
+    if (town && town->Owner == HUMAN_PLAYER && f > 1.0f) {
         const TechTree* tree = GetTechTree();
         f = 1.0f + (tree ? tree->LevelBonus(28) : 0.0f) * (f - 1.0f);
     }
@@ -145,10 +146,10 @@ float Building::XPFactor(const Town* town) const {
 
 void Building::AddXP(const Town* town, float amount) { XP += XPFactor(town) * amount; }
 
-int Building::LedgerSector() const {
-    if (Type == BT_Workshop || Type == BT_Factory) return 1;
-    if (Type >= BT_Farm && Type <= BT_ResOffice) return 0;
-    return 2;
+LedgerSectorId Building::LedgerSector() const {
+    if (Type == BT_Workshop || Type == BT_Factory) return LedgerSecondary;
+    if (Type >= BT_Farm && Type <= BT_ResOffice) return LedgerPrimary;
+    return LedgerTertiary;
 }
 
 bool Building::IsIndustry() const { return Type == BT_Workshop || Type == BT_Factory; }

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "economy/ledger_type.h"
+#include "world/save_type.h"
+
 class SArc;
 class Town;
 class Unit;
 struct BuildingType;
 
-inline constexpr int SaveTypeBuilding = 5;
 // Site cell of a building placed without one; it gets a site when the town view first draws it.
 inline constexpr int UnplacedCell = -100000;
 
@@ -25,7 +27,7 @@ public:
     Building();
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& archive);
-    virtual int TypeId() const { return SaveTypeBuilding; }
+    virtual SaveTypeId TypeId() const { return SAVE_BUILDING; }
     virtual ~Building() = default;
 
     const BuildingType& TypeRow() const; // the row of Type (a blank row outside the table)
@@ -48,7 +50,7 @@ public:
     bool LevelGauge(float* fraction) const;
     float XPFactor(const Town* town) const;
     void AddXP(const Town* town, float amount);
-    int LedgerSector() const;
+    LedgerSectorId LedgerSector() const;
     bool IsIndustry() const;
     int BuildKey() const;
     float ModelHeight() const;

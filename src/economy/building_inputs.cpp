@@ -21,7 +21,7 @@ std::string NameOfGood(int good) {
 
 void CInputBase::CheckInputs(const Town& town, const Building& building) {
     const BuildingType& row = building.TypeRow();
-    auto available = [&](int g) { return town.Market && town.Market->Stock(g) >= 1.0f; };
+    auto available = [&](int g) { return town.Market->Stock(g) >= 1.0f; };
     if (row.InputGood >= 0) Check(row.InputGood, available(row.InputGood));
     int keywordGood = -1;
     if (row.Input == IN_Minerals)

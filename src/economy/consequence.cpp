@@ -1,6 +1,7 @@
 #include "economy/consequence.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "core/random.h"
@@ -36,7 +37,7 @@ float OwnerCash(const Town& town) {
 }
 
 void ChargeOwner(Town& town, float amount, const char* label) {
-    if (Player* owner = town.GetOwner()) owner->AddMoney(nullptr, -amount, 4, label);
+    if (Player* owner = town.GetOwner()) owner->AddMoney(nullptr, -amount, LedgerTotal, label);
 }
 
 int HazardLevelOf(const Hazard* h) { return h ? h->Level() : LevelNA; }
@@ -304,20 +305,20 @@ public:
 
 } // namespace
 
-Consequence* NewConsFood() { return new ConsFood; }
-Consequence* NewConsGoods() { return new ConsGoods; }
-Consequence* NewConsGoodsPG() { return new ConsGoodsPG; }
-Consequence* NewConsSecurityPG() { return new ConsSecurityPG; }
-Consequence* NewConsMoralePG() { return new ConsMoralePG; }
-Consequence* NewConsHealth() { return new ConsHealth; }
+std::unique_ptr<Consequence> NewConsFood() { return std::make_unique<ConsFood>(); }
+std::unique_ptr<Consequence> NewConsGoods() { return std::make_unique<ConsGoods>(); }
+std::unique_ptr<Consequence> NewConsGoodsPG() { return std::make_unique<ConsGoodsPG>(); }
+std::unique_ptr<Consequence> NewConsSecurityPG() { return std::make_unique<ConsSecurityPG>(); }
+std::unique_ptr<Consequence> NewConsMoralePG() { return std::make_unique<ConsMoralePG>(); }
+std::unique_ptr<Consequence> NewConsHealth() { return std::make_unique<ConsHealth>(); }
 
 void Consequence::ApplyAll(Town* town) {
     const ConsequenceList* list = GetConsequenceList();
-    if (!list || !town || town->Owner != 0) return;
+    if (!list || !town || town->Owner != HUMAN_PLAYER) return;
     const Hazard* townMorale = town->GetHazard(HZ_Morale);
-    for (Consequence* rule : list->rules) {
-        if (!rule) continue;
-        if (town->Owner != 0) break; // a revolution has just taken the town
+    for (const auto& rule : list->rules) {
+        assert(rule && "the list holds its six rules");
+        if (town->Owner != HUMAN_PLAYER) break; // a revolution has just taken the town
         const int id = rule->HazardId();
         MessageIcon = id == HZ_Morale ? LevelIconId(HazardLevelOf(townMorale)) : HazardIconId(id);
         if (rule->ClassMask() == 0) {

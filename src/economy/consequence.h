@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 // Consequences: what unmet needs do to the human player's towns (hunger, people leaving, thefts,
 // murders, arson, riots, strikes, witch-hunts, revolution). Each watches one hazard and, on its
@@ -38,14 +39,14 @@ inline void RunConsequences(Town* town) { Consequence::ApplyAll(town); }
 class ConsequenceList {
 public:
     ConsequenceList();  // registers the global and fills the list
-    ~ConsequenceList(); // deletes the rules, clears the global
+    ~ConsequenceList(); // clears the global
     ConsequenceList(const ConsequenceList&) = delete;
     ConsequenceList& operator=(const ConsequenceList&) = delete;
 
     void Fill();
     void Clear();
 
-    std::vector<Consequence*> rules; // owned
+    std::vector<std::unique_ptr<Consequence>> rules;
 };
 
 ConsequenceList* GetConsequenceList();

@@ -5,12 +5,12 @@ ConsequenceList* g_consequences = nullptr;
 }
 
 // The six rules, in the order they are applied (consequence.cpp).
-Consequence* NewConsFood();
-Consequence* NewConsGoods();
-Consequence* NewConsGoodsPG();
-Consequence* NewConsSecurityPG();
-Consequence* NewConsMoralePG();
-Consequence* NewConsHealth();
+std::unique_ptr<Consequence> NewConsFood();
+std::unique_ptr<Consequence> NewConsGoods();
+std::unique_ptr<Consequence> NewConsGoodsPG();
+std::unique_ptr<Consequence> NewConsSecurityPG();
+std::unique_ptr<Consequence> NewConsMoralePG();
+std::unique_ptr<Consequence> NewConsHealth();
 
 ConsequenceList::ConsequenceList() {
     g_consequences = this;
@@ -24,13 +24,11 @@ ConsequenceList::~ConsequenceList() {
 
 void ConsequenceList::Fill() {
     Clear();
-    rules = {NewConsFood(),       NewConsGoods(),    NewConsGoodsPG(),
-             NewConsSecurityPG(), NewConsMoralePG(), NewConsHealth()};
+    for (auto make : {NewConsFood, NewConsGoods, NewConsGoodsPG, NewConsSecurityPG, NewConsMoralePG,
+                      NewConsHealth})
+        rules.push_back(make());
 }
 
-void ConsequenceList::Clear() {
-    for (Consequence* c : rules) delete c;
-    rules.clear();
-}
+void ConsequenceList::Clear() { rules.clear(); }
 
 ConsequenceList* GetConsequenceList() { return g_consequences; }

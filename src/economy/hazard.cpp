@@ -178,35 +178,35 @@ void HazardPopularity::Serialize(SArc& a) {
 
 // --- factories
 
-Hazard* PopHazardFactory(int id) {
+std::unique_ptr<Hazard> PopHazardFactory(int id) {
     switch (id) {
-        case HZ_Food: return new HazardFood;
-        case HZ_Goods: return new HazardGoods;
-        case HZ_Luxuries: return new HazardLuxuries;
-        case HZ_Recreation: return new HazardRecreation;
-        case HZ_Spiritual: return new HazardSpiritual;
-        case HZ_Medical: return new HazardMedical;
-        case HZ_Water: return new HazardWater;
-        case HZ_Health: return new HazardHealth;
-        case HZ_Morale: return new HazardMorale;
+        case HZ_Food: return std::make_unique<HazardFood>();
+        case HZ_Goods: return std::make_unique<HazardGoods>();
+        case HZ_Luxuries: return std::make_unique<HazardLuxuries>();
+        case HZ_Recreation: return std::make_unique<HazardRecreation>();
+        case HZ_Spiritual: return std::make_unique<HazardSpiritual>();
+        case HZ_Medical: return std::make_unique<HazardMedical>();
+        case HZ_Water: return std::make_unique<HazardWater>();
+        case HZ_Health: return std::make_unique<HazardHealth>();
+        case HZ_Morale: return std::make_unique<HazardMorale>();
         default: return nullptr;
     }
 }
 
-Hazard* TownHazardFactory(int index) {
-    if (index >= 0 && index <= 8) return new MetaHazard(index);
+std::unique_ptr<Hazard> TownHazardFactory(int index) {
+    if (index >= 0 && index <= 8) return std::make_unique<MetaHazard>(index);
     switch (index) {
-        case HZ_Security: return new HazardSecurity;
-        case HZ_Repairs: return new HazardRepairs;
-        case HZ_Employment: return new HazardEmployment;
-        case HZ_Trade: return new HazardTrade;
-        case HZ_Storage: return new HazardStorage;
-        case HZ_Popularity: return new HazardPopularity;
+        case HZ_Security: return std::make_unique<HazardSecurity>();
+        case HZ_Repairs: return std::make_unique<HazardRepairs>();
+        case HZ_Employment: return std::make_unique<HazardEmployment>();
+        case HZ_Trade: return std::make_unique<HazardTrade>();
+        case HZ_Storage: return std::make_unique<HazardStorage>();
+        case HZ_Popularity: return std::make_unique<HazardPopularity>();
         default: return nullptr;
     }
 }
 
-Hazard* HazardFactory(uint32_t encodedId) {
+std::unique_ptr<Hazard> HazardFactory(uint32_t encodedId) {
     const uint32_t top = encodedId & 0xF0000000u;
     const int low = static_cast<int>(encodedId & 0x0FFFFFFFu);
     if (top == HazardTownBits) return TownHazardFactory(low);
@@ -214,13 +214,10 @@ Hazard* HazardFactory(uint32_t encodedId) {
     return nullptr;
 }
 
-void SerializeHazardArray(SArc& a, Hazard** hazards, int count) {
+void SerializeHazardArray(SArc& a, std::unique_ptr<Hazard>* hazards, int count) {
     a.WriteInt(count);
     if (a.IsLoading()) {
-        for (int i = 0; i < count; ++i) {
-            delete hazards[i];
-            hazards[i] = nullptr;
-        }
+        for (int i = 0; i < count; ++i) hazards[i].reset();
     }
     for (int i = 0; i < count; ++i) {
         uint32_t id = (!a.IsLoading() && hazards[i]) ? hazards[i]->EncodedId() : 0u;
@@ -235,7 +232,7 @@ void SerializeHazardArray(SArc& a, Hazard** hazards, int count) {
             }
         }
         if (!hazards[i]) continue;
-        a.SerializeSelf(hazards[i]);
+        a.SerializeSelf(hazards[i].get());
         hazards[i]->Serialize(a);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class SArc;
@@ -287,15 +288,15 @@ public:
 };
 
 // --- factories
-Hazard* PopHazardFactory(int id);     // ids 0-8, null otherwise
-Hazard* TownHazardFactory(int index); // 0-14, null otherwise
-Hazard* HazardFactory(uint32_t encodedId);
+std::unique_ptr<Hazard> PopHazardFactory(int id);     // ids 0-8, null otherwise
+std::unique_ptr<Hazard> TownHazardFactory(int index); // 0-14, null otherwise
+std::unique_ptr<Hazard> HazardFactory(uint32_t encodedId);
 
 // Writes or reads a hazard array record: count, then per entry the encoded id, the object's
 // identity record and its fields. Loading replaces every entry.
 template <size_t N>
-void SerializeHazardArray(SArc& archive, std::array<Hazard*, N>& hazards);
-void SerializeHazardArray(SArc& archive, Hazard** hazards, int count);
+void SerializeHazardArray(SArc& archive, std::array<std::unique_ptr<Hazard>, N>& hazards);
+void SerializeHazardArray(SArc& archive, std::unique_ptr<Hazard>* hazards, int count);
 
 // Adds delta to the smoothed morale of all four classes' Morale hazards of the town.
 void AddTownMorale(Town* town, float delta);
@@ -318,6 +319,6 @@ void RaidTown(Unit* raider, Town* town);
 int DayOfMonth();
 
 template <size_t N>
-void SerializeHazardArray(SArc& archive, std::array<Hazard*, N>& hazards) {
+void SerializeHazardArray(SArc& archive, std::array<std::unique_ptr<Hazard>, N>& hazards) {
     SerializeHazardArray(archive, hazards.data(), static_cast<int>(N));
 }

@@ -34,7 +34,7 @@ bool FireDrill() {
 }
 
 void PlayMusic(const Town& town, int track) {
-    if (town.Owner != 0) return;
+    if (town.Owner != HUMAN_PLAYER) return;
     if (CSoundBank* sounds = GetSoundBank()) sounds->PlayMusic(track, false);
 }
 
@@ -68,7 +68,7 @@ int DayOfMonth() {
 
 void HazardRepairs::DailyEvent(Town* town) {
     if (!town) return;
-    const bool human = town->Owner == 0;
+    const bool human = town->Owner == HUMAN_PLAYER;
     const float wearFactor = human ? TechFactor(10) : 1.0f;
     m_repairWork = 0.0f;
     for (Building* b : town->Buildings) {
@@ -194,7 +194,7 @@ void HazardHealth::DailyEvent(Town* town) {
 // --- storage losses
 
 void HazardStorage::DailyEvent(Town* town) {
-    if (!town || !town->Market || !(m_ratio < 0.5f)) return;
+    if (!town || !(m_ratio < 0.5f)) return;
     if (GameRand() % 300 != 0) return;
     MarketTown& m = *town->Market;
     const int g = GameRand() % 20;
@@ -230,7 +230,7 @@ void HazardPopularity::DailyEvent(Town* town) {
         AddLocationMessage(town, "Opposition is growing against you.");
     } else if (m_level == LevelGood && r < 3) {
         AddLocationMessage(town, "The townsfolk approve of you.");
-        if (town->Owner == 0 && GameRand() % 10 == 0) PlayMusic(*town, 6);
+        if (town->Owner == HUMAN_PLAYER && GameRand() % 10 == 0) PlayMusic(*town, 6);
     } else if (m_level == LevelGreat && r < 5) {
         AddLocationMessage(town, "Everybody loves you!");
         PlayMusic(*town, 1);
@@ -338,7 +338,7 @@ void RaidTown(Unit* raider, Town* town) {
         if (faction >= 0 && faction < static_cast<int>(town->targetMarks.size()))
             town->targetMarks[static_cast<size_t>(faction)] = 0;
     };
-    if (town->Owner == 0) {
+    if (town->Owner == HUMAN_PLAYER) {
         AddLocationMessage(town, "Town Raided!");
         if (Player* owner = town->GetOwner()) {
             const int L = static_cast<int>(std::min(town->Wealth * 0.5f, owner->GetCash() * 0.25f));
@@ -347,13 +347,13 @@ void RaidTown(Unit* raider, Town* town) {
             v = std::min(v, 100000);
             if (v > 10) {
                 town->Wealth -= static_cast<float>(v);
-                owner->AddMoney(nullptr, -static_cast<float>(v), 4, "Raiders");
+                owner->AddMoney(nullptr, -static_cast<float>(v), LedgerTotal, "Raiders");
                 AddLocationMessage(town, "Raiders Steal " + MoneyText(v) + " Gold!");
             }
         }
         clearMark(raider->owner);
     }
-    if (raider->owner == 0) {
+    if (raider->owner == HUMAN_PLAYER) {
         const int L = static_cast<int>(town->Wealth * 0.5f);
         if (L < 250) {
             AddMessage("Raid Over - Nothing to Loot!");
@@ -368,11 +368,11 @@ void RaidTown(Unit* raider, Town* town) {
                              10.0f);
         loot = std::min(loot, 100000);
         town->Wealth -= static_cast<float>(loot);
-        if (Player* human = GetPlayer(0)) {
+        if (Player* human = GetPlayer(HUMAN_PLAYER)) {
             Town* home = nullptr;
             if (const CWorldMap* map = GetWorldMap())
                 home = map->TownAt(map->CellAtWorld(raider->position));
-            human->AddMoney(home, static_cast<float>(loot), 4, "Raiding");
+            human->AddMoney(home, static_cast<float>(loot), LedgerTotal, "Raiding");
         }
         AddMessage("Raid Successful +" + MoneyText(loot) + " Gold!");
     }

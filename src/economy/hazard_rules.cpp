@@ -11,6 +11,7 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "missions/tech_tree.h"
+#include "world/game_type.h"
 #include "world/player.h"
 
 namespace {
@@ -31,7 +32,7 @@ const Hazard* ClassHazard(const Town& town, int popClass, int id) {
     return p ? p->GetHazard(id) : nullptr;
 }
 
-bool HumanTown(const Town& town) { return town.Owner == 0; }
+bool HumanTown(const Town& town) { return town.Owner == HUMAN_PLAYER; }
 
 float PeakResidents(const Town& town) { return static_cast<float>(town.PeakResidents); }
 
@@ -300,7 +301,7 @@ void HazardTrade::DailyEvent(Town* town) {
 }
 
 void HazardStorage::Evaluate(Town* town) {
-    if (!town || !town->Market) return;
+    if (!town) return;
     const MarketTown& m = *town->Market;
     const float f =
         m.StorageCapacity > 0.0f ? (m.StorageCapacity - m.StorageUsed) / m.StorageCapacity : 0.0f;

@@ -17,6 +17,7 @@
 #include "missions/tech_tree.h"
 #include "ui/message_stream.h"
 #include "world/game_stats.h"
+#include "world/game_type.h"
 #include "world/player.h"
 
 namespace {
@@ -251,8 +252,9 @@ void MarketTown::FeedLivestock(int good, float rate) {
     } else if (want > 0.0f) {
         const float paid = Withdraw(GoodFood, want);
         const char* name = GoodName(good);
-        if (m_town && m_town->Economy)
-            m_town->Economy->PostToOwner(paid, 2, std::string("Feed ") + (name ? name : ""));
+        if (m_town)
+            m_town->Economy->PostToOwner(paid, LedgerTertiary,
+                                         std::string("Feed ") + (name ? name : ""));
     }
     if (fed < 1.0f) {
         TownGood& herd = goods[static_cast<size_t>(good)];
@@ -307,7 +309,7 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
     }
     if (town && tally) {
         GameStats& stats = GetGameStats();
-        if (town->Owner == 0 && &source == static_cast<Market*>(town->Market)) {
+        if (town->Owner == HUMAN_PLAYER && &source == town->Market.get()) {
             for (int g = 0; g < GoodCount; ++g) {
                 const Tally& t = sums[static_cast<size_t>(g)];
                 if (t.quantity <= 0.0f) continue;
@@ -315,7 +317,7 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
                 stats.Add(81 + g, t.revenue - t.cost);
             }
         }
-        if (town->Owner == 0) {
+        if (town->Owner == HUMAN_PLAYER) {
             int unprofitable = 0;
             for (const Tally& t : sums)
                 if (t.revenue <= 0.0f) ++unprofitable;
@@ -358,12 +360,12 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
     } else if (fraction) {
         *fraction = quantity > 0.0f ? (quantity - remaining) / quantity : 0.0f;
     }
-    if (town && town->Economy) {
+    if (town) {
         for (int g = 0; g < GoodCount; ++g) {
             const Tally& t = sums[static_cast<size_t>(g)];
             if (t.quantity <= 0.0f) continue;
             const char* name = GoodName(g);
-            town->Economy->PostToOwner(t.revenue - t.cost, 2,
+            town->Economy->PostToOwner(t.revenue - t.cost, LedgerTertiary,
                                        std::string("Trade ") + (name ? name : ""));
         }
     }

@@ -47,7 +47,7 @@ float Need::Gain(float amount, float supply, float demand) const {
            0.5f;
 }
 
-MarketTown* Need::TownMarket() const { return m_town ? m_town->Market : nullptr; }
+MarketTown* Need::TownMarket() const { return m_town ? m_town->Market.get() : nullptr; }
 
 namespace {
 
@@ -190,8 +190,8 @@ void NeedHazard::Consume(Population& population, float money) {
     static const std::string labels[NeedCount] = {"Consume Food",      "Consume Goods",
                                                   "Consume Luxuries",  "Consume Recreation",
                                                   "Consume Spiritual", "Consume Medical"};
-    if (m_town && m_town->Economy && m_index >= 0 && m_index < NeedCount)
-        m_town->Economy->PostToOwner(income, 2, labels[m_index]);
+    if (m_town && m_index >= 0 && m_index < NeedCount)
+        m_town->Economy->PostToOwner(income, LedgerTertiary, labels[m_index]);
     if (Hazard* h = population.GetHazard(m_index)) h->AddSupply(m_town, q);
     population.needs[static_cast<size_t>(m_index)].todaySpending += cost;
 }

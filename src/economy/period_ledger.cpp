@@ -61,7 +61,7 @@ void Account::Serialize(SArc& a) {
 
 // --- Ledger
 
-void Ledger::Post(double amount, int sector, const std::string& label) {
+void Ledger::Post(double amount, LedgerSectorId sector, const std::string& label) {
     if (sector < 0 || sector >= LedgerSectorCount) return;
     const size_t half = amount > 0.0 ? 0 : 5;
     accounts[half + static_cast<size_t>(sector)].Add(amount, label);
@@ -104,7 +104,7 @@ void Ledger::Serialize(SArc& a) {
 
 // --- PeriodLedger
 
-void PeriodLedger::Post(double amount, int sector, const std::string& label) {
+void PeriodLedger::Post(double amount, LedgerSectorId sector, const std::string& label) {
     periods[LedgerMonth].Post(amount, sector, label);
     periods[LedgerYear].Post(amount, sector, label);
     periods[LedgerAllTime].Post(amount, sector, label);

@@ -11,20 +11,11 @@
 #include <map>
 #include <string>
 
+#include "economy/ledger_type.h"
+
 class SArc;
 
-inline constexpr int LedgerSectorCount = 5;
-inline constexpr int LedgerTotal = 4;
 inline constexpr int LedgerAccountCount = 10; // 0-4 income, 5-9 expense
-
-enum LedgerPeriod : int {
-    LedgerLastMonth = 0,
-    LedgerMonth = 1,
-    LedgerLastYear = 2,
-    LedgerYear = 3,
-    LedgerAllTime = 4,
-    LedgerPeriodCount = 5,
-};
 
 const char* LedgerSectorName(int sector); // "" outside 0..4
 
@@ -43,7 +34,7 @@ class Ledger {
 public:
     // Income half when amount > 0, else the expense half (so 0 touches the expense totals only).
     // A sector outside 0..4 is dropped.
-    void Post(double amount, int sector, const std::string& label);
+    void Post(double amount, LedgerSectorId sector, const std::string& label);
     // The label's amount over all ten accounts: a label posted with sectors 0-3 counts twice.
     double SumLabel(const std::string& label) const;
     void Clear();
@@ -69,7 +60,7 @@ private:
 class PeriodLedger {
 public:
     // Posts to the month, year and all-time ledgers, in that order.
-    void Post(double amount, int sector, const std::string& label);
+    void Post(double amount, LedgerSectorId sector, const std::string& label);
     // Last month becomes a copy of the month; the month starts empty.
     void RollMonth();
     // Last year becomes a copy of the year; the year starts empty.

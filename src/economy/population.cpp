@@ -7,17 +7,10 @@ Population::Population() {
     for (int id = 0; id < 9; ++id) hazards[static_cast<size_t>(id)] = PopHazardFactory(id);
 }
 
-Population::~Population() {
-    for (Hazard*& h : hazards) {
-        delete h;
-        h = nullptr;
-    }
-}
-
 void Population::SetClass(int popClass) {
     m_class = popClass;
-    for (Hazard* h : hazards)
-        if (auto* p = dynamic_cast<PopHazard*>(h)) p->SetClassIndex(popClass);
+    for (const auto& h : hazards)
+        if (auto* p = dynamic_cast<PopHazard*>(h.get())) p->SetClassIndex(popClass);
 }
 
 void Population::Serialize(SArc& a) {
@@ -32,13 +25,13 @@ void Population::Serialize(SArc& a) {
     if (a.IsLoading()) attractionFlags = 0;
 }
 
-Population* PopulationFactory(int popClass) {
+std::unique_ptr<Population> PopulationFactory(int popClass) {
     if (popClass < 0 || popClass > 3) return nullptr;
-    auto* p = new Population;
+    auto p = std::make_unique<Population>();
     p->SetClass(popClass);
     return p;
 }
 
-Population* PopulationFactoryById(uint32_t encodedId) {
+std::unique_ptr<Population> PopulationFactoryById(uint32_t encodedId) {
     return PopulationFactory(static_cast<int>(encodedId & 0x0FFFFFFFu));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class SArc;
 class Hazard;
@@ -19,7 +20,7 @@ struct NeedRecord {
 class Population {
 public:
     Population(); // the nine hazards of ids 0-8
-    virtual ~Population();
+    virtual ~Population() = default;
     Population(const Population&) = delete;
     Population& operator=(const Population&) = delete;
 
@@ -30,7 +31,7 @@ public:
     // Sets the class and writes it into each of the nine hazards.
     void SetClass(int popClass);
     Hazard* GetHazard(int id) const {
-        return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)] : nullptr;
+        return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)].get() : nullptr;
     }
 
     int m_class = 0;
@@ -40,8 +41,8 @@ public:
     int attractionFlags = 0;
     float dailyBudget = 0.0f;
     std::array<NeedRecord, NeedRecordCount> needs{};
-    std::array<Hazard*, 9> hazards{};
+    std::array<std::unique_ptr<Hazard>, 9> hazards{};
 };
 
-Population* PopulationFactory(int popClass);           // 0-3, null otherwise
-Population* PopulationFactoryById(uint32_t encodedId); // clears the top four bits
+std::unique_ptr<Population> PopulationFactory(int popClass);           // 0-3, null otherwise
+std::unique_ptr<Population> PopulationFactoryById(uint32_t encodedId); // clears the top four bits

@@ -94,15 +94,14 @@ void MarketTown::PrimaryProduction(float value, int good, float* out) {
     if (!IsGoodIndex(good)) return;
     const float base = GoodBasePrice(good);
     if (base <= 0.0f) return;
-    const bool human = m_town && m_town->Owner == 0;
+    const bool human = m_town && m_town->Owner == HUMAN_PLAYER;
     float q = value / base;
     const int tech = GoodTypes()[static_cast<size_t>(good)].TechId;
     if (human && tech >= 0) q *= TechFactor(tech);
     if (!CanAccept(good, q)) return;
     const float got = Deposit(good, q);
     if (out) *out = got;
-    if (m_town && m_town->Economy)
-        m_town->Economy->PostToOwner(got, 0, "Industry Sell " + NameOf(good));
+    if (m_town) m_town->Economy->PostToOwner(got, LedgerPrimary, "Industry Sell " + NameOf(good));
     if (human) {
         GetGameStats().Add(21 + good, q);
         GetGameStats().Add(102 + good, got);
@@ -111,7 +110,7 @@ void MarketTown::PrimaryProduction(float value, int good, float* out) {
 
 void MarketTown::SecondaryProduction(float value, int output, int input, float share, float* out) {
     if (!IsGoodIndex(output) || !IsGoodIndex(input) || share <= 0.0f || share >= 1.0f) return;
-    const bool human = m_town && m_town->Owner == 0;
+    const bool human = m_town && m_town->Owner == HUMAN_PLAYER;
     if (output == GoodSlaves && !HasSlaveMarket) {
         const Game* game = GetGame();
         if (human && game && game->lastDay % 30 == 0)
@@ -134,8 +133,8 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
     const float paid = Withdraw(input, in);
     const float got = Deposit(output, made);
     if (out) *out = got + paid;
-    const int sector = input == GoodMinerals ? 1 : 0;
-    if (m_town && m_town->Economy) {
+    const LedgerSectorId sector = input == GoodMinerals ? LedgerSecondary : LedgerPrimary;
+    if (m_town) {
         m_town->Economy->PostToOwner(paid, sector,
                                      NameOf(output) + " Industry Buy " + NameOf(input));
         m_town->Economy->PostToOwner(got, sector, "Industry Sell " + NameOf(output));
@@ -166,7 +165,7 @@ float MarketTown::BuyBuildingInput(const Building& b) {
             ratio = 0.0f;
         } else {
             const float paid = Withdraw(g, need);
-            if (m_town && m_town->Economy)
+            if (m_town)
                 m_town->Economy->PostToOwner(paid, b.LedgerSector(),
                                              row.Name + " Buy " + NameOf(g));
         }

@@ -2,9 +2,9 @@
 
 #include "economy/market.h"
 
-SupplyPoint::SupplyPoint() : market(new MarketSupply) {}
+SupplyPoint::SupplyPoint() : market(std::make_unique<MarketSupply>()) {}
 
-SupplyPoint::~SupplyPoint() { delete market; }
+SupplyPoint::~SupplyPoint() = default;
 
 void SupplyPoint::UpdateMonthly() { market->DecayMonthly(); }
 

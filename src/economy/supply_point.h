@@ -3,6 +3,8 @@
 // prices that react only to what caravans took or brought. It owns its market and nothing else;
 // the world map owns the supply points.
 
+#include <memory>
+
 #include "world/loc.h"
 
 class MarketSupply;
@@ -21,5 +23,5 @@ public:
     void Serialize(SArc& archive) override;
     int TypeId() const override { return SAVE_SUPPLY_POINT; }
 
-    MarketSupply* market = nullptr; // owned; never null
+    const std::unique_ptr<MarketSupply> market; // never null
 };

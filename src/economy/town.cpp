@@ -58,8 +58,10 @@ int MilestoneIndex(int count) {
 
 // --- construction and destruction
 
-Town::Town() {
-    Market = new MarketTown(this);
+Town::Town()
+    : Market(std::make_unique<MarketTown>(this)),
+      Economy(std::make_unique<TownEconomy>(this)),
+      Events(std::make_unique<TownEventList>()) {
     Market->SetStock(0, 50.0f);
     Market->SetStock(2, 12.0f);
     Market->SetStock(3, 12.0f);
@@ -68,27 +70,9 @@ Town::Town() {
         Populations[static_cast<size_t>(c)] = PopulationFactory(c);
     for (int i = 0; i < TownHazardCount; ++i)
         Hazards[static_cast<size_t>(i)] = TownHazardFactory(i);
-    Events = new TownEventList;
-    Economy = new TownEconomy(this);
 }
 
-Town::~Town() {
-    delete Market;
-    Market = nullptr;
-    DeleteBuildings();
-    for (Population*& p : Populations) {
-        delete p;
-        p = nullptr;
-    }
-    for (Hazard*& h : Hazards) {
-        delete h;
-        h = nullptr;
-    }
-    delete Events;
-    Events = nullptr;
-    delete Economy;
-    Economy = nullptr;
-}
+Town::~Town() { DeleteBuildings(); }
 
 void Town::DeleteBuildings() {
     SelectedBuilding = nullptr;
@@ -268,12 +252,14 @@ int Town::TwelveMonthResult() const {
 }
 
 Hazard* Town::GetHazard(int index) const {
-    return (index >= 0 && index < TownHazardCount) ? Hazards[static_cast<size_t>(index)] : nullptr;
+    return (index >= 0 && index < TownHazardCount) ? Hazards[static_cast<size_t>(index)].get()
+                                                   : nullptr;
 }
 
 Population* Town::GetPopulation(int popClass) const {
-    return (popClass >= 0 && popClass < PopClassCount) ? Populations[static_cast<size_t>(popClass)]
-                                                       : nullptr;
+    return (popClass >= 0 && popClass < PopClassCount)
+               ? Populations[static_cast<size_t>(popClass)].get()
+               : nullptr;
 }
 
 const ISiteGround& Town::Ground() const { return m_ground ? *m_ground : DefaultSiteGround(); }
@@ -309,7 +295,7 @@ void Town::SerializeBuildings(SArc& a) {
             int32_t type = 0;
             a.Serialize4(&type);
             if (type == 0) continue;
-            if (type != SaveTypeBuilding) {
+            if (type != SAVE_BUILDING) {
                 a.SetError("a town's building list holds an object that is not a building");
                 return;
             }
@@ -332,12 +318,9 @@ void Town::SerializeBuildings(SArc& a) {
 void Town::SerializePopulations(SArc& a) {
     a.WriteInt(PopClassCount);
     if (a.IsLoading()) {
-        for (Population*& p : Populations) {
-            delete p;
-            p = nullptr;
-        }
+        for (auto& p : Populations) p.reset();
     }
-    for (Population*& p : Populations) {
+    for (auto& p : Populations) {
         uint32_t id = (!a.IsLoading() && p) ? p->EncodedId() : 0u;
         a.Serialize4(&id);
         if (a.IsLoading()) {
@@ -349,7 +332,7 @@ void Town::SerializePopulations(SArc& a) {
             }
         }
         if (!p) continue;
-        a.SerializeSelf(p);
+        a.SerializeSelf(p.get());
         p->Serialize(a);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,6 @@ class TownEconomy;
 class TownEventList;
 class Unit;
 class ISiteGround;
-
-inline constexpr int SaveTypeTown = SAVE_TOWN;
-inline constexpr int LocKindTown = LOC_TOWN;
 
 enum TownLevel : int { TownLevelSite = 0, TownLevelCamp = 1, TownLevelTown = 2, TownLevelCity = 3 };
 
@@ -74,7 +72,7 @@ public:
     std::string PriceListText() const { return DescriptionText(); }
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int TypeId() const override { return SaveTypeTown; }
+    int TypeId() const override { return SAVE_TOWN; }
 
     // --- levels
     static const char* LevelName(int level);
@@ -180,7 +178,7 @@ public:
     // --- fields in the order of the save record where saved
     int Level = TownLevelSite;
     int Owner = -1;
-    MarketTown* Market = nullptr;
+    const std::unique_ptr<MarketTown> Market; // never null
     std::array<int, GoodCount> ResourceSites{};
     std::array<int, GoodCount> SitesInUse{};
     int ScoutWorkers = 0;
@@ -194,7 +192,7 @@ public:
     std::string EfficiencyReport;
     int PeakResidents = 0;
     bool CitizensBlocked = false;
-    std::array<Population*, PopClassCount> Populations{};
+    std::array<std::unique_ptr<Population>, PopClassCount> Populations{};
     std::array<int, 12> MonthlyResults{};
     int EventCounter = 0;
     float VisitorAttraction = 0.0f;
@@ -211,11 +209,11 @@ public:
     int RiotDays = 0;
     int StrikeDays = 0;
     int Tier = 0;
-    std::array<Hazard*, TownHazardCount> Hazards{};
-    Building* SelectedBuilding = nullptr; // not owned, not saved
-    Building* HoveredBuilding = nullptr;  // not owned, not saved (tooltips)
-    TownEconomy* Economy = nullptr;
-    TownEventList* Events = nullptr;
+    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards{};
+    Building* SelectedBuilding = nullptr;        // not owned, not saved
+    Building* HoveredBuilding = nullptr;         // not owned, not saved (tooltips)
+    const std::unique_ptr<TownEconomy> Economy;  // never null
+    const std::unique_ptr<TownEventList> Events; // never null
 
 private:
     void SerializeBuildings(SArc& archive);

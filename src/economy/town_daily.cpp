@@ -76,13 +76,13 @@ bool PayRecovery(Town& town, float cost, const char* label) {
     Player* owner = town.GetOwner();
     if (!owner) return true;
     const float cash = owner->GetCash();
-    if (town.Owner == 0) {
+    if (town.Owner == HUMAN_PLAYER) {
         if (!(cost < cash)) return false;
-        town.Economy->PostToOwner(-cost, 3, label);
+        town.Economy->PostToOwner(-cost, LedgerGovernment, label);
         return true;
     }
     if (!(cost <= cash)) return false;
-    owner->AddMoney(&town, -cost, 3, label);
+    owner->AddMoney(&town, -cost, LedgerGovernment, label);
     return true;
 }
 
@@ -101,7 +101,7 @@ void Town::TickDemolitions() {
 
 void Town::UpdateDaily() {
     Game* game = GetGame();
-    const bool human = Owner == 0;
+    const bool human = Owner == HUMAN_PLAYER;
     Player* owner = GetOwner();
 
     // 1. Demolitions (the town on screen sinks its own per tick).
@@ -371,7 +371,7 @@ void Town::UpdateDaily() {
                 if (d > 0) {
                     const float v = Market->Withdraw(GoodSlaves, static_cast<float>(d));
                     slaves->count += static_cast<float>(d);
-                    if (owner) owner->AddMoney(this, v, 4, "Slaves");
+                    if (owner) owner->AddMoney(this, v, LedgerTotal, "Slaves");
                 }
             }
         }
@@ -473,7 +473,7 @@ void Town::UpdatePatrols() {
     }
     const bool creating = kLeft > 0;
     while (kLeft > 0) {
-        if (Owner == 0) AddLocationMessage(this, "New Unit Ready!");
+        if (Owner == HUMAN_PLAYER) AddLocationMessage(this, "New Unit Ready!");
         Unit* u = NewTownUnit(*this, UNIT_PATROL, nullptr);
         if (!u) break;
         u->strength = 0.0f;
@@ -511,12 +511,12 @@ void Town::UpdateRisk() {
 }
 
 void Town::ConsequencesAndHazards() {
-    for (Hazard* h : Hazards)
+    for (const auto& h : Hazards)
         if (h) h->Evaluate(this);
     ApplyYoungTownFloor(this);
     const Scenario* scenario = GetCurrentScenario();
     if (!scenario || scenario->ConsequencesActive()) {
-        for (Hazard* h : Hazards)
+        for (const auto& h : Hazards)
             if (h) h->RunEvent(this);
         Consequence::ApplyAll(this);
     }
@@ -538,7 +538,7 @@ int Town::ComputeDefenceTarget() const {
 void Town::UpdateAppeal() {
     const Hazard* morale = GetHazard(HZ_Morale);
     const float m = std::min(1.0f, morale ? morale->Ratio() : 1.0f);
-    const bool human = Owner == 0;
+    const bool human = Owner == HUMAN_PLAYER;
     float s = 30.0f * Economy->Service(IT_Spirit);
     if (human) s *= TechFactor(17);
     const float raw = (30.0f * Economy->Service(IT_Pop) + s) * 440.0f / 1360.0f;
@@ -577,7 +577,7 @@ void Town::ChangeOwner(int newOwner, bool withLosses) {
     const int old = Owner;
     Game* game = GetGame();
     if (game && game->GetCurrentTown() == this) game->SetViewMode(VIEW_WORLDMAP, true);
-    if (old == 0 || newOwner == 0) SetGameSpeed(1);
+    if (old == HUMAN_PLAYER || newOwner == HUMAN_PLAYER) SetGameSpeed(1);
     Owner = newOwner;
     targetMarks.fill(0);
     AddTownMorale(this, -0.5f);

@@ -28,20 +28,20 @@ bool ValidType(int t) { return t >= 0 && t < IncomeTypeCount; }
 
 void ResetWageMessageMonth() { g_wageMessageMonth = -1; }
 
-int WageSectorOfCategory(int category) {
+LedgerSectorId WageSectorOfCategory(int category) {
     switch (category) {
-        case 2: return 0; // RESOURCES
-        case 3: return 1; // INDUSTRY
+        case 2: return LedgerPrimary;   // RESOURCES
+        case 3: return LedgerSecondary; // INDUSTRY
         case 4:
         case 5:
         case 6:
-        case 7: return 2;  // TRADE, VISITORS, RECREATION, SPIRITUAL
-        case 10: return 2; // CRIME: the dens sell to the town like its trades
-        default: return 3; // HOUSING, ADMINISTRATION, SECURITY, HEALTH, none
+        case 7: return LedgerTertiary;    // TRADE, VISITORS, RECREATION, SPIRITUAL
+        case 10: return LedgerTertiary;   // CRIME: the dens sell to the town like its trades
+        default: return LedgerGovernment; // HOUSING, ADMINISTRATION, SECURITY, HEALTH, none
     }
 }
 
-void TownEconomy::PostToOwner(float amount, int sector, const std::string& label) {
+void TownEconomy::PostToOwner(float amount, LedgerSectorId sector, const std::string& label) {
     if (!m_town) return;
     if (Player* owner = m_town->GetOwner()) owner->AddMoney(m_town, amount, sector, label);
 }
@@ -128,14 +128,15 @@ void TownEconomy::PayDaily() {
         for (int i = 0; i < LedgerSectorCount; ++i) {
             const float share = jobs[static_cast<size_t>(i)] / totalJobs;
             if (share <= 0.0f) continue;
-            PostToOwner(-c * share, i, "Wages");
-            PostToOwner(-s * share, i, "Upkeep Slaves");
+            const auto sector = static_cast<LedgerSectorId>(i);
+            PostToOwner(-c * share, sector, "Wages");
+            PostToOwner(-s * share, sector, "Upkeep Slaves");
         }
     } else {
         // Nobody works, but the citizens are still paid (their budgets below come from it) and
         // the slaves still kept: the government carries both.
-        PostToOwner(-c, 3, "Wages");
-        PostToOwner(-s, 3, "Upkeep Slaves");
+        PostToOwner(-c, LedgerGovernment, "Wages");
+        PostToOwner(-s, LedgerGovernment, "Upkeep Slaves");
     }
 
     const float keep = 1.0f - TaxFactor();
@@ -144,7 +145,7 @@ void TownEconomy::PayDaily() {
     if (Population* p = m_town->GetPopulation(PopSlaves)) p->dailyBudget = s;
     if (Population* p = m_town->GetPopulation(PopVisitors)) p->dailyBudget = v;
 
-    PostToOwner(TaxFactor() * (n + c), 3, "Taxes");
+    PostToOwner(TaxFactor() * (n + c), LedgerGovernment, "Taxes");
 }
 
 // --- monthly and yearly
@@ -152,7 +153,7 @@ void TownEconomy::PayDaily() {
 void TownEconomy::UpdateMonthly() {
     if (m_town) {
         const float rent = m_town->ClassCount(PopVisitors) * 400.0f / 500.0f;
-        PostToOwner(rent, 2, "Inn Rent");
+        PostToOwner(rent, LedgerTertiary, "Inn Rent");
         const int inns = m_town->CountBuildingsOfType(5);
         if (inns > 0)
             for (Building* b : m_town->Buildings)
@@ -172,7 +173,7 @@ void TownEconomy::UpdateMonthly() {
             ScaleTownProtection(m_town, std::max(0.0f, cash) / UpkeepOwed);
             UpkeepOwed = std::max(0.0f, cash);
         }
-        if (UpkeepOwed > 1e-9f) PostToOwner(-UpkeepOwed, 3, "Upkeep");
+        if (UpkeepOwed > 1e-9f) PostToOwner(-UpkeepOwed, LedgerGovernment, "Upkeep");
     }
     ledger.RollMonth();
 }

@@ -23,7 +23,7 @@ struct ServiceAmount {
 };
 
 // Ledger sector of the wages of a building category (0..11).
-int WageSectorOfCategory(int category);
+LedgerSectorId WageSectorOfCategory(int category);
 
 class TownEconomy {
 public:
@@ -31,7 +31,7 @@ public:
 
     // Posts money to the town's owner (Player::AddMoney with the town). A town without an owner
     // (-1) posts nothing.
-    void PostToOwner(float amount, int sector, const std::string& label);
+    void PostToOwner(float amount, LedgerSectorId sector, const std::string& label);
 
     // --- service amounts by IncomeType
     void AddDaily(int incomeType, float amount);

@@ -33,7 +33,8 @@ TownEvent::TownEvent(int kind) : m_kind(std::clamp(kind, 0, EntertainmentCount -
 void TownEvent::Activate(Town* town) {
     const EntertainmentKind& k = Kind();
     if (Player* owner = town ? town->GetOwner() : nullptr)
-        owner->AddMoney(nullptr, -static_cast<float>(k.Cost), 4, std::string(k.Name) + " Event");
+        owner->AddMoney(nullptr, -static_cast<float>(k.Cost), LedgerTotal,
+                        std::string(k.Name) + " Event");
     DayCounter = 0;
     if (town) AddLocationMessage(town, std::string(k.Name) + " Begins");
 }

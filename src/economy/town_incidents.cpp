@@ -33,7 +33,7 @@ Building* Town::StartFire(bool quiet) {
     if (index < 0) return nullptr;
     Building* b = Buildings[static_cast<size_t>(index)];
     b->FireCounter += 40;
-    if (quiet || Owner != 0) return b;
+    if (quiet || Owner != HUMAN_PLAYER) return b;
     RaiseScenarioEvent(EVENT_BUILDING_ON_FIRE, -1);
     AddLocationMessage(this, b->TypeRow().Name + " on Fire!");
     if (Game* game = GetGame()) {
@@ -43,7 +43,7 @@ Building* Town::StartFire(bool quiet) {
         game->SetViewMode(VIEW_LOCATION, true);
         SetGameSpeed(1);
     }
-    if (CSoundBank* sounds = GetSoundBank()) sounds->PlayEffect(19, true);
+    if (CSoundBank* sounds = GetSoundBank()) sounds->PlayEffect(SOUND_FIRE, true);
     return b;
 }
 
@@ -60,7 +60,7 @@ void Town::UnrestIncident(int level) {
     if (index < 0) return;
     Building* b = Buildings[static_cast<size_t>(index)];
     b->Damage += 0.5f * b->TypeRow().Cost;
-    if (Owner != 0) return;
+    if (Owner != HUMAN_PLAYER) return;
     const std::string& name = b->TypeRow().Name;
     const int d = GameRand() % 3;
     std::string text;
@@ -111,7 +111,7 @@ void Town::LoseWorkers() {
         kept += b->Workers;
     }
     // A line of its own: the newest line of the stream may be about another town.
-    if (static_cast<int>(lost) > 1 && Owner == 0)
+    if (static_cast<int>(lost) > 1 && Owner == HUMAN_PLAYER)
         AddLocationMessage(this, "Lost " + MoneyText(lost) + " XP");
 }
 
@@ -122,7 +122,7 @@ void Town::CheckMilestones() {
     if (reached > MilestoneIndex(PeakResidents)) {
         AddLocationMessage(this, "Population Milestone - " +
                                      IntToText(PopulationMilestones[reached]) + " Inhabitants!");
-        if (Owner == 0)
+        if (Owner == HUMAN_PLAYER)
             if (CSoundBank* sounds = GetSoundBank()) sounds->PlayMusic(4, false);
     }
     PeakResidents = residents;

@@ -44,7 +44,7 @@ void Town::RegrowSector() {
         if (map->Cell(i).sector == sector) map->Cell(i).sector = 255;
     map->Cell(cell).sector = sector;
     GrowSector(sector, true);
-    if (Owner == 0)
+    if (Owner == HUMAN_PLAYER)
         for (Sector* s : map->sectors)
             if (s && s->index == sector) s->RevealCells();
     map->CountSectorResources();

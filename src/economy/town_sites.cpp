@@ -14,6 +14,7 @@
 #include "missions/tech_tree.h"
 #include "render/floating_text.h"
 #include "render/particles.h"
+#include "sound/sound_type.h"
 #include "ui/message_stream.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
@@ -88,12 +89,12 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
 
     Building* b = CreateBuilding();
     b->Type = type;
-    if (Owner == 0) RaiseScenarioEvent(EVENT_BUILDING_PLACED, type);
+    if (Owner == HUMAN_PLAYER) RaiseScenarioEvent(EVENT_BUILDING_PLACED, type);
     if (v != -1) b->ProducedGood = v;
     if (type == BT_TownHall) RaiseLevel(TownLevelTown);
     if (type == BT_Palace) RaiseLevel(TownLevelCity);
     b->BuildTime = row->BuildTime;
-    if (Owner == 0)
+    if (Owner == HUMAN_PLAYER)
         b->BuildTime = static_cast<int>(static_cast<float>(row->BuildTime) / TechFactor(11));
     b->Progress = 0;
     b->Workers = 0;
@@ -212,11 +213,11 @@ void Town::DemolishBuilding(int index) {
     const float px = b->Position[0], py = b->Position[1], pz = b->Position[2];
     if (CParticleSystem* particles = CParticleSystem::Get())
         particles->Spawn(EMITTER_DESTROY, {px, py, pz + 0.5f}, {0.0f, 0.0f, 1.0f});
-    RequestUISound(13);
+    RequestUISound(SOUND_EXPLODE);
     const int value = b->SalvageValue();
     if (value > 0) {
         if (Player* owner = GetOwner())
-            owner->AddMoney(nullptr, static_cast<float>(value), 4, "Salvage");
+            owner->AddMoney(nullptr, static_cast<float>(value), LedgerTotal, "Salvage");
         AddFloatingText(px, py, pz, "$" + MoneyText(value), 1);
     }
     RemoveBuilding(index);

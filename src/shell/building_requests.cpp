@@ -19,7 +19,7 @@ void FloatOver(const Building& building, const std::string& text) {
 }
 
 float HumanCash(const Game& game) {
-    const Player* human = game.GetPlayerChecked(0);
+    const Player* human = game.GetPlayerChecked(HUMAN_PLAYER);
     return human ? human->GetCash() : 0.0f;
 }
 

@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "sound/sound_bank.h"
 #include "ui/hud.h"
+#include "ui/panel_type.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
@@ -109,7 +110,7 @@ StartupSteps& StartupWork() {
 
 bool InterfaceHoldsGameTime() {
     const HUD* hud = GetHUD();
-    return hud && (hud->PanelPage != -1 || hud->IsPopupMenuOpen());
+    return hud && (hud->PanelPage != PANEL_NONE || hud->IsPopupMenuOpen());
 }
 
 Main* StartupMain() { return g_main; }

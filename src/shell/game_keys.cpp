@@ -8,6 +8,7 @@
 #include "render/render_map.h"
 #include "shell/frame.h"
 #include "shell/input.h"
+#include "sound/sound_type.h"
 #include "ui/help_library.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
@@ -145,7 +146,7 @@ void HudBack() {
         else
             hud->OpenMenu(hud->backPage);
     }
-    RequestUISound(5);
+    RequestUISound(SOUND_CLOCK);
 }
 
 void NextGoalPanel() {

@@ -103,11 +103,11 @@ void CSoundBank::ReleaseEffects() {
     }
 }
 
-bool CSoundBank::HasEffect(int id) const {
+bool CSoundBank::HasEffect(SoundId id) const {
     return id > 0 && id < SOUND_ID_COUNT && m_effects[size_t(id)] != 0;
 }
 
-void CSoundBank::PlayEffect(int id, bool restart) {
+void CSoundBank::PlayEffect(SoundId id, bool restart) {
     if (!(GetSoundFlags() & SOUND_EFFECTS_ON) || !HasEffect(id)) return;
     const SoundBufferId buffer = m_effects[size_t(id)];
     if (m_device->IsPlaying(buffer)) {

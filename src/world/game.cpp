@@ -28,9 +28,11 @@
 #include "render/render_map.h"
 #include "render/building_models.h"
 #include "render/roads.h"
+#include "sound/sound_type.h"
 #include "ui/help_library.h"
 #include "ui/hud.h"
 #include "ui/message_stream.h"
+#include "ui/panel_type.h"
 #include "ui/pointer_state.h"
 #include "ui/ui_root.h"
 #include "world/battle.h"
@@ -199,7 +201,7 @@ void Game::CheckPlayerDefeated(int player) {
     if (!p || p->defeated) return;
     if (CountTowns(player) > 0) return;
     // Computer factions get ten years to found their first towns.
-    if (player != 0 && lastYear <= 10) return;
+    if (player != HUMAN_PLAYER && lastYear <= 10) return;
     p->defeated = true;
     RaiseScenarioEvent(EVENT_FACTION_DEFEATED, player);
 }
@@ -209,7 +211,7 @@ Unit* Game::FindUnitNear(WorldPos point, bool humanOnly) const {
     float bestDistance = 1.0f;
     const float window = UnitSightingWindow();
     for (Unit* u : units) {
-        if (u->owner != 0) {
+        if (u->owner != HUMAN_PLAYER) {
             if (humanOnly) continue;
             if (u->daysSinceSeen >= window) continue;
         }
@@ -248,13 +250,13 @@ Player* Game::GetPlayerChecked(int n) const {
 }
 
 PlayerHuman* Game::GetHuman() const {
-    return players.empty() ? nullptr : dynamic_cast<PlayerHuman*>(players[0]);
+    return players.empty() ? nullptr : dynamic_cast<PlayerHuman*>(players[HUMAN_PLAYER]);
 }
 
-void Game::SetViewMode(int mode, bool smooth) {
+void Game::SetViewMode(ViewMode mode, bool smooth) {
     tradeGood = -1;
     if (mode == VIEW_WORLDMAP && viewMode == VIEW_LOCATION) FogSnap = true;
-    if (mode != viewMode) RequestUISound(6);
+    if (mode != viewMode) RequestUISound(SOUND_CHANGE_VIEW);
     viewMode = mode;
     if (mode == VIEW_LOCATION) {
         const CWorldMap* map = GetWorldMap();
@@ -283,7 +285,7 @@ void Game::SelectBuildingOfType(int type) {
     for (Building* b : town->Buildings) {
         if (b->Type == type && BuildingTypeCost(b->Type) > 0.0f) {
             town->SelectedBuilding = b;
-            if (HUD* hud = GetHUD()) hud->ShowPanel(6);
+            if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
             return;
         }
     }
@@ -324,7 +326,7 @@ void Game::SelectNextBuilding(int step, bool otherType) {
         town->SelectedBuilding = nullptr;
         if (hud) hud->ClosePanel();
     } else if (hud) {
-        hud->ShowPanel(6);
+        hud->ShowPanel(PANEL_SELECTED_BUILDING);
     }
 }
 
@@ -359,7 +361,8 @@ void Game::CreatePlayers() {
 
 Battle* Game::StartBattle(Combatant* attacker, Combatant* defender) {
     auto* battle = new Battle(attacker, defender);
-    const bool humanSide = (attacker && attacker->owner == 0) || (defender && defender->owner == 0);
+    const bool humanSide = (attacker && attacker->owner == HUMAN_PLAYER) ||
+                           (defender && defender->owner == HUMAN_PLAYER);
     battles[humanSide ? 0 : 1].push_back(battle);
     return battle;
 }

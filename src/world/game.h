@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "world/command_type.h"
 #include "world/diplomacy.h"
 #include "world/game_clock.h"
+#include "world/game_type.h"
 #include "world/world_types.h"
 #include "core/ui_command.h"
 
@@ -21,26 +23,6 @@ class Battle;
 class Combatant;
 class Player;
 class PlayerHuman;
-
-// Pending map order; anything but ORDER_NONE pauses the game clock.
-enum OrderMode : int {
-    ORDER_NONE = 0,
-    ORDER_CARAVAN_ROUTE = 1,
-    ORDER_PLACE_CAMP = 2,
-    ORDER_UNIT_TARGET = 3,
-};
-
-enum ViewMode : int {
-    VIEW_LOCATION = 1,
-    VIEW_WORLDMAP = 2,
-};
-
-// Play time counts only while a mission runs (0); the title screen runs as 1.
-enum MissionState : int {
-    MISSION_RUNNING = 0,
-    MISSION_LOST = 1,
-    MISSION_WON = 2,
-};
 
 // Where a unit of the human player lost a battle; fades out over 360 days.
 struct RaidSite {
@@ -54,10 +36,6 @@ struct MapMarker {
     uint8_t flag = 0;
     int cell = -1;
 };
-
-// Build cursor codes beyond the building types.
-inline constexpr int BUILD_CURSOR_NONE = -1;
-inline constexpr int BUILD_CURSOR_DEMOLISH = 46;
 
 class Game {
 public:
@@ -88,7 +66,7 @@ public:
     PlayerHuman* GetHuman() const;
 
     // --- view and selection
-    void SetViewMode(int mode, bool smooth);
+    void SetViewMode(ViewMode mode, bool smooth);
     void SelectBuildingOfType(int type);
     void SelectNextBuilding(int step, bool otherType);
     // Builds item in the current town at a site the town chooses, charging the human player;
@@ -146,7 +124,7 @@ public:
     int buildCursor = 0;          // ItemRef code: building type 0-45, 46 demolish, -1 nothing
     int cursorRotation = 2;       // 0-3
     Unit* selectedUnit = nullptr; // not owned
-    int orderMode = ORDER_NONE;
+    OrderMode orderMode = ORDER_NONE;
     double dayClock = 0.0; // days; the whole part is the day number
     int startDay = 0;
     int lastDay = 0;
@@ -175,7 +153,7 @@ public:
     uint64_t playSeconds = 0;
     float playFraction = 0.0f;
     float idleSeconds = 0.0f;
-    int viewMode = VIEW_WORLDMAP;
+    ViewMode viewMode = VIEW_WORLDMAP;
 
 private:
     void RemoveDeadTowns();

@@ -81,7 +81,7 @@ float GetHumanPopularity() {
     if (!human || !game || human->population < 1.0f) return 0.0f;
     float sum = 0.0f;
     for (const Town* t : game->towns) {
-        if (t->Owner != 0) continue;
+        if (t->Owner != HUMAN_PLAYER) continue;
         const auto* pop = dynamic_cast<const HazardPopularity*>(t->GetHazard(HZ_Popularity));
         if (pop) sum += pop->m_smoothed * float(t->ResidentCount());
     }

@@ -19,6 +19,7 @@
 #include "ui/hud.h"
 #include "ui/message_stream.h"
 #include "ui/pointer_state.h"
+#include "ui/tooltip_type.h"
 #include "world/battle.h"
 #include "world/game.h"
 #include "world/player.h"
@@ -50,7 +51,7 @@ void Game::Update() {
             hoverCellX = h.x;
             hoverCellY = h.y;
             const CWorldMap* map = GetWorldMap();
-            if (hud) hud->tooltip.SetSubject(5, map ? map->CellIndex(h.x, h.y) : -1);
+            if (hud) hud->tooltip.SetSubject(TOOLTIP_MAP_CELL, map ? map->CellIndex(h.x, h.y) : -1);
         }
     } else if (viewMode == VIEW_LOCATION) {
         float gx = PickRay.ground[0];
@@ -74,7 +75,7 @@ void Game::Update() {
                 Building* b = town->Buildings[size_t(index)];
                 town->SelectedBuilding = b;
                 selectedUnit = b->LinkedUnit;
-                if (hud) hud->tooltip.SetSubject(0, index);
+                if (hud) hud->tooltip.SetSubject(TOOLTIP_BUILDING, index);
             } else {
                 town->SelectedBuilding = nullptr;
             }
@@ -211,7 +212,7 @@ void Game::UpdateDaily() {
     for (size_t i = 0; i < towns.size(); ++i) {
         Town* t = towns[i];
         if (t->Level > TownLevelSite) t->UpdateDaily();
-        if (t->Owner == 0) {
+        if (t->Owner == HUMAN_PLAYER) {
             soldiers += t->SoldierWorkers;
             guards += t->GuardsLent;
             scouts += t->ScoutWorkers;
@@ -281,7 +282,7 @@ void Game::DestroyTown(int index) {
 void Game::UpdateTiers() {
     int n = 0;
     for (Town* t : towns) {
-        if (t->Owner == 0) continue;
+        if (t->Owner == HUMAN_PLAYER) continue;
         if (t->DefenceTarget > 0)
             ++n;
         else

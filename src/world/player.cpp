@@ -102,8 +102,9 @@ PlayerHuman::~PlayerHuman() {
 void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::string& label) {
     if (std::fabs(amount) < 1e-9f) return;
     if (sector >= 0) {
-        if (town && town->Economy) town->Economy->ledger.Post(amount, sector, label);
-        ledger.Post(amount, sector, label);
+        const auto s = static_cast<LedgerSectorId>(sector);
+        if (town) town->Economy->ledger.Post(amount, s, label);
+        ledger.Post(amount, s, label);
     }
     cash += amount;
 }
@@ -195,7 +196,7 @@ void PlayerHuman::UpdateMonthly() {
     // Without a debt nothing falls due, whatever the cash: a player in the red but owing nothing
     // has missed no payment.
     if (interest <= 0 || double(interest) <= cash) {
-        AddMoney(nullptr, float(-interest), 3, "Interest");
+        AddMoney(nullptr, float(-interest), LedgerGovernment, "Interest");
         if ((missedPayments >= 2 && missedPayments <= 5) || missedPayments > 6) missedPayments -= 1;
     } else {
         missedPayments += 1;
@@ -284,7 +285,7 @@ void PlayerAI::Serialize(SArc& archive) {
 PlayerHuman* GetHumanPlayer() { return g_human; }
 
 Player* PlayerFactory(int saveType) {
-    if (saveType == 8) return new PlayerHuman;
-    if (saveType == 9) return new PlayerAI(-1);
+    if (saveType == SAVE_PLAYER_HUMAN) return new PlayerHuman;
+    if (saveType == SAVE_PLAYER_AI) return new PlayerAI(-1);
     return nullptr;
 }

@@ -38,7 +38,8 @@ public:
     virtual void UpdateDaily();
     virtual void UpdateMonthly() {}
     virtual float GetCash() const = 0;
-    // Amounts whose size is below 1e-9 change nothing; a sector >= 0 also posts to the ledgers.
+    // Amounts whose size is below 1e-9 change nothing; a sector >= 0 (a LedgerSectorId) also posts
+    // to the ledgers, LedgerNoSector moves only the cash.
     virtual void AddMoney(Town* town, float amount, int sector, const std::string& label) = 0;
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& archive);
@@ -123,5 +124,6 @@ public:
 
 // The human player, or null while none exists.
 PlayerHuman* GetHumanPlayer();
-// 8 a new PlayerHuman, 9 a new PlayerAI, anything else null.
+// SAVE_PLAYER_HUMAN a new PlayerHuman, SAVE_PLAYER_AI a new PlayerAI, anything else null (the id
+// comes from a file).
 Player* PlayerFactory(int saveType);

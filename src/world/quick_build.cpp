@@ -10,10 +10,10 @@ bool Game::QuickBuild(int item) {
     Town* town = GetCurrentTown();
     if (!town) return false;
     const BuildingType* row = GetBuildingType(BuildKeyType(item));
-    Player* human = GetPlayerChecked(0);
+    Player* human = GetPlayerChecked(HUMAN_PLAYER);
     // The site is sought before anything is charged, so a full town costs nothing.
     if (row && human && human->GetCash() >= row->Cost && town->PlaceBuildingAuto(item)) {
-        human->AddMoney(nullptr, -row->Cost, 4, "Building");
+        human->AddMoney(nullptr, -row->Cost, LedgerTotal, "Building");
         return true;
     }
     AddMessage("Building Failed!");

@@ -87,10 +87,8 @@ CWorldMap::~CWorldMap() {
 }
 
 void CWorldMap::FreeArrays() {
-    delete[] m_cells;
-    m_cells = nullptr;
-    delete[] m_routeNodes;
-    m_routeNodes = nullptr;
+    m_cells = {};
+    m_routeNodes = {};
     m_planes.clear();
     m_planes.shrink_to_fit();
     planeA = planeB = nullptr;
@@ -106,8 +104,8 @@ void CWorldMap::SetSize(int width, int height) {
     m_width = width;
     m_height = height;
     m_count = width * height;
-    m_cells = new MapCell[size_t(m_count)];
-    m_routeNodes = new RouteNode[size_t(m_count)];
+    m_cells.assign(size_t(m_count), MapCell{});
+    m_routeNodes.assign(size_t(m_count), RouteNode{});
     m_planes.assign(size_t(m_count) * 2, 0);
     planeA = m_planes.data();
     planeB = m_planes.data() + m_count;

@@ -243,8 +243,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_count = 0;
-    MapCell* m_cells = nullptr;
-    RouteNode* m_routeNodes = nullptr;
+    std::vector<MapCell> m_cells;
+    std::vector<RouteNode> m_routeNodes;
     std::vector<uint8_t> m_planes;
     std::array<int, ROUTE_MAX_CELLS> m_routeResult{};
     int m_routeCount = 0;

@@ -38,8 +38,8 @@ Market* CWorldMap::MarketAt(int i) const {
     if (i < 0 || i >= m_count) return nullptr;
     const MapCell& c = m_cells[i];
     if (!c.location) return nullptr;
-    if (c.flags & CELL_TOWN) return static_cast<Town*>(c.location)->Market;
-    if (c.flags & CELL_SUPPLY_POINT) return static_cast<SupplyPoint*>(c.location)->market;
+    if (c.flags & CELL_TOWN) return static_cast<Town*>(c.location)->Market.get();
+    if (c.flags & CELL_SUPPLY_POINT) return static_cast<SupplyPoint*>(c.location)->market.get();
     return nullptr;
 }
 
@@ -75,7 +75,8 @@ std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used,
         if (town && good < GoodCount) {
             a = town->ResourceSites[size_t(good)];
             u = town->SitesInUse[size_t(good)];
-            if (z && town->Owner == 0 && u < a) *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
+            if (z && town->Owner == HUMAN_PLAYER && u < a)
+                *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
             if (u > 0 && CurrentScenario) colour = CurrentScenario->FactionColour(town->Owner);
         }
     }
@@ -251,13 +252,13 @@ std::string CellText(WorldPos p, bool shortForm) {
 }
 
 std::string TownWorstHazardText(const Town* town) {
-    if (!town || town->Owner != 0) return {};
+    if (!town || town->Owner != HUMAN_PLAYER) return {};
     // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
     // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
     int worst = -1;
     float worstRatio = 0.0f;
     for (int i = 0; i < HZ_Popularity; ++i) {
-        const Hazard* h = town->Hazards[size_t(i)];
+        const Hazard* h = town->Hazards[size_t(i)].get();
         if (!h || h->Level() == LevelNA) continue;
         if (worst < 0 || h->Ratio() < worstRatio) {
             worst = i;
@@ -265,7 +266,7 @@ std::string TownWorstHazardText(const Town* town) {
         }
     }
     if (worst < 0) worst = HZ_Morale;
-    const Hazard* h = town->Hazards[size_t(worst)];
+    const Hazard* h = town->Hazards[size_t(worst)].get();
     const int level = h ? h->Level() : LevelNA;
     const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
     // The tooltip draws the line in the colour left set here.

@@ -187,22 +187,4 @@ TEST(VectorHelpers, LengthsCrossAndPerpendicular) {
     EXPECT_EQ(p.y, -2.0f);
 }
 
-struct Counted {
-    static int alive;
-    Counted() { ++alive; }
-    virtual ~Counted() { --alive; }
-};
-int Counted::alive = 0;
-struct CountedChild : Counted {
-    std::vector<int> payload = std::vector<int>(10);
-};
-
-TEST(VectorHelpers, DeleteAllDeletesThroughVirtualDestructorsAndSkipsNull) {
-    std::vector<Counted*> owned{new Counted, nullptr, new CountedChild};
-    EXPECT_EQ(Counted::alive, 2);
-    DeleteAll(owned);
-    EXPECT_EQ(Counted::alive, 0);
-    EXPECT_TRUE(owned.empty());
-}
-
 } // namespace

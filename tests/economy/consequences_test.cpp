@@ -66,7 +66,7 @@ TEST_F(DailyGame, CitizensStarveOnlyOnTheEleventhOfTheMonth) {
     SetClass(town, PopNobles, 0.0f);
     SetClass(town, PopVisitors, 0.0f);
     auto* food = town->GetPopulation(PopCitizens)->GetHazard(HZ_Food);
-    Consequence* rule = GetConsequenceList()->rules[0];
+    Consequence* rule = GetConsequenceList()->rules[0].get();
     auto apply = [&] { rule->Apply(town, PopCitizens, food); };
     for (int day = 0; day < 30; ++day) {
         if (day == 11) continue;

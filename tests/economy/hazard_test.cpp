@@ -129,35 +129,37 @@ TEST(HazardFactories, IdsClassesAndEncodedIds) {
 }
 
 TEST(HazardSave, ArrayLoadReplacesEveryObject) {
-    std::array<Hazard*, 3> saved{TownHazardFactory(9), nullptr, PopHazardFactory(8)};
-    static_cast<HazardSecurity*>(saved[0])->m_cooldown = 17;
-    static_cast<HazardSecurity*>(saved[0])->m_smoothedProtection = 2.5f;
+    std::array<std::unique_ptr<Hazard>, 3> saved{TownHazardFactory(9), nullptr,
+                                                 PopHazardFactory(8)};
+    static_cast<HazardSecurity*>(saved[0].get())->m_cooldown = 17;
+    static_cast<HazardSecurity*>(saved[0].get())->m_smoothedProtection = 2.5f;
     saved[0]->SetRatio(3, 2);
-    static_cast<HazardMorale*>(saved[2])->m_smoothed = 0.25f;
-    static_cast<PopHazard*>(saved[2])->SetClassIndex(2);
+    static_cast<HazardMorale*>(saved[2].get())->m_smoothed = 0.25f;
+    static_cast<PopHazard*>(saved[2].get())->SetClassIndex(2);
     const auto bytes = SaveBytes([&](SArc& a) { SerializeHazardArray(a, saved); });
     // count, then 3 entries: (id, self, 2 base + 6) + (0) + (id, self, 2 base + class + 3)
     EXPECT_EQ(bytes.size(), 4u + (4 + 4 + 8 + 24) + 4 + (4 + 4 + 8 + 4 + 12));
 
-    std::array<Hazard*, 3> loaded{TownHazardFactory(14), PopHazardFactory(0), TownHazardFactory(2)};
+    std::array<std::unique_ptr<Hazard>, 3> loaded{TownHazardFactory(14), PopHazardFactory(0),
+                                                  TownHazardFactory(2)};
     auto ar = SArc::ForMemoryLoad(bytes);
     SerializeHazardArray(*ar, loaded);
     ASSERT_FALSE(ar->Failed());
-    ASSERT_NE(dynamic_cast<HazardSecurity*>(loaded[0]), nullptr);
+    const auto* security = dynamic_cast<HazardSecurity*>(loaded[0].get());
+    ASSERT_NE(security, nullptr);
     EXPECT_EQ(loaded[1], nullptr);
-    ASSERT_NE(dynamic_cast<HazardMorale*>(loaded[2]), nullptr);
-    EXPECT_EQ(static_cast<HazardSecurity*>(loaded[0])->m_cooldown, 17);
-    EXPECT_FLOAT_EQ(static_cast<HazardSecurity*>(loaded[0])->m_smoothedProtection, 2.5f);
+    const auto* morale = dynamic_cast<HazardMorale*>(loaded[2].get());
+    ASSERT_NE(morale, nullptr);
+    EXPECT_EQ(security->m_cooldown, 17);
+    EXPECT_FLOAT_EQ(security->m_smoothedProtection, 2.5f);
     EXPECT_EQ(loaded[0]->Level(), LevelGood);
-    EXPECT_FLOAT_EQ(static_cast<HazardMorale*>(loaded[2])->m_smoothed, 0.25f);
+    EXPECT_FLOAT_EQ(morale->m_smoothed, 0.25f);
     EXPECT_EQ(loaded[2]->ClassIndex(), 2);
-    for (Hazard* h : saved) delete h;
-    for (Hazard* h : loaded) delete h;
 }
 
 TEST(HazardSave, UnknownEncodedIdFailsTheLoad) {
     std::vector<uint8_t> bytes = {1, 0, 0, 0, 0x0E, 0, 0, 0xD0};
-    std::array<Hazard*, 1> loaded{TownHazardFactory(1)};
+    std::array<std::unique_ptr<Hazard>, 1> loaded{TownHazardFactory(1)};
     auto ar = SArc::ForMemoryLoad(bytes);
     SerializeHazardArray(*ar, loaded);
     EXPECT_TRUE(ar->Failed());

@@ -17,7 +17,7 @@ class MarketPrices : public MoneyGame {
 protected:
     MarketPrices() {
         GoodTypes()[0].BasePrice = 10.0f;
-        m = town->Market;
+        m = town->Market.get();
         m->StorageCapacity = 1e6f;
         m->goods[0].Reserve = 100.0f;
     }

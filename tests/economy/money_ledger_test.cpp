@@ -10,7 +10,7 @@ namespace {
 struct PostCase {
     const char* what;
     double amount;
-    int sector;
+    LedgerSectorId sector;
     int account; // the sector account that must change (-1 none)
     bool total;  // whether the TOTAL account of the same half changes too
     bool label;  // whether a label entry appears
@@ -18,13 +18,14 @@ struct PostCase {
 
 TEST(MoneyLedger, PostingLandsInItsSectorAndTotalByItsSign) {
     const PostCase cases[] = {
-        {"income to a sector", 120.0, 0, 0, true, true},
-        {"expense to a sector", -50.0, 3, 8, true, true},
-        {"income straight to TOTAL", 10.0, 4, 4, false, true},
-        {"expense straight to TOTAL", -7.5, 4, 9, false, true},
-        {"zero is an expense without a label", 0.0, 2, 7, true, false},
-        {"a sector beyond TOTAL is dropped", 99.0, 5, -1, false, false},
-        {"a negative sector is dropped", 99.0, -1, -1, false, false},
+        {"income to a sector", 120.0, LedgerPrimary, 0, true, true},
+        {"expense to a sector", -50.0, LedgerGovernment, 8, true, true},
+        {"income straight to TOTAL", 10.0, LedgerTotal, 4, false, true},
+        {"expense straight to TOTAL", -7.5, LedgerTotal, 9, false, true},
+        {"zero is an expense without a label", 0.0, LedgerTertiary, 7, true, false},
+        {"a sector beyond TOTAL is dropped", 99.0, static_cast<LedgerSectorId>(5), -1, false,
+         false},
+        {"a negative sector is dropped", 99.0, LedgerNoSector, -1, false, false},
     };
     for (const PostCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -43,23 +44,23 @@ TEST(MoneyLedger, PostingLandsInItsSectorAndTotalByItsSign) {
 
 TEST(MoneyLedger, SumLabelCountsSectorPostingsTwice) {
     Ledger l;
-    l.Post(-50, 3, "Upkeep");
+    l.Post(-50, LedgerGovernment, "Upkeep");
     EXPECT_DOUBLE_EQ(l.Expense(3).LabelAmount("Upkeep"), -50);
     EXPECT_DOUBLE_EQ(l.Expense(LedgerTotal).LabelAmount("Upkeep"), -50);
     EXPECT_DOUBLE_EQ(l.SumLabel("Upkeep"), -100);
-    l.Post(30, 4, "Upkeep"); // TOTAL only: counted once
+    l.Post(30, LedgerTotal, "Upkeep"); // TOTAL only: counted once
     EXPECT_DOUBLE_EQ(l.SumLabel("Upkeep"), -70);
     EXPECT_DOUBLE_EQ(l.SumLabel("Absent"), 0);
     // Labels of one account merge; opposite signs go to different halves.
-    l.Post(-25, 3, "Upkeep");
+    l.Post(-25, LedgerGovernment, "Upkeep");
     EXPECT_DOUBLE_EQ(l.Expense(3).LabelAmount("Upkeep"), -75);
     EXPECT_DOUBLE_EQ(l.Expense(3).Total, -75);
 }
 
 TEST(MoneyLedger, RollOversReplaceTheLastPeriodWhole) {
     PeriodLedger p;
-    p.Post(100, 0, "Industry Sell Millet");
-    p.Post(-40, 1, "Wages");
+    p.Post(100, LedgerPrimary, "Industry Sell Millet");
+    p.Post(-40, LedgerSecondary, "Wages");
     p.RollMonth();
     EXPECT_TRUE(p.Get(LedgerMonth).IsEmpty());
     EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Income(0).Total, 100);
@@ -67,7 +68,7 @@ TEST(MoneyLedger, RollOversReplaceTheLastPeriodWhole) {
     EXPECT_DOUBLE_EQ(p.Get(LedgerYear).Net(LedgerTotal), 60);    // untouched
     EXPECT_DOUBLE_EQ(p.Get(LedgerAllTime).Net(LedgerTotal), 60); // untouched
 
-    p.Post(5, 2, "Trade Rope");
+    p.Post(5, LedgerTertiary, "Trade Rope");
     p.RollMonth(); // the second roll replaces, not adds
     EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Net(LedgerTotal), 5);
     EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Income(0).Total, 0);
@@ -82,13 +83,13 @@ TEST(MoneyLedger, RollOversReplaceTheLastPeriodWhole) {
 
 TEST(MoneyLedger, SaveRoundTripAndLoadMergesLabels) {
     PeriodLedger p;
-    p.Post(250.5, 0, "Industry Sell Millet");
-    p.Post(-70, 3, "Upkeep");
-    p.Post(12, 4, "Loans");
+    p.Post(250.5, LedgerPrimary, "Industry Sell Millet");
+    p.Post(-70, LedgerGovernment, "Upkeep");
+    p.Post(12, LedgerTotal, "Loans");
     p.RollMonth();
-    p.Post(-3, 2, "Feed Ponies");
+    p.Post(-3, LedgerTertiary, "Feed Ponies");
     p.RollYear();
-    p.Post(8, 1, "Industry Sell Rope");
+    p.Post(8, LedgerSecondary, "Industry Sell Rope");
 
     auto save = SArc::ForMemorySave();
     p.Serialize(*save);
@@ -96,7 +97,7 @@ TEST(MoneyLedger, SaveRoundTripAndLoadMergesLabels) {
     const std::string bytes = save->Bytes();
 
     PeriodLedger q;
-    q.Post(999, 0, "stale"); // a load replaces whatever was there
+    q.Post(999, LedgerPrimary, "stale"); // a load replaces whatever was there
     auto load = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     q.Serialize(*load);
     ASSERT_FALSE(load->Failed()) << load->ErrorText();
@@ -129,7 +130,7 @@ TEST(MoneyLedger, SaveRoundTripAndLoadMergesLabels) {
 
 TEST(MoneyLedger, TruncatedRecordFailsWithoutCrashing) {
     PeriodLedger p;
-    p.Post(1, 0, "A");
+    p.Post(1, LedgerPrimary, "A");
     auto save = SArc::ForMemorySave();
     p.Serialize(*save);
     std::vector<uint8_t> bytes(save->Bytes().begin(), save->Bytes().end());

@@ -169,14 +169,14 @@ TEST_F(TownPay, RatesClampAndRaiseTheirEvents) {
 
 TEST_F(TownPay, PostToOwnerByKindOfOwner) {
     // The human: the town's ledger and the player's, and the cash.
-    town->Economy->PostToOwner(25, 2, "Trade Rope");
+    town->Economy->PostToOwner(25, LedgerTertiary, "Trade Rope");
     EXPECT_DOUBLE_EQ(Month().Income(2).LabelAmount("Trade Rope"), 25);
     EXPECT_DOUBLE_EQ(Human().ledger.Get(LedgerMonth).Income(2).LabelAmount("Trade Rope"), 25);
     EXPECT_NEAR(Human().cash, 1025, 1e-9);
     // A computer faction only sums; no ledger.
     Town* rival = AddTown(3, "Dunmere");
-    rival->Economy->PostToOwner(40, 2, "Trade Rope");
-    rival->Economy->PostToOwner(-15, 3, "Upkeep");
+    rival->Economy->PostToOwner(40, LedgerTertiary, "Trade Rope");
+    rival->Economy->PostToOwner(-15, LedgerGovernment, "Upkeep");
     auto* ai = static_cast<PlayerAI*>(game.players[3]);
     EXPECT_FLOAT_EQ(ai->incomeTotal, 40);
     EXPECT_FLOAT_EQ(ai->expenseTotal, 15);
@@ -194,7 +194,7 @@ TEST_F(TownPay, SaveRoundTrip) {
     e.SpiritualUsage = 0.4f;
     e.AddDaily(IT_Spirit, 2);
     e.AccumulateDaily();
-    e.PostToOwner(-3, 1, "Wages");
+    e.PostToOwner(-3, LedgerSecondary, "Wages");
     const auto bytes = econtest::SaveBytes([&](SArc& a) { e.Serialize(a); });
     TownEconomy loaded;
     auto in = SArc::ForMemoryLoad(bytes);

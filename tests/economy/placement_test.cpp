@@ -367,10 +367,10 @@ TEST_F(PlacementWithGame, QuickBuildChargesOnlyWhenTheTownHasRoom) {
 TEST_F(PlacementWithGame, TownWithoutOwnerPostsNoMoney) {
     town->Owner = -1;
     const float before = game.players[0]->GetCash();
-    town->Economy->PostToOwner(500, 2, "Tax");
+    town->Economy->PostToOwner(500, LedgerTertiary, "Tax");
     EXPECT_FLOAT_EQ(game.players[0]->GetCash(), before);
     town->Owner = 0;
-    town->Economy->PostToOwner(500, 2, "Tax");
+    town->Economy->PostToOwner(500, LedgerTertiary, "Tax");
     EXPECT_FLOAT_EQ(game.players[0]->GetCash(), before + 500);
 }
 

@@ -24,7 +24,7 @@ TEST(SiteYield, Table) {
 class Production : public MoneyGame {
 protected:
     Production() {
-        m = town->Market;
+        m = town->Market.get();
         m->StorageCapacity = 1e6f;
         for (TownGood& g : m->goods) {
             g.Reserve = 1000;

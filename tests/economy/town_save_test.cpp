@@ -55,7 +55,7 @@ void FillTown(Town& town) {
     town.MonthlyResults[11] = 950;
     town.Economy->taxRate = 35;
     town.Economy->SetService(IT_Water, 1.5f);
-    town.Economy->ledger.Post(80, 0, "Farm");
+    town.Economy->ledger.Post(80, LedgerPrimary, "Farm");
     town.Events->Event(3).DayCounter = 6;
     town.Market->SetStock(13, 7.5f);
     for (int c = 0; c < PopClassCount; ++c) {

@@ -149,8 +149,8 @@ TEST_F(TownBasics, DefenceNeverFallsBelowZero) {
 }
 
 TEST_F(TownBasics, MonthlyUpdateFillsTheMonthsSlotFromTheLedger) {
-    town.Economy->ledger.Post(250, 1, "test");
-    town.Economy->ledger.Post(-70, 4, "test");
+    town.Economy->ledger.Post(250, LedgerSecondary, "test");
+    town.Economy->ledger.Post(-70, LedgerTotal, "test");
     town.UpdateMonthly(); // no game: month 0
     EXPECT_EQ(town.MonthlyResults[0], 180);
     EXPECT_EQ(town.TwelveMonthResult(), 180);
@@ -171,7 +171,7 @@ TEST_F(TownBasics, ServicesComeFromTheEconomy) {
 
 TEST_F(TownBasics, MoneyOfATownWithoutOwnerGoesNowhere) {
     town.Owner = -1;
-    town.Economy->PostToOwner(100, 2, "Tax"); // must not reach any player
+    town.Economy->PostToOwner(100, LedgerTertiary, "Tax"); // must not reach any player
     EXPECT_FLOAT_EQ(town.Economy->ledger.MonthTotal(LedgerTotal), 0.0f);
 }
 

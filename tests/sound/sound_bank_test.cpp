@@ -61,11 +61,11 @@ protected:
 TEST_F(SoundBankTest, LoadsABufferPerIdTwinsApartAndMissingFilesSilent) {
     MakeBank({"SFX/Clonk.wav"});
     EXPECT_EQ(GetSoundBank(), bank.get());
-    EXPECT_FALSE(bank->HasEffect(0));
+    EXPECT_FALSE(bank->HasEffect(SOUND_NONE));
     EXPECT_FALSE(bank->HasEffect(SOUND_CLONK));
     for (int id = 1; id < SOUND_ID_COUNT; ++id) {
         if (id != SOUND_CLONK) {
-            EXPECT_TRUE(bank->HasEffect(id)) << id;
+            EXPECT_TRUE(bank->HasEffect(static_cast<SoundId>(id))) << id;
         }
     }
     // Nineteen ids, one missing file: the twins 1/2 and 17/18 still get buffers of their own.
@@ -83,7 +83,7 @@ TEST_F(SoundBankTest, EffectVolumePerIdAtAGivenVolumeAndTheSilentFloor) {
         SetVolume(SOUND_CHANNEL_EFFECTS, c.slider);
         for (int id = 1; id < SOUND_ID_COUNT; ++id) {
             device->ClearCalls();
-            bank->PlayEffect(id, true);
+            bank->PlayEffect(static_cast<SoundId>(id), true);
             const auto volumes = device->CallsOf("volume");
             ASSERT_EQ(volumes.size(), 1u) << id;
             const int expected =
@@ -112,7 +112,7 @@ TEST_F(SoundBankTest, JitterUsesTheCosmeticGeneratorOnly) {
 TEST_F(SoundBankTest, IdsOutsideTheTableMakeNoDeviceCall) {
     MakeBank();
     device->ClearCalls();
-    for (int id : {0, 20, -1, 1000}) bank->PlayEffect(id, true);
+    for (int id : {0, 20, -1, 1000}) bank->PlayEffect(static_cast<SoundId>(id), true);
     EXPECT_TRUE(device->Calls().empty());
 }
 
@@ -251,8 +251,8 @@ TEST(SoundBankSilent, NoDeviceMeansSilenceAndTheGameGoesOn) {
         CSoundBank bank(std::move(none));
         EXPECT_EQ(GetSoundBank(), &bank);
         for (int id = 0; id <= SOUND_ID_COUNT; ++id) {
-            EXPECT_FALSE(bank.HasEffect(id));
-            bank.PlayEffect(id, true);
+            EXPECT_FALSE(bank.HasEffect(static_cast<SoundId>(id)));
+            bank.PlayEffect(static_cast<SoundId>(id), true);
         }
         bank.PlayMusic(1, true);
         EXPECT_FALSE(bank.GetMusicStream()->IsPlaying());

@@ -124,7 +124,7 @@ TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos) {
     EXPECT_EQ(map->TownAt(townCell), town);
     EXPECT_EQ(map->CampAt(townCell), nullptr);
     EXPECT_EQ(game->towns, (std::vector<Town*>{town}));
-    EXPECT_EQ(map->MarketAt(townCell), static_cast<Market*>(town->Market));
+    EXPECT_EQ(map->MarketAt(townCell), town->Market.get());
 
     auto* camp = new Camp;
     const int campCell = map->CellIndex(2, 4);

@@ -114,7 +114,7 @@ TEST_F(HumanFigures, WealthPopularityAndCollect) {
     h.population = 100;
     EXPECT_NEAR(GetHumanPopularity(), 75, 1e-4);
 
-    h.ledger.Post(2500, 0, "Industry Sell Millet");
+    h.ledger.Post(2500, LedgerPrimary, "Industry Sell Millet");
     h.ledger.RollYear();
     PlayerStats s;
     s.Collect();
