@@ -9,6 +9,7 @@
 #include "economy/goods.h"
 #include "missions/campaign_profile.h"
 #include "missions/tech_tree.h"
+#include "world/map_gen.h"
 #include "world/world_map.h"
 
 namespace {
@@ -50,18 +51,6 @@ std::string MissionColumn(int mission) { return "M" + std::to_string(mission + 1
 // must not turn a random map size into 0.
 void ReadIntCell(const CSTable& row, const std::string& column, int& out) {
     if (const auto* v = boost::any_cast<int32_t>(&row.Get(column))) out = *v;
-}
-
-// The good itself when this mission allows it, else an allowed good gathered by the same kind of
-// building (drawn with the game generator), else no resource.
-uint8_t UsableResource(uint8_t good) {
-    if (IsGoodAvailable(good)) return good;
-    std::vector<int> choices;
-    for (int g = 0; g < GoodCount; ++g)
-        if (ResourceBuildingForGood(g) == ResourceBuildingForGood(good) && IsGoodAvailable(g))
-            choices.push_back(g);
-    if (choices.empty()) return 255;
-    return uint8_t(choices[size_t(GameRand()) % choices.size()]);
 }
 
 } // namespace
@@ -139,7 +128,7 @@ void Scenario::ApplyGoodsAvailability(int mission) {
     if (CWorldMap* map = GetWorldMap())
         for (int c = 0; c < map->CellCount(); ++c) {
             MapCell& cell = map->Cell(c);
-            if (cell.resource != 255) cell.resource = UsableResource(cell.resource);
+            if (cell.resource != 255) cell.resource = uint8_t(AvailableGood(cell.resource));
         }
 }
 

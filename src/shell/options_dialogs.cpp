@@ -241,7 +241,7 @@ void ApplySound() {
     SetSoundFlags((effectsOn ? SOUND_EFFECTS_ON : 0) | (musicOn ? SOUND_MUSIC_ON : 0));
     CSoundBank* bank = GetSoundBank();
     if (bank && (effectsVolume != g_lastEffectsVolume || (effectsOn && !g_lastEffectsOn)))
-        bank->PlayEffect(1, true);
+        bank->PlayEffect(SOUND_HOVER_A, true);
     if (bank && !musicOn) bank->PlayMusic(0, true);
     g_lastEffectsVolume = effectsVolume;
     g_lastEffectsOn = effectsOn;

@@ -6,6 +6,8 @@
 #include "economy/building_type.h"
 #include "economy/markup.h"
 #include "economy/town.h"
+#include "missions/campaign_profile.h"
+#include "missions/scenario.h"
 #include "missions/tech_tree.h"
 #include "render/font_face.h"
 #include "render/icon_atlas.h"
@@ -14,24 +16,13 @@
 #include "ui/gui_draw.h"
 #include "ui/hud.h"
 #include "ui/item_ref.h"
-#include "ui/mission_marks.h"
 #include "ui/ui_root.h"
+#include "world/command_type.h"
 #include "world/game.h"
 #include "world/loc.h"
 #include "world/player.h"
 
 namespace {
-
-enum ButtonCommand : int {
-    CMD_SET_UP_CAMP = 57,
-    CMD_BUILD_CURSOR = 58,
-    CMD_SIDE_BAR_CATEGORY = 59,
-    CMD_TECH_FIELD = 61,
-    CMD_SPEED = 63,
-    CMD_WORLD_BAR_GOOD = 71,
-    CMD_CARAVAN_LIST = 72,
-    CMD_CLOSE_PANEL = 82,
-};
 
 constexpr float kCampCost = 10000.0f;
 constexpr int kTooltipBuildItem = 6, kTooltipLockedItem = 7, kTooltipUnavailableItem = 8;
@@ -86,13 +77,13 @@ ButtonLook UIButton::Look() const {
     const Game* game = GetGame();
     const int value = command.value;
     switch (command.command) {
-        case CMD_SET_UP_CAMP:
+        case CMD_ORDER_PLACE_CAMP:
             if (HumanCash() < kCampCost)
                 look.colour = kButtonGrey;
             else if (game && game->orderMode == ORDER_PLACE_CAMP)
                 look.colour = kButtonGold;
             break;
-        case CMD_WORLD_BAR_GOOD:
+        case CMD_TRADE_GOOD:
             if (value >= 0 && !IsGoodSupplied(value)) {
                 look.prefix = AtTag(SYM_UNAVAILABLE);
                 look.colour = kButtonGrey;
@@ -104,15 +95,15 @@ ButtonLook UIButton::Look() const {
         case CMD_CARAVAN_LIST:
             if (game && game->caravanListShown) look.colour = kButtonGold;
             break;
-        case CMD_SIDE_BAR_CATEGORY:
+        case CMD_SIDE_BAR_PAGE:
             look.colour =
                 (game && value / 2 == game->GetCursorCategory() / 2) ? kButtonGold : kButtonFaded;
             break;
-        case CMD_TECH_FIELD:
+        case CMD_TECH_TAB:
             if (const TechTree* tree = GetTechTree(); tree && value == tree->selectedNode)
                 look.colour = kButtonGold;
             break;
-        case CMD_SPEED:
+        case CMD_GAME_SPEED:
             if (value == GetGameSpeed()) look.colour = kButtonGold;
             break;
         case CMD_BUILD_CURSOR: {
@@ -181,9 +172,9 @@ void UIButton::DrawButton(FloatPair p, bool showHover) {
         ImmediateDraw::ColourARGB(panelColour);
         if (panel) DrawPanel(p.x - h / 2, p.y, w + h, h);
         const float s = PulseScale(GetAnimTime());
-        if (command.command == CMD_SIDE_BAR_CATEGORY && IsBuildTabHighlighted(command.value))
+        if (command.command == CMD_SIDE_BAR_PAGE && IsBuildTabHighlighted(command.value))
             DrawPulse({p.x - s * w / 2, p.y - s * h / 2}, {w + s * w, h + s * h});
-        if (command.command == CMD_SET_UP_CAMP && IsObjectivesButtonHighlighted())
+        if (command.command == CMD_ORDER_PLACE_CAMP && IsObjectivesButtonHighlighted())
             DrawPulse({p.x - s * h / 2 - 0.1f * w - 40, p.y - s * h / 2},
                       {w + s * h + 80, h + s * h});
         if (command.command == CMD_BUILD_CURSOR) {
@@ -218,13 +209,15 @@ void UILevelButton::Draw(FloatPair p) {
     DrawButton(p, hovered && command.command != -1);
     if (command.value == -1) return;
     const float size = UIFontHeight * (largeText ? 2.0f : 1.0f);
-    if (const int flags = MissionMarkFlags(command.value)) {
+    const CampaignProfile* profile = GetCampaignProfile();
+    if (const int flags = profile ? profile->MissionFlags(command.value) : 0) {
         ImmediateDraw::ColourARGB(kButtonWhite);
         DrawCentredTextAtPixel(AtTag((flags & 2) ? SYM_WON_HARD : SYM_WON), p.x + 15,
                                p.y + h / 2 + 0.3f * size, size);
     }
-    if (MissionObjectivePoints(command.value) != 0)
-        DrawRightTextAtPixel(MissionPercent(command.value), p.x + w - 12, p.y + h / 2 + 6, size);
+    if (profile && profile->ObjectivePoints(command.value) != 0)
+        DrawRightTextAtPixel(MissionPercentText(command.value), p.x + w - 12, p.y + h / 2 + 6,
+                             size);
 }
 
 void UILevelButton::OnMouseButton(int button) {

@@ -129,7 +129,7 @@ void UIRoot::PlaySound(int id, bool restart) {
         m_sound(id, restart);
         return;
     }
-    if (CSoundBank* bank = GetSoundBank()) bank->PlayEffect(id, restart);
+    if (CSoundBank* bank = GetSoundBank()) bank->PlayEffect(SoundId(id), restart);
 }
 
 UIRoot* GetUIRoot() { return g_uiRoot; }

@@ -226,10 +226,6 @@ void CWorldMap::UpdateMonthly() {
     for (SupplyPoint* p : supplyPoints) p->UpdateMonthly();
 }
 
-// The settler party belongs to the unit work, which replaces this: until then a town founded
-// without a start waits at level 0 for settlers that never come.
-void CWorldMap::AddSettlerOnRoute(Town* /*town*/) {}
-
 std::string CellText(WorldPos p, bool shortForm) {
     const CWorldMap* map = GetWorldMap();
     const HexXY h = HexAt(p);

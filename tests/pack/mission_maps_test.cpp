@@ -28,15 +28,7 @@ namespace {
 
 // Draws the supply prices as every mission does (one draw for each traded good of each supply
 // point, in list order), so the draws after them fall as they do in play.
-class PricingScenario : public Scenario {
-public:
-    void RandomizeSupplyPrices() override {
-        for (const CLoc* loc : GetWorldMap()->locations)
-            if (loc->kind == LOC_SUPPLY_POINT)
-                for (int g = 0; g < GoodCount; ++g)
-                    if (g != 0 && g != 3) GameRand();
-    }
-};
+class PricingScenario : public Scenario {};
 
 // The map rows of a mission's column of "MissionTech".
 MissionParams MapParams(int mission) {

@@ -44,15 +44,7 @@ namespace {
 // Stands in for a mission while choosing parameters: draws the supply prices as every mission
 // does (one draw per traded good of every supply point), so later draws land where they will in
 // play.
-class PricingScenario : public Scenario {
-public:
-    void RandomizeSupplyPrices() override {
-        for (const CLoc* loc : GetWorldMap()->locations)
-            if (loc->kind == LOC_SUPPLY_POINT)
-                for (int g = 0; g < GoodCount; ++g)
-                    if (g != 0 && g != 3) GameRand();
-    }
-};
+class PricingScenario : public Scenario {};
 
 // Listed cells that are not land (none: 0).
 int CountNotLand(const CWorldMap& map, const std::string& cells) {
@@ -309,7 +301,7 @@ int main(int argc, char** argv) {
     MapGenAuto generator;
     if (!generator.Generate(params)) return 1;
     game.CreatePlayers();
-    if (scenario) scenario->ApplyGoodsAvailability();
+    if (scenario) Scenario::ApplyGoodsAvailability(mission);
     if (!layout.empty()) game.LoadMapLayout(layout);
 
     CWorldMap& map = *GetWorldMap();
