@@ -7,6 +7,7 @@
 
 namespace {
 float g_table[kNoiseSize][kNoiseSize];
+bool g_ready = false;
 
 float Wrap01(float v) {
     float f = std::fmod(v, 1.0f);
@@ -30,7 +31,10 @@ void InitNoise() {
     g_table[0][kNoiseSize - 1] = g_table[0][0];
     g_table[kNoiseSize - 1][0] = g_table[0][0];
     g_table[kNoiseSize - 1][kNoiseSize - 1] = g_table[0][0];
+    g_ready = true;
 }
+
+bool NoiseInitialised() { return g_ready; }
 
 float NoiseTableAt(int row, int column) {
     if (row < 0 || row >= kNoiseSize || column < 0 || column >= kNoiseSize) return 0.0f;

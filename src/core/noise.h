@@ -7,6 +7,8 @@
 inline constexpr int kNoiseSize = 64;
 
 void InitNoise();
+// True once InitNoise has filled the table.
+bool NoiseInitialised();
 // Entry (row, column) of the table, for tests and tools.
 float NoiseTableAt(int row, int column);
 

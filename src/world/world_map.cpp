@@ -174,7 +174,12 @@ bool CWorldMap::EdgeVertices(int cell, int neighbour, int& first, int& second) c
             break;
         }
     }
-    if (direction < 0) return false;
+    return EdgeVerticesInDirection(cell, direction, first, second);
+}
+
+bool CWorldMap::EdgeVerticesInDirection(int cell, int direction, int& first, int& second) const {
+    if (cell < 0 || cell >= m_count || direction < 0 || direction > 5) return false;
+    const HexXY c = IndexToXY(cell);
     // (row line offset, column offset, k) of the two corners, by row parity and direction.
     static constexpr int kEven[6][2][3] = {{{0, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {1, 0, 0}},
                                            {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 0, 1}},

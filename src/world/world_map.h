@@ -157,6 +157,8 @@ public:
     void RebuildVertexGrid();
     // Indices into the vertex grid of the edge shared by cell and neighbour; false when not neighbours.
     bool EdgeVertices(int cell, int neighbour, int& first, int& second) const;
+    // The same by direction 0-5; the neighbour may lie outside the map (the map's own edge).
+    bool EdgeVerticesInDirection(int cell, int direction, int& first, int& second) const;
     int VertexIndex(int rowLine, int column, int k) const {
         return rowLine * (2 * m_width + 2) + 2 * column + k;
     }
