@@ -106,12 +106,13 @@ struct MapVertex {
     int32_t value = 0;
 };
 
-// One edge of a territory border.
+// One edge of a territory border: two corners of the vertex grid, the smoothed normal of the
+// border there (pointing into the territory) and the working sum it is smoothed from.
 struct BorderEdge {
     int first = 0;
     int second = 0;
-    float inwardX = 0.0f, inwardY = 0.0f;
-    float reserved[4] = {0, 0, 0, 0};
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+    float accumulated[3] = {0.0f, 0.0f, 0.0f};
 };
 
 inline constexpr int ROUTE_MAX_CELLS = 512;
@@ -175,7 +176,8 @@ public:
     // Colour of a resource cell's marker and the used and available sites of its good in the
     // cell's sector. With z given, a human town's unused resource bobs (z rises and falls).
     std::array<float, 4> ResourceMarker(int cell, float* z, int* used, int* available) const;
-    // Marks with 254 the cells a settlement at the cell would claim (the sector work fills it).
+    // Marks with 254 in the first byte plane the cells a settlement at the cell (sector -1 or
+    // 255), or the given sector regrowing from it, would claim.
     void PreviewClaim(int cell, int sector);
 
     void AddLocation(CLoc* location, int kind, int cell);
@@ -184,15 +186,29 @@ public:
     // New game: supply points deleted, location list emptied, sectors deleted.
     void Clear();
     void UpdateMonthly();
+    // Sends settlers of the new town's owner from its nearest town (else the nearest supply point,
+    // else the town's own cell); they walk the route backwards to the town.
+    void AddSettlerOnRoute(Town* town);
 
     void MarkNearCamps();
     void MarkSettledHalo();
 
-    // Territory (sectors and borders): filled in by the sector work.
+    // --- territory (world/sector.h)
+    // Founds a town of the owner with its sector on the cell: started at once as a camp when
+    // startRaised, else waiting for settlers. False when the cell is off the land, taken,
+    // claimed, the map holds the most sectors it can, or (for the human) the mission refuses.
+    bool FoundTown(int cell, int owner, bool startRaised);
+    // Every town's per-good resource count from its sector (the human's surveyed cells only).
     void CountSectorResources();
+    // The corner grid rebuilt and relaxed: three rounds along the coast, two per sector.
     void RebuildBorders();
+    // Every sector re-grown from its town, earlier towns first; then the human's revealed,
+    // resources counted and borders rebuilt.
     void RebuildSectors();
+    // The border edge lists of every sector and every owner, chained into runs with normals.
     void BuildSectorBorders();
+    // rounds of pulls along the land's edge (sector -1) or a sector's edges (and a push inward).
+    void SmoothBorderVertices(int sector, int rounds);
 
     // --- routes
     // False (count 0) for a negative start or goal; true otherwise, count 0 when no route.

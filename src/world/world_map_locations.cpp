@@ -84,8 +84,7 @@ std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used,
     return colour;
 }
 
-// Claim previews come with the sector work.
-void CWorldMap::PreviewClaim(int /*cell*/, int /*sector*/) {}
+void CWorldMap::PreviewClaim(int cell, int sector) { PreviewSectorClaim(cell, sector); }
 
 int CellId::FromXY(int x, int y) {
     const CWorldMap* map = GetWorldMap();
@@ -226,11 +225,9 @@ void CWorldMap::UpdateMonthly() {
     for (SupplyPoint* p : supplyPoints) p->UpdateMonthly();
 }
 
-// Territory work (claims, resource counts, borders) comes with the sector work.
-void CWorldMap::CountSectorResources() {}
-void CWorldMap::RebuildBorders() {}
-void CWorldMap::RebuildSectors() {}
-void CWorldMap::BuildSectorBorders() {}
+// The settler party belongs to the unit work, which replaces this: until then a town founded
+// without a start waits at level 0 for settlers that never come.
+void CWorldMap::AddSettlerOnRoute(Town* /*town*/) {}
 
 std::string CellText(WorldPos p, bool shortForm) {
     const CWorldMap* map = GetWorldMap();
@@ -370,7 +367,7 @@ void CWorldMap::Serialize(SArc& archive) {
 
     // Sectors: their contents are saved by the sector work; the map writes the list frame.
     int32_t sectorCount = int32_t(sectors.size());
-    archive.SerializeCount(&sectorCount, 255);
+    archive.SerializeCount(&sectorCount, MAX_SECTORS);
     if (archive.IsLoading()) {
         for (Sector* s : sectors) delete s;
         sectors.assign(size_t(sectorCount), nullptr);
@@ -391,6 +388,12 @@ void CWorldMap::Serialize(SArc& archive) {
         if (!s) continue;
         archive.SerializeSelf(s);
         s->Serialize(archive);
+        if (archive.IsLoading()) {
+            // The list position is the index the cells carry; the centre must lie on this map.
+            s->index = i;
+            s->homeCell = CellIndex(s->centre.x, s->centre.y);
+            if (s->homeCell < 0) archive.SetError("world map: sector centre off the map");
+        }
     }
 
     int32_t vertices = int32_t(vertexGrid.size());

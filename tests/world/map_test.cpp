@@ -180,7 +180,8 @@ TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace) {
     EXPECT_EQ(map->sectors[0]->index, 0);
     EXPECT_EQ(map->sectors[0]->homeCell, map->CellIndex(5, 2)); // the last one moved in
     EXPECT_EQ(map->Cell(map->CellIndex(5, 2)).sector, 0);
-    EXPECT_EQ(map->Cell(map->CellIndex(1, 2)).sector, 255);
+    // The sectors are regrown afterwards: the town of sector 1 now reaches the freed cell.
+    EXPECT_EQ(map->Cell(map->CellIndex(1, 2)).sector, 1);
     EXPECT_EQ(game->towns, (std::vector<Town*>{towns[1], towns[2]}));
     EXPECT_FALSE(game->players[2]->defeated);
 
