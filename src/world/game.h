@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "world/diplomacy.h"
@@ -109,6 +110,10 @@ public:
     // The one place that acts on the commands of buttons, list rows, text links and hot keys;
     // button is the pointer-button code (1 left, 2 middle, 4 right, -1 sent by the program).
     void HandleCommand(UICommand command, int button);
+
+    // Founds the settlements of a mission layout file ("Outlines/...") on the generated map.
+    // False when the file is missing or a line could not be applied (each reported on stderr).
+    bool LoadMapLayout(const std::string& fileName);
 
     // --- players and battles
     void CreatePlayers();
