@@ -1,0 +1,235 @@
+// Every mission's map generates from the shipped "MissionTech" table, the cells its lists name are
+// land of the right kind, the counts and fixed cells the missions rely on hold, and the layout
+// files found their settlements on the maps they belong to.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/data_table.h"
+#include "core/random.h"
+#include "economy/building.h"
+#include "economy/goods.h"
+#include "economy/supply_point.h"
+#include "economy/town.h"
+#include "missions/scenario.h"
+#include "pack_fixture.h"
+#include "render/render_map.h"
+#include "world/game.h"
+#include "world/map_gen.h"
+#include "world/sector.h"
+#include "world/world_map.h"
+
+namespace {
+
+// Draws the supply prices as every mission does (one draw for each traded good of each supply
+// point, in list order), so the draws after them fall as they do in play.
+class PricingScenario : public Scenario {
+public:
+    void RandomizeSupplyPrices() override {
+        for (const CLoc* loc : GetWorldMap()->locations)
+            if (loc->kind == LOC_SUPPLY_POINT)
+                for (int g = 0; g < GoodCount; ++g)
+                    if (g != 0 && g != 3) GameRand();
+    }
+};
+
+// The map rows of a mission's column of "MissionTech".
+MissionParams MapParams(int mission) {
+    MissionParams p;
+    p.Supply = p.Markers = p.Resources = p.Bandits = "-";
+    const std::string column = "M" + std::to_string(mission + 1);
+    const auto list = [](const std::string& text) {
+        return !text.empty() && text[0] == ',' ? text.substr(1) : text;
+    };
+    for (int r = 0; r < MissionTechRowCount(); ++r) {
+        const CSTable* row = MissionTechRow(r);
+        const std::string& key = row->GetText("Name");
+        const std::string& text = row->GetText(column);
+        if (key == "DimX") p.DimX = row->GetInt(column);
+        if (key == "DimY") p.DimY = row->GetInt(column);
+        if (key == "Seed") p.Seed = row->GetInt(column);
+        if (key == "Supply") p.Supply = list(text);
+        if (key == "Markers") p.Markers = list(text);
+        if (key == "Resources") p.Resources = list(text);
+        if (key == "Bandits") p.Bandits = list(text);
+        if (key == "Name") p.Name = text;
+    }
+    return p;
+}
+
+std::vector<int> Cells(const std::string& list) {
+    std::vector<int> cells;
+    ParseCellList(list, [&](int cell, const std::string&) { cells.push_back(cell); });
+    return cells;
+}
+
+class MissionMaps : public BuiltPack {
+protected:
+    static void SetUpTestSuite() {
+        BuiltPack::SetUpTestSuite();
+        lib_ = new CSLibrary;
+    }
+    static void TearDownTestSuite() {
+        delete lib_;
+        lib_ = nullptr;
+        BuiltPack::TearDownTestSuite();
+    }
+    void SetUp() override {
+        BuiltPack::SetUp();
+        game = std::make_unique<Game>();
+        oldScenario = CurrentScenario;
+        CurrentScenario = &pricing;
+        map = GetWorldMap();
+    }
+    void TearDown() override {
+        CurrentScenario = oldScenario;
+        game.reset();
+    }
+    // Generates the mission's map as starting it does, with the players in place.
+    MissionParams Generate(int mission) {
+        MissionParams p = MapParams(mission);
+        game->Reset();
+        MapGenAuto generator;
+        EXPECT_TRUE(generator.Generate(p)) << p.Name;
+        game->CreatePlayers();
+        return p;
+    }
+    bool IsLand(int cell) const {
+        return cell >= 0 && cell < map->CellCount() && map->Cell(cell).terrain > TERRAIN_OFF_MAP_2;
+    }
+    // Cells with the good within steps cells of the cell.
+    int GoodNear(int cell, int good, float reach) const {
+        int n = 0;
+        const WorldPos c = map->CellCentre(cell);
+        for (int i = 0; i < map->CellCount(); ++i) {
+            const WorldPos p = map->CellCentre(i);
+            if (map->Cell(i).resource == good && std::hypot(p.x - c.x, p.y - c.y) <= reach) ++n;
+        }
+        return n;
+    }
+
+    static inline CSLibrary* lib_ = nullptr;
+    std::unique_ptr<Game> game;
+    PricingScenario pricing;
+    Scenario* oldScenario = nullptr;
+    CWorldMap* map = nullptr;
+};
+
+TEST_F(MissionMaps, EveryMissionGeneratesWithItsListedCellsOnLand) {
+    ASSERT_EQ(MissionTechRowCount() > 0, true);
+    for (int m = 0; m < 21; ++m) {
+        const MissionParams p = Generate(m);
+        SCOPED_TRACE("mission " + std::to_string(m) + " " + p.Name);
+        if (p.DimX != -1) {
+            EXPECT_EQ(map->Width(), p.DimX);
+            EXPECT_EQ(map->Height(), p.DimY);
+        }
+        for (const std::string* list : {&p.Supply, &p.Markers, &p.Resources, &p.Bandits}) {
+            if (*list == "!2") continue;
+            for (int cell : Cells(*list)) EXPECT_TRUE(IsLand(cell)) << *list << ": " << cell;
+        }
+        ParseCellList(p.Resources == "!2" ? "-" : p.Resources,
+                      [&](int cell, const std::string& tag) {
+                          EXPECT_TRUE(tag == "Oasis" || map->Cell(cell).resource < GoodCount)
+                              << "no good named \"" << tag << "\"";
+                      });
+        // Markers are settling sites: free, with land all round.
+        for (int cell : Cells(p.Markers)) {
+            EXPECT_TRUE(IsSiteFree(cell) || m == 13) << cell;
+            const HexXY xy = map->IndexToXY(cell);
+            for (int d = 0; d < 6; ++d) EXPECT_TRUE(IsLand(map->Neighbour(xy.x, xy.y, d))) << cell;
+        }
+        // Every campaign mission trades: supply points, except the isolated valley.
+        if (m == 15) {
+            EXPECT_TRUE(map->supplyPoints.empty());
+        } else {
+            EXPECT_GE(map->supplyPoints.size(), 2u);
+        }
+    }
+}
+
+TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
+    const std::map<int, size_t> markers = {{0, 1}, {1, 2}, {3, 2}, {9, 1}, {13, 1}};
+    for (const auto& [m, count] : markers) {
+        Generate(m);
+        EXPECT_EQ(game->markers.size(), count) << "mission " << m;
+    }
+
+    // The tutorials: food by the first camp site, ore in the hills by the second.
+    Generate(0);
+    EXPECT_GE(GoodNear(game->markers[0].cell, 0, 4.0f), 2);
+    Generate(1);
+    EXPECT_GE(GoodNear(game->markers[0].cell, 0, 4.0f), 2);
+    EXPECT_GE(GoodNear(game->markers[1].cell, 1, 6.0f), 2);
+
+    // Mission 3: four bandit camps to find and destroy.
+    Generate(3);
+    EXPECT_EQ(game->camps.size(), 4u);
+
+    // Mission 9: two supply points, the first in the west; the sacred site on a mountain.
+    Generate(9);
+    ASSERT_EQ(map->supplyPoints.size(), 2u);
+    EXPECT_LT(map->IndexToXY(map->supplyPoints[0]->cell).x,
+              map->IndexToXY(map->supplyPoints[1]->cell).x);
+    const int site = game->markers[0].cell;
+    EXPECT_GE(TerrainInfo[map->Cell(site).terrain].moveClass, 3) << "the sacred mountain";
+
+    // Mission 13: the marked site in the far north holds gemstones.
+    Generate(13);
+    const int gems = game->markers[0].cell;
+    EXPECT_EQ(map->Cell(gems).resource, 8);
+    EXPECT_GE(map->IndexToXY(gems).y, map->Height() * 2 / 3);
+
+    // Fixed cells of the missions' own code: raider bases (12, 16) and revealed sites (15).
+    const std::map<int, std::vector<int>> fixed = {
+        {12, {443, 733, 1070, 1455, 1795, 1992, 2240, 2102, 1914, 1774}},
+        {15, {244, 434, 782, 750}},
+        {16, {1158, 1265, 1373, 1376, 1328, 1332, 1337, 1184, 1083, 1087, 933, 779}},
+    };
+    for (const auto& [m, cells] : fixed) {
+        Generate(m);
+        for (int cell : cells) EXPECT_TRUE(IsLand(cell)) << "mission " << m << " cell " << cell;
+    }
+    // Mission 16 tunes its supply points by position: it needs three or more.
+    Generate(16);
+    EXPECT_GE(map->supplyPoints.size(), 3u);
+}
+
+TEST_F(MissionMaps, LayoutFilesFoundTheirSettlements) {
+    const struct {
+        int mission;
+        const char* file;
+        size_t settlements;
+    } cases[] = {
+        {7, "Outlines/Mulberry.txt", 2}, {9, "Outlines/Enlightenment.txt", 2},
+        {10, "Outlines/Thieves.txt", 3}, {14, "Outlines/Sinews.txt", 3},
+        {16, "Outlines/Cold.txt", 2},    {2, "Outlines/Quick.txt", 2},
+    };
+    for (const auto& c : cases) {
+        Generate(c.mission);
+        testing::internal::CaptureStderr();
+        const bool clean = game->LoadMapLayout(c.file);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(clean) << c.file << "\n" << messages;
+        EXPECT_EQ(game->towns.size(), c.settlements) << c.file;
+        for (const Town* t : game->towns) {
+            EXPECT_FALSE(t->Name.empty()) << c.file;
+            EXPECT_GT(t->Buildings.size(), 0u) << c.file << ": " << t->Name;
+        }
+    }
+    // The silk mission's rival works silk from the start: capturing its lodge is the goal.
+    Generate(7);
+    ASSERT_TRUE(game->LoadMapLayout("Outlines/Mulberry.txt"));
+    bool silkLodge = false;
+    for (const Town* t : game->towns)
+        for (const Building* b : t->Buildings)
+            silkLodge = silkLodge || (t->Owner == 2 && b->SiteGood == 5);
+    EXPECT_TRUE(silkLodge);
+}
+
+} // namespace
