@@ -5,6 +5,8 @@
 //   maptool --size W H --seed S [--supply T] [--resources T] [--bandits T] [--count N]
 //           [--markers T]                            any parameters ("" = the generator's default)
 //   common: [--layout Outlines/X.txt] [--png out.png] [--scale pixels-per-hex] [--quiet]
+//           [--no-mission]        no mission hooks at all (no supply price draws), as the
+//                                 generator's own tests run it
 //           [--need-land CELLS]   counts the listed cells that are not land; with --quiet only
 //                                 that, and exit code 3 when any is not
 //
@@ -65,7 +67,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: maptool [--pack FILE] (--mission N | --size W H --seed S [--supply T] "
                  "[--resources T] [--bandits T] [--count N] [--markers T]) [--layout NAME] "
-                 "[--png FILE] [--scale PIXELS] [--need-land CELLS] [--quiet]\n");
+                 "[--png FILE] [--scale PIXELS] [--need-land CELLS] [--no-mission] [--quiet]\n");
 }
 
 // One letter per terrain for the text picture.
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
     std::string pack = "main.pak", layout, png, needLand;
     int mission = -1, count = -1;
     float scale = 24.0f;
-    bool quiet = false, explicitParams = false;
+    bool quiet = false, explicitParams = false, noMission = false;
     MissionParams params;
     params.Name = "maptool";
     for (int i = 1; i < argc; ++i) {
@@ -272,6 +274,8 @@ int main(int argc, char** argv) {
             quiet = true;
         else if (a == "--need-land")
             needLand = next();
+        else if (a == "--no-mission")
+            noMission = true;
         else {
             Usage();
             return 2;
@@ -300,7 +304,7 @@ int main(int argc, char** argv) {
         MissionIndex = mission;
     }
     PricingScenario pricing;
-    CurrentScenario = scenario ? scenario : &pricing;
+    CurrentScenario = scenario ? scenario : (noMission ? nullptr : &pricing);
     game.Reset();
     MapGenAuto generator;
     if (!generator.Generate(params)) return 1;
