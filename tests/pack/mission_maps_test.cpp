@@ -68,19 +68,10 @@ std::vector<int> Cells(const std::string& list) {
     return cells;
 }
 
-class MissionMaps : public BuiltPack {
+class MissionMaps : public BuiltPackTables {
 protected:
-    static void SetUpTestSuite() {
-        BuiltPack::SetUpTestSuite();
-        lib_ = new CSLibrary;
-    }
-    static void TearDownTestSuite() {
-        delete lib_;
-        lib_ = nullptr;
-        BuiltPack::TearDownTestSuite();
-    }
     void SetUp() override {
-        BuiltPack::SetUp();
+        BuiltPackTables::SetUp();
         game = std::make_unique<Game>();
         oldScenario = CurrentScenario;
         CurrentScenario = &pricing;
@@ -113,7 +104,6 @@ protected:
         return n;
     }
 
-    static inline CSLibrary* lib_ = nullptr;
     std::unique_ptr<Game> game;
     PricingScenario pricing;
     Scenario* oldScenario = nullptr;
