@@ -53,8 +53,8 @@ void WordLibrary::ReadPlaceNames(const std::string& text) {
     std::vector<std::string>* current = nullptr;
     int orphans = 0;
     for (std::string line : Lines(text)) {
+        if (line.empty() || line[0] == '\r' || line[0] == ' ') continue;
         std::erase(line, '\r');
-        if (line.empty() || line[0] == ' ') continue;
         if (line[0] == '*') {
             std::erase(line, '*');
             current = &List(line);

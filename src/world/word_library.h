@@ -4,8 +4,8 @@
 //
 //   "Words/PlaceNames.txt"  blocks of names, each under a key line "*Key" (the name of the faction
 //                           whose towns take them); a key seen again continues its block; lines
-//                           that are empty or start with a space are skipped; carriage returns
-//                           anywhere are dropped
+//                           that are empty or start with a space or a carriage return are
+//                           skipped; carriage returns elsewhere are dropped
 //   "Words/Quotes.txt"      quotes of one or more lines, each closed by its attribution, a line
 //                           that starts with a space; empty lines are skipped
 //

@@ -26,8 +26,8 @@ TEST(WordLibrary, PlaceNameBlocks) {
         {"carriage returns are dropped from keys and words",
          "*Bharat\r\nKesra\r\nMandu\r\n",
          {{"Bharat", {"Kesra", "Mandu"}}}},
-        {"empty lines and lines starting with a space are skipped",
-         "*Numidia\n\n  a note\nThala\n\r\nCirta\n",
+        {"empty lines and lines starting with a space or a carriage return are skipped",
+         "*Numidia\n\n  a note\nThala\n\r\n\rNot a name\nCirta\n",
          {{"Numidia", {"Thala", "Cirta"}}}},
         {"words before any key belong to no list",
          "Stray\nAnother\n*Kashgar\nYarkan\n",
@@ -77,8 +77,9 @@ TEST(WordLibrary, CounterIsSavedAndListsAreNot) {
 
 TEST(WordLibrary, QuotesCarryTheirMarkup) {
     WordLibrary words;
-    words.ReadQuotes("The well is deep,\nthe rope is short.\n - A saying of the road\n\n"
-                     "Lone line\n - Someone\nUnfinished\n");
+    words.ReadQuotes(
+        "The well is deep,\nthe rope is short.\n - A saying of the road\n\n"
+        "Lone line\n - Someone\nUnfinished\n");
     ASSERT_EQ(words.quotes.size(), 2u);
     EXPECT_EQ(words.quotes[0],
               "<#ED7><i1>The well is deep,\nthe rope is short.<i0>\n\n - A saying of the road<#>");
