@@ -365,7 +365,7 @@ void CWorldMap::Serialize(SArc& archive) {
         if (archive.IsLoading() && c.terrain >= TERRAIN_COUNT) c.terrain = TERRAIN_OFF_MAP;
     }
 
-    // Sectors: their contents are saved by the sector work; the map writes the list frame.
+    // Sectors: the count, then each one's type id, self id and own record.
     int32_t sectorCount = int32_t(sectors.size());
     archive.SerializeCount(&sectorCount, MAX_SECTORS);
     if (archive.IsLoading()) {
