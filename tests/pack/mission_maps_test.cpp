@@ -185,6 +185,13 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
         Generate(m);
         for (int cell : cells) EXPECT_TRUE(IsLand(cell)) << "mission " << m << " cell " << cell;
     }
+    // Mission 15's revealed sites each have a resource among the cells surveyed around them.
+    Generate(15);
+    for (int site : fixed.at(15)) {
+        int resources = 0;
+        for (int g = 0; g < GoodCount; ++g) resources += GoodNear(site, g, 1.99f);
+        EXPECT_GE(resources, 1) << "site " << site;
+    }
     // Mission 16 tunes its supply points by position: it needs three or more.
     Generate(16);
     EXPECT_GE(map->supplyPoints.size(), 3u);
