@@ -41,19 +41,6 @@
 
 namespace {
 
-// Stands in for a mission while choosing parameters: draws the supply prices as every mission
-// does (one draw per traded good of every supply point), so later draws land where they will in
-// play.
-class PricingScenario : public Scenario {
-public:
-    void RandomizeSupplyPrices() override {
-        for (const CLoc* loc : GetWorldMap()->locations)
-            if (loc->kind == LOC_SUPPLY_POINT)
-                for (int g = 0; g < GoodCount; ++g)
-                    if (g != 0 && g != 3) GameRand();
-    }
-};
-
 // Listed cells that are not land (none: 0).
 int CountNotLand(const CWorldMap& map, const std::string& cells) {
     int bad = 0;
@@ -303,13 +290,13 @@ int main(int argc, char** argv) {
         params = scenario->params;
         MissionIndex = mission;
     }
-    PricingScenario pricing;
+    Scenario pricing; // draws the supply prices as every mission does
     CurrentScenario = scenario ? scenario : (noMission ? nullptr : &pricing);
     game.Reset();
     MapGenAuto generator;
     if (!generator.Generate(params)) return 1;
     game.CreatePlayers();
-    if (scenario) scenario->ApplyGoodsAvailability();
+    if (scenario) Scenario::ApplyGoodsAvailability(mission);
     if (!layout.empty()) game.LoadMapLayout(layout);
 
     CWorldMap& map = *GetWorldMap();
