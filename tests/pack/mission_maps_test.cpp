@@ -26,34 +26,6 @@
 
 namespace {
 
-// Draws the supply prices as every mission does (one draw for each traded good of each supply
-// point, in list order), so the draws after them fall as they do in play.
-class PricingScenario : public Scenario {};
-
-// The map rows of a mission's column of "MissionTech".
-MissionParams MapParams(int mission) {
-    MissionParams p;
-    p.Supply = p.Markers = p.Resources = p.Bandits = "-";
-    const std::string column = "M" + std::to_string(mission + 1);
-    const auto list = [](const std::string& text) {
-        return !text.empty() && text[0] == ',' ? text.substr(1) : text;
-    };
-    for (int r = 0; r < MissionTechRowCount(); ++r) {
-        const CSTable* row = MissionTechRow(r);
-        const std::string& key = row->GetText("Name");
-        const std::string& text = row->GetText(column);
-        if (key == "DimX") p.DimX = row->GetInt(column);
-        if (key == "DimY") p.DimY = row->GetInt(column);
-        if (key == "Seed") p.Seed = row->GetInt(column);
-        if (key == "Supply") p.Supply = list(text);
-        if (key == "Markers") p.Markers = list(text);
-        if (key == "Resources") p.Resources = list(text);
-        if (key == "Bandits") p.Bandits = list(text);
-        if (key == "Name") p.Name = text;
-    }
-    return p;
-}
-
 std::vector<int> Cells(const std::string& list) {
     std::vector<int> cells;
     ParseCellList(list, [&](int cell, const std::string&) { cells.push_back(cell); });
@@ -75,7 +47,8 @@ protected:
     }
     // Generates the mission's map as starting it does, with the players in place.
     MissionParams Generate(int mission) {
-        MissionParams p = MapParams(mission);
+        MissionParams p;
+        Scenario::ReadMissionParams(mission, p);
         game->Reset();
         MapGenAuto generator;
         EXPECT_TRUE(generator.Generate(p)) << p.Name;
@@ -97,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<Game> game;
-    PricingScenario pricing;
+    Scenario pricing; // draws the supply prices as every mission does
     Scenario* oldScenario = nullptr;
     CWorldMap* map = nullptr;
 };

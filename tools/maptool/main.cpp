@@ -41,11 +41,6 @@
 
 namespace {
 
-// Stands in for a mission while choosing parameters: draws the supply prices as every mission
-// does (one draw per traded good of every supply point), so later draws land where they will in
-// play.
-class PricingScenario : public Scenario {};
-
 // Listed cells that are not land (none: 0).
 int CountNotLand(const CWorldMap& map, const std::string& cells) {
     int bad = 0;
@@ -295,7 +290,7 @@ int main(int argc, char** argv) {
         params = scenario->params;
         MissionIndex = mission;
     }
-    PricingScenario pricing;
+    Scenario pricing; // draws the supply prices as every mission does
     CurrentScenario = scenario ? scenario : (noMission ? nullptr : &pricing);
     game.Reset();
     MapGenAuto generator;
