@@ -16,6 +16,7 @@
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "shell/options_dialogs.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
@@ -96,6 +97,10 @@ protected:
         ResetGameClockState();
         Difficulty = 0;
         MissionIndex = 0;
+        // The sandbox's setup choices count as confirmed (at their defaults), so it starts like
+        // any other mission.
+        InitOptionDialogs();
+        SandboxChoicesSet = true;
         root = new UIRoot;
         game = new Game;
         CreateGameAndHUD();
@@ -106,6 +111,7 @@ protected:
         ClearHUD();
         Difficulty = 0;
         MissionIndex = 0;
+        SandboxChoicesSet = false;
         ResetGameClockState();
     }
     TechTree& Tree() { return *GetTechTree(); }

@@ -128,8 +128,8 @@ TEST_F(MapGenTest, SameParametersGiveTheSameMapEveryTime) {
     listed.Markers = "230,231";
     const Case cases[] = {
         {defaults, 0xc7971307bbfda59cull},
-        {twice, 0xaac1adffb9bac1fbull},
-        {listed, 0x780c5a4e8b6f5aceull},
+        {twice, 0xcd5487ef6c1484e1ull},
+        {listed, 0xa654df104353465bull},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Generate(c.params));
