@@ -2,6 +2,8 @@
 JOBS ?= $(shell nproc)
 # Paths relative to the checkout, so a fresh clone in another folder still finds its compiled objects in ccache.
 export CCACHE_BASEDIR := $(CURDIR)
+# ...and without the build folder in the hash, so a clone elsewhere (CI, a worktree) hits the cache.
+export CCACHE_NOHASHDIR := 1
 RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
