@@ -27,13 +27,17 @@ Pick PickAt(PixelPos pixel) {
 
 int PixelDelta(PixelPos now, PixelPos last) { return (now.x - last.x) - (now.y - last.y); }
 
-class CSkeletonBuilderActivity : public CActivity {
+// A tool that works for one editor.
+template <class Editor>
+class CEditorActivity : public CActivity {
 public:
-    explicit CSkeletonBuilderActivity(CSkeletonBuilder& editor) : m_editor(editor) {}
+    explicit CEditorActivity(Editor& editor) : m_editor(editor) {}
 
 protected:
-    CSkeletonBuilder& m_editor; // not owned: the editor holding this tool
+    Editor& m_editor; // not owned: the editor holding this tool
 };
+using CSkeletonBuilderActivity = CEditorActivity<CSkeletonBuilder>;
+using CAnimActivity = CEditorActivity<CAnimBuilder>;
 
 class CAddBones : public CSkeletonBuilderActivity {
 public:
@@ -124,14 +128,6 @@ public:
 private:
     PixelPos m_last;
     int m_selected = -1;
-};
-
-class CAnimActivity : public CActivity {
-public:
-    explicit CAnimActivity(CAnimBuilder& editor) : m_editor(editor) {}
-
-protected:
-    CAnimBuilder& m_editor; // not owned: the editor holding this tool
 };
 
 class CRotateAnimBones : public CAnimActivity {
