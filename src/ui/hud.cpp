@@ -14,8 +14,6 @@ void TooltipTracker::SetSubject(int kind, int value) {
 // Tooltip drawing comes with the interface's own work.
 void TooltipTracker::Draw() {}
 
-void Menu::OnCommand(int, int) {}
-
 HUD::HUD() {
     categoryTabs = new UIRect();
     for (int i = 0; i < 10; ++i) {
@@ -92,10 +90,3 @@ HUD* CreateGameAndHUD() {
 }
 
 void ClearHUD() { g_hud = nullptr; }
-
-// Saving and loading through the menus come with the interface's own work.
-void QuickSave() {}
-void QuickLoad() {}
-void AutosaveTick(float) {}
-
-void DrawMenuBackdrop() {}

@@ -4,25 +4,8 @@
 
 #include <string>
 
+#include "ui/menu.h"
 #include "ui/ui_rect.h"
-
-// Full-screen menu pages.
-enum MenuPage {
-    MENU_NONE = -1,
-    MENU_TITLE = 0,
-    MENU_INMISSION = 1,
-    MENU_LOAD = 2,
-    MENU_SAVE = 3,
-    MENU_HELP = 4,
-    MENU_CHAPTERS = 5,
-    MENU_STORY = 6,
-    MENU_TECHTREE = 7,
-};
-
-// A play-guide topic as the tooltips link to it.
-struct HelpTopic {
-    int index = -1;
-};
 
 class TooltipTracker {
 public:
@@ -34,16 +17,6 @@ public:
     int subjectValue = -1;
     bool shown = false;               // a tooltip is on screen
     const HelpTopic* topic = nullptr; // play-guide topic of the shown tooltip
-};
-
-// A full-screen menu page object.
-class Menu {
-public:
-    explicit Menu(int page) : page(page) {}
-    virtual ~Menu() = default;
-    // Commands 35-39, 77 and 78 act on the open page.
-    virtual void OnCommand(int command, int button);
-    int page;
 };
 
 class HUD : public UIRect {
@@ -97,11 +70,3 @@ HUD* GetHUD();
 HUD* CreateGameAndHUD();
 // Forgets the HUD (the root widget owns and deletes it).
 void ClearHUD();
-
-// Slot-0 quick save and load, and the autosave timer.
-void QuickSave();
-void QuickLoad();
-void AutosaveTick(float frameSeconds);
-
-// Draws the menu pages' background.
-void DrawMenuBackdrop();

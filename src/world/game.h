@@ -48,6 +48,12 @@ public:
     // Empties the world for a new mission (also run by the destructor).
     void Reset();
 
+    // Writes the whole game to save slot 0-12 (world/game_save.h); true only when the file was
+    // written whole. Load replaces the running game only when the slot's file reads whole and
+    // consistent; otherwise the running game is left as it was and the result is false.
+    bool Save(int slot);
+    bool Load(int slot);
+
     // --- look-ups
     Town* GetCurrentTown() const; // null for a stale or negative index
     Town* GetViewedTown() const;  // the current town while the location view shows it

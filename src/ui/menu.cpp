@@ -1,0 +1,10 @@
+#include "ui/menu.h"
+
+void Menu::OnCommand(int, int) {}
+
+// Saving and loading through the menus come with the interface's own work.
+void QuickSave() {}
+void QuickLoad() {}
+void AutosaveTick(float) {}
+
+void DrawMenuBackdrop() {}
