@@ -37,13 +37,13 @@ void HUD::OpenMenu(int page) {
     if (menu && page != -1) backPage = menu->page;
     delete menu;
     menu = nullptr;
-    if (page >= 0 && page <= 7) menu = new Menu(page);
+    if (page >= 0 && page <= 7) menu = NewMenu(page);
 }
 
 void HUD::OpenMenuReturnTo(int page, int returnTo) {
     delete menu;
     menu = nullptr;
-    if (page >= 0 && page <= 7) menu = new Menu(page);
+    if (page >= 0 && page <= 7) menu = NewMenu(page);
     backPage = returnTo;
 }
 

@@ -2,6 +2,8 @@
 
 void Menu::OnCommand(int, int) {}
 
+Menu* NewMenu(int page) { return new Menu(page); }
+
 // Saving and loading through the menus come with the interface's own work.
 void QuickSave() {}
 void QuickLoad() {}
