@@ -82,6 +82,12 @@ void NineSlice(const float xs[4], const float ys[4], const float us[4], const fl
 
 FloatPair GuiUV(float x, float y) { return {(x - 0.5f) / kAtlas, 1.0f - (y - 0.5f) / kAtlas}; }
 
+void EmitAtlasQuad(float x0, float y0, float x1, float y1, float ax0, float ay0, float ax1,
+                   float ay1) {
+    const FloatPair t0 = GuiUV(ax0, ay0), t1 = GuiUV(ax1, ay1);
+    PixelQuad(x0, y0, x1, y1, t0.x, t0.y, t1.x, t1.y);
+}
+
 PanelSlice ChoosePanelSlice(float w, float h) {
     const float m = std::min(w / 2, h / 2);
     if (m > 42) return {gui::kPanelLarge, 32};

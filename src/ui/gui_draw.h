@@ -38,6 +38,11 @@ inline constexpr GuiRegion kCategoryTabs{361, 416, 513, 568};
 // The texture coordinate of atlas pixel (x, y): ((x - 0.5) / 1024, 1 - (y - 0.5) / 1024).
 FloatPair GuiUV(float x, float y);
 
+// Inside an open IM_QUADS primitive: the atlas pixel rectangle (ax0, ay0)-(ax1, ay1) over the
+// screen pixel rectangle (x0, y0)-(x1, y1); ax0 > ax1 mirrors it left to right.
+void EmitAtlasQuad(float x0, float y0, float x1, float y1, float ax0, float ay0, float ax1,
+                   float ay1);
+
 // Which of the three nine-slice squares a panel of this pixel size uses, and its corner size.
 struct PanelSlice {
     GuiRegion source;

@@ -9,11 +9,22 @@
 #include "shell/input.h"
 #include "ui/gui_draw.h"
 #include "ui/ui_root.h"
+#include "economy/building_type.h"
+#include "economy/markup.h"
+#include "ui/hud.h"
+#include "ui/tooltip_type.h"
+#include "ui/world_bar.h"
+#include "world/command_type.h"
+#include "world/game.h"
 #include "world/loc.h"
+#include "world/player.h"
+#include "world/unit.h"
 
 namespace {
 constexpr uint32_t kTrackColour = 0xFF404040u, kThumbColour = 0xFF808080u;
 constexpr uint32_t kRowColour = 0x80AAAAAAu;
+constexpr int kFullLoadIcon = 20;
+constexpr float kFullLoad = 0.95f;
 } // namespace
 
 void InterfaceScrollList::Scroll(int n) {
@@ -67,9 +78,49 @@ InterfaceLeftAlignedText::InterfaceLeftAlignedText(std::string t, UICommand c)
     hitTestable = true;
 }
 
+// A row of the caravans list: the caravan's route, a mark when it travels full, and while it is
+// the focused caravan a link that buys it ten more camels.
+void InterfaceLeftAlignedText::DrawCaravanRow(FloatPair p, float size) {
+    Game* game = GetGame();
+    HUD* hud = GetHUD();
+    const uint32_t m = highlighted && highlightColour != 0 ? highlightColour : kRowColour;
+    uint32_t panelColour = m;
+    if (hovered && !(hud && hud->IsPopupMenuOpen())) {
+        if (game) game->selectedCaravan = command.value;
+        if (hud) hud->tooltip.SetSubject(TOOLTIP_CARAVAN_ROW, command.value);
+        panelColour = m | 0x80FFFFFFu;
+    }
+    ImmediateDraw::ColourARGB(panelColour);
+    DrawPanel(p.x, p.y, w, h);
+    const bool selected = game && game->selectedCaravan == command.value && highlightColour != 0;
+    const float lineY = p.y + h / 2 + 0.3f * size;
+    if (const Unit* caravan = NthCaravan(command.value)) {
+        text = "   " + caravan->DestinationCellText(true) + "/" + caravan->HomeCellText(true);
+        ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+        if (std::max(caravan->loadAtDestination, caravan->loadAtHome) > kFullLoad)
+            DrawTextAtPixel("%s", p.x, lineY, size, w, IconTag(kFullLoadIcon).c_str());
+        if (selected) {
+            const BuildingType* post = GetBuildingType(BT_TradePost);
+            const Player* human = GetPlayer(0);
+            const bool affordable = human && post && human->GetCash() >= post->Cost;
+            const std::string plus =
+                affordable ? "</" + std::to_string(CMD_LIST_CARAVAN_CAMELS_MORE) + ">+ <!>"
+                           : std::string("<#888>+ <#>");
+            DrawTextAtPixel("%s", p.x + w - 16, lineY, size, w, plus.c_str());
+        }
+    }
+    ImmediateDraw::ColourARGB(selected ? highlightColour : 0xFFFFFFFFu);
+    DrawTextAtPixel("%s", p.x, lineY, size, w, text.c_str());
+    ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+}
+
 void InterfaceLeftAlignedText::Draw(FloatPair p) {
-    if (text.empty()) return;
     const float size = scale * UIFontHeight;
+    if (command.command == CMD_CARAVAN_MENU) {
+        DrawCaravanRow(p, size);
+        return;
+    }
+    if (text.empty()) return;
     const bool selected = highlighted && highlightColour != 0;
     uint32_t textColour = 0xFFFFFFFFu;
     if (!command.IsNone()) {

@@ -62,6 +62,9 @@ public:
     uint32_t highlightColour = 0xFFFFFFFFu; // 0 counts as none
     float scale = 1.0f;                     // of the UI font size
     UICommand command;                      // (0, 0) or a command <= 0: a plain text line
+
+private:
+    void DrawCaravanRow(FloatPair p, float size);
 };
 
 // White text centred on the widget's own x (not on its middle).
