@@ -48,8 +48,7 @@ int UICatTabs::PieceKind(int i, int f) {
 
 void UICatTabs::Draw(FloatPair p) {
     const HUD* hud = GetHUD();
-    const int page = hud ? hud->sideBarPage : -1;
-    const int f = (page < 0 ? 0 : page) / 2;
+    const int f = OpenColumn(hud ? hud->sideBarPage : -1);
     const int b = tabWidth;
     const float bf = float(b), half = float(b / 2);
     BindGui();

@@ -20,6 +20,8 @@ public:
     // Which atlas piece (0-7) piece i (0-5) of the strip shows when tab column f (0-4) is open.
     // Each piece spans the halves of two neighbouring columns.
     static int PieceKind(int i, int f);
+    // The tab column drawn open for a side-bar page; no page opens the first column.
+    static int OpenColumn(int sideBarPage) { return (sideBarPage < 0 ? 0 : sideBarPage) / 2; }
 
     int tabWidth;
 };

@@ -10,6 +10,7 @@
 #include "economy/goods.h"
 #include "economy/market_town.h"
 #include "economy/town.h"
+#include "missions/goal_list.h"
 #include "ui/big_panel.h"
 #include "ui/cat_tabs.h"
 #include "ui/hazard_view.h"
@@ -227,6 +228,22 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
     PlayerHuman* human = ui.game->GetHuman();
     ASSERT_NE(human, nullptr);
     human->history = {{120, 900, 5000, 60}, {260, 2400, 9000, 75}, {410, 1800, 16000, 90}};
+    GoalList* goals = GetGoalList();
+    for (int id : {1, 2}) {
+        auto* goal = new Goal;
+        goal->id = id;
+        goal->state = id == 1 ? GOAL_DONE : GOAL_OPEN;
+        goal->title = id == 1 ? "Found a camp by the oasis" : "Grow to 200 people";
+        goal->progress = id == 1 ? "" : "(150/200)";
+        goals->goals.push_back(goal);
+    }
+    auto* group = new GoalGroup;
+    group->date = "3/2/1696";
+    group->message = "The road east is open. Settle the oasis and bring traders to it.";
+    group->countdown = -1;
+    group->goalIds = {1, 2};
+    goals->groups.push_back(group);
+    goals->selectedGroup = 0;
 
     struct Case {
         int page;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "economy/town_game_fixture.h"
@@ -233,6 +234,28 @@ TEST_F(SideBarList, TheTownDecidesWhatIsOffered) {
     EXPECT_EQ(ShownLabels(), (std::vector<std::string>{"<&16> Housing", "Bivouac\t\t<r>$0",
                                                        "Cottage\t\t<r>$300", ""}));
     EXPECT_TRUE(listsAgree());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CategoryTabStrip, TheSelectedColumnIsDrawnOpen) {
+    // Pieces 0-5 span the halves of neighbouring columns: kinds 0/5 open a column's left edge,
+    // 1/4 its right edge; 2, 3 and 7 are closed.
+    const std::pair<int, std::vector<int>> cases[] = {
+        {0, {0, 1, 2, 2, 2, 3}},
+        {2, {7, 2, 5, 1, 2, 3}},
+        {4, {7, 2, 2, 2, 5, 4}},
+    };
+    for (const auto& [column, kinds] : cases)
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(UICatTabs::PieceKind(i, column), kinds[size_t(i)]) << column << " " << i;
+    for (const auto& [page, column] : {std::pair{-1, 0}, {0, 0}, {1, 0}, {5, 2}, {9, 4}})
+        EXPECT_EQ(UICatTabs::OpenColumn(page), column) << page;
+    const UICatTabs strip(0, 88, 38);
+    EXPECT_EQ(strip.w, 190);
+    EXPECT_EQ(strip.h, 76);
 }
 
 } // namespace
