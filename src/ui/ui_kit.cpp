@@ -13,7 +13,7 @@
 #include "economy/markup.h"
 #include "ui/hud.h"
 #include "ui/tooltip_type.h"
-#include "ui/world_bar.h"
+#include "world/caravan_list.h"
 #include "world/command_type.h"
 #include "world/game.h"
 #include "world/loc.h"

@@ -8,21 +8,13 @@
 // decides which of the two shows; the buttons only send commands.
 //
 // The caravans list and the commands that act on "the n-th caravan" (the rows, their tooltip, the
-// camel links) count the same caravans: those that pass IsListedCaravan, in the order of the
-// game's unit list.
+// camel links) count the same caravans (world/caravan_list.h).
 
 #include "ui/ui_rect.h"
+#include "world/caravan_list.h"
 
-class Unit;
 class InterfaceScrollList;
 class InterfaceScrollBar;
-
-// A caravan of the human player: the units the caravans list shows.
-bool IsListedCaravan(const Unit* unit);
-// The n-th listed caravan (from 0) in the game's unit list; null past the end or for n < 0.
-Unit* NthCaravan(int n);
-// How many caravans the list shows.
-int ListedCaravanCount();
 
 // The rows of the player's caravans with a scroll bar at their left; rebuilt when a unit came or
 // went (CaravanListChanged) or the screen size changed, and only while the list is on screen.
