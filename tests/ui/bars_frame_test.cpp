@@ -271,6 +271,22 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
         ASSERT_EQ(ui.commands.size(), 1u) << c.page;
         EXPECT_EQ(ui.commands[0].command, (UICommand{82, -1})) << c.page;
     }
+    // The selected building's page: the demolish link above the texts, only with a selection.
+    ui.hud->PanelPage = 6;
+    for (Building* selected : {static_cast<Building*>(nullptr), camp->Buildings.back()}) {
+        camp->SelectedBuilding = selected;
+        ui.ClearObservers();
+        ui.Click(1, 112 + 400, 84 + 28);
+        ui.Frame();
+        if (selected) {
+            ASSERT_EQ(ui.commands.size(), 1u);
+            EXPECT_EQ(ui.commands[0].command, (UICommand{27, 0}));
+        } else {
+            EXPECT_TRUE(ui.commands.empty());
+        }
+    }
+    UiHarness::SavePng(ui.Capture(), "bars_panel_page6.png");
+
     // The cash-flow report box keeps the panel's lower part.
     ui.hud->PanelPage = 3;
     ui.Frame();
