@@ -16,7 +16,7 @@
 namespace {
 
 GoalList* g_goals = nullptr;
-constexpr int kGoalsPage = 9;
+constexpr PanelPage kGoalsPage = PANEL_GOALS;
 constexpr float kFadeSeconds = 5.0f;
 // Group messages grow with every appended line and award; the archive's ordinary text limit is
 // far too short for them, so they are read with a limit of their own (same bytes on disk).
@@ -75,7 +75,7 @@ void GoalGroup::Open() {
     const std::vector<int> ids = goalIds; // adding a goal may run mission code that adds groups
     if (list)
         for (int id : ids) list->AddGoal(id);
-    RequestUISound(10);
+    RequestUISound(SOUND_GROUP);
     if (list) list->secondsSinceChange = 0.0f;
 }
 
@@ -176,7 +176,7 @@ void GoalList::SetGoalState(int id, bool done) {
     if (!done) return;
     if (CampaignProfile* p = GetCampaignProfile()) p->OnObjectiveDone(id);
     secondsSinceChange = 0.0f;
-    RequestUISound(9);
+    RequestUISound(SOUND_GOAL);
 }
 
 void GoalList::ReopenGoal(int id) {

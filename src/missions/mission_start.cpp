@@ -31,6 +31,8 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     TerrainRebuildRequested = true;
     CurrentScenario = scenario;
     scenario->ResetLists();
+    // Every start or load lays the interface out afresh for the mission.
+    if (HUD* hud = GetHUD()) hud->Layout();
     if (!keepMusic)
         if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(CosmeticRand() % 10 + 1, false);
     if (newGame) {
@@ -81,7 +83,7 @@ bool StartCurrentMission() {
     SandboxChoicesSet = false;
     if (!StartMission(MissionIndex, true, false)) return false;
     if (HUD* hud = GetHUD()) {
-        hud->ShowPanel(-1);
+        hud->ShowPanel(PANEL_NONE);
         hud->OpenMenu(MENU_STORY);
     }
     return true;

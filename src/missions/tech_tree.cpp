@@ -168,7 +168,7 @@ void TechTree::BuySelected() {
         if (level < TechMaxLevel && unspentPoints >= price) {
             n->Level = level + 1;
             n->popVelocity += 20.0f;
-            RequestUISound(14);
+            RequestUISound(SOUND_UPGRADE);
             unspentPoints -= price;
             if (n->IsOneStep()) n->Level = TechMaxLevel;
             RaiseScenarioEvent(EVENT_UPGRADE_BOUGHT, selectedNode);

@@ -110,7 +110,7 @@ StartupSteps& StartupWork() {
 
 bool InterfaceHoldsGameTime() {
     const HUD* hud = GetHUD();
-    return hud && (hud->PanelPage != PANEL_NONE || hud->IsPopupMenuOpen());
+    return hud && (hud->panelPage != PANEL_NONE || hud->IsPopupMenuOpen());
 }
 
 Main* StartupMain() { return g_main; }

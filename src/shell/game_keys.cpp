@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kPanelGoals = 9;
+constexpr PanelPage kPanelGoals = PANEL_GOALS;
 constexpr int kHumanPlayer = 0;
 
 int OpenMenuPage(const HUD* hud) { return hud ? hud->GetMenuPage() : -1; }
@@ -117,7 +117,7 @@ void GameInputHandler(const InputEvent* event) {
 void WheelInput(int step) {
     HUD* hud = GetHUD();
     const bool menuOpen = OpenMenuPage(hud) != -1;
-    if (!menuOpen && hud && hud->PanelPage == kPanelGoals) {
+    if (!menuOpen && hud && hud->panelPage == kPanelGoals) {
         if (GoalList* goals = GetGoalList()) goals->StepGroup(step);
     }
     const bool panelOpen = hud && hud->IsPanelOpen();
@@ -153,7 +153,7 @@ void NextGoalPanel() {
     HUD* hud = GetHUD();
     if (!hud || hud->GetMenuPage() != -1) return;
     GoalList* goals = GetGoalList();
-    const int group = goals ? goals->FindGroupToShow(hud->PanelPage != kPanelGoals) : -1;
+    const int group = goals ? goals->FindGroupToShow(hud->panelPage != kPanelGoals) : -1;
     if (group == -1) {
         hud->ClosePanel();
         return;

@@ -307,7 +307,7 @@ void OnSandboxEvent(int, int id, CDialog&) {
         SandboxChoicesSet = true;
         StartMission(MissionIndex, true, false);
         if (HUD* hud = GetHUD()) {
-            hud->ShowPanel(-1);
+            hud->ShowPanel(PANEL_NONE);
             hud->OpenMenu(6);
         }
     }

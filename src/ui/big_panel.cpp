@@ -37,7 +37,7 @@ constexpr float kPopulationScaleFloor = 200.0f, kPopularityScaleFloor = 200.0f;
 
 int HudPanelPage() {
     const HUD* hud = GetHUD();
-    return hud ? hud->PanelPage : PANEL_NONE;
+    return hud ? hud->panelPage : PANEL_NONE;
 }
 
 void AppendGoalTexts(BigPanelTexts& t) {

@@ -1,82 +1,227 @@
 #include "ui/hud.h"
 
+#include <memory>
+
+#include "economy/town.h"
+#include "missions/goal_list.h"
+#include "missions/scenario.h"
+#include "render/icon_atlas.h"
+#include "render/render_map.h"
+#include "sound/sound_bank.h"
+#include "ui/popup_menu.h"
+#include "ui/top_bar.h"
+#include "ui/ui_button.h"
 #include "ui/ui_root.h"
+#include "world/battle.h"
+#include "world/game.h"
 
 namespace {
 HUD* g_hud = nullptr;
+
+constexpr int kLine = 22; // the top bar's height, one UI text line
+constexpr int kCommandAlert = 64;
+constexpr int kTitleMusic = 10;
+constexpr int kHumanPlayer = 0;
 } // namespace
 
-void TooltipTracker::SetSubject(int kind, int value) {
-    subjectKind = kind;
-    subjectValue = value;
+void AlertStack::Build() {
+    auto* b = new UIButton("", kCommandAlert, 0);
+    b->SetIcon(0);
+    button = AddChild(b);
 }
 
-// Tooltip drawing comes with the interface's own work.
-void TooltipTracker::Draw() {}
+void AlertStack::Draw(FloatPair) {
+    // The area keeps left and middle clicks off the map; the button itself stays out of sight.
+    if (button) button->visible = false;
+}
 
 HUD::HUD() {
-    categoryTabs = new UIRect();
-    for (int i = 0; i < 10; ++i) {
-        UIRect* tab = new UIRect();
-        tab->visible = false;
-        categoryTabs->AddChild(tab);
-    }
-    AddChild(categoryTabs);
+    hitTestable = false;
+    childrenHitTestable = true;
+    g_hud = this;
+    Layout();
 }
 
 HUD::~HUD() {
-    delete menu;
     if (g_hud == this) g_hud = nullptr;
 }
 
-void HUD::Update() {}
+void HUD::Layout() {
+    const int page = GetMenuPage();
+    openMenu = nullptr;
+    // Closed, not deleted: a menu page may be laying out the HUD from its own button.
+    DeleteChildren();
 
-int HUD::GetMenuPage() const { return menu ? menu->page : -1; }
+    const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
+    ownRoot = AddChild(new UIRect());
+    InitIconTable();
+
+    for (int i = 0; i < kMenuPageCount; ++i) {
+        menus[i] = AddChild(NewMenu(i));
+        if (menus[i]) menus[i]->visible = false;
+    }
+
+    topBar = ownRoot->AddChild(new TopBar());
+    topBar->SetRect(0, 0, W, kLine);
+    topBar->hitTestable = true;
+
+    // The side bar of a town: its build list, the category tabs and the hazard view.
+    sideBar = ownRoot->AddChild(new UIRect(0, kLine, kSideBarWidth, H - kLine));
+    sideBar->hitTestable = true;
+    categoryTabs = sideBar->AddChild(new UIRect());
+    hazardView = sideBar->AddChild(new UIRect());
+
+    // The world bar of the world map: goods and the caravans list.
+    worldBar = ownRoot->AddChild(new UIRect(0, kLine, kWorldBarWidth, H - kLine));
+    worldBar->hitTestable = true;
+
+    alertStack = ownRoot->AddChild(new AlertStack());
+    alertStack->SetRect(W - kAlertSize, kLine, kAlertSize, kAlertSize);
+    alertStack->hitTestable = true;
+    alertStack->Build();
+
+    SetSideBarPage(sideBarPage);
+
+    // The information panel, centred.
+    infoPanel = ownRoot->AddChild(new UIRect(float(int(W) / 2 - kPanelWidth / 2),
+                                             float(int(H) / 2 - kPanelHeight / 2), kPanelWidth,
+                                             kPanelHeight));
+    infoPanel->hitTestable = true;
+    infoPanel->visible = panelPage != PANEL_NONE;
+
+    popup = ownRoot->AddChild(new UIPopupMenu());
+    popup->visible = false;
+
+    OpenMenuReturnTo(page, backPage);
+}
+
+void HUD::Update() {
+    if (UIVirtualSize.x != m_seenSize.x || UIVirtualSize.y != m_seenSize.y) {
+        m_seenSize = UIVirtualSize;
+        Layout();
+    }
+    ShowPanel(panelPage);
+    tooltip.Update(float(MousePosition.x), float(MousePosition.y));
+
+    const Game* game = GetGame();
+    const Town* town = game ? game->GetViewedTown() : nullptr;
+    const bool own = town && town->Owner == kHumanPlayer;
+    if (town && !own) SetSideBarPage(-1);
+    if (categoryTabs) categoryTabs->visible = own;
+    if (hazardView) hazardView->visible = own;
+    if (town) SetSideBarPage(sideBarPage);
+
+    // Last, so the mission's choices on the build buttons are what the frame draws.
+    if (Scenario* s = GetCurrentScenario()) s->UpdateHudButtons();
+}
+
+void HUD::Draw(FloatPair) {
+    const Game* game = GetGame();
+    questionMark = game && game->viewMode == VIEW_LOCATION;
+    if (openMenu) {
+        DrawMenuBackdrop();
+    } else if (game && game->viewMode == VIEW_WORLDMAP) {
+        if (CRenderMap* map = GetRenderMap()) map->RenderOverlay();
+    }
+}
+
+int HUD::GetMenuPage() const { return openMenu ? openMenu->page : -1; }
+
+Menu* HUD::MenuAt(int page) const {
+    return page >= 0 && page < kMenuPageCount ? menus[page] : nullptr;
+}
 
 void HUD::OpenMenu(int page) {
-    if (menu && page != -1) backPage = menu->page;
-    delete menu;
-    menu = nullptr;
-    if (page >= 0 && page <= 7) menu = NewMenu(page);
+    backPage = GetMenuPage();
+    openMenu = MenuAt(page);
+    if (openMenu) openMenu->Rebuild();
+    for (Menu* m : menus)
+        if (m) m->visible = m == openMenu;
+    if (ownRoot) ownRoot->visible = !openMenu;
+
+    if (!openMenu)
+        if (GoalList* goals = GetGoalList(); goals && goals->showOnMenuClose) {
+            goals->showOnMenuClose = false;
+            goals->OpenLastGroup();
+        }
+    if (page == MENU_TITLE)
+        if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kTitleMusic, false);
 }
 
 void HUD::OpenMenuReturnTo(int page, int returnTo) {
-    delete menu;
-    menu = nullptr;
-    if (page >= 0 && page <= 7) menu = NewMenu(page);
+    OpenMenu(page);
     backPage = returnTo;
 }
 
-void HUD::ShowPanel(int page) { PanelPage = page; }
+bool HUD::ShowPanel(PanelPage page) {
+    const bool wasVisible = IsPanelOpen();
+    if (page == PANEL_NONE) {
+        if (wasVisible) RequestUISound(SOUND_PAGE_B);
+        if (infoPanel) infoPanel->visible = false;
+        // A finished battle's report goes once it has been read.
+        if (panelPage == PANEL_BATTLE_REPORT)
+            if (Game* game = GetGame(); game && !game->battles[0].empty()) {
+                Battle* first = game->battles[0].front();
+                if (first->state == BATTLE_COMPLETE) {
+                    game->battles[0].pop_front();
+                    delete first;
+                }
+            }
+    } else {
+        if (page != panelPage) RequestUISound(SOUND_PAGE_A);
+        HidePopupMenu();
+        if (infoPanel) infoPanel->visible = true;
+        if (page == PANEL_CASH_FLOW)
+            if (Scenario* s = GetCurrentScenario()) s->OnEvent(20, -1);
+    }
+    panelPage = page;
 
-bool HUD::IsPanelOpen() const { return PanelPage != -1; }
+    const Game* game = GetGame();
+    const bool panelHidden = page == PANEL_NONE;
+    const int mode = game ? int(game->viewMode) : -1;
+    if (sideBar) sideBar->visible = panelHidden && mode == VIEW_LOCATION;
+    if (worldBar) worldBar->visible = panelHidden && mode == VIEW_WORLDMAP;
+    return worldBar && worldBar->visible;
+}
+
+bool HUD::IsPanelOpen() const { return infoPanel && infoPanel->visible; }
 
 bool HUD::ClosePanel() {
     const bool wasOpen = IsPanelOpen();
-    PanelPage = -1;
+    const Game* game = GetGame();
+    if (panelPage == PANEL_GOALS && game && game->missionState != MISSION_RUNNING) {
+        // The orders of a finished mission lead on to its report; the panel stays under the menu.
+        RunEndOfMissionSequence();
+        backPage = MENU_TITLE;
+        return wasOpen;
+    }
+    ShowPanel(PANEL_NONE);
     return wasOpen;
 }
+
+void HUD::ShowPopupMenu(const std::string& markup) {
+    if (!popup) return;
+    popup->visible = true;
+    popup->x = float(MousePosition.x);
+    popup->y = float(MousePosition.y);
+    popup->text = markup;
+    RequestUISound(SOUND_COMMAND);
+}
+
+UIPopupMenu* HUD::HidePopupMenu() {
+    if (popup) popup->visible = false;
+    return popup;
+}
+
+bool HUD::IsPopupMenuOpen() const { return popup && popup->visible; }
 
 void HUD::SetSideBarPage(int page) {
     sideBarPage = page;
     selectedCategoryTab = page;
 }
 
-void HUD::ShowPopupMenu(const std::string& markup) {
-    m_popupText = markup;
-    m_popupOpen = true;
-}
-
-void HUD::HidePopupMenu() {
-    m_popupOpen = false;
-    m_popupText.clear();
-}
-
-bool HUD::IsPopupMenuOpen() const { return m_popupOpen; }
-
 bool HUD::IsCategoryTabVisible(int page) const {
-    if (!categoryTabs || page < 0 || page >= static_cast<int>(categoryTabs->Children().size()))
-        return false;
+    if (!categoryTabs || page < 0 || page >= int(categoryTabs->Children().size())) return false;
     return categoryTabs->Children()[page]->visible;
 }
 
@@ -84,7 +229,6 @@ HUD* GetHUD() { return g_hud; }
 
 HUD* CreateGameAndHUD() {
     HUD* hud = new HUD();
-    g_hud = hud;
     if (UIRoot* root = GetUIRoot(); root && root->Root()) root->Root()->AddChild(hud);
     return hud;
 }

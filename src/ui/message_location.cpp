@@ -1,5 +1,6 @@
 #include <string>
 
+#include "economy/markup.h"
 #include "economy/town.h"
 #include "ui/message_stream.h"
 #include "world/loc.h"
@@ -14,9 +15,9 @@ void AddLocationMessage(const CLoc& location, const std::string& text) {
     if (location.TypeId() != SAVE_TOWN) return;
     const Town& town = static_cast<const Town&>(location);
     if (town.Owner != kHumanPlayer) return;
-    std::string line = "<!" + std::to_string(kCommandShowLocation) + "," +
+    std::string line = "</" + std::to_string(kCommandShowLocation) + "," +
                        std::to_string(town.cell) + ">" + town.Name + "<!>: ";
-    if (MessageIcon != -1) line += "<&" + std::to_string(MessageIcon) + "> ";
+    if (MessageIcon != -1) line += " " + IconTag(MessageIcon) + " ";
     line += text;
     AddMessage(line);
 }

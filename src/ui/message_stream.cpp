@@ -4,8 +4,6 @@
 
 namespace {
 CMessageStream* g_messageStream = nullptr;
-// A line older than this no longer takes appended text.
-constexpr float kNewLineSeconds = 1.0f;
 } // namespace
 
 int MessageIcon = -1;
@@ -17,20 +15,22 @@ CMessageStream::~CMessageStream() {
 }
 
 void CMessageStream::Update(float realSeconds) {
-    for (Line& line : m_lines) line.age += realSeconds;
+    for (Line& line : m_lines) line.fresh = false;
+    if (m_lines.size() > kStillLines)
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            m_lines[i].age += i < kFullRateLines ? realSeconds : realSeconds * 0.1f;
+    std::erase_if(m_lines, [](const Line& line) { return line.age > kLifeSeconds; });
 }
 
 void CMessageStream::Clear() { m_lines.clear(); }
 
-void CMessageStream::Add(const std::string& text) {
-    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
-                                 [&](const Line& line) { return line.text == text; }),
-                  m_lines.end());
-    m_lines.push_back(Line{text, 0.0f});
+void CMessageStream::AddLine(const std::string& text) {
+    std::erase_if(m_lines, [&](const Line& line) { return line.text == text; });
+    m_lines.push_back(Line{text, 0.0f, true});
 }
 
 void CMessageStream::AppendToLast(const std::string& text) {
-    if (m_lines.empty() || m_lines.back().age >= kNewLineSeconds) return;
+    if (m_lines.empty() || !m_lines.back().fresh) return;
     m_lines.back().text += " ";
     m_lines.back().text += text;
 }
@@ -38,7 +38,7 @@ void CMessageStream::AppendToLast(const std::string& text) {
 CMessageStream* GetMessageStream() { return g_messageStream; }
 
 void AddMessage(const std::string& text) {
-    if (CMessageStream* stream = GetMessageStream()) stream->Add(text);
+    if (CMessageStream* stream = GetMessageStream()) stream->AddLine(text);
 }
 
 void AppendToLastMessage(const std::string& text) {

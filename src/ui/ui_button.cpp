@@ -156,7 +156,7 @@ void UIButton::DrawButton(FloatPair p, bool showHover) {
             DrawIcon(1, p, {w, h});
         }
         if (tip.command != -1)
-            if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(tip.command, tip.value);
+            if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(TooltipKind(tip.command), tip.value);
     }
 
     ImmediateDraw::ColourARGB(look.colour);
@@ -239,7 +239,8 @@ UICloseButton::UICloseButton() : UIButton("", CMD_CLOSE_PANEL, -1) {
 void UICloseButton::Draw(FloatPair p) {
     DrawCloseButtonFrame(p, hovered);
     if (hovered)
-        if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(tooltip.command, tooltip.value);
+        if (HUD* hud = GetHUD())
+            hud->tooltip.SetSubject(TooltipKind(tooltip.command), tooltip.value);
 }
 
 void UIImage::Draw(FloatPair p) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ui_command.h"
+#include "ui/tooltip_type.h"
 #include "ui/ui_rect.h"
 
 // Button colours (ARGB).
@@ -30,7 +31,7 @@ public:
 
     // Draws the icon instead of a panel and label, and takes the icon's size.
     void SetIcon(int n);
-    void SetTooltip(int kind, int value) { tooltip = {kind, value}; }
+    void SetTooltip(TooltipKind kind, int value) { tooltip = {int(kind), value}; }
 
     void Draw(FloatPair p) override;
     void OnMouseButton(int button) override;

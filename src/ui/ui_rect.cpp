@@ -4,31 +4,88 @@
 
 #include "ui/ui_root.h"
 
+namespace {
+// Widgets closed during the frame, freed by FlushClosedWidgets.
+std::vector<std::unique_ptr<UIRect>>& Closed() {
+    static std::vector<std::unique_ptr<UIRect>> closed;
+    return closed;
+}
+
+// A closed subtree can no longer be the pressed widget.
+void ForgetSubtree(UIRoot* root, const UIRect* r) {
+    root->Forget(r);
+    for (const UIRect* child : r->Children()) ForgetSubtree(root, child);
+}
+
+void Bury(std::unique_ptr<UIRect> widget) {
+    if (!widget) return;
+    if (UIRoot* root = GetUIRoot()) ForgetSubtree(root, widget.get());
+    Closed().push_back(std::move(widget));
+}
+} // namespace
+
 UIRect::~UIRect() {
     if (UIRoot* root = GetUIRoot()) root->Forget(this);
-    DeleteChildren();
-    // A widget deleted on its own (a panel closing itself) leaves its parent's list.
-    if (m_parent) std::erase(m_parent->m_children, this);
-}
-
-void UIRect::AddChild(UIRect* child) {
-    if (!child) return;
-    child->m_parent = this;
-    m_children.push_back(child);
-}
-
-void UIRect::DeleteChildren() {
-    // Detach first: a child's destructor must not find itself in a half-deleted list.
-    std::vector<UIRect*> children;
+    // Children first, newest last in the list as they were added; each detaches itself.
+    ChildList::Owned children;
     children.swap(m_children);
-    for (UIRect* child : children) {
-        child->m_parent = nullptr;
-        delete child;
+    for (auto& child : children) child->m_parent = nullptr;
+    children.clear();
+    // A widget deleted outright leaves its parent's list without being deleted twice.
+    if (m_parent) {
+        for (auto& slot : m_parent->m_children)
+            if (slot.get() == this) {
+                (void)slot.release();
+                break;
+            }
+        std::erase(m_parent->m_children, nullptr);
     }
 }
 
+void UIRect::Adopt(UIRect* child) {
+    if (!child) return;
+    if (child->m_parent) (void)child->m_parent->RemoveChild(child).release();
+    child->m_parent = this;
+    m_children.emplace_back(child);
+}
+
+std::unique_ptr<UIRect> UIRect::RemoveChild(UIRect* child) {
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        if (it->get() == child) {
+            std::unique_ptr<UIRect> out = std::move(*it);
+            m_children.erase(it);
+            out->m_parent = nullptr;
+            return out;
+        }
+    return nullptr;
+}
+
+void UIRect::Close() {
+    if (m_parent) Bury(m_parent->RemoveChild(this));
+}
+
+void UIRect::DeleteChildren() {
+    ChildList::Owned children;
+    children.swap(m_children);
+    for (auto& child : children) {
+        child->m_parent = nullptr;
+        Bury(std::move(child));
+    }
+}
+
+void FlushClosedWidgets() {
+    // Destructors may close more widgets; keep going until none are left.
+    while (!Closed().empty()) {
+        std::vector<std::unique_ptr<UIRect>> batch;
+        batch.swap(Closed());
+        batch.clear();
+    }
+}
+
+size_t ClosedWidgetCount() { return Closed().size(); }
+
 UIRect* UIRect::FindChildByCommand(UICommand c) const {
-    for (UIRect* child : m_children)
+    for (UIRect* child : Children())
         if (const UICommand* own = child->Command(); own && *own == c) return child;
     return nullptr;
 }
@@ -47,7 +104,7 @@ void UIRect::HitTest(FloatPair point, FloatPair parent, UIRect*& result) {
     if (hitTestable && p.x <= point.x && point.x < p.x + w && p.y <= point.y && point.y < p.y + h)
         result = this;
     if (childrenHitTestable)
-        for (UIRect* child : m_children) child->HitTest(point, p, result);
+        for (UIRect* child : Children()) child->HitTest(point, p, result);
 }
 
 namespace {
@@ -66,7 +123,7 @@ bool UIRect::UpdateHovered(FloatPair point, FloatPair parent) {
     const FloatPair p{parent.x + x, parent.y + y};
     bool over =
         hitTestable && p.x <= point.x && point.x < p.x + w && p.y <= point.y && point.y < p.y + h;
-    for (UIRect* child : m_children) {
+    for (UIRect* child : Children()) {
         if (!childrenHitTestable)
             ClearHovered(child);
         else if (child->UpdateHovered(point, p))

@@ -7,12 +7,59 @@
 // keeps the last match: the topmost widget under a point wins. Widgets override only the slots they
 // need (click sound, Draw, OnMouseButton, OnHover); button actions are data (a UICommand), never
 // callbacks. UIRoot (ui_root.h) turns the pointer into calls of these slots.
+//
+// Lifetime. A parent owns its children (AddChild takes ownership). A widget leaves the tree in one
+// of three ways:
+//   RemoveChild(child)   hands the child back to the caller, still alive;
+//   Close()              detaches the widget now and frees it later, after the frame's input and
+//                        drawing are over (FlushClosedWidgets, run by UIRoot::Update and after
+//                        UIRoot::Draw). This is the way for anything that may be on the call
+//                        stack: a menu closing itself from its own Back button, a list rebuilding
+//                        the rows one of which was just clicked, the HUD laying itself out again
+//                        from a command a menu button sent;
+//   DeleteChildren()     closes every child the same deferred way.
+// A closed widget is out of the tree at once (not drawn, not hit, not pressed) but its memory stays
+// valid until the flush, so code still running inside it may finish. Deleting a widget outright
+// (delete w) also detaches it from its parent first.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ui_command.h"
 #include "core/ui_screen.h"
+
+class UIRect;
+
+// A read-only view of a widget's children as plain pointers, in drawing order.
+class ChildList {
+public:
+    using Owned = std::vector<std::unique_ptr<UIRect>>;
+    class iterator {
+    public:
+        using value_type = UIRect*;
+        using difference_type = std::ptrdiff_t;
+        explicit iterator(Owned::const_iterator it) : m_it(it) {}
+        UIRect* operator*() const { return m_it->get(); }
+        iterator& operator++() { return ++m_it, *this; }
+        iterator operator++(int) { return iterator(m_it++); }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        Owned::const_iterator m_it;
+    };
+    explicit ChildList(const Owned& owned) : m_owned(owned) {}
+    iterator begin() const { return iterator(m_owned.begin()); }
+    iterator end() const { return iterator(m_owned.end()); }
+    size_t size() const { return m_owned.size(); }
+    bool empty() const { return m_owned.empty(); }
+    UIRect* operator[](size_t i) const { return m_owned[i].get(); }
+    UIRect* back() const { return m_owned.back().get(); }
+
+private:
+    const Owned& m_owned;
+};
 
 class UIRect {
 public:
@@ -39,11 +86,23 @@ public:
     virtual const UICommand* Command() const { return nullptr; }
 
     void SetRect(float nx, float ny, float nw, float nh) { x = nx, y = ny, w = nw, h = nh; }
-    // Takes ownership of child and sets its parent; null is ignored.
-    void AddChild(UIRect* child);
-    // Deletes every child.
+    // Takes ownership of child and sets its parent; null is ignored. Returns the child.
+    template <class T>
+    T* AddChild(T* child) {
+        Adopt(child);
+        return child;
+    }
+    template <class T>
+    T* AddChild(std::unique_ptr<T> child) {
+        return AddChild(child.release());
+    }
+    // Detaches child and hands it to the caller; null when it is not a child of this widget.
+    std::unique_ptr<UIRect> RemoveChild(UIRect* child);
+    // Detaches this widget from its parent now and frees it at the next FlushClosedWidgets.
+    void Close();
+    // Closes every child (deferred, as Close).
     void DeleteChildren();
-    const std::vector<UIRect*>& Children() const { return m_children; }
+    ChildList Children() const { return ChildList(m_children); }
     UIRect* Parent() const { return m_parent; }
     // The first child whose command equals c, or null.
     UIRect* FindChildByCommand(UICommand c) const;
@@ -66,6 +125,13 @@ public:
     bool hovered = false;            // the pointer is over this widget or a descendant
 
 private:
-    std::vector<UIRect*> m_children;
+    void Adopt(UIRect* child);
+
+    ChildList::Owned m_children;
     UIRect* m_parent = nullptr;
 };
+
+// Frees every widget closed since the last flush. Run where no widget code is on the stack.
+void FlushClosedWidgets();
+// How many closed widgets wait for the flush (tests).
+size_t ClosedWidgetCount();

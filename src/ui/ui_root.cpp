@@ -30,6 +30,7 @@ void UIRoot::Destroy() {
     m_pressed = nullptr;
     delete m_root;
     m_root = nullptr;
+    FlushClosedWidgets();
 }
 
 UIRect* UIRoot::FindAt(float x, float y) const {
@@ -45,7 +46,7 @@ void UIRoot::OnMouseDown(int button, int x, int y) {
 
 void UIRoot::OnMouseUp(int button, int x, int y) {
     UIRect* pressed = m_pressed;
-    RequestUISound(pressed ? pressed->GetClickSound() : 3);
+    RequestUISound(SoundId(pressed ? pressed->GetClickSound() : SOUND_PRESS));
     // Forgotten before anything is delivered: the command may delete the widget.
     m_pressed = nullptr;
 
@@ -73,6 +74,8 @@ void UIRoot::OnMouseMove(int x, int y) {
 }
 
 void UIRoot::Update() {
+    // The input of the frame has been dispatched: widgets closed by it can go.
+    FlushClosedWidgets();
     const int speed = GetGameSpeed();
     if (g_requestedUISound == -1 && m_lastSpeed != -1) {
         if (speed < m_lastSpeed) RequestUISound(SOUND_SPEED_DOWN);
@@ -115,9 +118,10 @@ void UIRoot::BeginFrame() {
 
 void UIRoot::Draw() {
     if (m_root) m_root->DrawTree({0, 0});
+    FlushClosedWidgets();
     if (HUD* hud = GetHUD())
         for (const UICommand& area : m_hotspots.HoveredAreas())
-            hud->tooltip.SetSubject(area.command, area.value);
+            hud->tooltip.SetSubject(TooltipKind(area.command), area.value);
 }
 
 void UIRoot::Forget(const UIRect* widget) {
@@ -134,7 +138,7 @@ void UIRoot::PlaySound(int id, bool restart) {
 
 UIRoot* GetUIRoot() { return g_uiRoot; }
 
-void RequestUISound(int id) {
+void RequestUISound(SoundId id) {
     if (id > g_requestedUISound) g_requestedUISound = id;
 }
 

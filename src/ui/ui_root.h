@@ -21,6 +21,7 @@
 
 #include "core/ui_command.h"
 #include "render/text_hotspots.h"
+#include "sound/sound_type.h"
 #include "ui/ui_rect.h"
 
 // What the map and the cameras make of the pointer when the interface does not take it.
@@ -100,7 +101,7 @@ private:
 UIRoot* GetUIRoot();
 
 // Requests a UI sound for this frame; the highest id of the frame plays once.
-void RequestUISound(int id);
+void RequestUISound(SoundId id);
 // The id requested this frame, -1 when none.
 int RequestedUISound();
 // Drops whatever UI sound was requested so far this frame.

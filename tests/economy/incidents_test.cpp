@@ -139,7 +139,7 @@ TEST_F(Incidents, LosingCitizensDismissesWorkersAndTheirExperience) {
     unfinished->Progress = 0;
     unfinished->Workers = 4;
     town.GetPopulation(PopCitizens)->count = 100;
-    stream.Add("<!67,5>Elsewhere<!>: Harvest festival");
+    stream.AddLine("</67,5>Elsewhere<!>: Harvest festival");
     town.RemovePeople(PopCitizens, 10);
     int workers = 0;
     float xp = 0;
@@ -152,7 +152,7 @@ TEST_F(Incidents, LosingCitizensDismissesWorkersAndTheirExperience) {
     EXPECT_FLOAT_EQ(xp, 9000.0f);
     EXPECT_EQ(unfinished->Workers, 4); // under construction: untouched
     // The loss gets its own line; the other town's line is left as it was.
-    EXPECT_EQ(Lines().front(), "<!67,5>Elsewhere<!>: Harvest festival");
+    EXPECT_EQ(Lines().front(), "</67,5>Elsewhere<!>: Harvest festival");
     EXPECT_TRUE(AnyLineHas("Lost 1,000 XP") || AnyLineHas("Lost 1000 XP")) << Lines().back();
 }
 

@@ -158,7 +158,7 @@ TEST_F(MissionStart, ALoadedGameRebuildsOnlyTheObjectives) {
 
 TEST_F(MissionStart, TheChapterCommandsOpenTheBriefingAndTheStatusAfterTheEnd) {
     MissionIndex = 3;
-    GetHUD()->ShowPanel(9);
+    GetHUD()->ShowPanel(PanelPage(9));
     ASSERT_TRUE(StartCurrentMission());
     EXPECT_EQ(CurrentScenario, GetMission(3));
     EXPECT_FALSE(GetHUD()->IsPanelOpen());

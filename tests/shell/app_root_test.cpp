@@ -80,15 +80,15 @@ TEST(AppRoot, ToleratesObjectsDeletedBeforeIt) {
 
 TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts) {
     CAppRoot root;
-    AddMessage("hello");
+    for (const char* text : {"a", "b", "c", "d", "e", "f"}) AddMessage(text); // six lines age
     AddFloatingText(0, 0, 0, "-$5", 1);
     root.Update(1.5f);
-    ASSERT_EQ(GetMessageStream()->Lines().size(), 1u);
+    ASSERT_EQ(GetMessageStream()->Lines().size(), 6u);
     EXPECT_FLOAT_EQ(GetMessageStream()->Lines()[0].age, 1.5f);
     EXPECT_EQ(GetFloatingText()->location.size(), 1u);
     root.Update(1.0f); // past 2.0 s: gone
     EXPECT_TRUE(GetFloatingText()->location.empty());
-    EXPECT_EQ(GetMessageStream()->Lines().size(), 1u);
+    EXPECT_EQ(GetMessageStream()->Lines().size(), 6u);
 }
 
 TEST(AppRoot, LossAndResetRebuildTheTargetsOnce) {

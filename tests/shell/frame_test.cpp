@@ -68,7 +68,8 @@ TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest) {
     SetGameSpeed(1);
 
     hud->OpenMenu(MENU_INMISSION);
-    AddMessage("still ageing");
+    // More than five lines: the stream ages them.
+    for (const char* text : {"a", "b", "c", "d", "e", "still ageing"}) AddMessage(text);
     const double day = game->dayClock;
     Frames(20);
     EXPECT_EQ(game->dayClock, day);

@@ -110,6 +110,10 @@ TEST_F(GameKeysTest, SpeedKeysAndPause) {
 TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs) {
     Press(KeyDigit(2));
     EXPECT_EQ(hud->sideBarPage, -1);
+    // The side bar's tab buttons stand in the HUD's tab container, hidden until offered.
+    for (int i = 0; i < 10; ++i) hud->categoryTabs->AddChild(new UIRect())->visible = false;
+    Press(KeyDigit(2));
+    EXPECT_EQ(hud->sideBarPage, -1);
     hud->categoryTabs->Children()[2]->visible = true;
     Press(KeyDigit(2));
     EXPECT_EQ(hud->sideBarPage, 2);
@@ -143,7 +147,7 @@ TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage) {
     goals.AddGroup("waiting", -1, -1, -1, -1)->countdown = 30;
     goals.Tick(); // the first two open
     goals.selectedGroup = 0;
-    hud->ShowPanel(9);
+    hud->ShowPanel(PanelPage(9));
     Wheel(WHEEL_TOWARD);
     EXPECT_EQ(goals.selectedGroup, 1);
     Wheel(WHEEL_TOWARD);
@@ -154,19 +158,19 @@ TEST_F(GameKeysTest, WheelStepsTheGoalGroupsOnTheGoalsPage) {
 
 TEST_F(GameKeysTest, GoalsKeyOpensAndClosesThePanel) {
     Press(KeyLetter('Q'));
-    EXPECT_EQ(hud->PanelPage, -1); // no goal list at all
+    EXPECT_EQ(hud->panelPage, -1); // no goal list at all
     GoalList goals;
     goals.AddGroup("only", -1, -1, -1, -1);
     Press(KeyLetter('Q'));
-    EXPECT_EQ(hud->PanelPage, -1) << "a group that has not opened yet is not shown";
+    EXPECT_EQ(hud->panelPage, -1) << "a group that has not opened yet is not shown";
     goals.Tick();
     Press(KeyLetter('Q'));
-    EXPECT_EQ(hud->PanelPage, 9);
+    EXPECT_EQ(hud->panelPage, 9);
     EXPECT_EQ(goals.selectedGroup, 0);
     hud->OpenMenu(MENU_INMISSION);
-    hud->ShowPanel(-1);
+    hud->ShowPanel(PANEL_NONE);
     Press(KeyLetter('Q')); // a menu page is open: nothing
-    EXPECT_EQ(hud->PanelPage, -1);
+    EXPECT_EQ(hud->panelPage, -1);
 }
 
 TEST_F(GameKeysTest, InfoKeyOpensTheTopicOfTheShownTooltip) {

@@ -63,7 +63,7 @@ TEST_F(WorldKeys, SpaceEntersTheFirstOwnCampOrStaysOnTheMap) {
 
 TEST_F(WorldKeys, SpaceClosesAnOpenPanelFirstAndLeavesMenusAlone) {
     game.viewMode = VIEW_LOCATION;
-    hud->ShowPanel(6);
+    hud->ShowPanel(PanelPage(6));
     game.orderMode = ORDER_PLACE_CAMP;
     Press(KEY_SPACE);
     EXPECT_FALSE(hud->IsPanelOpen());

@@ -258,7 +258,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
         {10, 112 + 500 + 150 - 36 + 17, 84 - 26, false},
     };
     for (const Case& c : cases) {
-        ui.hud->PanelPage = c.page;
+        ui.hud->panelPage = PanelPage(c.page);
         ui.Frame();
         const FloatPair close = panel->closeButton->AbsolutePosition();
         EXPECT_EQ(close.x, c.closeX) << c.page;
@@ -272,7 +272,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
         EXPECT_EQ(ui.commands[0].command, (UICommand{82, -1})) << c.page;
     }
     // The selected building's page: the demolish link above the texts, only with a selection.
-    ui.hud->PanelPage = 6;
+    ui.hud->panelPage = PANEL_SELECTED_BUILDING;
     for (Building* selected : {static_cast<Building*>(nullptr), camp->Buildings.back()}) {
         camp->SelectedBuilding = selected;
         ui.ClearObservers();
@@ -288,7 +288,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
     UiHarness::SavePng(ui.Capture(), "bars_panel_page6.png");
 
     // The cash-flow report box keeps the panel's lower part.
-    ui.hud->PanelPage = 3;
+    ui.hud->panelPage = PANEL_CASH_FLOW;
     ui.Frame();
     EXPECT_EQ(panel->scrollingText->y, 354);
     EXPECT_EQ(panel->scrollingText->w, 800 - 48);

@@ -83,11 +83,6 @@ PanelScene BuildScene(UIRect* root) {
     return s;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 class PanelFrame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,31 +99,11 @@ TEST_F(PanelFrame, APanelWithButtonsAListAndIconsMatchesItsGoldenFrame) {
     const Image frame = ui.Capture();
     ASSERT_EQ(frame.width, 1024);
 
-    const std::string golden = std::string(KELV_SOURCE_DIR) + "/tests/ui/data/panel_golden.png";
-    if (std::getenv("KELV_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(WritePng(golden, frame));
-        GTEST_SKIP() << "golden frame rewritten";
-    }
-    const std::vector<uint8_t> bytes = ReadFile(golden);
-    ASSERT_FALSE(bytes.empty()) << "no golden frame at " << golden;
-    const TexelBuffer g = DecodePng(bytes.data(), bytes.size());
-    ASSERT_EQ(g.width, frame.width);
-    ASSERT_EQ(g.height, frame.height);
-    long total = 0;
-    int far = 0;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            const uint32_t p = frame.Pixel(x, y);
-            const uint8_t* q =
-                &g.texels[(size_t(g.height - 1 - y) * size_t(g.width) + size_t(x)) * 4];
-            const int d = std::abs(int(p & 255) - q[0]) + std::abs(int(p >> 8 & 255) - q[1]) +
-                          std::abs(int(p >> 16 & 255) - q[2]);
-            total += d;
-            far += d > 60;
-        }
-    const double mean = double(total) / (double(frame.width) * frame.height);
-    EXPECT_LT(mean, 1.0);
-    EXPECT_LT(far, frame.width * frame.height / 500);
+    const UiHarness::GoldenResult g = UiHarness::CompareGolden(frame, "panel_golden.png");
+    if (g.rewritten) GTEST_SKIP() << "golden frame rewritten";
+    ASSERT_TRUE(g.found) << "no golden frame panel_golden.png of this size";
+    EXPECT_LT(g.mean, 1.0);
+    EXPECT_LT(g.far, frame.width * frame.height / 500);
     if (HasFailure()) UiHarness::SavePng(frame, "ui_panel_frame.png");
 }
 

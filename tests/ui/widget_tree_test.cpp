@@ -289,9 +289,9 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
     // Requests of one frame: only the highest plays, once, restarted.
     sounds.clear();
     restarts.clear();
-    RequestUISound(3);
-    RequestUISound(4);
-    RequestUISound(2);
+    RequestUISound(SOUND_PRESS);
+    RequestUISound(SOUND_COMMAND);
+    RequestUISound(SOUND_HOVER_B);
     root->Update();
     root->Update();
     EXPECT_EQ(sounds, std::vector<int>{4});
@@ -304,7 +304,7 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
     SetGameSpeed(1);
     root->Update();
     SetGameSpeed(3);
-    RequestUISound(5);
+    RequestUISound(SOUND_CLOCK);
     root->Update();
     EXPECT_EQ(sounds, (std::vector<int>{8, 7, 5}));
 }
@@ -314,7 +314,7 @@ TEST_F(WidgetTree, HelpLinksAreNoHoverItemWhileThePanelIsOpen) {
     SetHoverItem(2, {79, 4});
     EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, {79, 4}}));
     SetHoverItem(0, {});
-    hud->ShowPanel(0);
+    hud->ShowPanel(PanelPage(0));
     SetHoverItem(2, {79, 4});
     EXPECT_EQ(CurrentHoverItem(), HoverItem{});
     SetHoverItem(2, {80, 4});

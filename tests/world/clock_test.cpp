@@ -183,7 +183,7 @@ TEST_F(PauseTest, PanelsPopupAndOrderModesStopEveryClock) {
     Frame(100);
     ASSERT_GT(GetGameDelta(), 0.0f);
     for (int which = 0; which < 3; ++which) {
-        if (which == 0) hud->ShowPanel(3);
+        if (which == 0) hud->ShowPanel(PanelPage(3));
         if (which == 1) hud->ShowPopupMenu("menu");
         if (which == 2) game->orderMode = ORDER_CARAVAN_ROUTE;
         EXPECT_TRUE(IsGamePaused()) << which;
@@ -192,7 +192,7 @@ TEST_F(PauseTest, PanelsPopupAndOrderModesStopEveryClock) {
         EXPECT_EQ(GetGameDelta(), 0.0f) << which;
         EXPECT_EQ(GetAnimDelta(), 0.0f) << which;
         EXPECT_EQ(GetSecondDelta(), 0.0f) << which;
-        hud->ShowPanel(-1);
+        hud->ShowPanel(PANEL_NONE);
         hud->HidePopupMenu();
         game->orderMode = ORDER_NONE;
         EXPECT_FALSE(IsGamePaused()) << which;

@@ -499,9 +499,9 @@ TEST_F(GameTest, MouseMapPositionMeetsTheGround) {
     PickRay.direction[1] = -0.5f;
     PickRay.direction[2] = -1.0f;
     EXPECT_EQ(GetMouseMapPos(), (WorldPos{6.0f, -3.0f}));
-    hud->ShowPanel(2);
+    hud->ShowPanel(PanelPage(2));
     EXPECT_EQ(GetMouseMapPos(), (WorldPos{-1e9f, -1e9f}));
-    hud->ShowPanel(-1);
+    hud->ShowPanel(PANEL_NONE);
     PickRay = PickRayInfo{};
 }
 
@@ -546,7 +546,7 @@ TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     game->SelectNextBuilding(1, false);
     EXPECT_EQ(town->SelectedBuilding, before[3]);
     EXPECT_EQ(town->Buildings, before);
-    EXPECT_EQ(hud->PanelPage, 6);
+    EXPECT_EQ(hud->panelPage, 6);
     // The next of another type skips the free type 9.
     game->SelectNextBuilding(1, true);
     EXPECT_EQ(town->SelectedBuilding, before[0]);
@@ -558,7 +558,7 @@ TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     for (int type : {5, 7}) GetBuildingTypeMutable(type)->Cost = 0.0f;
     game->SelectNextBuilding(1, false);
     EXPECT_EQ(town->SelectedBuilding, nullptr);
-    EXPECT_EQ(hud->PanelPage, -1);
+    EXPECT_EQ(hud->panelPage, -1);
 }
 
 TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection) {
@@ -579,13 +579,13 @@ TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection)
     for (int type : {7, 9}) {
         game->SelectBuildingOfType(type);
         EXPECT_EQ(town->SelectedBuilding, town->Buildings[2]) << type;
-        EXPECT_EQ(hud->PanelPage, -1) << type;
+        EXPECT_EQ(hud->panelPage, -1) << type;
     }
     EXPECT_EQ(game->viewMode, VIEW_LOCATION); // the hot key shows the town either way
 
     game->SelectBuildingOfType(5);
     EXPECT_EQ(town->SelectedBuilding, town->Buildings[1]);
-    EXPECT_EQ(hud->PanelPage, 6);
+    EXPECT_EQ(hud->panelPage, 6);
 }
 
 TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass) {
@@ -624,7 +624,7 @@ TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass) {
 TEST(MainHolder, CreatesTheGameBehindTheTitleMenuAndDeletesIt) {
     ResetGameClockState();
     UIRoot root;
-    RequestUISound(9); // asked for before the world exists: never played
+    RequestUISound(SOUND_GOAL); // asked for before the world exists: never played
     {
         Main main;
         EXPECT_EQ(RequestedUISound(), -1);
