@@ -172,7 +172,7 @@ bool HUD::ShowPanel(PanelPage page) {
         HidePopupMenu();
         if (infoPanel) infoPanel->visible = true;
         if (page == PANEL_CASH_FLOW)
-            if (Scenario* s = GetCurrentScenario()) s->OnEvent(20, -1);
+            if (Scenario* s = GetCurrentScenario()) s->OnEvent(EVENT_ACCOUNTS_OPENED, -1);
     }
     panelPage = page;
 

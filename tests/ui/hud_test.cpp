@@ -2,6 +2,7 @@
 // and widgets that close themselves while their own input is being handled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "ui/ui_button.h"
 #include "ui/ui_harness.h"
 #include "core/random.h"
+#include "economy/town.h"
+#include "missions/scenario.h"
+#include "render/render_map.h"
 #include "ui/message_stream.h"
 #include "world/battle.h"
 #include "world/player.h"
@@ -113,6 +117,70 @@ TEST_F(HudTest, PanelPagesSoundsAndBars) {
     ui.Frame();
     EXPECT_TRUE(hud->sideBar->visible);
     EXPECT_FALSE(hud->worldBar->visible);
+}
+
+namespace {
+// A scenario that notes the events it hears.
+class EventLog : public Scenario {
+public:
+    void OnEvent(int event, int argument) override {
+        Scenario::OnEvent(event, argument);
+        events.push_back(event);
+    }
+    std::vector<int> events;
+};
+} // namespace
+
+TEST_F(HudTest, TheAccountsPageReachesTheScenarioEveryFrame) {
+    EventLog log;
+    Scenario* before = CurrentScenario;
+    CurrentScenario = &log;
+    hud->ShowPanel(PANEL_CASH_FLOW);
+    ui.Frame(3);
+    hud->ShowPanel(PANEL_YEAR_ACCOUNTS);
+    ui.Frame(2);
+    CurrentScenario = before;
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), int(EVENT_ACCOUNTS_OPENED)), 4);
+}
+
+TEST_F(HudTest, ClosingTheOrdersOfAFinishedMissionGoesOnToItsStory) {
+    struct Case {
+        int state;
+        int menu;
+        bool panelOpen;
+    };
+    for (const Case c : {Case{MISSION_RUNNING, -1, false}, Case{MISSION_WON, MENU_STORY, true},
+                         Case{MISSION_LOST, MENU_STORY, true}}) {
+        hud->OpenMenu(-1);
+        ui.game->missionState = c.state;
+        hud->ShowPanel(PANEL_GOALS);
+        EXPECT_TRUE(hud->ClosePanel()) << c.state;
+        EXPECT_EQ(hud->GetMenuPage(), c.menu) << c.state;
+        EXPECT_EQ(hud->IsPanelOpen(), c.panelOpen) << c.state;
+        if (c.menu != -1) {
+            EXPECT_EQ(hud->backPage, MENU_TITLE);
+        }
+    }
+    ui.game->missionState = MISSION_RUNNING;
+}
+
+TEST_F(HudTest, ARivalsTownHasNoCategoryTabsOrHazardView) {
+    GetRenderMap()->SetSize(6, 6);
+    auto* town = new Town;
+    town->Level = TownLevelCamp;
+    GetRenderMap()->AddLocation(town, LOC_TOWN, 8);
+    ui.game->viewMode = VIEW_LOCATION;
+    for (const int owner : {0, 3, 0}) {
+        town->Owner = owner;
+        ui.game->currentTown = 0;
+        ui.game->selectedCell = 8;
+        hud->SetSideBarPage(4);
+        ui.Frame();
+        ASSERT_EQ(ui.game->GetViewedTown(), town);
+        EXPECT_EQ(hud->categoryTabs->visible, owner == 0) << owner;
+        EXPECT_EQ(hud->hazardView->visible, owner == 0) << owner;
+        EXPECT_EQ(hud->sideBarPage, owner == 0 ? 4 : -1) << owner;
+    }
 }
 
 TEST_F(HudTest, ClosingTheBattleReportDropsOnlyACompleteBattle) {

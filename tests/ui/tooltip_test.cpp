@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "economy/hazard.h"
 #include "economy/town.h"
+#include "render/render_map.h"
+#include "ui/item_ref.h"
 #include "missions/tech_tree.h"
 #include "ui/popup_menu.h"
 #include "ui/tooltip.h"
@@ -107,6 +110,40 @@ TEST_F(TooltipTest, TextsByKind) {
     tree->resetsLeft = 1;
     EXPECT_NE(TooltipText({TOOLTIP_TECH_RESET, 0}).find("Only 1 Reset Available"),
               std::string::npos);
+}
+
+TEST_F(TooltipTest, TownTextsWhileTheTownIsViewed) {
+    GetRenderMap()->SetSize(6, 6);
+    auto* town = new Town;
+    town->Owner = 0;
+    town->Name = "Qasr";
+    town->EfficiencyReport = "All well";
+    town->SoldierWorkers = 7;
+    town->GuardsLent = 3;
+    GetRenderMap()->AddLocation(town, LOC_TOWN, 8);
+    ui.game->currentTown = 0;
+    ui.game->selectedCell = 8;
+    ASSERT_EQ(ui.game->GetViewedTown(), town);
+    const Hazard* water = town->GetHazard(HZ_Water);
+    ASSERT_NE(water, nullptr);
+    struct Case {
+        int kind, value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {TOOLTIP_HAZARD_LIGHT, HZ_Water, "Water " + water->TooltipText(*town)},
+        {TOOLTIP_EFFICIENCY, 0, "<#ED7>Efficiency Status<#>\n\rAll well"},
+        {TOOLTIP_CARAVAN_GUARDS, 0, "Assign Guards to this Caravan\nGuards Available: 4"},
+        {TOOLTIP_BUILDING, 99, ""}, // no such building
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TooltipText({c.kind, c.value}), c.expected) << c.kind << "/" << c.value;
+    // A build item names itself and offers the fast build unless it is locked.
+    const std::string barred = TooltipText({TOOLTIP_BUILD_ITEM_BARRED, 3});
+    EXPECT_EQ(barred.rfind("<#888> <@14> Unavailable<#>\n\r", 0), 0u) << barred;
+    EXPECT_NE(barred.find(ItemRef::Name(3)), std::string::npos) << barred;
+    EXPECT_EQ(TooltipText({TOOLTIP_BUILD_ITEM, 3}).find("Fast-Build") == std::string::npos,
+              IsBuildingLocked(3));
 }
 
 TEST_F(TooltipTest, PriceSurveyWithNoKnownMarketSaysSo) {
