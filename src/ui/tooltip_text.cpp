@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/colour.h"
 #include "core/text_format.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
@@ -34,10 +35,7 @@ constexpr int kCamelsBuilding = 11;
 constexpr int kScoutingUpgrade = 25;
 constexpr int kDefenceHazard = 9;
 
-uint32_t Argb(const std::array<float, 4>& c) {
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
-}
+uint32_t Argb(const std::array<float, 4>& c) { return PackColour(c[0], c[1], c[2], c[3]); }
 
 std::string FactionName(int owner) {
     const Scenario* s = GetCurrentScenario();

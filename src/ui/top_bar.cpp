@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/colour.h"
 #include "core/random.h"
 #include "core/text_format.h"
 #include "economy/markup.h"
@@ -41,8 +42,8 @@ std::string SmallLink(int command, int value) {
 FloatPair U(float x, float y) { return PixelsToUnits({x, y}); }
 
 void Vertex(float x, float y, uint32_t rgb, float alpha) {
-    ImmediateDraw::Colour4(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
-                           float(rgb & 0xFF) / 255.0f, alpha);
+    const ColourF c = UnpackColourRGB(rgb);
+    ImmediateDraw::Colour4(c.r, c.g, c.b, alpha);
     const FloatPair u = U(x, y);
     ImmediateDraw::Vertex2(u.x, u.y);
 }

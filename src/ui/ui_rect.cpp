@@ -26,7 +26,7 @@ void Bury(std::unique_ptr<UIRect> widget) {
 
 UIRect::~UIRect() {
     if (UIRoot* root = GetUIRoot()) root->Forget(this);
-    // Children first, newest last in the list as they were added; each detaches itself.
+    // Children go first, detached so none looks for itself in this half-emptied list.
     ChildList::Owned children;
     children.swap(m_children);
     for (auto& child : children) child->m_parent = nullptr;
