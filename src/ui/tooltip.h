@@ -13,8 +13,8 @@
 // The text is built once per subject, when it is first drawn (TooltipText), and drawn in a dark
 // chamfered box beside the pointer, kept on screen.
 //
-// Build items with a play-guide topic end their text with a hint; the help key then opens the
-// topic the tracker remembers (helpTopic).
+// The tracker also holds the play-guide topic of the shown subject (topic), which the help key
+// opens; it stays null while no topic is named for the subject.
 
 #include <string>
 #include <utility>
@@ -49,7 +49,8 @@ public:
 };
 
 // The text of a tooltip subject for the current game state; empty when there is nothing to say
-// (kinds about a town while no town is viewed). Sets *topic to the play-guide topic of a build item.
+// (kinds about a town while no town is viewed). *topic receives the subject's play-guide topic,
+// null when it has none.
 std::string TooltipText(UICommand subject, const HelpTopic** topic = nullptr);
 
 // The box of a tooltip or popup: (x0, y0) its bottom-left, (x1, y1) its top-right in drawing units.
