@@ -1,5 +1,6 @@
 #include "ui/hud.h"
 
+#include "ui/menu.h"
 #include "ui/ui_root.h"
 
 namespace {
@@ -34,17 +35,23 @@ void HUD::Update() {}
 int HUD::GetMenuPage() const { return menu ? menu->page : -1; }
 
 void HUD::OpenMenu(int page) {
-    if (menu && page != -1) backPage = menu->page;
+    backPage = menu ? menu->page : -1;
     delete menu;
     menu = nullptr;
     if (page >= 0 && page <= 7) menu = NewMenu(page);
+    if (menu) {
+        AddChild(menu);
+        menu->Rebuild();
+    }
 }
 
 void HUD::OpenMenuReturnTo(int page, int returnTo) {
-    delete menu;
-    menu = nullptr;
-    if (page >= 0 && page <= 7) menu = NewMenu(page);
+    OpenMenu(page);
     backPage = returnTo;
+}
+
+void HUD::Draw(FloatPair) {
+    if (menu) DrawMenuBackdrop();
 }
 
 void HUD::ShowPanel(int page) { PanelPage = page; }

@@ -25,6 +25,8 @@ public:
     ~HUD() override;
 
     void Update();
+    // The menu backdrop behind an open page.
+    void Draw(FloatPair p) override;
 
     // The page of the open menu, -1 when none.
     int GetMenuPage() const;
