@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_table.h"
+#include "core/random.h"
 #include "core/text_format.h"
 #include "economy/building_type.h"
 #include "missions/scenario.h"
@@ -401,7 +402,9 @@ TEST_F(Menus, TheShippedGuideHasATopicForEveryBuilding) {
 
 TEST_F(Menus, TheTitleFrame) {
     Open(MENU_TITLE);
+    const uint32_t gameRandom = GameRandState();
     ui.Frame(30); // let the smoke rise
+    EXPECT_EQ(GameRandState(), gameRandom) << "the smoke draws from the cosmetic generator";
     const Image frame = ui.Capture();
     ASSERT_TRUE(UiHarness::SavePng(frame, "title_menu.png"));
     ASSERT_EQ(frame.width, 1024);
