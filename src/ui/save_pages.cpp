@@ -44,8 +44,9 @@ UIFileButton* SlotButton(const std::string& label, int command, int value) {
     return b;
 }
 
-// The game file takes the running mission's description; the quick and autosave slots are only
-// ever written by QuickSave and Autosave.
+// Writes the whole game to the slot. Game::Save takes the slot alone and describes the game from
+// the running mission; the description built here (with the quick or autosave marker) reaches
+// the calls a test puts in place.
 bool WriteGame(int slot, const std::string& description) {
     if (g_calls.save) return g_calls.save(slot, description);
     Game* game = GetGame();
