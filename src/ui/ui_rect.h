@@ -55,6 +55,7 @@ public:
     size_t size() const { return m_owned.size(); }
     bool empty() const { return m_owned.empty(); }
     UIRect* operator[](size_t i) const { return m_owned[i].get(); }
+    UIRect* front() const { return m_owned.front().get(); }
     UIRect* back() const { return m_owned.back().get(); }
 
 private:

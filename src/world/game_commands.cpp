@@ -1,5 +1,11 @@
+#include "ui/hud.h"
+#include "ui/menu.h"
 #include "world/game.h"
 
-// The command table (speeds, views, building, orders, menus, diplomacy) arrives with the command
-// dispatcher; until then a command reaches the game and nothing acts on it.
-void Game::HandleCommand(UICommand /*command*/, int /*button*/) {}
+// The rest of the command table (speeds, views, building, orders, diplomacy) arrives with the
+// command dispatcher; the open menu page and the menu commands act already.
+void Game::HandleCommand(UICommand command, int button) {
+    // The open page has the first turn; it may close itself.
+    if (HUD* hud = GetHUD(); hud && hud->OpenMenuPage()) hud->OpenMenuPage()->OnCommand(command.command, button);
+    HandleMenuCommand(command.command, command.value, button);
+}

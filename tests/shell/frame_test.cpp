@@ -83,6 +83,10 @@ TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest) {
 }
 
 TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame) {
+    // Over an open page the pointer is over the interface; with the pages closed, over nothing.
+    Frames(1);
+    EXPECT_TRUE(PointerOverUI);
+    GetHUD()->OpenMenu(MENU_NONE);
     PointerOverUI = true;
     Frames(1);
     EXPECT_FALSE(PointerOverUI);

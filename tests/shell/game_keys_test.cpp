@@ -187,7 +187,7 @@ TEST_F(GameKeysTest, InfoKeyOpensTheTopicOfTheShownTooltip) {
 
     Release(KeyLetter('I'));
     EXPECT_EQ(hud->GetMenuPage(), MENU_HELP);
-    EXPECT_EQ(help.shownTopic, 7);
+    EXPECT_EQ(help.CurrentTopic(), 7);
     // Again on the help page: back to the remembered page (none here: closed).
     Release(KeyLetter('I'));
     EXPECT_EQ(hud->GetMenuPage(), -1);

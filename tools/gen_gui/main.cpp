@@ -139,6 +139,40 @@ Canvas StudioMark() {
 
 // ---- the title picture ------------------------------------------------------------------------
 
+// Carved gold letters: a soft shadow, a dark rim, then the face shading from pale gold at the top
+// to deep amber at the baseline.
+void TitleLettering(Canvas& c, const std::string& text, float size, float cx, float baseline) {
+    Canvas mask(c.W(), c.H(), {0, 0, 0, 0});
+    mask.Text(kSerifFace, text, size, cx, baseline, size * 0.08f, {1, 1, 1, 1});
+    const Col shadow = Hex(0x140a10), rim = Hex(0x3a1c0c);
+    auto stamp = [&](int dx, int dy, const Col& col, float strength) {
+        for (int y = 0; y < c.H(); ++y)
+            for (int x = 0; x < c.W(); ++x) {
+                const int sx = x - dx, sy = y - dy;
+                if (sx < 0 || sy < 0 || sx >= c.W() || sy >= c.H()) continue;
+                const float k = mask.At(sx, sy).a;
+                if (k > 0) c.Blend(x, y, col, k * strength);
+            }
+    };
+    for (int d = 1; d <= 8; ++d) stamp(d, d + 2, shadow, 0.09f);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            if (dx * dx + dy * dy <= 10 && (dx || dy)) stamp(dx, dy, rim, 0.45f);
+    const float top = baseline - size * 0.74f;
+    for (int y = 0; y < c.H(); ++y)
+        for (int x = 0; x < c.W(); ++x) {
+            const float k = mask.At(x, y).a;
+            if (k <= 0) continue;
+            const float t = Clamp01((float(y) - top) / (baseline - top));
+            Col face = t < 0.45f ? Mix(Hex(0xfff1c2), Hex(0xf2c463), t / 0.45f)
+                                 : Mix(Hex(0xf2c463), Hex(0xb06a1c), (t - 0.45f) / 0.55f);
+            // A thin bright band across the letters, as on polished metal.
+            face = Mix(face, Hex(0xfff8e0),
+                       0.5f * (1 - SmoothStep(0.0f, 0.06f, std::fabs(t - 0.42f))));
+            c.Blend(x, y, face, k);
+        }
+}
+
 // The crest of a dune layer at x: a few long swells and a little noise.
 float Ridge(float x, float base, float amp, float freq, float phase, uint32_t seed) {
     return base -
@@ -338,6 +372,17 @@ Canvas TitlePicture() {
         [&](float x, float y) { return InGuide(x, y, guideX, guideY, 1.0f); }, silhouette);
     // A rim of light where the sun catches the figures' edges.
     c.AddGlow(sunX, sunY, 160, Hex(0xffc070), 0.18f);
+
+    // The picture fades out at its sides and bottom, so the title menu's buttons and backdrop
+    // show through where it ends.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            const float fade = SmoothStep(0, 150, fx) * SmoothStep(0, 150, float(W) - fx) *
+                               SmoothStep(0, 40, fy) * SmoothStep(0, 120, float(H) - fy);
+            c.At(x, y).a *= fade;
+        }
+    TitleLettering(c, "KELVARINE", 118, float(W) / 2, 226);
     return c;
 }
 

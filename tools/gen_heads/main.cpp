@@ -4,14 +4,13 @@
 //   Heads/Merc.BMP     a sell-sword with a dark head cloth and a scarf over the chin
 //   Heads/Monk.BMP     a pilgrim monk under a wide hood
 // Each is a head-and-shoulders silhouette in warm light against a dusk sky, 256 x 256, painted from
-// a few ellipses with soft edges. Pictures are painted top row first; the BMP writer stores them
+// a few ellipses with soft edges; the "_A" companion makes the figure opaque and the sky clear. Pictures are painted top row first; the BMP writer stores them
 // bottom row first.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,47 +48,75 @@ struct Figure {
     bool point;
 };
 
+// How much of each part of the figure covers a point.
+struct Cover {
+    double shoulders, neck, head, wear, scarf;
+    double Figure() const { return std::max({shoulders, neck, head, wear, scarf}); }
+};
+
+Cover CoverAt(const Figure& f, double fx, double fy) {
+    Cover c{};
+    c.shoulders = Ellipse(fx, fy, 128, 262, 118, 90);
+    c.neck = Ellipse(fx, fy, 128, 166, 22, 24);
+    c.head = Ellipse(fx, fy, 128, 118, 44, 54);
+    if (f.hood) {
+        c.wear =
+            std::max(Ellipse(fx, fy, 128, 112, 62, 74) * (1.0 - 0.9 * c.head * (fy > 100)), 0.0);
+    } else {
+        c.wear = Ellipse(fx, fy, 128, 84 - f.headwearTop * 0.5, 44 * f.headwearWidth,
+                         26 + f.headwearTop * 0.5);
+        if (f.point) c.wear = std::max(c.wear, Ellipse(fx, fy, 128, 46, 10, 30));
+    }
+    c.scarf = f.scarf ? Ellipse(fx, fy, 128, 170, 50, 18) : 0.0;
+    return c;
+}
+
+// The figure stands against the low sun, as the travellers of the title picture do: its front is
+// in warm shadow and a rim of light runs along the edges that face the sun (left and a little
+// below). The sky behind is painted too, for pages that show the whole square.
 std::vector<uint8_t> Paint(const Figure& f) {
     std::vector<uint8_t> bgra(size_t(kSize) * kSize * 4);
     const Colour skyTop{0.36, 0.22, 0.30}, skyLow{0.95, 0.62, 0.32}, skin{0.72, 0.50, 0.34};
+    const Colour dusk{0.17, 0.09, 0.12}, rimLight{1.0, 0.74, 0.42};
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const double fx = x + 0.5, fy = y + 0.5;
             Colour c = Mix(skyTop, skyLow, fy / kSize);
             // a low sun behind the left shoulder
             c = Mix(c, Colour{1.0, 0.86, 0.55}, 0.6 * Ellipse(fx, fy, 60, 200, 70, 70));
-            const double shoulders = Ellipse(fx, fy, 128, 262, 118, 90);
-            const double neck = Ellipse(fx, fy, 128, 166, 22, 24);
-            const double head = Ellipse(fx, fy, 128, 118, 44, 54);
-            double wear = 0.0;
-            if (f.hood) {
-                wear = std::max(Ellipse(fx, fy, 128, 112, 62, 74) * (1.0 - 0.9 * head * (fy > 100)),
-                                0.0);
-            } else {
-                wear = Ellipse(fx, fy, 128, 84 - f.headwearTop * 0.5, 44 * f.headwearWidth,
-                               26 + f.headwearTop * 0.5);
-                if (f.point) wear = std::max(wear, Ellipse(fx, fy, 128, 46, 10, 30));
-            }
-            const double scarf = f.scarf ? Ellipse(fx, fy, 128, 170, 50, 18) : 0.0;
-            // lit from the low sun on the left
-            const double light = 0.75 + 0.35 * std::clamp((128.0 - fx) / 128.0, -1.0, 1.0);
-            auto lit = [&](Colour k) { return Colour{k.r * light, k.g * light, k.b * light}; };
-            c = Mix(c, lit(skin), neck);
-            c = Mix(c, lit(f.robe), shoulders);
-            c = Mix(c, lit(Mix(f.robe, f.accent, 0.6)),
+            const Cover k = CoverAt(f, fx, fy);
+            // in shadow, a little brighter towards the sun
+            const double light = 0.42 + 0.16 * std::clamp((128.0 - fx) / 128.0, -1.0, 1.0);
+            auto shade = [&](Colour q) {
+                return Mix(dusk, Colour{q.r * light, q.g * light, q.b * light}, 0.8);
+            };
+            // Under the figure's soft edge, and a few pixels around it where filtering reaches,
+            // the sky would show as a pale fringe over a menu.
+            const double near = std::max(
+                {k.Figure(), CoverAt(f, fx - 3, fy).Figure(), CoverAt(f, fx + 3, fy).Figure(),
+                 CoverAt(f, fx, fy - 3).Figure(), CoverAt(f, fx, fy + 3).Figure()});
+            if (near > 0.0) c = shade(f.robe);
+            c = Mix(c, shade(skin), k.neck);
+            c = Mix(c, shade(f.robe), k.shoulders);
+            c = Mix(c, shade(Mix(f.robe, f.accent, 0.6)),
                     Ellipse(fx, fy, 128, 186, 46, 12) * (1.0 - Ellipse(fx, fy, 128, 178, 30, 10)));
-            c = Mix(c, lit(skin), head);
-            c = Mix(c, lit(Colour{0.20, 0.12, 0.08}), Ellipse(fx, fy, 112, 118, 5, 3) * head);
-            c = Mix(c, lit(Colour{0.20, 0.12, 0.08}), Ellipse(fx, fy, 144, 118, 5, 3) * head);
-            c = Mix(c, lit(f.headwear), wear);
-            c = Mix(c, lit(f.accent),
+            c = Mix(c, shade(skin), k.head);
+            c = Mix(c, shade(Colour{0.20, 0.12, 0.08}), Ellipse(fx, fy, 112, 118, 5, 3) * k.head);
+            c = Mix(c, shade(Colour{0.20, 0.12, 0.08}), Ellipse(fx, fy, 144, 118, 5, 3) * k.head);
+            c = Mix(c, shade(f.headwear), k.wear);
+            c = Mix(c, shade(f.accent),
                     f.hood ? 0.0 : Ellipse(fx, fy, 128, 92, 44 * f.headwearWidth, 4));
-            c = Mix(c, lit(f.accent), scarf);
+            c = Mix(c, shade(f.accent), k.scarf);
+            const double figure = k.Figure();
+            // The rim: inside the figure where a step towards the sun leaves it.
+            const double rim = figure * (1.0 - CoverAt(f, fx - 6, fy + 2).Figure());
+            c = Mix(c, rimLight, 0.85 * rim);
             uint8_t* p = &bgra[(size_t(y) * kSize + size_t(x)) * 4];
             p[0] = uint8_t(std::clamp(c.b, 0.0, 1.0) * 255.0 + 0.5);
             p[1] = uint8_t(std::clamp(c.g, 0.0, 1.0) * 255.0 + 0.5);
             p[2] = uint8_t(std::clamp(c.r, 0.0, 1.0) * 255.0 + 0.5);
-            p[3] = 255;
+            // The figure alone is opaque: over a menu the portrait stands against the backdrop.
+            p[3] = uint8_t(std::clamp(figure, 0.0, 1.0) * 255.0 + 0.5);
         }
     return bgra;
 }
@@ -143,13 +170,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Figure& f : figures) {
         const std::vector<uint8_t> px = Paint(f);
-        const std::vector<uint8_t> bmp = EncodeBmp(px.data(), kSize * 4, kSize, kSize);
         const fs::path path = stage / "Heads" / (std::string(f.name) + ".BMP");
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
-        ok = ok && bool(out);
+        ok = WriteBmp(path.string(), px.data(), kSize * 4, kSize, kSize, true) && ok;
     }
     if (!ok) {
         std::fprintf(stderr, "gen_heads: could not write the portraits\n");
