@@ -65,6 +65,10 @@ public:
     void CheckPlayerDefeated(int player);
     Unit* FindUnitNear(WorldPos point, bool humanOnly) const;
     int GetYear() const;
+    // The information panel's year page: the human player's last three years side by side with
+    // the change of the newest year; and the victory page's final figures and score.
+    std::string GetYearSummaryText() const;
+    std::string GetVictoryText() const;
     int GetCursorCategory() const;
     bool IsPlacingBuilding() const;
     // Player n (0..6) or null before the players exist.
