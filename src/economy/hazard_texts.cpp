@@ -131,7 +131,7 @@ std::array<HazardLightSpot, 15> HazardLightLayout(float ox, float oy, float W, f
         for (int j = 0; j < k; ++j) {
             HazardLightSpot s;
             s.hazard = row[size_t(j)];
-            s.x = ox + W / 2.0f + static_cast<float>(j - k / 2) * u;
+            s.x = ox + W / 2.0f + (static_cast<float>(j) - static_cast<float>(k) / 2.0f) * u;
             s.y = oy + static_cast<float>(i) * H / 4.0f;
             if (i <= 2 && k > 1) {
                 const float g = (static_cast<float>(j) / static_cast<float>(k - 1) - 0.5f) *

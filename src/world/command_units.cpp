@@ -7,6 +7,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "world/camp.h"
+#include "world/caravan_list.h"
 #include "world/game.h"
 #include "world/player.h"
 #include "world/player_commands.h"
@@ -69,12 +70,7 @@ void AssignGuardsCommand::Execute(Game& game, Announcements& /*out*/) {
 }
 
 Unit* BuyCamelsCommand::Target(const Game& game) const {
-    if (!m_list) return game.GetSelectedUnit();
-    int n = game.selectedCaravan;
-    if (n < 0) return nullptr;
-    for (Unit* u : game.units)
-        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN && n-- == 0) return u;
-    return nullptr;
+    return m_list ? NthCaravan(game.selectedCaravan) : game.GetSelectedUnit();
 }
 
 std::optional<Refusal> BuyCamelsCommand::Check(const Game& game) const {

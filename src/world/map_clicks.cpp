@@ -29,6 +29,7 @@
 #include "ui/pointer_state.h"
 #include "ui/ui_root.h"
 #include "world/camp.h"
+#include "world/caravan_list.h"
 #include "world/game.h"
 #include "world/player.h"
 #include "world/player_commands.h"
@@ -444,15 +445,11 @@ void Game::ShowLocationMenu(int cell) {
 }
 
 std::string Game::CaravanMenuText() {
-    int n = selectedCaravan;
-    if (n < 0) return {};
-    for (Unit* u : units) {
-        if (u->owner != HUMAN_PLAYER || u->kind != UNIT_CARAVAN || n-- != 0) continue;
-        selectedUnit = u;
-        return Link(CMD_CARAVAN_HOME, "Caravan Details") +
-               Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
-    }
-    return {};
+    Unit* caravan = NthCaravan(selectedCaravan);
+    if (!caravan) return {};
+    selectedUnit = caravan;
+    return Link(CMD_CARAVAN_HOME, "Caravan Details") +
+           Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
 }
 
 void Game::ShowCaravanMenu() {

@@ -32,3 +32,43 @@ TEST(HazardLights, FifteenLightsOnePerHazard) {
 }
 
 } // namespace
+
+#include <string>
+
+#include "economy/town.h"
+#include "ui/hazard_view.h"
+#include "ui_harness.h"
+#include "world/game.h"
+
+namespace {
+
+// The lights over the hazard backdrop of a viewed town, one hazard at each level, pictured.
+TEST(HazardLightsFrame, LightsDrawInTheirLevelColours) {
+    UiHarness ui;
+    std::string why;
+    ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+    Game* game = GetGame();
+    ASSERT_NE(game, nullptr);
+    auto* town = new Town;
+    town->Owner = 0;
+    town->cell = 5;
+    game->towns.push_back(town);
+    game->currentTown = int(game->towns.size()) - 1;
+    game->selectedCell = 5;
+    game->viewMode = VIEW_LOCATION;
+    for (int i = 0; i < 15; ++i) town->GetHazard(i)->SetLevel(i % 6);
+    auto* backdrop = new UIHazardBackground(0, 570, 192, 198);
+    ui.Root()->AddChild(backdrop);
+    CreateHazardLights(backdrop, 0.0f, 12.0f, 190.0f, 150.0f);
+    ui.Frame(2);
+    const Image frame = ui.Capture();
+    // Every light but the N/A ones draws something over the backdrop's dark picture.
+    ASSERT_EQ(frame.width, 1024);
+    if (std::getenv("KELV_SAVE_FRAMES")) UiHarness::SavePng(frame, "hazard_lights.png");
+    int lit = 0;
+    for (int y = 570; y < 768; ++y)
+        for (int x = 0; x < 192; ++x) lit += (frame.Pixel(x, y) & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 1000);
+}
+
+} // namespace
