@@ -111,7 +111,13 @@ void PlaceBuildingCommand::Execute(Game& game, Announcements& out) {
     out.Float(x, y, z, "-$" + MoneyText(cost), 1);
 }
 
-// --- upgrade
+// --- upgrade and repair
+
+void SelectedBuildingCommand::AnnounceRefusal(const Refusal& refusal, Announcements& out) const {
+    const Game* game = GetGame();
+    const Building* b = game ? SelectedOfOwnTown(*game) : nullptr;
+    if (b && !refusal.text.empty()) FloatOver(*b, refusal.text, out);
+}
 
 std::optional<Refusal> UpgradeBuildingCommand::Check(const Game& game) const {
     const Building* b = SelectedOfOwnTown(game);
@@ -121,12 +127,6 @@ std::optional<Refusal> UpgradeBuildingCommand::Check(const Game& game) const {
     if (static_cast<float>(cost) > HumanCash(game))
         return Refusal{"<#F00>Can't Afford upgrade $" + MoneyText(cost) + "<#>"};
     return std::nullopt;
-}
-
-void UpgradeBuildingCommand::AnnounceRefusal(const Refusal& refusal, Announcements& out) const {
-    const Game* game = GetGame();
-    const Building* b = game ? SelectedOfOwnTown(*game) : nullptr;
-    if (b && !refusal.text.empty()) FloatOver(*b, refusal.text, out);
 }
 
 void UpgradeBuildingCommand::Execute(Game& game, Announcements& out) {
@@ -142,8 +142,6 @@ void UpgradeBuildingCommand::Execute(Game& game, Announcements& out) {
     out.Sound(SOUND_UPGRADE);
 }
 
-// --- repair
-
 std::optional<Refusal> RepairBuildingCommand::Check(const Game& game) const {
     const Building* b = SelectedOfOwnTown(game);
     // A sound building would still be charged the tenth of its cost a repair starts at.
@@ -152,12 +150,6 @@ std::optional<Refusal> RepairBuildingCommand::Check(const Game& game) const {
     if (cost > HumanCash(game))
         return Refusal{"<#F00>Can't Afford Repair $" + MoneyText(cost) + "<#>"};
     return std::nullopt;
-}
-
-void RepairBuildingCommand::AnnounceRefusal(const Refusal& refusal, Announcements& out) const {
-    const Game* game = GetGame();
-    const Building* b = game ? SelectedOfOwnTown(*game) : nullptr;
-    if (b && !refusal.text.empty()) FloatOver(*b, refusal.text, out);
 }
 
 void RepairBuildingCommand::Execute(Game& game, Announcements& out) {
@@ -179,7 +171,8 @@ void RepairBuildingCommand::Execute(Game& game, Announcements& out) {
 int DemolishBuildingCommand::Index(const Game& game) const {
     const Town* town = PlayersCurrentTown(game);
     if (!town) return -1;
-    if (m_index >= 0) return m_index < static_cast<int>(town->Buildings.size()) ? m_index : -1;
+    if (m_index != kSelected)
+        return m_index >= 0 && m_index < static_cast<int>(town->Buildings.size()) ? m_index : -1;
     for (size_t i = 0; i < town->Buildings.size(); ++i)
         if (town->Buildings[i] == town->SelectedBuilding) return static_cast<int>(i);
     return -1;

@@ -44,25 +44,31 @@ private:
     int m_item, m_x, m_y;
 };
 
-// Upgrade and repair of the current town's selected building; the outcome floats over it.
-class UpgradeBuildingCommand : public PlayerCommand {
+// The orders of the current town's selected building: the outcome, a refusal included, floats
+// over the building.
+class SelectedBuildingCommand : public PlayerCommand {
 public:
-    std::optional<Refusal> Check(const Game& game) const override;
-    void Execute(Game& game, Announcements& out) override;
     void AnnounceRefusal(const Refusal& refusal, Announcements& out) const override;
 };
 
-class RepairBuildingCommand : public PlayerCommand {
+class UpgradeBuildingCommand : public SelectedBuildingCommand {
 public:
     std::optional<Refusal> Check(const Game& game) const override;
     void Execute(Game& game, Announcements& out) override;
-    void AnnounceRefusal(const Refusal& refusal, Announcements& out) const override;
 };
 
-// Demolishes building index of the current town (-1: its selected building), with the salvage.
+class RepairBuildingCommand : public SelectedBuildingCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// Demolishes building index of the current town (kSelected: its selected building), with the
+// salvage. Any other index outside the town's list (-1: nothing under the pointer) is refused.
 class DemolishBuildingCommand : public PlayerCommand {
 public:
-    explicit DemolishBuildingCommand(int index = -1) : m_index(index) {}
+    static constexpr int kSelected = -2;
+    explicit DemolishBuildingCommand(int index = kSelected) : m_index(index) {}
     std::optional<Refusal> Check(const Game& game) const override;
     void Execute(Game& game, Announcements& out) override;
 

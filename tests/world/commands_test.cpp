@@ -182,6 +182,11 @@ TEST_F(Commands, DemolitionRefundsAndClosesThePanel) {
     EXPECT_GT(Human().cash, before);
     Send(CMD_DEMOLISH_BUILDING, 0); // nothing selected: nothing happens
     EXPECT_TRUE(town->Buildings.empty());
+    // The demolition cursor over no building leaves the selected one standing.
+    town->SelectedBuilding = Add(town, BT_Market);
+    DemolishBuildingCommand nothingUnderThePointer(-1);
+    EXPECT_FALSE(::Run(game, nothingUnderThePointer).done);
+    EXPECT_EQ(town->Buildings.size(), 1u);
 }
 
 TEST_F(Commands, BuildButtonsArmTheCursorAndRightClickBuilds) {
