@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "core/data_table.h"
 #include "core/name_registry.h"
@@ -28,6 +29,7 @@ bool LoadGoods() {
     const uint32_t colIndex = GetStringRegistry().Intern("Index");
     const uint32_t colName = GetStringRegistry().Intern("Name");
     const uint32_t colPrice = GetStringRegistry().Intern("BasePrice");
+    std::vector<bool> seen(static_cast<size_t>(size), false);
     for (int r = 0; r < n; ++r) {
         const CSTable* row = view.Row(r);
         if (!row) continue;
@@ -43,6 +45,12 @@ bool LoadGoods() {
                          size - 1);
             continue;
         }
+        // The first row of an Index holds it; a later one would silently replace its good.
+        if (seen[static_cast<size_t>(i)]) {
+            std::fprintf(stderr, "Goods: row %d repeats Index %d; skipped\n", r, i);
+            continue;
+        }
+        seen[static_cast<size_t>(i)] = true;
         GoodType& g = goods[static_cast<size_t>(i)];
         g.Name = GetStringRegistry().Name(AnyAsHash(row->Get(colName)));
         g.BasePrice = AnyAsFloat(row->Get(colPrice));

@@ -211,6 +211,7 @@ public:
 
 class MetaHazard : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     explicit MetaHazard(int id = 0) : m_id(id) {}
     int Id() const override { return m_id; }
     // Spreads the amount over the four classes by their demand (weighted by class).
@@ -224,6 +225,7 @@ public:
 
 class HazardSecurity : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     int Id() const override { return HZ_Security; }
     float Demand() const override { return m_crimeRisk / 30.0f; }
     void AddSupply(Town* town, float amount) override {
@@ -244,6 +246,7 @@ public:
 
 class HazardRepairs : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     int Id() const override { return HZ_Repairs; }
     float Demand() const override { return m_wearDemand; }
     void Evaluate(Town* town) override;
@@ -259,6 +262,7 @@ public:
 
 class HazardEmployment : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     int Id() const override { return HZ_Employment; }
     void Evaluate(Town* town) override;
 };
@@ -271,6 +275,7 @@ public:
 
 class HazardStorage : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     int Id() const override { return HZ_Storage; }
     void Evaluate(Town* town) override;
     void DailyEvent(Town* town) override;
@@ -280,12 +285,36 @@ public:
 
 class HazardPopularity : public Hazard {
 public:
+    std::string TooltipText(const Town& town) const override;
     int Id() const override { return HZ_Popularity; }
     void Evaluate(Town* town) override;
     void DailyEvent(Town* town) override;
     void Serialize(SArc& archive) override;
     float m_smoothed = 1.0f;
 };
+
+// --- texts and the hazard light (economy/hazard_texts.cpp)
+
+// The level's colour tag, the inline icon, then "<#>".
+std::string LevelIconTag(int level, int icon);
+// The town's worst hazard: among town hazards 0-13 not at N/A the one of the lowest ratio (the
+// lower index on a tie), or Morale when none qualifies. Returns its icon (for Morale the icon of
+// its level) and gives its level colour, level and index.
+int WorstHazardIcon(const Town& town, uint32_t* colour, int* level, int* index = nullptr);
+
+// Where the hazard view puts the light of each town hazard: five rows bent into arcs (row 0
+// Repairs, Storage, Employment, Security, Trade; row 1 Water, Food, Medical, Health; row 2 Goods,
+// Luxuries, Recreation, Spiritual; row 3 Morale; row 4 the Popularity bar) inside a view of
+// width W and height H at the origin. Width and height are set only for the Popularity bar
+// (the other lights take half their icon's size).
+struct HazardLightSpot {
+    int hazard = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+};
+std::array<HazardLightSpot, 15> HazardLightLayout(float originX, float originY, float W, float H);
 
 // --- factories
 std::unique_ptr<Hazard> PopHazardFactory(int id);     // ids 0-8, null otherwise

@@ -56,10 +56,6 @@ public:
     void PrimaryProduction(float value, int good, float* out);
     void SecondaryProduction(float value, int output, int input, float share, float* out);
     int ChooseFactoryGood() const;
-    // A working building's daily input (its type's InputGood): buys Cost x 0.005 / 30 of value at
-    // base price, limited to the stock, and only when the owner can pay for it; returns the input
-    // ratio the building works at (the stock share, 0 unpaid, at least 0.5 for goods 3 and 4).
-    float BuyBuildingInput(const Building& building);
 
     std::string StockTableText(int buildingType) const;
     std::string StorageText() const;

@@ -145,35 +145,6 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
     }
 }
 
-float MarketTown::BuyBuildingInput(const Building& b) {
-    const BuildingType& row = b.TypeRow();
-    const int g = row.InputGood;
-    if (!IsGoodIndex(g)) return 1.0f;
-    const float base = GoodBasePrice(g);
-    float ratio = 1.0f;
-    float need = base > 0.0f ? row.Cost * 0.005f / 30.0f / base : 0.0f;
-    const float stock = Stock(g);
-    if (need > stock) {
-        ratio = need > 0.0f ? stock / need : 0.0f;
-        need = stock;
-    }
-    if (need > 0.0f) {
-        // Paid for first, taken second: an owner who cannot pay leaves the goods in the market.
-        const Player* owner = m_town ? m_town->GetOwner() : nullptr;
-        const float cost = Price(g, need, true) * need;
-        if (owner && owner->GetCash() < cost) {
-            ratio = 0.0f;
-        } else {
-            const float paid = Withdraw(g, need);
-            if (m_town)
-                m_town->Economy->PostToOwner(paid, b.LedgerSector(),
-                                             row.Name + " Buy " + NameOf(g));
-        }
-    }
-    if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
-    return ratio;
-}
-
 // --- texts
 
 std::string MarketTown::StockTableText(int type) const {

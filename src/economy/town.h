@@ -22,6 +22,7 @@ class TownEconomy;
 class TownEventList;
 class Unit;
 class ISiteGround;
+struct PanelTexts;
 
 enum TownLevel : int { TownLevelSite = 0, TownLevelCamp = 1, TownLevelTown = 2, TownLevelCity = 3 };
 
@@ -154,6 +155,23 @@ public:
     bool CollapseSunkBuilding();
     // Every sinking building sinks further by 0.2 x days.
     void AdvanceDemolitions(float days);
+
+    // --- information texts (economy/town_texts.cpp)
+    // Page by PanelPage: 0 overview, 1 building inventory, 3 the finance report, 6 the selected
+    // building; other pages add nothing.
+    void PanelText(PanelTexts& texts, int page) const;
+    std::string OverviewText() const;
+    std::string InventoryText() const;
+    // Title, body and footer of the selected building's page; nothing without a selection.
+    void SelectedBuildingText(PanelTexts& texts) const;
+    // The tooltip of a build button (an ItemRef code).
+    std::string BuildingTypeSummaryText(int item) const;
+    // The tooltip of building i; empty outside the town's buildings.
+    std::string BuildingTooltipText(int index) const;
+    // The overview page of a population class: head count, hazard lights, rate, monthly spending.
+    std::string ClassOverviewText(int popClass) const;
+    // The statistics of a building category tab (0-11).
+    std::string CategoryStatsText(int category) const;
 
     // --- incidents and milestones
     int RandomBuildingIndex() const;

@@ -26,6 +26,7 @@
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/map_clicks.h"
 
 int FrameWheelTotal = 0;
 float FadeInLevel = 1.0f;
@@ -52,7 +53,10 @@ public:
         if (Texturehandler* handler = Texturehandler::Get())
             Font::setfont(handler->gettextureid(TEX_FONT));
     }
-    void CreateUIRoot() override { g_uiRoot = new UIRoot(); }
+    void CreateUIRoot() override {
+        g_uiRoot = new UIRoot();
+        g_uiRoot->SetMapHandler(&GameMapPointerHandler());
+    }
     void CreateMain() override {
         SetInterfaceHoldQuery(InterfaceHoldsGameTime);
         g_main = new Main();

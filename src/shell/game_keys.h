@@ -13,7 +13,3 @@ void HudBack();
 void NextGoalPanel();
 // Space: between the world map and the player's town.
 void SwitchView();
-// Repair or upgrade the current town's selected building when the human player can pay, with the
-// floating texts of the outcome.
-void TryUpgradeSelectedBuilding();
-void TryRepairSelectedBuilding();

@@ -1,5 +1,6 @@
 #include "ui/cat_tabs.h"
 
+#include "economy/town.h"
 #include "render/immediate_draw.h"
 #include "render/textures.h"
 #include "ui/gui_draw.h"
@@ -29,9 +30,6 @@ bool TabOffered(const UIRect* tabs, int category) {
     return tabs && category >= 0 && category < int(tabs->Children().size()) &&
            tabs->Children()[size_t(category)]->visible;
 }
-
-// The town's statistics of one category; the town texts fill it in.
-std::string CategoryStatsText(const Town&, int) { return {}; }
 
 } // namespace
 
@@ -76,7 +74,7 @@ std::string CategorySummary::Text() const {
     const int base = c & ~1;
     std::string text;
     for (int category : {base, base + 1})
-        if (TabOffered(tabs, category)) text += CategoryStatsText(*town, category) + "\n\n";
+        if (TabOffered(tabs, category)) text += town->CategoryStatsText(category) + "\n\n";
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "economy/goods.h"
 #include "economy/markup.h"
 #include "ui/cat_tabs.h"
+#include "ui/hazard_light.h"
 #include "ui/hazard_view.h"
 #include "ui/hud.h"
 #include "ui/item_ref.h"
@@ -223,5 +224,7 @@ void SideBar::BuildHazardView() {
     hazardView = new UIRect(0, 0, w, h);
     AddChild(hazardView);
     const float top = h - 198;
-    hazardView->AddChild(new UIHazardBackground(0, top, 192, float(UIVirtualSize.y) - top));
+    auto* backdrop = new UIHazardBackground(0, top, 192, float(UIVirtualSize.y) - top);
+    hazardView->AddChild(backdrop);
+    CreateHazardLights(backdrop, 0.0f, 12.0f, 190.0f, 150.0f);
 }

@@ -7,6 +7,10 @@
 #include <array>
 #include <string>
 
+#include "core/ui_command.h"
+
+class Town;
+
 class Diplomacy {
 public:
     // Fills the pool with 64 draws of the game generator, in order.
@@ -29,3 +33,11 @@ public:
     int poolIndex = 0;
     std::array<int, 64> pool{};
 };
+
+// The diplomacy dialogs' side of the command dispatcher. Game::HandleCommand hands every command
+// to HandleDiplomacyCommand while the information panel shows the diplomacy page (the dialog's own
+// options are the commands 83-92); the envoy link opens the envoy dialog for a faction (with the
+// town on the selected cell, or none) and the destroy link the destroy-town dialog.
+void HandleDiplomacyCommand(UICommand command, int button);
+void ShowEnvoyDialog(int player, Town* town);
+void ShowDestroyTownDialog(Town* town);

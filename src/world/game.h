@@ -65,6 +65,10 @@ public:
     void CheckPlayerDefeated(int player);
     Unit* FindUnitNear(WorldPos point, bool humanOnly) const;
     int GetYear() const;
+    // The information panel's year page: the human player's last three years side by side with
+    // the change of the newest year; and the victory page's final figures and score.
+    std::string GetYearSummaryText() const;
+    std::string GetVictoryText() const;
     int GetCursorCategory() const;
     bool IsPlacingBuilding() const;
     // Player n (0..6) or null before the players exist.
@@ -91,9 +95,43 @@ public:
     void DeleteUnit(Unit* unit);
 
     // --- commands
-    // The one place that acts on the commands of buttons, list rows, text links and hot keys;
-    // button is the pointer-button code (1 left, 2 middle, 4 right, -1 sent by the program).
+    // The one place that acts on the commands of buttons, list rows and text links: the open menu
+    // page and the diplomacy dialog hear every command first, then the command's own effect runs
+    // (a player command of world/player_commands.h for whatever changes the world). Values are
+    // checked here: a command with a value outside its range does nothing. button is the
+    // pointer-button code (1 left, 2 middle, 4 right, -1 sent by the program).
     void HandleCommand(UICommand command, int button);
+    // Demolishes the current town's selected building (the human's own town), closes the panel.
+    bool DemolishSelectedBuilding();
+    // Order modes of the world map: the next click sets a caravan's route, founds a camp or sends
+    // a scout or patrol. Route mode empties the selected unit's waypoints and starts them at its
+    // cell; camp mode needs 10,000 in cash.
+    void StartOrderMode(OrderMode mode);
+    // Founds a camp on the selected cell for 10,000 ("Need $10,000 to setup a camp." without).
+    bool SetUpCamp();
+    // Sends the selected unit along its finished route (its waypoint cells).
+    void SendCaravanOnRoute(const std::vector<int>& waypoints);
+    // Order mode 3: the selected unit's target and goal become the point.
+    void SetUnitTarget(WorldPos point);
+    // The selected unit's town and home building on the building page.
+    void ShowCaravanHome();
+    // The world map and the human's latest battle on the battle page, started when pending.
+    void GoToBattle();
+
+    // --- the pointer over the map (world/map_clicks.cpp)
+    // A button released over the map or the location view with no widget under the pointer.
+    void OnMapClick(int button);
+    // Press (0), release (1) and move (2) of the pointer: the middle button drags the view.
+    void HandleMouseDrag(int event, int button);
+    // What the pointer rests on, for the tooltips.
+    void UpdateHoverInfo();
+    // The popup of text links for what stands on a world-map cell.
+    void ShowLocationMenu(int cell);
+    // The popup for the caravan chosen in the world bar.
+    void ShowCaravanMenu();
+    // The texts of those popups, built without showing them.
+    std::string LocationMenuText(int cell);
+    std::string CaravanMenuText();
 
     // Founds the settlements of a mission layout file ("Outlines/...") on the generated map.
     // False when the file is missing or a line could not be applied (each reported on stderr).

@@ -1,11 +1,285 @@
-#include "ui/hud.h"
-#include "ui/menu.h"
-#include "world/game.h"
+// The command dispatcher: decodes a command id and value into a player command or an interface
+// action. Every value is checked against its range before anything acts on it; a command whose
+// value is out of range does nothing (a stale or made-up link must not index a table or reach
+// the world).
 
-// The rest of the command table (speeds, views, building, orders, diplomacy) arrives with the
-// command dispatcher; the open menu page and the menu commands act already.
+#include <algorithm>
+
+#include "economy/goods.h"
+#include "economy/town.h"
+#include "missions/goal_list.h"
+#include "missions/scenario.h"
+#include "missions/tech_tree.h"
+#include "platform/app/framework.h"
+#include "render/floating_text.h"
+#include "shell/options_dialogs.h"
+#include "sound/sound_type.h"
+#include "ui/help_library.h"
+#include "ui/hud.h"
+#include "ui/item_ref.h"
+#include "ui/menu.h"
+#include "ui/message_stream.h"
+#include "ui/panel_type.h"
+#include "ui/ui_root.h"
+#include "world/battle.h"
+#include "world/diplomacy.h"
+#include "world/game.h"
+#include "world/game_clock.h"
+#include "world/game_save.h"
+#include "world/player.h"
+#include "world/player_commands.h"
+#include "world/sector.h"
+#include "world/unit.h"
+#include "world/world_map.h"
+
+namespace {
+
+constexpr int kDemolishItem = 46;
+constexpr int kRightButton = 4;
+constexpr int kMenuPageCount = 8;
+constexpr int kPanelPageLast = PANEL_DIPLOMACY;
+constexpr int kSideBarPageCount = 12;
+constexpr int kTechTabCount = 8;
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+template <class C, class... Args>
+CommandResult RunCommand(Game& game, Args... args) {
+    C command(args...);
+    return Run(game, command);
+}
+
+bool ValidCell(int cell) {
+    const CWorldMap* map = GetWorldMap();
+    return map && InRange(cell, 0, map->CellCount() - 1);
+}
+
+Town* TownOnCell(int cell) {
+    const CWorldMap* map = GetWorldMap();
+    return map && ValidCell(cell) ? map->TownAt(cell) : nullptr;
+}
+
+// Commands 58 and 62: arm the build cursor and, for a quick build, build at once.
+void BuildItem(Game& game, int item, bool quick) {
+    if (!IsBuildItemAvailable(item)) return;
+    game.buildCursor = item;
+    if (quick) game.QuickBuild(item);
+}
+
+void ReopenChapterPage() {
+    if (HUD* hud = GetHUD()) hud->OpenMenuReturnTo(MENU_CHAPTERS, hud->backPage);
+}
+
+} // namespace
+
 void Game::HandleCommand(UICommand command, int button) {
-    // The open page has the first turn; it may close itself.
-    if (HUD* hud = GetHUD(); hud && hud->OpenMenuPage()) hud->OpenMenuPage()->OnCommand(command.command, button);
-    HandleMenuCommand(command.command, command.value, button);
+    const int c = command.command;
+    const int v = command.value;
+    HUD* hud = GetHUD();
+    ResetIdleTime(); // a link or button released is the player at work
+    RequestUISound(SOUND_COMMAND);
+    if (hud) hud->HidePopupMenu();
+    if (Menu* page = hud ? hud->OpenMenuPage() : nullptr) page->OnCommand(c, button);
+    if (hud && hud->panelPage == PANEL_DIPLOMACY) HandleDiplomacyCommand(command, button);
+
+    switch (c) {
+        case CMD_VIEW_LOCATION:
+            if (ValidCell(selectedCell)) selectedCell = SectorCentreCell(selectedCell);
+            UpdateCurrentTown();
+            SetViewMode(VIEW_LOCATION, true);
+            break;
+        case CMD_WORLD_MAP: SetViewMode(VIEW_WORLDMAP, true); break;
+        case CMD_SET_CARAVAN_DESTINATION:
+            SetViewMode(VIEW_WORLDMAP, true);
+            HandleCommand(UICommand{CMD_ORDER_CARAVAN_ROUTE, -1}, -1);
+            if (hud) hud->ClosePanel();
+            break;
+        case CMD_GUARD_MORE: RunCommand<AssignGuardsCommand>(*this, 1, false); break;
+        case CMD_GUARD_FEWER: RunCommand<AssignGuardsCommand>(*this, -1, false); break;
+        case CMD_ARMY_GUARD_MORE: RunCommand<AssignGuardsCommand>(*this, 1, true); break;
+        case CMD_ARMY_GUARD_FEWER: RunCommand<AssignGuardsCommand>(*this, -1, true); break;
+        case CMD_CAMELS_MORE: RunCommand<BuyCamelsCommand>(*this, 10, false); break;
+        case CMD_LIST_CARAVAN_CAMELS_MORE: RunCommand<BuyCamelsCommand>(*this, 10, true); break;
+        case CMD_CAMELS_FEWER: RunCommand<BuyCamelsCommand>(*this, -10, false); break;
+        case CMD_TAX_UP: RunCommand<TownRateCommand>(*this, TownRate::Tax, 5); break;
+        case CMD_TAX_DOWN: RunCommand<TownRateCommand>(*this, TownRate::Tax, -5); break;
+        case CMD_SLAVE_UPKEEP_UP:
+            RunCommand<TownRateCommand>(*this, TownRate::SlaveUpkeep, 5);
+            break;
+        case CMD_SLAVE_UPKEEP_DOWN:
+            RunCommand<TownRateCommand>(*this, TownRate::SlaveUpkeep, -5);
+            break;
+        case CMD_WAGE_UP: RunCommand<TownRateCommand>(*this, TownRate::Wage, 5); break;
+        case CMD_WAGE_DOWN: RunCommand<TownRateCommand>(*this, TownRate::Wage, -5); break;
+        case CMD_RESERVE_DAY_MORE: RunCommand<ReserveDaysCommand>(*this, 1); break;
+        case CMD_RESERVE_DAY_FEWER: RunCommand<ReserveDaysCommand>(*this, -1); break;
+        case CMD_RESERVE_MONTH_MORE: RunCommand<ReserveDaysCommand>(*this, 30); break;
+        case CMD_RESERVE_MONTH_FEWER: RunCommand<ReserveDaysCommand>(*this, -30); break;
+        case CMD_UPGRADE_BUILDING: UpgradeSelectedBuilding(); break;
+        case CMD_REPAIR_BUILDING: RepairSelectedBuilding(); break;
+        case CMD_DEMOLISH_BUILDING: DemolishSelectedBuilding(); break;
+        case CMD_SHOW_PANEL:
+            if (hud && InRange(v, -1, kPanelPageLast)) hud->ShowPanel(static_cast<PanelPage>(v));
+            break;
+        case CMD_CARAVAN_MENU: ShowCaravanMenu(); break;
+        case CMD_EMPTY_TOWN_PAGE:
+            if (hud) hud->ShowPanel(PANEL_EMPTY_TOWN);
+            break;
+        case CMD_RESTART_CHAPTER: StartCurrentMission(); break;
+        case CMD_MARK_SECTOR: RunCommand<MarkSectorCommand>(*this); break;
+        case CMD_TARGET_TOWN: RunCommand<AttackTargetCommand>(*this, v, false); break;
+        case CMD_TARGET_CAMP: RunCommand<AttackTargetCommand>(*this, v, true); break;
+        case CMD_CAMP_TRIBUTE: RunCommand<CampTributeCommand>(*this, v); break;
+        case CMD_ENVOY_NO_CELL:
+        case CMD_ENVOY:
+            if (!InRange(v, 1, 6)) break;
+            if (c == CMD_ENVOY_NO_CELL) selectedCell = -1;
+            ShowEnvoyDialog(v, TownOnCell(selectedCell));
+            break;
+        case CMD_ORDER_UNIT_TARGET: StartOrderMode(ORDER_UNIT_TARGET); break;
+        case CMD_ORDER_CARAVAN_ROUTE: StartOrderMode(ORDER_CARAVAN_ROUTE); break;
+        case CMD_CARAVAN_HOME: ShowCaravanHome(); break;
+        case CMD_ORDER_PLACE_CAMP: StartOrderMode(ORDER_PLACE_CAMP); break;
+        case CMD_BUILD_CURSOR:
+            BuildItem(*this, v, button == kRightButton && v != kDemolishItem);
+            break;
+        case CMD_SIDE_BAR_PAGE:
+            if (!InRange(v, 0, kSideBarPageCount - 1)) break;
+            if (hud) hud->SetSideBarPage(v);
+            buildCursor = -1;
+            break;
+        case CMD_TECH_TAB:
+            if (!InRange(v, 0, kTechTabCount - 1)) break;
+            if (TechTree* tree = GetTechTree()) tree->currentTab = v;
+            break;
+        case CMD_QUICK_BUILD: BuildItem(*this, v, true); break;
+        case CMD_GAME_SPEED:
+            if (InRange(v, 0, 4)) SetGameSpeed(v);
+            break;
+        case CMD_GO_TO_BATTLE: GoToBattle(); break;
+        case CMD_TOWN_EVENT: RunCommand<TownEventCommand>(*this, v); break;
+        case CMD_VIEW_LOCATION_AT:
+            if (!ValidCell(v)) break;
+            selectedCell = v;
+            UpdateCurrentTown();
+            SetViewMode(VIEW_LOCATION, true);
+            break;
+        case CMD_FINANCE_REPORT:
+            if (InRange(v, 0, 2)) reportPeriod = v;
+            if (InRange(v, 3, 4)) reportScope = v;
+            break;
+        case CMD_LOAN_CHANGE: RunCommand<LoanCommand>(*this, v); break;
+        case CMD_FINANCE_DETAIL:
+            if (InRange(v >> 8, 0, 4)) reportSector = v >> 8;
+            break;
+        case CMD_TRADE_GOOD:
+            if (!InRange(v, 0, GoodCount - 1)) break;
+            tradeGood = v;
+            caravanListShown = false;
+            break;
+        case CMD_CARAVAN_LIST: caravanListShown = true; break;
+        case CMD_TOWN_LEVEL: RunCommand<TownLevelCommand>(*this, v); break;
+        case CMD_DESTROY_TOWN: {
+            const CWorldMap* map = GetWorldMap();
+            const int hover = map ? CellId::FromXY(hoverCellX, hoverCellY) : -1;
+            if (TownOnCell(hover)) ShowDestroyTownDialog(TownOnCell(selectedCell));
+            break;
+        }
+        case CMD_SET_UP_CAMP: SetUpCamp(); break;
+        case CMD_GOAL_GROUP: {
+            GoalList* goals = GetGoalList();
+            if (!goals || v < 0) break;
+            if (goals->selectedGroup == v) {
+                // The group already shown: its own sound, whatever was asked before.
+                CancelUISound();
+                RequestUISound(SOUND_CLOCK);
+            } else {
+                goals->selectedGroup = v;
+                RequestUISound(SOUND_PAGE_A);
+            }
+            if (hud) hud->ShowPanel(PANEL_GOALS);
+            break;
+        }
+        case CMD_GOAL:
+            if (GoalList* goals = GetGoalList()) goals->SelectGroupOfGoal(v);
+            RequestUISound(SOUND_PAGE_A);
+            break;
+        case CMD_CLOSE_PANEL:
+            if (hud) hud->ClosePanel();
+            break;
+        case CMD_START_GAME:
+        case CMD_OPEN_MENU:
+        case CMD_MISSION_STATUS:
+        case CMD_OPTIONS:
+        case CMD_HELP_TOPIC:
+        case CMD_SAVE_SLOT:
+        case CMD_LOAD_SLOT:
+        case CMD_START_CHAPTER:
+        case CMD_CHOOSE_ACT:
+        case CMD_CHOOSE_DIFFICULTY:
+        case CMD_QUIT: HandleMenuCommand(c, v, button); break;
+        default: break; // the menu pages' and the diplomacy dialog's own commands, unused ids
+    }
+}
+
+// --- orders behind the commands
+
+void Game::StartOrderMode(OrderMode mode) {
+    if (mode == ORDER_PLACE_CAMP) {
+        if (HumanCash(*this) >= 10000.0f) orderMode = mode;
+        return;
+    }
+    orderMode = mode;
+    if (mode == ORDER_CARAVAN_ROUTE && selectedUnit) {
+        selectedUnit->waypointCells.clear();
+        selectedUnit->waypointCells.push_back(CellId::FromWorld(selectedUnit->position));
+    }
+}
+
+bool Game::SetUpCamp() {
+    SetUpCampCommand command;
+    return Run(*this, command).done;
+}
+
+void Game::SendCaravanOnRoute(const std::vector<int>& waypoints) {
+    Unit* unit = selectedUnit;
+    if (!unit || waypoints.empty()) return;
+    const WorldPos end = CellId::Centre(waypoints.back());
+    unit->targetPoint = end;
+    unit->goalPoint = end;
+    unit->destination = end;
+    unit->BuildPath(unit->path, waypoints);
+}
+
+void Game::SetUnitTarget(WorldPos point) {
+    Unit* unit = selectedUnit;
+    if (!unit) return;
+    unit->targetPoint = point;
+    unit->goalPoint = point;
+    if (unit->owner == HUMAN_PLAYER)
+        AddMapFloatingText(point.x, point.y, "Orders Sent!", 0xFF00FF00u);
+}
+
+void Game::ShowCaravanHome() {
+    Unit* unit = selectedUnit;
+    const CWorldMap* map = GetWorldMap();
+    if (!unit || !map) return;
+    const int cell = CellId::FromWorld(unit->position);
+    Town* town = TownOnCell(cell);
+    if (!town) return;
+    selectedCell = cell;
+    UpdateCurrentTown();
+    town->SelectedBuilding = unit->homeBuilding;
+    if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
+}
+
+void Game::GoToBattle() {
+    SetViewMode(VIEW_WORLDMAP, true);
+    if (battles[0].empty()) return;
+    if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_BATTLE_REPORT);
+    Battle* last = battles[0].back();
+    if (last && last->state == BATTLE_PENDING) {
+        last->state = BATTLE_RUNNING;
+        last->RunRound();
+    }
 }

@@ -264,12 +264,16 @@ void PreviewSectorClaim(int cell, int sectorIndex) {
     GrowthRounds(*map, map->planeA, map->planeB, SECTOR_PREVIEW, false, 6);
 }
 
-bool CWorldMap::FoundTown(int cell, int owner, bool startRaised) {
+bool CWorldMap::CanFoundTown(int cell, int owner) const {
     if (cell < 0 || cell >= m_count) return false;
     const MapCell& c = m_cells[cell];
     if (!IsLandTerrain(c.terrain) || c.location || c.sector != SECTOR_NONE) return false;
     if (owner == 0 && !CampAllowed(cell)) return false;
-    if (int(sectors.size()) >= MAX_SECTORS) return false; // the cells' sector byte is full
+    return int(sectors.size()) < MAX_SECTORS; // the cells' sector byte is full
+}
+
+bool CWorldMap::FoundTown(int cell, int owner, bool startRaised) {
+    if (!CanFoundTown(cell, owner)) return false;
 
     auto* sector = new Sector;
     sector->index = int(sectors.size());

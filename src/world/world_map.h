@@ -198,6 +198,8 @@ public:
     // startRaised, else waiting for settlers. False when the cell is off the land, taken,
     // claimed, the map holds the most sectors it can, or (for the human) the mission refuses.
     bool FoundTown(int cell, int owner, bool startRaised);
+    // Whether FoundTown would found one there.
+    bool CanFoundTown(int cell, int owner) const;
     // Every town's per-good resource count from its sector (the human's surveyed cells only).
     void CountSectorResources();
     // The corner grid rebuilt and relaxed: three rounds along the coast, two per sector.

@@ -249,26 +249,14 @@ std::string CellText(WorldPos p, bool shortForm) {
 
 std::string TownWorstHazardText(const Town* town) {
     if (!town || town->Owner != HUMAN_PLAYER) return {};
-    // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
-    // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
-    int worst = -1;
-    float worstRatio = 0.0f;
-    for (int i = 0; i < HZ_Popularity; ++i) {
-        const Hazard* h = town->Hazards[size_t(i)].get();
-        if (!h || h->Level() == LevelNA) continue;
-        if (worst < 0 || h->Ratio() < worstRatio) {
-            worst = i;
-            worstRatio = h->Ratio();
-        }
-    }
-    if (worst < 0) worst = HZ_Morale;
-    const Hazard* h = town->Hazards[size_t(worst)].get();
-    const int level = h ? h->Level() : LevelNA;
-    const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
+    uint32_t colour = 0;
+    int level = LevelNA;
+    int worst = HZ_Morale;
+    const int icon = WorstHazardIcon(*town, &colour, &level, &worst);
     // The tooltip draws the line in the colour left set here.
-    ImmediateDraw::ColourARGB(LevelColour(level));
-    return ColourTag(LevelColour(level)) + IconTag(icon) + HazardName(worst) + " " +
-           LevelWord(level) + "<#>\n\r";
+    ImmediateDraw::ColourARGB(colour);
+    return ColourTag(colour) + IconTag(icon) + HazardName(worst) + " " + LevelWord(level) +
+           "<#>\n\r";
 }
 
 const MapMarker* FindMapMarker(int cell) {

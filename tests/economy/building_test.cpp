@@ -306,7 +306,7 @@ TEST_F(BuildingRules, WarningLinesInOrder) {
               "<#f00><&25>RESIDENTS HAVE PLAGUE!<#>\n"
               "<#f00>BUILDING ON FIRE!<#>\n"
               "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n"
-              "<#E60><&16>Need more Worker Housing.<#>\n");
+              "<#FE60><&16>Need more Worker Housing.<#>\n");
     EXPECT_EQ(alert, 16);
     EXPECT_EQ(static_cast<uint32_t>(extra), LevelColour(LevelPoor));
 
@@ -316,7 +316,7 @@ TEST_F(BuildingRules, WarningLinesInOrder) {
     b.OutOfUse = false;
     town.TotalJobs = 5;
     b.WarningText(town, &alert, &text, &extra);
-    EXPECT_EQ(text, "<#f00><&25>RESIDENTS ARE ILL<#>\n<#E60><&32>Hiring Workers...<#>\n");
+    EXPECT_EQ(text, "<#f00><&25>RESIDENTS ARE ILL<#>\n<#FE60><&32>Hiring Workers...<#>\n");
     EXPECT_EQ(alert, -1);
 }
 

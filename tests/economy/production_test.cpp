@@ -185,40 +185,6 @@ TEST_F(Production, SlavesNeedASlaveMarketAndOtherKindsMakeNothing) {
     EXPECT_FLOAT_EQ(market->Income, 0);
 }
 
-TEST_F(Production, BuildingInputsArePaidForBeforeTheyAreTaken) {
-    Building* shop = Add(town, 2003, 5); // input: minerals ("Slate" in the fixture)
-    const float need = 1000 * 0.005f / 30 / GoodBasePrice(GoodMinerals);
-    struct Case {
-        const char* what;
-        float stock;
-        double cash;
-        float ratio, stockAfter;
-        bool posted;
-    };
-    const Case cases[] = {
-        {"enough of all", 10, 1000, 1, 10 - need, true},
-        {"half the stock", need / 2, 1000, 0.5f, 0, true},
-        {"no stock", 0, 1000, 0, 0, false},
-        {"no money: nothing leaves the market", 10, 0, 0, 10, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m->SetStock(GoodMinerals, c.stock);
-        Human().cash = c.cash;
-        town->Economy->ledger = PeriodLedger{};
-        EXPECT_NEAR(m->BuyBuildingInput(*shop), c.ratio, 1e-5);
-        EXPECT_NEAR(m->Stock(GoodMinerals), c.stockAfter, 1e-6);
-        EXPECT_EQ(Posted(1, "Atelier Buy Slate", false) < 0, c.posted);
-        EXPECT_NEAR(Human().cash - c.cash, Posted(1, "Atelier Buy Slate", false), 1e-6);
-    }
-    // Inputs of goods 3 and 4 never drop the work below half.
-    GetBuildingTypeMutable(BT_Workshop)->InputGood = 3;
-    m->SetStock(3, 0);
-    EXPECT_FLOAT_EQ(m->BuyBuildingInput(*shop), 0.5f);
-    Building* farm = Add(town, 1000, 5); // no input at all
-    EXPECT_FLOAT_EQ(m->BuyBuildingInput(*farm), 1.0f);
-}
-
 TEST_F(Production, StockAndStorageTexts) {
     m->SetStock(0, 120);
     m->goods[0].Reserve = 100;

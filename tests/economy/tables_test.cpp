@@ -49,6 +49,21 @@ TEST(GoodsTable, RowOutsideTheTableIsSkippedNotWritten) {
     EXPECT_NE(GoodTypes()[3].Name, "Wraith");
 }
 
+TEST(GoodsTable, RepeatedIndexIsReportedAndSkipped) {
+    CSLibrary lib(CSLibrary::Empty{});
+    LoadCsvText(lib, "Goods", GoodsCsv() + "Again,3,Wraith,96\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadGoods());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("repeats Index 3; skipped"), std::string::npos) << err;
+    // One of the two rows holds good 3 (rows are read in the table's key order); the other is
+    // reported, and no other good moves.
+    const std::string name = GoodTypes()[3].Name;
+    EXPECT_TRUE(name == "Rope" || name == "Wraith") << name;
+    EXPECT_EQ(GoodTypes()[2].Name, "Pottery");
+    EXPECT_EQ(GoodTypes()[4].Name, "Lamps");
+}
+
 TEST(GoodsTable, MissingTableFailsButKeepsTwentyGoods) {
     CSLibrary lib(CSLibrary::Empty{});
     testing::internal::CaptureStderr();

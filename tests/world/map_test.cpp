@@ -6,6 +6,7 @@
 
 #include "core/sarc.h"
 #include "economy/hazard.h"
+#include "economy/markup.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
 #include "ui/ui_root.h"
@@ -367,14 +368,21 @@ TEST(TownTexts, WorstHazardLineOnlyForTheHumansTowns) {
     town.Owner = 0;
     for (int i = 0; i < TownHazardCount; ++i)
         if (Hazard* h = town.GetHazard(i)) h->SetLevel(LevelNA);
-    // Nothing rated: the line falls back to Morale.
-    EXPECT_NE(TownWorstHazardText(&town).find(HazardName(HZ_Morale)), std::string::npos);
+    // Nothing rated: the line falls back to Morale, with the icon of its level (N/A: 50).
+    EXPECT_EQ(TownWorstHazardText(&town), ColourTag(LevelColour(LevelNA)) + IconTag(50) +
+                                              HazardName(HZ_Morale) + " " + LevelWord(LevelNA) +
+                                              "<#>\n\r");
 
     ASSERT_NE(town.GetHazard(HZ_Water), nullptr);
     town.GetHazard(HZ_Food)->SetLevel(LevelGood);
     town.GetHazard(HZ_Water)->SetLevel(LevelPoor);
     town.GetHazard(HZ_Popularity)->SetLevel(LevelAwful); // not a need: never the worst
     const std::string line = TownWorstHazardText(&town);
+    uint32_t colour = 0;
+    int level = -1;
+    const int icon = WorstHazardIcon(town, &colour, &level);
+    EXPECT_EQ(icon, HazardIconId(HZ_Water));
+    EXPECT_EQ(line.rfind(ColourTag(colour) + IconTag(icon), 0), 0u) << line;
     EXPECT_NE(line.find(std::string(HazardName(HZ_Water)) + " " + LevelWord(LevelPoor)),
               std::string::npos)
         << line;

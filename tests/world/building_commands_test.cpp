@@ -1,4 +1,5 @@
-// The upgrade and repair requests of a click on a building, and the game's orders behind them.
+// The building commands: upgrade and repair of the selected building with their floating texts,
+// the refusals that change nothing, and the owner check.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@
 #include "missions/tech_tree.h"
 #include "render/floating_text.h"
 #include "render/particles.h"
-#include "shell/game_keys.h"
+#include "sound/sound_type.h"
 #include "ui/ui_root.h"
+#include "world/player_commands.h"
 
 namespace {
 
@@ -33,9 +35,9 @@ public:
     std::vector<Spawned> spawns;
 };
 
-class BuildingRequests : public moneytest::MoneyGame {
+class BuildingCommands : public moneytest::MoneyGame {
 protected:
-    BuildingRequests() {
+    BuildingCommands() {
         oldTree = GetTechTree();
         SetTechTree(&tree);
         CParticleSystem::Set(&particles);
@@ -49,7 +51,7 @@ protected:
         scenario.events.clear(); // the placement's own event
         CancelUISound();
     }
-    ~BuildingRequests() override {
+    ~BuildingCommands() override {
         CParticleSystem::Set(nullptr);
         SetTechTree(oldTree);
         CancelUISound();
@@ -70,7 +72,7 @@ protected:
     Building* building = nullptr;
 };
 
-TEST_F(BuildingRequests, UpgradePaysOrSaysWhy) {
+TEST_F(BuildingCommands, UpgradePaysOrSaysWhy) {
     struct Case {
         const char* what;
         float xp;
@@ -90,7 +92,7 @@ TEST_F(BuildingRequests, UpgradePaysOrSaysWhy) {
         particles.spawns.clear();
         CancelUISound();
         const double postedBefore = Posted("Upgrades");
-        TryUpgradeSelectedBuilding();
+        game.UpgradeSelectedBuilding();
         EXPECT_EQ(Floated(), std::vector<std::string>{c.text}) << c.what;
         EXPECT_EQ(building->Level, c.level) << c.what;
         const bool paid = c.level == 2;
@@ -108,7 +110,7 @@ TEST_F(BuildingRequests, UpgradePaysOrSaysWhy) {
     building->XP = 8001.0f;
     Human().cash = 1000;
     particles.spawns.clear();
-    TryUpgradeSelectedBuilding();
+    game.UpgradeSelectedBuilding();
     ASSERT_EQ(particles.spawns.size(), 1u);
     EXPECT_EQ(particles.spawns[0].emitter, EMITTER_UPGRADE);
     EXPECT_FLOAT_EQ(particles.spawns[0].at.x, 3.0f);
@@ -116,7 +118,7 @@ TEST_F(BuildingRequests, UpgradePaysOrSaysWhy) {
     EXPECT_FLOAT_EQ(particles.spawns[0].dir.z, 1.0f);
 }
 
-TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy) {
+TEST_F(BuildingCommands, RepairPaysClearsTheDamageOrSaysWhy) {
     // Burning, damaged, sinking and out of use: 0.1 x 1000 + 200 + 0.5 x 1000 = 800.
     auto wreck = [&] {
         building->Damage = 200.0f;
@@ -126,7 +128,7 @@ TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy) {
     };
     wreck();
     Human().cash = 799.0f;
-    TryRepairSelectedBuilding();
+    game.RepairSelectedBuilding();
     EXPECT_EQ(Floated(),
               std::vector<std::string>{"<#F00>Can't Afford Repair $" + MoneyText(800.0) + "<#>"});
     EXPECT_FLOAT_EQ(Human().cash, 799.0f);
@@ -135,7 +137,7 @@ TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy) {
 
     floating.Clear();
     Human().cash = 800.0f;
-    TryRepairSelectedBuilding();
+    game.RepairSelectedBuilding();
     EXPECT_EQ(Floated(), std::vector<std::string>{"-$" + MoneyText(800.0)});
     EXPECT_FLOAT_EQ(Human().cash, 0.0f);
     EXPECT_DOUBLE_EQ(Posted("Repairs"), -800.0);
@@ -149,12 +151,12 @@ TEST_F(BuildingRequests, RepairPaysClearsTheDamageOrSaysWhy) {
     // A sound building is not charged the tenth of its cost a repair starts at.
     floating.Clear();
     Human().cash = 5000.0f;
-    TryRepairSelectedBuilding();
+    game.RepairSelectedBuilding();
     EXPECT_TRUE(Floated().empty());
     EXPECT_FLOAT_EQ(Human().cash, 5000.0f);
 }
 
-TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel) {
+TEST_F(BuildingCommands, NothingHappensWithoutATargetOrBeyondTheTopLevel) {
     Human().cash = 1e6f;
     building->XP = 1e9f;
     building->Damage = 500.0f;
@@ -167,8 +169,8 @@ TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel) {
     for (const Case& c : cases) {
         game.currentTown = c.currentTown;
         town->SelectedBuilding = c.selected ? building : nullptr;
-        TryUpgradeSelectedBuilding();
-        TryRepairSelectedBuilding();
+        game.UpgradeSelectedBuilding();
+        game.RepairSelectedBuilding();
         EXPECT_FALSE(game.UpgradeSelectedBuilding()) << c.what;
         EXPECT_FALSE(game.RepairSelectedBuilding()) << c.what;
         EXPECT_TRUE(Floated().empty()) << c.what;
@@ -176,13 +178,53 @@ TEST_F(BuildingRequests, NothingHappensWithoutATargetOrBeyondTheTopLevel) {
         EXPECT_EQ(building->Level, 1) << c.what;
     }
 
-    // The order itself leaves the cash to its caller but never lifts a building past its top.
+    // Never past the top level, whatever the cash.
     game.currentTown = 0;
     town->SelectedBuilding = building;
     building->Level = 4;
     EXPECT_FALSE(game.UpgradeSelectedBuilding());
     EXPECT_EQ(building->Level, 4);
     EXPECT_FLOAT_EQ(Human().cash, 1e6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BuildingCommands, ForeignTownsAreQuietlyRefused) {
+    Human().cash = 1e6f;
+    building->XP = 1e9f;
+    building->Damage = 500.0f;
+    town->Owner = 2; // captured
+    UpgradeBuildingCommand upgrade;
+    EXPECT_EQ(upgrade.Check(game)->text, "");
+    EXPECT_FALSE(game.UpgradeSelectedBuilding());
+    EXPECT_FALSE(game.RepairSelectedBuilding());
+    EXPECT_FALSE(game.DemolishSelectedBuilding());
+    EXPECT_FALSE(game.QuickBuild(BT_Market));
+    EXPECT_TRUE(Floated().empty());
+    EXPECT_FLOAT_EQ(Human().cash, 1e6f);
+    EXPECT_EQ(town->Buildings.size(), 1u);
+    EXPECT_EQ(building->Level, 1);
+}
+
+TEST_F(BuildingCommands, CheckChangesNothingAndNamesTheRefusal) {
+    building->XP = 8001.0f;
+    Human().cash = 10.0f;
+    UpgradeBuildingCommand upgrade;
+    const auto refusal = upgrade.Check(game);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->text, "<#F00>Can't Afford upgrade $" + MoneyText(600) + "<#>");
+    EXPECT_TRUE(Floated().empty());
+    Human().cash = 600.0f;
+    EXPECT_FALSE(upgrade.Check(game));
+    const CommandResult result = ::Run(game, upgrade);
+    EXPECT_TRUE(result.done);
+    // What was said is kept with the result: the price, the sparkle, the sound.
+    ASSERT_EQ(result.said.Items().size(), 3u);
+    EXPECT_EQ(result.said.Items()[0].text, "-$" + MoneyText(600));
+    EXPECT_EQ(result.said.Items()[1].kind, Announcement::Sparkle);
+    EXPECT_EQ(result.said.Items()[2].id, SOUND_UPGRADE);
 }
 
 } // namespace

@@ -1,0 +1,460 @@
+// The pointer over the map and the location view: clicks select, build and give the order of the
+// pending order mode, the middle button drags the view, hovering names what is under the
+// pointer, and a world-map click opens the popup of text links for what stands there.
+
+#include "world/map_clicks.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/text_format.h"
+#include "economy/building_type.h"
+#include "economy/goods.h"
+#include "economy/markup.h"
+#include "economy/population.h"
+#include "economy/town.h"
+#include "missions/scenario.h"
+#include "missions/tech_tree.h"
+#include "render/camera.h"
+#include "render/floating_text.h"
+#include "render/picking.h"
+#include "render/render_map.h"
+#include "shell/game_keys.h"
+#include "shell/input.h"
+#include "sound/sound_type.h"
+#include "ui/hud.h"
+#include "ui/item_ref.h"
+#include "ui/message_stream.h"
+#include "ui/panel_type.h"
+#include "ui/pointer_state.h"
+#include "ui/ui_root.h"
+#include "world/camp.h"
+#include "world/caravan_list.h"
+#include "world/game.h"
+#include "world/player.h"
+#include "world/player_commands.h"
+#include "world/sector.h"
+#include "world/unit.h"
+#include "world/world_map.h"
+
+namespace {
+
+constexpr int kLeft = 1;
+constexpr int kMiddle = 2;
+constexpr int kRight = 4;
+constexpr int kDemolishCursor = 46;
+constexpr float kCampCost = 10000.0f;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+
+// The middle-button drag (not saved).
+struct DragState {
+    bool dragging = false;
+    float anchor[3] = {0.0f, 0.0f, 0.0f};
+} g_drag;
+
+bool g_diplomacyLinked = false; // the menu being built already has its diplomacy entry
+
+int CellUnderPointer() { return CellId::FromWorld(GetMouseMapPos()); }
+
+Town* TownOn(int cell) {
+    const CWorldMap* map = GetWorldMap();
+    return map && cell >= 0 && cell < map->CellCount() ? map->TownAt(cell) : nullptr;
+}
+
+bool IsHumanTown(const Town* t) { return t && t->Owner == HUMAN_PLAYER; }
+
+bool Explored(int cell) {
+    const CWorldMap* map = GetWorldMap();
+    return map && cell >= 0 && cell < map->CellCount() && (map->Cell(cell).flags & CELL_EXPLORED);
+}
+
+std::string Link(int command, const std::string& label) {
+    return "<!" + std::to_string(command) + ">" + label + "<!>\n\n";
+}
+std::string Link(int command, int value, const std::string& label) {
+    return "<!" + std::to_string(command) + "," + std::to_string(value) + ">" + label + "<!>\n\n";
+}
+
+float TypeCost(int type) {
+    const BuildingType* row = GetBuildingType(type);
+    return row ? row->Cost : 0.0f;
+}
+
+bool Unlocked(int type) { return IsBuildingTypeUnlocked(type); }
+
+int HumanMark(const CLoc* loc) { return loc ? loc->targetMarks[HUMAN_PLAYER] : 0; }
+
+// The diplomacy entry of a faction, at most once per menu: the link, or the days until the
+// diplomacy cooldown ends.
+void DiplomacyLink(const Game& game, std::string& text, int player, const Town* town) {
+    if (g_diplomacyLinked) return;
+    g_diplomacyLinked = true;
+    const int cooldown = game.diplomacy.cooldown;
+    if (cooldown > 0)
+        text += "<#888>Diplomacy Ready in " + std::to_string(cooldown + 1) + " Days  <#>\n\n";
+    else
+        text += Link(town ? CMD_ENVOY : CMD_ENVOY_NO_CELL, player, "Diplomacy...");
+}
+
+// What the location-view click with the build cursor costs and where its texts float.
+void PlaceOrSelect(Game& game, Town* town) {
+    if (game.buildCursor == kDemolishCursor) {
+        DemolishBuildingCommand command(SiteUnderCursor());
+        Run(game, command);
+    } else if (game.IsPlacingBuilding()) {
+        PlaceBuildingCommand command(game.buildCursor, game.hoverSiteX, game.hoverSiteY);
+        Run(game, command);
+    } else if (town->SelectPickedBuilding()) {
+        if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
+    }
+}
+
+// Route mode: the clicked cell becomes the selected caravan's next waypoint; a known market
+// ends the route.
+void AddWaypoint(Game& game, int cell) {
+    Unit* unit = game.selectedUnit;
+    if (!unit) {
+        game.orderMode = ORDER_NONE;
+        return;
+    }
+    const CWorldMap* map = GetWorldMap();
+    if (!map || cell < 0 || map->Cell(cell).terrain < 2) return; // off the map
+    if (unit->FreeCapacity() <= 0) {
+        AddMessage("Caravan Route Impossible - Too Far! (Right Click  " + IconTag(11) +
+                   " to Cancel Route)");
+        return;
+    }
+    unit->waypointCells.push_back(cell);
+    const WorldPos centre = CellId::Centre(cell);
+    if (map->KnownMarketAt(cell)) {
+        game.SendCaravanOnRoute(unit->waypointCells);
+        AddMessage("Changed Caravan Route");
+        RaiseScenarioEvent(EVENT_CARAVAN_ROUTE_CHANGED, cell);
+        AddMapFloatingText(centre.x, centre.y, "Route Complete!", 0xFF00FF00u);
+        game.orderMode = ORDER_NONE;
+    } else {
+        AddMapFloatingText(centre.x, centre.y, "Waypoint Added", kGreen);
+    }
+}
+
+void RightClick(Game& game, HUD* hud) {
+    if (hud && hud->ClosePanel()) {
+        game.buildCursor = -1;
+        return;
+    }
+    const WorldPos at = GetMouseMapPos();
+    if (game.viewMode == VIEW_LOCATION) {
+        Town* town = game.GetViewedTown();
+        if (town && !PointerOverUI) {
+            switch (town->OfferRepairOrUpgrade()) {
+                case Town::BuildingRequest::Repair: game.RepairSelectedBuilding(); break;
+                case Town::BuildingRequest::Upgrade: game.UpgradeSelectedBuilding(); break;
+                case Town::BuildingRequest::None: break;
+            }
+        }
+    } else if (game.orderMode == ORDER_CARAVAN_ROUTE) {
+        Unit* unit = game.selectedUnit;
+        if (unit && unit->waypointCells.size() > 1) {
+            unit->waypointCells.pop_back();
+            if (CRenderMap* map = GetRenderMap()) map->routePreview.clear();
+            AddMapFloatingText(at.x, at.y, "Waypoint Removed", kWhite);
+        } else {
+            AddMapFloatingText(at.x, at.y, "Route Cancelled", kWhite);
+            game.orderMode = ORDER_NONE;
+            if (unit) unit->SupplyNeeds(unit->path, &unit->foodPerCamel, &unit->waterPerCamel);
+        }
+    } else if (game.orderMode != ORDER_NONE) {
+        game.orderMode = ORDER_NONE;
+    } else {
+        if (hud && hud->IsPopupMenuOpen()) {
+            hud->HidePopupMenu();
+            RequestUISound(SOUND_CLOCK);
+        }
+        game.selectedCell = CellUnderPointer();
+        game.UpdateCurrentTown();
+        const Town* town = TownOn(game.selectedCell);
+        if (IsHumanTown(town) && town->Level > TownLevelSite) game.SetViewMode(VIEW_LOCATION, true);
+    }
+    game.buildCursor = -1;
+}
+
+void LeftClickOnMap(Game& game, HUD* hud) {
+    const WorldPos at = GetMouseMapPos();
+    const int cell = CellUnderPointer();
+    switch (game.orderMode) {
+        case ORDER_NONE: {
+            const int oldCell = game.selectedCell;
+            const int oldTown = game.currentTown;
+            game.selectedCell = cell;
+            game.UpdateCurrentTown();
+            const bool again = oldCell == game.selectedCell && oldTown == game.currentTown;
+            if (IsHumanTown(TownOn(cell)) && again && hud && hud->IsPopupMenuOpen()) {
+                // A second click on the same town enters it.
+                hud->HidePopupMenu();
+                game.SetViewMode(VIEW_LOCATION, true);
+                hud->ClosePanel();
+                return;
+            }
+            game.ShowLocationMenu(game.selectedCell);
+            break;
+        }
+        default: break;
+    }
+    if (CRenderMap* map = GetRenderMap()) {
+        map->previousClick = map->lastClick;
+        map->lastClick = at;
+    }
+    switch (game.orderMode) {
+        case ORDER_PLACE_CAMP:
+            game.selectedCell = cell;
+            if (game.SetUpCamp()) {
+                game.UpdateCurrentTown();
+                game.orderMode = ORDER_NONE;
+            }
+            break;
+        case ORDER_CARAVAN_ROUTE: AddWaypoint(game, cell); break;
+        case ORDER_UNIT_TARGET:
+            game.SetUnitTarget(at);
+            game.orderMode = ORDER_NONE;
+            break;
+        default: break;
+    }
+}
+
+// Where the pointer's ray meets the level plane at height z.
+bool RayAtHeight(float z, float* x, float* y) {
+    const float dz = PickRay.direction[2];
+    if (dz == 0.0f) return false;
+    const float t = (z - PickRay.origin[2]) / dz;
+    *x = PickRay.origin[0] + PickRay.direction[0] * t;
+    *y = PickRay.origin[1] + PickRay.direction[1] * t;
+    return true;
+}
+
+class GameMapPointer : public MapPointerHandler {
+public:
+    void OnMapClick(int button) override {
+        if (Game* game = GetGame()) game->OnMapClick(button);
+    }
+    void MouseDrag(int event, int button, int /*x*/, int /*y*/) override {
+        if (Game* game = GetGame()) game->HandleMouseDrag(event, button);
+    }
+    void UpdateHoverInfo() override {
+        if (Game* game = GetGame()) game->UpdateHoverInfo();
+    }
+};
+
+} // namespace
+
+MapPointerHandler& GameMapPointerHandler() {
+    static GameMapPointer handler;
+    return handler;
+}
+
+bool IsDraggingView() { return g_drag.dragging; }
+
+void Game::OnMapClick(int button) {
+    HUD* hud = GetHUD();
+    if (hud && hud->GetMenuPage() != -1) {
+        if (button == kRight) HudBack();
+        return;
+    }
+    if (button == kRight) {
+        RightClick(*this, hud);
+        return;
+    }
+    if (button != kLeft) return;
+    if (viewMode == VIEW_WORLDMAP) {
+        LeftClickOnMap(*this, hud);
+    } else if (viewMode == VIEW_LOCATION) {
+        Town* town = GetViewedTown();
+        if (town && !PointerOverUI) PlaceOrSelect(*this, town);
+    }
+}
+
+void Game::HandleMouseDrag(int event, int button) {
+    CRenderMap* map = GetRenderMap();
+    switch (event) {
+        case MapPointerHandler::Press:
+            ResetIdleTime();
+            if (button != kMiddle) break;
+            if (HUD* hud = GetHUD()) hud->HidePopupMenu();
+            if (viewMode == VIEW_WORLDMAP) {
+                g_drag.anchor[0] = static_cast<float>(MousePosition.x);
+                g_drag.anchor[1] = -static_cast<float>(MousePosition.y);
+            } else {
+                for (int i = 0; i < 3; ++i) g_drag.anchor[i] = PickRay.ground[i];
+            }
+            g_drag.dragging = true;
+            break;
+        case MapPointerHandler::Release:
+            ResetIdleTime();
+            if (button == kMiddle) g_drag.dragging = false;
+            break;
+        case MapPointerHandler::Move:
+            if (!(MouseButtonState & kMiddle)) g_drag.dragging = false;
+            if (!g_drag.dragging) break;
+            if (viewMode == VIEW_WORLDMAP) {
+                if (!map) break;
+                const float px = static_cast<float>(MousePosition.x);
+                const float py = -static_cast<float>(MousePosition.y);
+                const float scale = map->zoom * 0.03125f * 25.0f;
+                if (scale != 0.0f) {
+                    map->panX += (px - g_drag.anchor[0]) / scale;
+                    map->panY += (py - g_drag.anchor[1]) / scale;
+                }
+                g_drag.anchor[0] = px;
+                g_drag.anchor[1] = py;
+            } else {
+                float x = 0.0f, y = 0.0f;
+                if (!RayAtHeight(g_drag.anchor[2], &x, &y)) break;
+                if (CGameCam* cam = GetGameCam())
+                    cam->Translate(
+                        Vec3{-2.0f * (x - g_drag.anchor[0]), -2.0f * (y - g_drag.anchor[1]), 0.0f});
+                g_drag.anchor[0] = x;
+                g_drag.anchor[1] = y;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Game::UpdateHoverInfo() {
+    const HUD* hud = GetHUD();
+    if (hud && hud->GetMenuPage() != -1) return;
+    if (viewMode == VIEW_WORLDMAP) {
+        const CWorldMap* map = GetWorldMap();
+        const int c = CellUnderPointer();
+        if (!map || c < 0) return;
+        if (FindMapMarker(c)) SetHoverItem(4, UICommand{c, -1});
+        if (!Explored(c)) return;
+        if (map->CampAt(c) || map->MarketAt(c))
+            SetHoverItem(4, UICommand{c, -1});
+        else if (FindUnitNear(GetMouseMapPos(), true))
+            SetHoverItem(5, UICommand{c, -1});
+    } else if (viewMode == VIEW_LOCATION) {
+        if (!GetViewedTown() || PointerOverUI) return;
+        const int index = SiteUnderCursor();
+        if (index >= 0) SetHoverItem(3, UICommand{index, -1});
+    }
+}
+
+std::string Game::LocationMenuText(int c) {
+    g_diplomacyLinked = false;
+    const CWorldMap* map = GetWorldMap();
+    if (!map || c < 0 || c >= map->CellCount()) return {};
+    std::string t;
+    const bool explored = Explored(c);
+    const float cash = HumanCash(*this);
+    Camp* camp = map->CampAt(c);
+    Town* town = TownOn(c);
+    const int sectorCentre = SectorCentreCell(c);
+
+    if (explored && camp) {
+        if (Unlocked(BT_Baracks))
+            t += HumanMark(camp) == 0 ? Link(CMD_TARGET_CAMP, 0, "Target Bandit Camp for Attack")
+                                      : Link(CMD_TARGET_CAMP, 1, "Stop Targeting Bandit Camp");
+        const std::string amount = std::to_string(camp->TributeAmount());
+        t += camp->tributePaid ? Link(CMD_CAMP_TRIBUTE, 1, "Stop Paying Tribute $" + amount)
+                               : Link(CMD_CAMP_TRIBUTE, 0, "Pay Tribute $" + amount);
+    }
+    if (explored && !camp && town) {
+        const int owner = SectorOwner(SectorIndexAt(c));
+        if (owner != -1 && owner != HUMAN_PLAYER && town->Level > TownLevelSite) {
+            selectedCell = sectorCentre;
+            DiplomacyLink(*this, t, owner, town);
+            if (Unlocked(BT_Baracks)) {
+                const int mark = HumanMark(map->Cell(sectorCentre).location);
+                const TechTree* tree = GetTechTree();
+                if (mark != TARGET_RAID && tree && tree->Level(30) > 0)
+                    t += Link(CMD_TARGET_TOWN, 2, "Raid Town");
+                if (mark != TARGET_ATTACK) t += Link(CMD_TARGET_TOWN, 0, "Attack Town");
+                if (mark != TARGET_NONE) t += Link(CMD_TARGET_TOWN, 1, "Stop Targeting Town");
+            }
+        }
+    }
+    const Town* hoverTown = TownOn(CellId::FromXY(hoverCellX, hoverCellY));
+    if (explored && !camp && IsHumanTown(hoverTown) && hoverTown->Level > TownLevelSite) {
+        const std::string level = Town::LevelName(hoverTown->Level);
+        t += Link(CMD_VIEW_LOCATION, "View " + level);
+        if (hoverTown->Level == TownLevelCamp && Unlocked(BT_TownHall)) {
+            const float cost = TypeCost(BT_TownHall);
+            const std::string label = "Upgrade to Town $" + MoneyText(cost);
+            t += Link(CMD_TOWN_LEVEL, 2, cash < cost ? "<#888>" + label + "<#>" : label);
+        }
+        if (hoverTown->Level == TownLevelTown && Unlocked(BT_Palace)) {
+            const float cost = TypeCost(BT_Palace);
+            const Population* nobles = hoverTown->GetPopulation(PopNobles);
+            const bool grey = cash < cost || !nobles || nobles->count < 100.0f;
+            const std::string label = "Upgrade to City $" + MoneyText(cost);
+            t += Link(CMD_TOWN_LEVEL, 3, grey ? "<#888>" + label + "<#>" : label);
+        }
+        t += Link(CMD_DESTROY_TOWN, "Destroy " + level + "...");
+    }
+    const Town* centreTown = TownOn(sectorCentre);
+    if (explored && !camp && IsHumanTown(centreTown)) {
+        selectedCell = sectorCentre;
+        UpdateCurrentTown();
+        const MapCell& cell = map->Cell(c);
+        const int good = cell.resource < GoodCount ? cell.resource : -1;
+        const int R = good >= 0 ? ResourceBuildingForGood(good) : -1;
+        const BuildingType* row = GetBuildingType(R);
+        if (row && (cell.flags & CELL_SURVEYED) && centreTown->Level >= row->Rank) {
+            const std::string what = row->Name + " - " + GoodName(good);
+            const std::string price = " $" + MoneyText(row->Cost);
+            if (!IsBuildItemAvailable(BuildKeyResource + good) || !Unlocked(R))
+                t += "<#888> " + AtTag(14) + " Resource Building Unavailable.<#>\n\n";
+            else if (cash >= row->Cost)
+                t += Link(CMD_QUICK_BUILD, BuildKeyResource + good, "Build a " + what + price);
+            else
+                t += "<#888>Can't afford " + what + price + "   <#>\n\n";
+        }
+    }
+    if (explored) {
+        if (Unit* unit = FindUnitNear(GetMouseMapPos(), true)) {
+            if (!t.empty()) t += "\n";
+            selectedUnit = unit;
+            if (unit->kind == UNIT_CARAVAN) {
+                t += Link(CMD_CARAVAN_HOME, "Caravan Details");
+                t += Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
+            } else if (unit->kind == UNIT_SCOUT) {
+                t += Link(CMD_ORDER_UNIT_TARGET, "Set Scout Location");
+            } else if (unit->kind == UNIT_PATROL) {
+                t += Link(CMD_ORDER_UNIT_TARGET, "Set Patrol Location");
+            }
+        } else if (Unit* other = FindUnitNear(GetMouseMapPos(), false);
+                   other && other->owner != HUMAN_PLAYER && other->owner != BANDIT_OWNER) {
+            if (!t.empty()) t += "\n";
+            selectedUnit = other;
+            DiplomacyLink(*this, t, other->owner, nullptr);
+        }
+    }
+    if (IsSiteFree(c)) {
+        const std::string label = "Setup Camp $" + MoneyText(kCampCost);
+        t += Link(CMD_SET_UP_CAMP, cash < kCampCost ? "<#888>" + label + "<#>" : label);
+    }
+    return t;
+}
+
+void Game::ShowLocationMenu(int cell) {
+    HUD* hud = GetHUD();
+    if (hud) hud->HidePopupMenu();
+    const std::string text = LocationMenuText(cell);
+    if (!text.empty() && hud) hud->ShowPopupMenu(text);
+}
+
+std::string Game::CaravanMenuText() {
+    Unit* caravan = NthCaravan(selectedCaravan);
+    if (!caravan) return {};
+    selectedUnit = caravan;
+    return Link(CMD_CARAVAN_HOME, "Caravan Details") +
+           Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
+}
+
+void Game::ShowCaravanMenu() {
+    HUD* hud = GetHUD();
+    if (hud) hud->HidePopupMenu();
+    const std::string text = CaravanMenuText();
+    if (!text.empty() && hud) hud->ShowPopupMenu(text);
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The commands the human player gives the world, each in the shape of world/player_command.h.
+// Town commands act only on a town the human player owns: a foreign current town (after a
+// world-map click on a rival's town, or after a capture) is quietly refused.
+
+#include <optional>
+
+#include "world/player_command.h"
+
+class Building;
+class Town;
+class Unit;
+
+// The current town when the human player owns it, else null.
+Town* PlayersCurrentTown(const Game& game);
+// The human player's cash (0 without players).
+float HumanCash(const Game& game);
+
+// --- buildings
+
+// Builds an item (ItemRef code) in the current town at a site the town chooses; refused with
+// "Building Failed!" when the cash or the room is lacking.
+class QuickBuildCommand : public PlayerCommand {
+public:
+    explicit QuickBuildCommand(int item) : m_item(item) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_item;
+};
+
+// Places an item on a chosen site of the viewed town (a click of the location view): "-$" and
+// the price float over the site; short of cash, the red need text floats there instead.
+class PlaceBuildingCommand : public PlayerCommand {
+public:
+    PlaceBuildingCommand(int item, int siteX, int siteY) : m_item(item), m_x(siteX), m_y(siteY) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+    void AnnounceRefusal(const Refusal& refusal, Announcements& out) const override;
+
+private:
+    void EffectPoint(const Game& game, float* x, float* y, float* z) const;
+    int m_item, m_x, m_y;
+};
+
+// The orders of the current town's selected building: the outcome, a refusal included, floats
+// over the building.
+class SelectedBuildingCommand : public PlayerCommand {
+public:
+    void AnnounceRefusal(const Refusal& refusal, Announcements& out) const override;
+};
+
+class UpgradeBuildingCommand : public SelectedBuildingCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+class RepairBuildingCommand : public SelectedBuildingCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// Demolishes building index of the current town (kSelected: its selected building), with the
+// salvage. Any other index outside the town's list (-1: nothing under the pointer) is refused.
+class DemolishBuildingCommand : public PlayerCommand {
+public:
+    static constexpr int kSelected = -2;
+    explicit DemolishBuildingCommand(int index = kSelected) : m_index(index) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int Index(const Game& game) const;
+    int m_index;
+};
+
+// --- the town's economy
+
+enum class TownRate { Tax, SlaveUpkeep, Wage };
+
+class TownRateCommand : public PlayerCommand {
+public:
+    TownRateCommand(TownRate rate, int delta) : m_rate(rate), m_delta(delta) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    TownRate m_rate;
+    int m_delta;
+};
+
+// Market reserve days +-1 or +-30, kept within 0-360.
+class ReserveDaysCommand : public PlayerCommand {
+public:
+    explicit ReserveDaysCommand(int delta) : m_delta(delta) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_delta;
+};
+
+// Borrows the loan on offer (amount > 0) or repays the last one (amount < 0); only the amounts
+// the town hall offers are taken.
+class LoanCommand : public PlayerCommand {
+public:
+    explicit LoanCommand(int amount) : m_amount(amount) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_amount;
+};
+
+// Stages entertainment kind in the current town.
+class TownEventCommand : public PlayerCommand {
+public:
+    explicit TownEventCommand(int kind) : m_kind(kind) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_kind;
+};
+
+// Asks the human's town on the hover cell for level 2 (Town) or 3 (City).
+class TownLevelCommand : public PlayerCommand {
+public:
+    explicit TownLevelCommand(int level) : m_level(level) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    Town* Target(const Game& game) const;
+    int m_level;
+};
+
+// --- units
+
+// Lends n guards (negative: returns them) of the town the unit stands on. Army: the human's
+// pending army unit, made at the current town when there is none.
+class AssignGuardsCommand : public PlayerCommand {
+public:
+    AssignGuardsCommand(int n, bool army) : m_n(n), m_army(army) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_n;
+    bool m_army;
+};
+
+// Ten camels more or fewer for the selected unit (or the world bar's caravan).
+class BuyCamelsCommand : public PlayerCommand {
+public:
+    BuyCamelsCommand(int n, bool listCaravan) : m_n(n), m_list(listCaravan) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+    Unit* Target(const Game& game) const;
+
+private:
+    int m_n;
+    bool m_list;
+};
+
+// --- the world map
+
+// Founds a camp on the selected cell for 10,000.
+class SetUpCampCommand : public PlayerCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// The human's target mark on the town (camp = false) or bandit camp on the selected cell:
+// 0 attack, 1 none, 2 raid.
+class AttackTargetCommand : public PlayerCommand {
+public:
+    AttackTargetCommand(int value, bool camp) : m_value(value), m_camp(camp) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_value;
+    bool m_camp;
+};
+
+// Pays (value 0) or stops paying (other values) the tribute of the camp on the selected cell.
+class CampTributeCommand : public PlayerCommand {
+public:
+    explicit CampTributeCommand(int value) : m_value(value) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_value;
+};
+
+// One more survey mark on the sector of the selected cell.
+class MarkSectorCommand : public PlayerCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
