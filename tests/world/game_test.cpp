@@ -8,6 +8,7 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/scenario.h"
+#include "render/land_grid.h"
 #include "render/picking.h"
 #include "render/render_map.h"
 #include "ui/hud.h"
@@ -456,9 +457,15 @@ TEST_F(GameTest, RaidSitesFadeAfter360Days) {
 }
 
 TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneADay) {
-    Battle* mine = game->StartBattle(new Combatant(0), new Combatant(7));
-    Battle* theirs = game->StartBattle(new Combatant(3), new Combatant(7));
-    Battle* defended = game->StartBattle(new Combatant(7), new Combatant(0));
+    auto side = [this](int owner) {
+        auto* u = new Unit;
+        u->Init(owner, owner == 7 ? UNIT_BANDIT : UNIT_PATROL, WorldPos{});
+        game->units.push_back(u);
+        return new CombatantUnit(u);
+    };
+    Battle* mine = game->StartBattle(side(0), side(7));
+    Battle* theirs = game->StartBattle(side(3), side(7));
+    Battle* defended = game->StartBattle(side(7), side(0));
     EXPECT_EQ(game->battles[0], (std::list<Battle*>{mine, defended}));
     EXPECT_EQ(game->battles[1], (std::list<Battle*>{theirs}));
     mine->state = BATTLE_COMPLETE;
@@ -528,6 +535,9 @@ TEST_F(GameTest, CurrentTownFollowsTheSelectedCell) {
 
 TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     GetRenderMap()->SetSize(6, 6);
+    // The land of cell 8 is laid before the town stands there: entering the view then adds no
+    // scenery, whatever an earlier game left in the land grid.
+    GetLandGrid()->SelectCell(GetRenderMap()->Cell(8).terrain, 8);
     Town* town = AddTown(0, 8);
     game->currentTown = 0;
     game->selectedCell = 8;
