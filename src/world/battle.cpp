@@ -445,7 +445,13 @@ void Battle::Serialize(SArc& archive) {
     archive.Serialize4(&frameCount);
     archive.Serialize4(&state);
     archive.Serialize4(&roundTimer);
-    archive.SerializeString(&report);
+    if (archive.IsSaving() && report.size() > size_t(SArc::kMaxStringLength)) {
+        // A report too long to load again would cost the whole save: keep its head.
+        std::string head = report.substr(0, size_t(SArc::kMaxStringLength));
+        archive.SerializeString(&head);
+    } else {
+        archive.SerializeString(&report);
+    }
     int32_t sides = 2;
     archive.Serialize4(&sides); // always two; read and dropped
     if (archive.IsLoading()) state = std::clamp(state, int(BATTLE_PENDING), int(BATTLE_COMPLETE));

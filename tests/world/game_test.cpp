@@ -12,6 +12,7 @@
 #include "render/picking.h"
 #include "render/render_map.h"
 #include "ui/hud.h"
+#include "ui/panel_type.h"
 #include "ui/ui_root.h"
 #include "world/battle.h"
 #include "world/game.h"
@@ -473,6 +474,29 @@ TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneA
     game->UpdateBattles();
     EXPECT_EQ(game->battles[0], (std::list<Battle*>{defended}));
     EXPECT_EQ(game->battles[1].size(), 1u);
+}
+
+TEST_F(GameTest, WithThePanelOpenABattleFightsARoundASecond) {
+    auto* a = new Unit;
+    a->Init(3, UNIT_PATROL, WorldPos{});
+    auto* d = new Unit;
+    d->Init(4, UNIT_PATROL, WorldPos{});
+    a->strength = d->strength = 50.0f;
+    game->units = {a, d};
+    Battle* b = game->StartBattle(new CombatantUnit(a), new CombatantUnit(d));
+    hud->ShowPanel(PANEL_BATTLE_REPORT);
+    ASSERT_TRUE(hud->IsPanelOpen());
+    UpdateGameClock();
+    for (int i = 0; i < 3; ++i) Frame(250);
+    EXPECT_EQ(b->state, BATTLE_RUNNING);
+    EXPECT_TRUE(b->report.empty()); // three quarters of a second: no round yet
+    Frame(250);
+    EXPECT_FALSE(b->report.empty());
+    EXPECT_EQ(b->attacker->losses + b->defender->losses, 50);
+    // Closed, a round runs every frame and the battle is over within a few.
+    hud->ClosePanel();
+    for (int i = 0; i < 20 && b->state == BATTLE_RUNNING; ++i) Frame(16);
+    EXPECT_NE(b->state, BATTLE_RUNNING);
 }
 
 TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog) {
