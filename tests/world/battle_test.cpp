@@ -13,6 +13,8 @@
 #include "economy/building.h"
 #include "economy/population.h"
 #include "economy/town.h"
+#include "platform/audio/fake_sound_device.h"
+#include "sound/sound_bank.h"
 #include "world/battle.h"
 #include "world/player.h"
 #include "world/sector.h"
@@ -270,6 +272,21 @@ TEST_F(Battles, AttackingAComputerTownDeclaresWar) {
     game.StartBattle(new CombatantUnit(theirs), new CombatantSector(SectorAt(town->cell), false));
     EXPECT_EQ(AI(3).relations[4], RELATION_WAR);
     EXPECT_EQ(CountMessages("Declares War"), 1);
+}
+
+TEST_F(Battles, OnlyBattlesOfTheHumanAreHeard) {
+    CSoundBank bank(std::make_unique<FakeSoundDevice>());
+    ASSERT_EQ(GetSoundBank(), &bank);
+    Unit* a = AddUnit(3, UNIT_PATROL, Centre(5, 5), 10);
+    Unit* d = AddUnit(4, UNIT_PATROL, Centre(5, 5), 1);
+    RunToEnd(game.StartBattle(new CombatantUnit(a), new CombatantUnit(d)));
+    EXPECT_EQ(bank.CurrentTrack(), 0); // two computer factions: no music
+    Unit* mine = AddUnit(0, UNIT_PATROL, Centre(6, 6), 10);
+    Unit* theirs = AddUnit(4, UNIT_PATROL, Centre(6, 6), 1);
+    Battle* b = game.StartBattle(new CombatantUnit(mine), new CombatantUnit(theirs));
+    EXPECT_EQ(bank.CurrentTrack(), 1); // the battle music
+    RunToEnd(b);
+    EXPECT_EQ(bank.CurrentTrack(), 10); // the victory
 }
 
 TEST_F(Battles, TheRecordKeepsBothSidesAndResolvesTheirObjects) {
