@@ -108,6 +108,9 @@ public:
     std::array<int32_t, kDiplomacyPoolSize> pool{};
 
 private:
+    // A faction's change of stance: title + headline + message, the relations and an "OK".
+    void ShowStanceNotice(int f, const char* headline, const std::string& message);
+
     uint8_t m_scratchStance = 0;
 };
 

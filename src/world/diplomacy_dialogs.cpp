@@ -107,22 +107,21 @@ void Diplomacy::ShowResult(const std::string& message) {
 
 // --- notices
 
-void Diplomacy::ShowWarDialog(int f, const std::string& message) {
+void Diplomacy::ShowStanceNotice(int f, const char* headline, const std::string& message) {
     SetFaction(f);
     BeginDialog();
-    text = title + " declares War!\n\n" + message + "\n\n";
+    text = title + headline + message + "\n\n";
     AppendRelations();
     AddOption("OK", DIPLO_CLOSE, -1);
     ShowDiplomacyPage(PANEL_DIPLOMACY);
 }
 
+void Diplomacy::ShowWarDialog(int f, const std::string& message) {
+    ShowStanceNotice(f, " declares War!\n\n", message);
+}
+
 void Diplomacy::ShowHostileDialog(int f, const std::string& message) {
-    SetFaction(f);
-    BeginDialog();
-    text = title + " becomes Hostile!\n\n" + message + "\n\n";
-    AppendRelations();
-    AddOption("OK", DIPLO_CLOSE, -1);
-    ShowDiplomacyPage(PANEL_DIPLOMACY);
+    ShowStanceNotice(f, " becomes Hostile!\n\n", message);
 }
 
 void Diplomacy::ShowMessageDialog(int f, const std::string& message) {
