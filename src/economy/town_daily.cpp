@@ -25,8 +25,8 @@
 #include "world/game.h"
 #include "world/game_clock.h"
 #include "world/player.h"
-#include "world/unit.h"
 #include "world/sector.h"
+#include "world/unit.h"
 #include "world/world_map.h"
 
 namespace {
