@@ -25,6 +25,7 @@
 #include "world/game.h"
 #include "world/game_clock.h"
 #include "world/player.h"
+#include "world/sector.h"
 #include "world/unit.h"
 #include "world/world_map.h"
 
@@ -71,17 +72,18 @@ Unit* NewTownUnit(Town& town, int kind, Building* home) {
 }
 
 // Money the owner pays for a recovery: the human while the cost is below the cash, a computer
-// faction while it is at most its cash. A town without an owner recovers for nothing.
+// faction from its wealth while the wealth covers it. A town without an owner recovers for
+// nothing.
 bool PayRecovery(Town& town, float cost, const char* label) {
     Player* owner = town.GetOwner();
     if (!owner) return true;
-    const float cash = owner->GetCash();
     if (town.Owner == HUMAN_PLAYER) {
-        if (!(cost < cash)) return false;
+        if (!(cost < owner->GetCash())) return false;
         town.Economy->PostToOwner(-cost, LedgerGovernment, label);
         return true;
     }
-    if (!(cost <= cash)) return false;
+    if (auto* ai = dynamic_cast<PlayerAI*>(owner)) return ai->PayFromWealth(&town, cost, label);
+    if (!(cost <= owner->GetCash())) return false;
     owner->AddMoney(&town, -cost, LedgerGovernment, label);
     return true;
 }
@@ -581,7 +583,10 @@ void Town::ChangeOwner(int newOwner, bool withLosses) {
     Owner = newOwner;
     targetMarks.fill(0);
     AddTownMorale(this, -0.5f);
-    // Revealing the new ruler's sector waits for the sector reveal of the world work.
+    // The human sees and knows the resources of the land it takes over.
+    if (newOwner == HUMAN_PLAYER)
+        if (const Sector* sector = SectorAt(cell))
+            sector->RevealCellsWith(CELL_EXPLORED | CELL_SURVEYED);
 
     const size_t n = Buildings.size();
     for (size_t i = 0; i < n && i < Buildings.size(); ++i) {

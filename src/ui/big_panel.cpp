@@ -82,10 +82,15 @@ void AppendGoalTexts(BigPanelTexts& t) {
     }
 }
 
+// The open dialog: its text, then each option as a link carrying its command and value.
 void AppendDiplomacyTexts(BigPanelTexts& t) {
     const Game* game = GetGame();
-    if (!game || game->diplomacy.messageFaction < 0) return;
-    t.body = game->diplomacy.messageText;
+    if (!game) return;
+    const Diplomacy& d = game->diplomacy;
+    t.body = d.text;
+    for (const DialogOption& o : d.options)
+        t.body += "<!" + std::to_string(o.command) + "," + std::to_string(o.value) + ">" + o.label +
+                  "<!>\n";
 }
 
 } // namespace

@@ -360,9 +360,10 @@ void Game::CreatePlayers() {
 }
 
 Battle* Game::StartBattle(Combatant* attacker, Combatant* defender) {
-    auto* battle = new Battle(attacker, defender);
-    const bool humanSide = (attacker && attacker->owner == HUMAN_PLAYER) ||
-                           (defender && defender->owner == HUMAN_PLAYER);
+    auto* battle = new Battle;
+    battle->Start(attacker, defender);
+    const bool humanSide = (attacker && attacker->GetOwner() == HUMAN_PLAYER) ||
+                           (defender && defender->GetOwner() == HUMAN_PLAYER);
     battles[humanSide ? 0 : 1].push_back(battle);
     return battle;
 }

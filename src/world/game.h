@@ -161,6 +161,9 @@ public:
     void ResetIdleTime() { idleSeconds = 0.0f; }
     // Ranks the towns by defence (0-3 marks on the world map).
     void UpdateTiers();
+    // Removes the town at index of the town list and deletes it ("<name> Destroyed"); the view
+    // leaves it when it is the current town.
+    void DestroyTown(int index);
 
     // --- fields (saved ones are written in this order by the saved-game file)
     int currentTown = -1;
@@ -201,7 +204,6 @@ public:
 
 private:
     void RemoveDeadTowns();
-    void DestroyTown(int index);
 };
 
 // A debug switch: while set, each step of the update passes reports its name as it runs

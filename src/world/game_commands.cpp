@@ -80,7 +80,7 @@ void Game::HandleCommand(UICommand command, int button) {
     RequestUISound(SOUND_COMMAND);
     if (hud) hud->HidePopupMenu();
     if (Menu* page = hud ? hud->OpenMenuPage() : nullptr) page->OnCommand(c, button);
-    if (hud && hud->panelPage == PANEL_DIPLOMACY) HandleDiplomacyCommand(command, button);
+    if (hud && hud->panelPage == PANEL_DIPLOMACY) diplomacy.HandleCommand(c, v);
 
     switch (c) {
         case CMD_VIEW_LOCATION:
@@ -134,7 +134,7 @@ void Game::HandleCommand(UICommand command, int button) {
         case CMD_ENVOY:
             if (!InRange(v, 1, 6)) break;
             if (c == CMD_ENVOY_NO_CELL) selectedCell = -1;
-            ShowEnvoyDialog(v, TownOnCell(selectedCell));
+            diplomacy.ShowEnvoyDialog(v);
             break;
         case CMD_ORDER_UNIT_TARGET: StartOrderMode(ORDER_UNIT_TARGET); break;
         case CMD_ORDER_CARAVAN_ROUTE: StartOrderMode(ORDER_CARAVAN_ROUTE); break;
@@ -182,7 +182,7 @@ void Game::HandleCommand(UICommand command, int button) {
         case CMD_DESTROY_TOWN: {
             const CWorldMap* map = GetWorldMap();
             const int hover = map ? CellId::FromXY(hoverCellX, hoverCellY) : -1;
-            if (TownOnCell(hover)) ShowDestroyTownDialog(TownOnCell(selectedCell));
+            if (TownOnCell(hover)) diplomacy.ShowDestroyTownDialog();
             break;
         }
         case CMD_SET_UP_CAMP: SetUpCamp(); break;

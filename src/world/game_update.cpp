@@ -143,7 +143,7 @@ void Game::Tick() {
     for (auto& list : battles) {
         if (list.empty()) continue;
         for (Battle* b : list) {
-            b->Update();
+            b->Tick();
             if (b->state == BATTLE_RUNNING) b->RunRound();
         }
     }
@@ -180,7 +180,7 @@ void Game::UpdateUnits(float days) {
 
 void Game::UpdateBattles() {
     for (auto& list : battles) {
-        for (Battle* b : list) b->Update();
+        for (Battle* b : list) b->Tick();
         for (auto it = list.begin(); it != list.end(); ++it) {
             if ((*it)->state == BATTLE_COMPLETE) {
                 Battle* done = *it;

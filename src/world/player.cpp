@@ -284,6 +284,23 @@ void PlayerAI::Serialize(SArc& archive) {
 
 PlayerHuman* GetHumanPlayer() { return g_human; }
 
+std::string ScenarioFactionName(int faction) {
+    if (const Scenario* scenario = GetCurrentScenario()) return scenario->FactionName(faction);
+    if (const Player* p = GetPlayer(faction)) return p->name;
+    return faction == BANDIT_OWNER ? "Bandits" : "Neutral";
+}
+
+std::array<float, 4> ScenarioFactionColour(int faction) {
+    if (const Scenario* scenario = GetCurrentScenario()) return scenario->FactionColour(faction);
+    if (const Player* p = GetPlayer(faction)) return p->colour;
+    return {0.5f, 0.5f, 0.5f, 1.0f};
+}
+
+int HumanPatrolLoot() {
+    const PlayerHuman* human = GetHumanPlayer();
+    return human ? int(human->ledger.Get(LedgerAllTime).SumLabel("Patrol Loot")) : 0;
+}
+
 Player* PlayerFactory(int saveType) {
     if (saveType == SAVE_PLAYER_HUMAN) return new PlayerHuman;
     if (saveType == SAVE_PLAYER_AI) return new PlayerAI(-1);

@@ -104,16 +104,42 @@ public:
     double cash = 0.0;
 };
 
+// A computer faction (the rebels and factions 2-6). It has no orders of its own: each day its
+// wealth grows; each month it may found a town, go to war or make peace with each faction, mark
+// an enemy town for its patrols to attack or raid, and plan construction in each of its towns
+// (world/computer_player.cpp). The mission steers it through the scenario hooks.
 class PlayerAI : public Player {
 public:
     explicit PlayerAI(int index = -1) : Player(index) {}
 
+    // Patrols, then the founding wait and the wealth's daily growth (10 x the income factor a
+    // day, up to 60000).
+    void UpdateDaily() override;
+    // Expansion, target marks, war and peace, and the planner in each of its towns.
+    void UpdateMonthly() override;
     // A computer faction always reports the same cash; its real budget is its wealth.
     float GetCash() const override { return 10000.0f; }
     // Sums the income and the expenses; nothing is posted to any ledger.
     void AddMoney(Town* town, float amount, int sector, const std::string& label) override;
     void Serialize(SArc& archive) override;
     int GetSaveType() const override { return 9; }
+    // War on the attacker, announced when it is the human, unless the mission handles it.
+    void OnAttacked(int attacker) override;
+
+    // A free resource cell for a new town nearest to the faction's towns, from a random start;
+    // -1 when none.
+    int ChooseExpansionSite() const;
+    // The enemy's town (above level 0) nearest to this faction's first town, its defence added
+    // to the distance; null when either has none.
+    Town* FindTargetTown(int enemy) const;
+    // Construction in one town by the building order.
+    void PlanTown(Town* town);
+    // Places a building of the request (a build key) when the type's rank, the budget against
+    // the town's spending and the tech gate allow it.
+    void TryBuild(Town* town, int buildKey, float budget);
+    // Pays a town's cost from the wealth while it covers the cost (recoveries of defence and
+    // troops); false when it does not.
+    bool PayFromWealth(Town* town, float cost, const std::string& label);
 
     float incomeTotal = 0.0f;
     float expenseTotal = 0.0f;
@@ -124,6 +150,11 @@ public:
 
 // The human player, or null while none exists.
 PlayerHuman* GetHumanPlayer();
+// A faction's name and colour as the current mission gives them (the players' own without one).
+std::string ScenarioFactionName(int faction);
+std::array<float, 4> ScenarioFactionColour(int faction);
+// The human's all-time "Patrol Loot" total, truncated.
+int HumanPatrolLoot();
 // SAVE_PLAYER_HUMAN a new PlayerHuman, SAVE_PLAYER_AI a new PlayerAI, anything else null (the id
 // comes from a file).
 Player* PlayerFactory(int saveType);

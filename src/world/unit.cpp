@@ -389,9 +389,7 @@ WorldPos Unit::MoveGoal(float step, bool* stop) {
             }
             const bool raid = kind == UNIT_RAIDER || mark == 2;
             if (owner == 0) AddMessage(raid ? "Raiding Town" : "Attacking Town");
-            if (game)
-                game->StartBattle(new CombatantUnit(this),
-                                  new CombatantSector(sector, town->Owner, town->Defence(), raid));
+            if (game) game->StartBattle(new CombatantUnit(this), new CombatantSector(sector, raid));
             break;
         }
         case UNIT_ROAMING:

@@ -259,10 +259,11 @@ TEST_F(DailyGame, DefenceRecoversAtTheOwnersExpense) {
     struct Case {
         int owner;
         double cash;
+        int wealth; // of faction 3, which pays its towns' recoveries
         float defence;
     };
-    for (const Case c :
-         {Case{0, 1e6, 0.5f}, Case{0, 50.0, 0.0f}, Case{0, 51.0, 0.5f}, Case{3, 0.0, 0.5f}}) {
+    for (const Case c : {Case{0, 1e6, 0, 0.5f}, Case{0, 50.0, 0, 0.0f}, Case{0, 51.0, 0, 0.5f},
+                         Case{3, 0.0, 50, 0.5f}, Case{3, 0.0, 49, 0.0f}}) {
         // Off the map every town stands at one point: the patrols of the last case are not ours.
         while (!game.units.empty()) game.DeleteUnit(game.units.front());
         Town* t = AddTown(c.owner, "Keep");
@@ -270,9 +271,14 @@ TEST_F(DailyGame, DefenceRecoversAtTheOwnersExpense) {
         Add(t, BT_Armory, 6);
         Add(t, BT_Armory, 4);
         Human().cash = c.cash;
+        auto& faction = *static_cast<PlayerAI*>(game.players[3]);
+        faction.wealth = c.wealth;
         t->UpdateDaily();
         EXPECT_EQ(t->DefenceTarget, 90);
         EXPECT_FLOAT_EQ(t->CurrentDefence, c.defence) << c.owner << " " << c.cash;
+        if (c.owner == 3) {
+            EXPECT_EQ(faction.wealth, c.defence > 0 ? 0 : c.wealth);
+        }
     }
     // Above its target the defence drops to it at once.
     Town* t = AddTown(0, "Drop");

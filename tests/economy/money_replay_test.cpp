@@ -102,7 +102,7 @@ TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
     std::snprintf(text, sizeof text, "0x%016llx 0x%016llx",
                   static_cast<unsigned long long>(digests[0]),
                   static_cast<unsigned long long>(digests[1]));
-    EXPECT_STREQ(text, "0x920c9c27344542d3 0x224c5a1af1df6047")
+    EXPECT_STREQ(text, "0x775a82383832205d 0x38459f8e7174c5d6")
         << "the run saved other bytes than before";
 }
 

@@ -8,9 +8,11 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/scenario.h"
+#include "render/land_grid.h"
 #include "render/picking.h"
 #include "render/render_map.h"
 #include "ui/hud.h"
+#include "ui/panel_type.h"
 #include "ui/ui_root.h"
 #include "world/battle.h"
 #include "world/game.h"
@@ -456,9 +458,15 @@ TEST_F(GameTest, RaidSitesFadeAfter360Days) {
 }
 
 TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneADay) {
-    Battle* mine = game->StartBattle(new Combatant(0), new Combatant(7));
-    Battle* theirs = game->StartBattle(new Combatant(3), new Combatant(7));
-    Battle* defended = game->StartBattle(new Combatant(7), new Combatant(0));
+    auto side = [this](int owner) {
+        auto* u = new Unit;
+        u->Init(owner, owner == 7 ? UNIT_BANDIT : UNIT_PATROL, WorldPos{});
+        game->units.push_back(u);
+        return new CombatantUnit(u);
+    };
+    Battle* mine = game->StartBattle(side(0), side(7));
+    Battle* theirs = game->StartBattle(side(3), side(7));
+    Battle* defended = game->StartBattle(side(7), side(0));
     EXPECT_EQ(game->battles[0], (std::list<Battle*>{mine, defended}));
     EXPECT_EQ(game->battles[1], (std::list<Battle*>{theirs}));
     mine->state = BATTLE_COMPLETE;
@@ -466,6 +474,29 @@ TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneA
     game->UpdateBattles();
     EXPECT_EQ(game->battles[0], (std::list<Battle*>{defended}));
     EXPECT_EQ(game->battles[1].size(), 1u);
+}
+
+TEST_F(GameTest, WithThePanelOpenABattleFightsARoundASecond) {
+    auto* a = new Unit;
+    a->Init(3, UNIT_PATROL, WorldPos{});
+    auto* d = new Unit;
+    d->Init(4, UNIT_PATROL, WorldPos{});
+    a->strength = d->strength = 50.0f;
+    game->units = {a, d};
+    Battle* b = game->StartBattle(new CombatantUnit(a), new CombatantUnit(d));
+    hud->ShowPanel(PANEL_BATTLE_REPORT);
+    ASSERT_TRUE(hud->IsPanelOpen());
+    UpdateGameClock();
+    for (int i = 0; i < 3; ++i) Frame(250);
+    EXPECT_EQ(b->state, BATTLE_RUNNING);
+    EXPECT_TRUE(b->report.empty()); // three quarters of a second: no round yet
+    Frame(250);
+    EXPECT_FALSE(b->report.empty());
+    EXPECT_EQ(b->attacker->losses + b->defender->losses, 50);
+    // Closed, a round runs every frame and the battle is over within a few.
+    hud->ClosePanel();
+    for (int i = 0; i < 20 && b->state == BATTLE_RUNNING; ++i) Frame(16);
+    EXPECT_NE(b->state, BATTLE_RUNNING);
 }
 
 TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog) {
@@ -528,6 +559,9 @@ TEST_F(GameTest, CurrentTownFollowsTheSelectedCell) {
 
 TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     GetRenderMap()->SetSize(6, 6);
+    // The land of cell 8 is laid before the town stands there: entering the view then adds no
+    // scenery, whatever an earlier game left in the land grid.
+    GetLandGrid()->SelectCell(GetRenderMap()->Cell(8).terrain, 8);
     Town* town = AddTown(0, 8);
     game->currentTown = 0;
     game->selectedCell = 8;

@@ -125,15 +125,14 @@ TEST_F(Players, DefaultWarningsAndTheEndOfTheGovernor) {
     h.UpdateMonthly();
     EXPECT_EQ(h.missedPayments, 1);
     EXPECT_EQ(CountMessages("Can't Afford Interest Payments 1/12"), 1);
-    EXPECT_NE(game.diplomacy.messageText.find("LOAN DEFAULT\n\nYou have failed"),
-              std::string::npos);
-    EXPECT_EQ(game.diplomacy.messageFaction, 0);
-    game.diplomacy.messageText.clear();
+    EXPECT_NE(game.diplomacy.text.find("LOAN DEFAULT\n\nYou have failed"), std::string::npos);
+    EXPECT_EQ(game.diplomacy.faction, 0);
+    game.diplomacy.text.clear();
     for (int i = 2; i <= 5; ++i) h.UpdateMonthly();
-    EXPECT_TRUE(game.diplomacy.messageText.empty());
+    EXPECT_TRUE(game.diplomacy.text.empty());
     h.UpdateMonthly();
     EXPECT_EQ(h.missedPayments, 6);
-    EXPECT_NE(game.diplomacy.messageText.find("FINAL WARNING"), std::string::npos);
+    EXPECT_NE(game.diplomacy.text.find("FINAL WARNING"), std::string::npos);
     for (int i = 7; i <= 11; ++i) h.UpdateMonthly();
     EXPECT_EQ(game.missionState, MISSION_RUNNING);
     h.UpdateMonthly();

@@ -84,25 +84,6 @@ void Populate(Game& game, CWorldMap& map, PlaceFn&& place) {
     for (int p : {3, 4}) game.players[size_t(p)]->defeated = false;
 }
 
-// Stands in for the battle rounds until they exist: every battle ends the day it starts, each
-// unit side loses a man's worth of strength and goes back to its own decisions.
-inline void SettleBattles(Game& game) {
-    for (auto& list : game.battles) {
-        for (Battle* b : list) {
-            for (Combatant* side : {b->attacker, b->defender}) {
-                auto* cu = dynamic_cast<CombatantUnit*>(side);
-                if (!cu || !cu->unit) continue;
-                Unit* u = cu->unit;
-                cu->AddEngagement(-1);
-                u->strength = std::max(0.0f, u->strength - 1.0f);
-                if (u->state != UNIT_FINISHED) u->SetState(UNIT_IDLE);
-            }
-            delete b;
-        }
-        list.clear();
-    }
-}
-
 // One game day as the frame loop runs it at normal speed: movement in half-day frames, then the
 // passes that fall due (Game::AdvanceDays).
 inline void RunDay(Game& game) {
@@ -110,7 +91,6 @@ inline void RunDay(Game& game) {
     game.Tick();
     game.Tick();
     game.AdvanceDays(1);
-    SettleBattles(game);
 }
 
 } // namespace unitscene

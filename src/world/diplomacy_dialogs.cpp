@@ -1,0 +1,359 @@
+// The diplomacy dialog: the envoy, the destruction of a town, the notices other parts open, and
+// what each option does. The dialog is data (title, text, date, icon, options); the information
+// panel's diplomacy page draws it and sends each option's command back to HandleCommand.
+
+#include <cmath>
+
+#include "core/colour.h"
+#include "core/text_format.h"
+#include "economy/building.h"
+#include "economy/markup.h"
+#include "economy/town.h"
+#include "missions/goal_list.h"
+#include "missions/scenario.h"
+#include "missions/tech_tree.h"
+#include "ui/hud.h"
+#include "ui/message_stream.h"
+#include "ui/panel_type.h"
+#include "ui/ui_root.h"
+#include "world/diplomacy.h"
+#include "world/game.h"
+#include "world/game_stats.h"
+#include "world/player.h"
+#include "world/unit.h"
+#include "world/world_map.h"
+
+namespace {
+
+void ShowDiplomacyPage(int page) {
+    if (HUD* hud = GetHUD()) hud->ShowPanel(page);
+}
+
+Town* SelectedTown() {
+    const Game* game = GetGame();
+    const CWorldMap* map = GetWorldMap();
+    return (game && map) ? map->TownAt(game->selectedCell) : nullptr;
+}
+
+double HumanCash() {
+    const PlayerHuman* human = GetHumanPlayer();
+    return human ? human->cash : 0.0;
+}
+
+void PayHuman(float amount, const std::string& label) {
+    if (Player* human = GetPlayer(HUMAN_PLAYER))
+        human->AddMoney(nullptr, amount, LedgerTotal, label);
+}
+
+} // namespace
+
+const char* TownLevelWord(int level) {
+    switch (level) {
+        case TownLevelCamp: return "Camp";
+        case TownLevelTown: return "Town";
+        case TownLevelCity: return "City";
+        default: return "";
+    }
+}
+
+// --- building blocks
+
+uint8_t& Diplomacy::Stance() {
+    Player* p = faction != HUMAN_PLAYER ? GetPlayer(faction) : nullptr;
+    return p ? p->relations[HUMAN_PLAYER] : m_scratchStance;
+}
+
+int Diplomacy::ShownRelation(int f) {
+    const Player* human = GetPlayer(HUMAN_PLAYER);
+    const Player* other = GetPlayer(f);
+    if (!human || !other || f < 0 || f > 7) return RELATION_UNKNOWN;
+    return std::min(human->relations[size_t(f)], other->relations[HUMAN_PLAYER]);
+}
+
+void Diplomacy::SetFaction(int f) {
+    faction = f;
+    const std::array<float, 4> c = ScenarioFactionColour(f);
+    title = ColourTag(PackColour(c[0], c[1], c[2], c[3])) + ScenarioFactionName(f) + "<#>";
+    const AtlasRect icon = FactionPanelIconUV(f);
+    iconMin = {icon.u0, icon.v0};
+    iconMax = {icon.u1, icon.v1};
+}
+
+void Diplomacy::BeginDialog() {
+    options.clear();
+    dateText = GetDateText();
+}
+
+void Diplomacy::AddOption(const std::string& label, int command, int value) {
+    options.push_back(DialogOption{label + "\t\t\t", command, value});
+}
+
+void Diplomacy::AddPricedOption(const std::string& label, int price, int command, int value) {
+    std::string full = label + "\t\t\t<r>$" + MoneyText(price) + "    \x08";
+    if (HumanCash() < double(price)) full = "<#888>" + full + "<#>";
+    options.push_back(DialogOption{full, command, value});
+}
+
+void Diplomacy::AppendRelations() {
+    text += std::string("Current Relations: ") + RelationName(ShownRelation(faction)) + "\n\n";
+}
+
+void Diplomacy::ShowResult(const std::string& message) {
+    BeginDialog();
+    text = message + "\n\n";
+    AppendRelations();
+    AddOption("OK", DIPLO_CLOSE_OK, -1);
+}
+
+// --- notices
+
+void Diplomacy::ShowStanceNotice(int f, const char* headline, const std::string& message) {
+    SetFaction(f);
+    BeginDialog();
+    text = title + headline + message + "\n\n";
+    AppendRelations();
+    AddOption("OK", DIPLO_CLOSE, -1);
+    ShowDiplomacyPage(PANEL_DIPLOMACY);
+}
+
+void Diplomacy::ShowWarDialog(int f, const std::string& message) {
+    ShowStanceNotice(f, " declares War!\n\n", message);
+}
+
+void Diplomacy::ShowHostileDialog(int f, const std::string& message) {
+    ShowStanceNotice(f, " becomes Hostile!\n\n", message);
+}
+
+void Diplomacy::ShowMessageDialog(int f, const std::string& message) {
+    SetFaction(f);
+    BeginDialog();
+    text = message + "\n\n";
+    AddOption("OK", DIPLO_CLOSE_OK, -1);
+    ShowDiplomacyPage(PANEL_DIPLOMACY);
+}
+
+void Diplomacy::ShowEnvoyDialog(int f) {
+    SetFaction(f);
+    BeginDialog();
+    text = "Your envoy approaches " + title + "\n\n";
+    uint8_t& stance = Stance();
+    if (stance == RELATION_UNKNOWN) {
+        text += "Greetings! We, the people of " + title +
+                " should like to live peacefully alongside you in this land.\n\n";
+        stance = RELATION_NEUTRAL;
+        if (Player* human = GetPlayer(HUMAN_PLAYER); human && f >= 0 && f < 8)
+            human->relations[size_t(f)] = RELATION_NEUTRAL;
+    }
+    AppendRelations();
+    const int s = Stance();
+    const bool friendly = s >= RELATION_NEUTRAL && s <= RELATION_ALLIANCE;
+    if (s == RELATION_WAR || s == RELATION_HOSTILE)
+        AddOption("Request Ceasefire", DIPLO_REQUEST_CEASEFIRE, -1);
+    if (s == RELATION_NEUTRAL) AddOption("Request Truce", DIPLO_REQUEST_TRUCE, -1);
+    if (s == RELATION_TRUCE) AddOption("Request Alliance", DIPLO_REQUEST_ALLIANCE, -1);
+    if (friendly) AddOption("Demand Tribute", DIPLO_DEMAND_TRIBUTE, 0);
+    if (const Town* town = SelectedTown()) {
+        if (friendly)
+            AddPricedOption(std::string("Purchase ") + TownLevelWord(town->Level),
+                            TownPurchasePrice(town), DIPLO_PURCHASE_TOWN, -1);
+        AddPricedOption("Incite Revolt", RevoltPrice(town), DIPLO_INCITE_REVOLT, -1);
+    }
+    if (friendly) AddOption("Become HOSTILE", DIPLO_BECOME_HOSTILE, -1);
+    AddOption("Cancel", DIPLO_CLOSE, -1);
+    ShowDiplomacyPage(PANEL_DIPLOMACY);
+}
+
+void Diplomacy::ShowDestroyTownDialog() {
+    Town* town = SelectedTown();
+    if (!town) return;
+    SetFaction(HUMAN_PLAYER);
+    const int estimate = TownSalvage(town, true);
+    BeginDialog();
+    text = "Order the complete destruction of " + town->Name + "?\n\nEstimated salvage $" +
+           MoneyText(estimate) + "\n\n";
+    AddOption(std::string("Destroy ") + Town::LevelName(town->Level), DIPLO_DESTROY_TOWN, -1);
+    AddOption("Cancel", DIPLO_CLOSE, -1);
+    ShowDiplomacyPage(PANEL_DIPLOMACY);
+}
+
+// --- the options
+
+bool Diplomacy::HandleCommand(int command, int value) {
+    if (command < DIPLO_CLOSE || command > DIPLO_DESTROY_TOWN) return false;
+    const int f = faction;
+    // The weight of the human's word: its towns' worth (raised by the envoy upgrade) against the
+    // faction's.
+    const float H = TechFactor(23) * GetPlayerAssetValue(HUMAN_PLAYER);
+    const float A = GetPlayerAssetValue(f);
+    const float weight = H / (H + 1.0f + A);
+    Player* human = GetPlayer(HUMAN_PLAYER);
+    auto setHumanStance = [&](int level) {
+        if (human && f >= 0 && f < 8) human->relations[size_t(f)] = uint8_t(level);
+    };
+
+    auto request = [&](int level, const char* accepted, const char* rejected) {
+        cooldown = kDiplomacyCooldownDays;
+        const float r = DiplomacyRandomFraction(1.0f);
+        if (weight > r) {
+            Stance() = uint8_t(level);
+            setHumanStance(level);
+            ShowResult(title + accepted);
+            RecallAttackers(f);
+        } else {
+            ShowResult(title + rejected);
+        }
+    };
+
+    switch (command) {
+        case DIPLO_CLOSE:
+        case DIPLO_CLOSE_OK: ShowDiplomacyPage(PANEL_NONE); break;
+        case DIPLO_BECOME_HOSTILE:
+            cooldown = kDiplomacyCooldownDays;
+            setHumanStance(RELATION_HOSTILE);
+            ShowResult("You order your troops to treat " + title +
+                       " units as Hostile and attack on sight!\n\n" + title +
+                       " Caravans will be ambushed and looted.");
+            break;
+        case DIPLO_REQUEST_TRUCE:
+            request(RELATION_TRUCE, " accepts your offer of a Truce.",
+                    " rejects your offer of a Truce.");
+            break;
+        case DIPLO_REQUEST_CEASEFIRE:
+            request(RELATION_NEUTRAL, " accepts your offer of Ceasefire.",
+                    " rejects your offer of Ceasefire.");
+            break;
+        case DIPLO_REQUEST_ALLIANCE:
+            request(RELATION_ALLIANCE, " is proud to accept your Alliance.",
+                    " rejects your offer of Alliance.");
+            break;
+        case DIPLO_DEMAND_TRIBUTE: {
+            if (value == 0) {
+                BeginDialog();
+                text = "How much Tribute will you ask for?\n\n";
+                AppendRelations();
+                for (int i = 0; i < 6; ++i) {
+                    const int amount = TownLevelCost(i);
+                    AddOption("Demand $" + MoneyText(amount), DIPLO_DEMAND_TRIBUTE, amount);
+                }
+                AddOption("CANCEL", DIPLO_CLOSE, -1);
+                break;
+            }
+            cooldown = kDiplomacyCooldownDays;
+            uint8_t& stance = Stance();
+            if (static_cast<unsigned>(NextRandom()) % 6 == 0) {
+                if (stance > RELATION_WAR) stance = uint8_t(stance - 1);
+                ShowResult(title + " rejects your demands.\n\nRelations have worsened!");
+                break;
+            }
+            const float r = DiplomacyRandomFraction(1.0f);
+            if (weight < r) {
+                ShowResult(title + " rejects your demands.");
+            } else if (A / 10.0f < float(value)) {
+                ShowResult(title + " can not afford to meet your demands.");
+            } else {
+                const std::string verb =
+                    stance == RELATION_ALLIANCE ? " graciously" : " grudgingly";
+                ShowResult(title + verb + " pays you Tribute of $" + MoneyText(value) + ".");
+                PayHuman(float(value), "Tribute");
+                AddMessage("Receive $" + MoneyText(value) + " Tribute from " + title + ".");
+            }
+            break;
+        }
+        case DIPLO_PURCHASE_TOWN: {
+            Town* town = SelectedTown();
+            if (!town) break;
+            const int price = TownPurchasePrice(town);
+            if (HumanCash() < double(price)) {
+                ShowResult("You do not have the $" + MoneyText(price) + " required to purchase " +
+                           town->Name + ".");
+                break;
+            }
+            cooldown = kDiplomacyCooldownDays;
+            const std::string word = TownLevelWord(town->Level);
+            const std::string result = title + " agrees to sell their " + word + ".\n\n" +
+                                       town->Name + " purchased for $" + MoneyText(price) + ".";
+            town->ChangeOwner(HUMAN_PLAYER, false);
+            PayHuman(-float(price), "Purchase " + word);
+            AddLocationMessage(
+                town, word + " purchased for $" + MoneyText(price) + " from " + title + ".");
+            ShowResult(result);
+            break;
+        }
+        case DIPLO_INCITE_REVOLT: {
+            Town* town = SelectedTown();
+            if (!town) break;
+            const int price = RevoltPrice(town);
+            if (HumanCash() < double(price)) {
+                ShowResult("You do not have the $" + MoneyText(price) + " required to incite " +
+                           town->Name + ".");
+                break;
+            }
+            cooldown = kDiplomacyCooldownDays;
+            std::string result = town->Name + " rises in a Bloody Revolt!\n\nDissidents paid $" +
+                                 MoneyText(price) + " to revolt.";
+            PayHuman(-float(price), "Incite Revolt");
+            if (NextRandom() % 2 == 1) {
+                town->ChangeOwner(HUMAN_PLAYER, true);
+                result +=
+                    "\n\nThe Revolt is a Success!\n\n" + town->Name + " is now under your control.";
+                AddLocationMessage(town, std::string(TownLevelWord(town->Level)) +
+                                             " Revolts for $" + MoneyText(price) + ".");
+            } else {
+                // The town stays with its owner and suffers the losses all the same.
+                town->ChangeOwner(f, true);
+                result += "\n\nThe Revolt is Crushed!\n\nMany lose their lives to this rebellion.";
+            }
+            uint8_t& stance = Stance();
+            const Player* owner = GetPlayer(f);
+            if (stance != RELATION_WAR && stance != RELATION_HOSTILE && owner && !owner->defeated) {
+                stance = RELATION_WAR;
+                result += "\n\n" + title + " declares War!";
+            }
+            ShowResult(result);
+            break;
+        }
+        case DIPLO_DESTROY_TOWN:
+            TownSalvage(SelectedTown(), false);
+            ShowDiplomacyPage(PANEL_NONE);
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void RecallAttackers(int f) {
+    Game* game = GetGame();
+    if (!game) return;
+    for (Unit* u : game->units) {
+        if (u->owner != f) continue;
+        if (u->state == UNIT_ATTACKING_UNIT || u->state == UNIT_ATTACKING_LOCATION) {
+            u->SetState(UNIT_GOING);
+            u->goalPoint = u->home;
+        }
+    }
+    if (f < 0 || f > 7) return;
+    for (Town* t : game->towns) t->targetMarks[size_t(f)] = TARGET_NONE;
+}
+
+int TownSalvage(Town* town, bool estimateOnly) {
+    if (!town) return 0;
+    float sum = 0.0f;
+    for (size_t i = 0; i < town->Buildings.size();) {
+        const Building* b = town->Buildings[i];
+        if (b->Type >= 38) { // scenery stays
+            ++i;
+            continue;
+        }
+        const int value = b->SalvageValue();
+        if (value > 0) sum += float(value);
+        if (estimateOnly)
+            ++i;
+        else
+            town->RemoveBuilding(int(i)); // the list closes up: the same position again
+    }
+    if (!estimateOnly) {
+        RequestUISound(13);
+        if (Player* owner = town->GetOwner()) owner->AddMoney(nullptr, sum, LedgerTotal, "Salvage");
+    }
+    return int(sum);
+}
