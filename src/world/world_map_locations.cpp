@@ -247,8 +247,8 @@ std::string CellText(WorldPos p, bool shortForm) {
            std::to_string(h.y) + ")";
 }
 
-std::string TownWorstHazardText(const Town* town) {
-    if (!town || town->Owner != HUMAN_PLAYER) return {};
+int TownWorstHazard(const Town* town) {
+    if (!town) return HZ_Morale;
     // The worst of the town hazards 0-13 (Popularity is not a need), by the lowest ratio; the
     // lower index wins a tie; a hazard without a level (N/A) does not count; none left: Morale.
     int worst = -1;
@@ -261,7 +261,12 @@ std::string TownWorstHazardText(const Town* town) {
             worstRatio = h->Ratio();
         }
     }
-    if (worst < 0) worst = HZ_Morale;
+    return worst < 0 ? HZ_Morale : worst;
+}
+
+std::string TownWorstHazardText(const Town* town) {
+    if (!town || town->Owner != HUMAN_PLAYER) return {};
+    const int worst = TownWorstHazard(town);
     const Hazard* h = town->Hazards[size_t(worst)].get();
     const int level = h ? h->Level() : LevelNA;
     const int icon = (worst == HZ_Morale) ? LevelIconId(level) : HazardIconId(worst);
@@ -302,6 +307,7 @@ void CWorldMap::Serialize(SArc& archive) {
             SetSize(size[0], size[1]);
             RebuildVertexGrid();
         }
+        CellsReplaced();
     }
     int32_t count = m_count;
     archive.Serialize4(&count);
