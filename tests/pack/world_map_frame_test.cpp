@@ -40,6 +40,9 @@ namespace ID = ImmediateDraw;
 
 namespace {
 
+uint32_t g_now = 0;
+uint32_t FakeTimer() { return g_now; }
+
 class WorldMapFrame : public GlFrameTest {
 protected:
     static constexpr int W = 1024, H = 768;
@@ -102,6 +105,7 @@ protected:
         bandits->daysSinceSeen = 0.0f;
         game->units.push_back(bandits);
         game->markers.push_back(MapMarker{1, FreeLand(map->Width() * 5 / 8, map->Height() / 2)});
+        cityCell = city;
         const WorldPos fight = map->CellCentre(FreeLand(map->Width() / 3, map->Height() / 3));
         game->raidSites.push_back(RaidSite{fight.x, fight.y, 90.0f});
         FogSnap = true;
@@ -242,6 +246,7 @@ protected:
     UIRoot* root = nullptr;
     Game* game = nullptr;
     CRenderMap* map = nullptr;
+    int cityCell = -1;
 };
 
 TEST_F(WorldMapFrame, ASmallSeededMapWithShaders) {
@@ -258,6 +263,54 @@ TEST_F(WorldMapFrame, ASmallSeededMapWithoutShaders) {
     CheckLooks(img, "fixed function");
     CompareGolden(img, "world_map_fixed.png");
     Keep(img, "world_map_fixed.png");
+}
+
+} // namespace
+
+namespace {
+
+// Close in on the rival city and hover it: its marker grows, its dials turn opaque and its
+// faction's emblem fades in above it.
+TEST_F(WorldMapFrame, HoveringATownBringsUpItsEmblemAndDials) {
+    SetGameClockTimer(FakeTimer);
+    g_now = 1000;
+    UpdateGameClock();
+    ShadersEnabled = true;
+    Frame(true); // the fit
+    for (int i = 0; i < 4; ++i) map->Zoom(1);
+    Frame(true);
+    // Centre the city: pan so that it projects to the middle of the screen.
+    const WorldPos c = map->CellCentre(cityCell);
+    for (int i = 0; i < 3; ++i) {
+        float px = 0, py = 0;
+        ASSERT_TRUE(ProjectMapPoint(Vec3(c.x, c.y, 0), px, py));
+        map->PanByMouse(512.0f - px, 384.0f - py); // a drag from the city to the middle
+        Frame(true);
+    }
+    const Image before = Frame(true);
+    const HexXY h = map->IndexToXY(cityCell);
+    game->hoverCellX = h.x;
+    game->hoverCellY = h.y;
+    for (int i = 0; i < 4; ++i) {
+        g_now += 50;
+        UpdateGameClock();
+        Frame(true);
+    }
+    const Image after = Frame(true);
+    float px = 0, py = 0;
+    ASSERT_TRUE(ProjectMapPoint(Vec3(c.x, c.y, 0), px, py));
+    EXPECT_NEAR(px, 512.0f, 40.0f);
+    // Above the marker (where the emblem stands) the hovered frame differs.
+    int changed = 0;
+    for (int y = int(py) - 120; y < int(py) - 10; ++y)
+        for (int x = int(px) - 40; x < int(px) + 40; ++x) {
+            const Rgb a = PixelRgb(before, x, y), b = PixelRgb(after, x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+        }
+    EXPECT_GT(changed, 200);
+    Keep(before, "world_map_town.png");
+    Keep(after, "world_map_town_hovered.png");
+    SetGameClockTimer(nullptr);
 }
 
 } // namespace
