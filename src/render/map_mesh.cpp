@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <tuple>
 
 #include "core/colour.h"
 #include "core/noise.h"
@@ -98,17 +97,6 @@ Texture* TextureOf(int slot) {
 Texture* TextureFile(const char* name) {
     Texturehandler* handler = Texturehandler::Get();
     return handler ? handler->Texture(handler->LoadFile(name)) : nullptr;
-}
-
-void SetModulateStages(Device& d) {
-    for (auto [op, a1, a2] : {std::tuple{TextureStageState::ColorOp, TextureStageState::ColorArg1,
-                                         TextureStageState::ColorArg2},
-                              std::tuple{TextureStageState::AlphaOp, TextureStageState::AlphaArg1,
-                                         TextureStageState::AlphaArg2}}) {
-        d.SetTextureStageState(0, op, uint32_t(TextureOp::Modulate));
-        d.SetTextureStageState(0, a1, uint32_t(TextureArg::Texture));
-        d.SetTextureStageState(0, a2, uint32_t(TextureArg::Diffuse));
-    }
 }
 
 } // namespace
@@ -475,7 +463,7 @@ void CMapMesh::DrawChunks(bool rim) {
     } else {
         d->SetFixedFunction();
         d->SetFVF(kMapFvf);
-        SetModulateStages(*d);
+        SetTextureTimesVertexColour(*d);
     }
     d->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
     d->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));
@@ -501,13 +489,7 @@ void CMapMesh::DrawChunks(bool rim) {
         } else {
             d->SetTexture(0, layerTexture);
         }
-        if (fx && decl)
-            d->SetVertexDeclaration(decl);
-        else
-            d->SetFVF(kMapFvf);
-        d->SetStreamSource(0, chunk.buffer.vertexBuffer.get(), 0, sizeof(D3D_CTN_VERT));
-        ImmediateDraw::DrawPrimitive(PrimitiveType::TriangleList, 0,
-                                     unsigned(chunk.vertexCount / 3));
+        chunk.Draw(*d, fx ? decl : nullptr, kMapFvf);
     }
     if (fx) {
         fx->EndPass();
@@ -552,11 +534,10 @@ void CMapMesh::DrawFog() {
             fx->SetVector("gFogSpin", spin);
             fx->Begin();
             fx->BeginPass(0);
-            if (decl) d->SetVertexDeclaration(decl);
         } else {
             d->SetFixedFunction();
             d->SetFVF(kMapFvf);
-            SetModulateStages(*d);
+            SetTextureTimesVertexColour(*d);
             d->SetTexture(0, fogTexture);
         }
         d->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
@@ -568,11 +549,8 @@ void CMapMesh::DrawFog() {
                           i == 0 ? Vec4(0.0f, 0.0f, 0.0f, 0.5f) : Vec4(0.7f, 0.7f, 0.7f, 1.0f));
             fx->CommitChanges();
         }
-        if (fog.vertexCount > 0 && fog.buffer.vertexBuffer) {
-            d->SetStreamSource(0, fog.buffer.vertexBuffer.get(), 0, sizeof(D3D_CTN_VERT));
-            ImmediateDraw::DrawPrimitive(PrimitiveType::TriangleList, 0,
-                                         unsigned(fog.vertexCount / 3));
-        }
+        if (fog.vertexCount > 0 && fog.buffer.vertexBuffer)
+            fog.Draw(*d, fx ? decl : nullptr, kMapFvf);
         ImmediateDraw::MatrixMode(IM_WORLD);
         ImmediateDraw::PopMatrix();
         if (fx) {
