@@ -237,7 +237,7 @@ glsl fragment PS_Map {
         n = normalize(n + vec3(detail.xy, 0.0) * 0.35);
         vec3 toSun = normalize(vec3(0.62, 0.18, 0.76));
         float sun = max(dot(n, toSun), 0.0);
-        vec3 light = vec3(0.44, 0.40, 0.38) + vec3(1.0, 0.90, 0.74) * 0.72 * sun;
+        vec3 light = vec3(0.56, 0.51, 0.46) + vec3(1.0, 0.90, 0.74) * 0.6 * sun;
         fx_Output(vec4(ground.rgb * v_Colour.rgb * light, v_Colour.a));
     }
 }

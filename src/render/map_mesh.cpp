@@ -406,6 +406,11 @@ void CMapMesh::BuildFog(CWorldMap& worldMap) {
             };
             for (int k = 0; k < 6; ++k) {
                 const int a = corners[size_t(k)], b = corners[size_t((k + 1) % 6)];
+                // A triangle clear at all three corners shows nothing: the explored land costs
+                // no fog to draw.
+                if (centreAlpha <= 0.0f && fogAlpha[size_t(a)] <= 0.0f &&
+                    fogAlpha[size_t(b)] <= 0.0f)
+                    continue;
                 const MapVertex& va = map.vertexGrid[size_t(a)];
                 const MapVertex& vb = map.vertexGrid[size_t(b)];
                 staging[size_t(n++)] = vertex(cx, cy, centreAlpha);

@@ -214,16 +214,23 @@ void CRenderMap::DrawBackdrop() {
     }
     // (1.3, 1.3, 1.3) packs modulo 256 per channel: a dim 0x4B grey.
     ID::ColourARGB(0xFF4B4B4Bu);
+    // 200 map units high (and W/H times that wide) around the origin, the pattern repeating every
+    // four UI pixels of width; widened by the map's own extent on every side, so that a large map
+    // never shows past its edge.
     const float a = W / H;
+    const WorldPos extent = WorldSize();
+    const float x0 = -100.0f * a - extent.x, x1 = 100.0f * a + extent.x;
+    const float y0 = -100.0f - extent.y, y1 = 100.0f + extent.y;
+    const float perUnitU = (W / 4.0f) / (200.0f * a), perUnitV = (H / 4.0f) / 200.0f;
     ID::Begin(IM_QUADS);
     ID::TexCoord2(0.0f, 0.0f);
-    ID::Vertex3(-100.0f * a, -100.0f, -1.0f);
-    ID::TexCoord2(W / 4.0f, 0.0f);
-    ID::Vertex3(100.0f * a, -100.0f, -1.0f);
-    ID::TexCoord2(W / 4.0f, H / 4.0f);
-    ID::Vertex3(100.0f * a, 100.0f, -1.0f);
-    ID::TexCoord2(0.0f, H / 4.0f);
-    ID::Vertex3(-100.0f * a, 100.0f, -1.0f);
+    ID::Vertex3(x0, y0, -1.0f);
+    ID::TexCoord2((x1 - x0) * perUnitU, 0.0f);
+    ID::Vertex3(x1, y0, -1.0f);
+    ID::TexCoord2((x1 - x0) * perUnitU, (y1 - y0) * perUnitV);
+    ID::Vertex3(x1, y1, -1.0f);
+    ID::TexCoord2(0.0f, (y1 - y0) * perUnitV);
+    ID::Vertex3(x0, y1, -1.0f);
     ID::End();
     ID::BindTexture(IM_TEXTURE, -1);
     ID::ColourARGB(0xFFFFFFFFu);

@@ -286,10 +286,10 @@ TEST_F(WorldMapView, MeshVertexCountsFollowTheLand) {
         int rim, fog;
     } cases[] = {
         // One desert cell: 6 triangles split into 4 each, 72 vertices, all sand; a wall on each
-        // of its six edges; its own fan in the fog.
-        {{"xxx", "x.x", "xxx"}, {72, 0, 0}, 36, 18},
+        // of its six edges; no fog, as every corner touches the never-fogged off-map.
+        {{"xxx", "x.x", "xxx"}, {72, 0, 0}, 36, 0},
         // Two: ten coast edges.
-        {{"xxxx", "x..x", "xxxx"}, {144, 0, 0}, 60, 36},
+        {{"xxxx", "x..x", "xxxx"}, {144, 0, 0}, 60, 0},
     };
     for (const Case& c : cases) {
         auto map = MakeMap(c.rows);
@@ -405,6 +405,17 @@ TEST_F(WorldMapView, FogClearsAsCellsAreExplored) {
     // An unexplored mountain still shows its top through the fog.
     const int other = map->CellIndex(3, 3);
     EXPECT_FLOAT_EQ(map->CellVisibility(other), 0.0f);
+
+    // Hidden land costs fog triangles to draw; once all of it is clear, none are left.
+    map->Mesh.BuildFog(*map);
+    EXPECT_GT(map->Mesh.builtCounts[CMapMesh::kFogChunk], 0);
+    {
+        auto clear = MakeMap({"xxxxx", "x...x", "x.m.x", "x...x", "xxxxx"});
+        for (int i = 0; i < clear->CellCount(); ++i) clear->Cell(i).flags |= CELL_SURVEYED;
+        FogSnap = true;
+        clear->Mesh.BuildFog(*clear);
+        EXPECT_EQ(clear->Mesh.builtCounts[CMapMesh::kFogChunk], 0);
+    }
 
     // The grid's outer lines and the two vertices at each end of a line carry no fog.
     const std::vector<float>& fog = map->Mesh.fogAlpha;
