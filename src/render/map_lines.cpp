@@ -15,6 +15,7 @@
 #include "render/immediate_draw.h"
 #include "render/render_map.h"
 #include "shell/text_pixels.h"
+#include "world/caravan_list.h"
 #include "world/game.h"
 #include "world/sector.h"
 #include "world/unit.h"
@@ -234,6 +235,8 @@ void DrawUnitRoutes(CRenderMap& map) {
         editing = game->GetSelectedUnit();
         HighlightedUnit = nullptr;
     }
+    // A caravan row hovered in the world bar picks its caravan.
+    if (game->selectedCaravan >= 0) HighlightedUnit = NthCaravan(game->selectedCaravan);
     const bool faint = HighlightedUnit && HighlightedUnit->owner == HUMAN_PLAYER &&
                        HighlightedUnit->kind == UNIT_CARAVAN;
 

@@ -663,6 +663,12 @@ TEST_F(WorldMapLayers, ACaravansRouteIsDashedAndTheHoveredOneARibbon) {
     for (const auto& p : Capture::primitives)
         if (p.kind == IM_QUAD_STRIP) strip += int(p.vertices.size());
     EXPECT_EQ(strip, 5 * 2);
+
+    // Its row hovered in the caravans list picks it too, wherever the pointer is.
+    PickRay.origin[0] = -100.0f;
+    game->selectedCaravan = 0;
+    DrawUnitRoutes(*map);
+    EXPECT_EQ(HighlightedUnit, caravan);
 }
 
 } // namespace
