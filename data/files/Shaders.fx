@@ -208,6 +208,71 @@ glsl fragment PS_Tile {
     }
 }
 
+// ---- the world map: ground layers, coastal rim, fog ------------------------------------------------
+// The map's relief is lit by a low sun from the map's east and south-east (the same side the
+// fixed-function path bakes), so hills and the coast wall read at every zoom. Each ground layer is
+// blended over the ones before it by the vertex alpha; the vertex colour tints the texture.
+glsl vertex VS_Map {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    out vec3 v_Normal;
+    void main()
+    {
+        gl_Position = g_mViewProj * vec4(a_Position, 1.0);
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+        v_Normal = a_Normal;
+    }
+}
+
+glsl fragment PS_Map {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 ground = texture(g_txScene, v_TexCoord);
+        vec3 detail = texture(g_txSceneNM, v_TexCoord * 3.0).xyz * 2.0 - 1.0;
+        vec3 n = dot(v_Normal, v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);
+        n = normalize(n + vec3(detail.xy, 0.0) * 0.35);
+        vec3 toSun = normalize(vec3(0.62, 0.18, 0.76));
+        float sun = max(dot(n, toSun), 0.0);
+        vec3 light = vec3(0.56, 0.51, 0.46) + vec3(1.0, 0.90, 0.74) * 0.6 * sun;
+        fx_Output(vec4(ground.rgb * v_Colour.rgb * light, v_Colour.a));
+    }
+}
+
+// The wall down from the coast: rock, pale at the top and fading into shadow at its foot.
+glsl fragment PS_Rim {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 rock = texture(g_txScene, v_TexCoord);
+        vec3 n = dot(v_Normal, v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);
+        float sun = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.62, 0.18, 0.76))), 0.0);
+        fx_Output(vec4(rock.rgb * v_Colour.rgb * sun, 1.0));
+    }
+}
+
+// The fog sheet: two samples of the haze drifting on the slow circles of gFogSpin (xy and zw),
+// so the clouds churn instead of sliding. gMapFogCol tints the haze (black for its shadow) and
+// scales its cover.
+glsl fragment PS_MapFog {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_Normal;
+    void main()
+    {
+        vec4 a = texture(g_txScene, v_TexCoord + gFogSpin.xy);
+        vec4 b = texture(g_txScene, v_TexCoord * 1.7 + gFogSpin.zw);
+        float cover = clamp(a.a * (0.55 + 0.45 * b.a) * 1.25, 0.0, 1.0);
+        vec3 haze = mix(a.rgb, b.rgb, 0.4) * gMapFogCol.rgb * 1.35;
+        fx_Output(vec4(haze, cover * v_Colour.a * gMapFogCol.a));
+    }
+}
+
 // ---- techniques ------------------------------------------------------------------------------------
 technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
@@ -227,7 +292,7 @@ technique RenderPtcl { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique BumpTile { pass P0 { vertex = VS_Tile; fragment = PS_Tile; } }
 technique RenderShadow { pass P0 { vertex = VS_Lit; fragment = PS_Depth; } }
 technique RenderWater { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
-technique MapFog { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
-technique BMap { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
-technique BRim { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
+technique MapFog { pass P0 { vertex = VS_Map; fragment = PS_MapFog; } }
+technique BMap { pass P0 { vertex = VS_Map; fragment = PS_Map; } }
+technique BRim { pass P0 { vertex = VS_Map; fragment = PS_Rim; } }
 technique Roads { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }

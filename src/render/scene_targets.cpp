@@ -1,17 +1,12 @@
 #include "render/scene_targets.h"
 
-#include "render/land_grid.h"
-#include "world/game.h"
+#include "render/render_map.h"
 
 // The passes draw the town and map views as they come; the target
 // bookkeeping is kept now so loss and reset stay paired from the start.
 void CShadowMap::RenderShadowPass() {}
 
-void CShadowMap::RenderScenePass() {
-    // The location view's ground; the town's buildings, roads and water join it with the town view.
-    const Game* game = GetGame();
-    if (game && game->viewMode == VIEW_LOCATION) GetLandGrid()->DrawTerrain();
-}
+void CShadowMap::RenderScenePass() { RenderWorldScene(0); }
 
 void CShadowMap::CreateTargets() {
     if (m_hasTargets) return;

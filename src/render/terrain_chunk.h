@@ -21,7 +21,14 @@ struct TerrainChunk {
     // Copies the vertices into the buffer; false (and nothing drawn later) when they do not fit or
     // the buffer cannot be locked.
     bool Upload(const D3D_CTN_VERT* vertices, int count);
+    // One triangle-list draw of the uploaded vertices: through the declaration when one is given
+    // (the effect path), else in the fixed-function format.
+    void Draw(Device& device, VertexDeclaration* declaration, uint32_t fvf) const;
 };
+
+// Stage 0 of the fixed-function path as texture times vertex colour, alpha too: the layer mix of
+// ground chunks rides in the vertex alpha (the stage's default would take the texture's).
+void SetTextureTimesVertexColour(Device& device);
 
 // The scratch array chunks are assembled in before upload; it grows to the largest need.
 std::vector<D3D_CTN_VERT>& MeshStaging();

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "platform/gfx/effect.h"
 #include "render/immediate_draw.h"
@@ -142,17 +141,7 @@ void CLandGrid::DrawTerrainChunks() {
     } else {
         d->SetFixedFunction();
         d->SetFVF(kTileFvf);
-        // Texture times the baked vertex colour, and the vertex alpha for the blend (the stage's
-        // own default would take the texture's opaque alpha and lose the layer mix).
-        for (auto [op, a1, a2] :
-             {std::tuple{TextureStageState::ColorOp, TextureStageState::ColorArg1,
-                         TextureStageState::ColorArg2},
-              std::tuple{TextureStageState::AlphaOp, TextureStageState::AlphaArg1,
-                         TextureStageState::AlphaArg2}}) {
-            d->SetTextureStageState(0, op, uint32_t(TextureOp::Modulate));
-            d->SetTextureStageState(0, a1, uint32_t(TextureArg::Texture));
-            d->SetTextureStageState(0, a2, uint32_t(TextureArg::Diffuse));
-        }
+        SetTextureTimesVertexColour(*d);
     }
     d->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
     d->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));
@@ -174,13 +163,7 @@ void CLandGrid::DrawTerrainChunks() {
         } else {
             d->SetTexture(0, layerTexture);
         }
-        if (fx && decl)
-            d->SetVertexDeclaration(decl);
-        else
-            d->SetFVF(kTileFvf);
-        d->SetStreamSource(0, chunk->buffer.vertexBuffer.get(), 0, sizeof(D3D_CTN_VERT));
-        ImmediateDraw::DrawPrimitive(PrimitiveType::TriangleList, 0,
-                                     unsigned(chunk->vertexCount / 3));
+        chunk->Draw(*d, fx ? decl : nullptr, kTileFvf);
     }
 
     if (fx) {

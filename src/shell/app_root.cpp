@@ -6,6 +6,7 @@
 #include "render/camera.h"
 #include "render/floating_text.h"
 #include "render/land_grid.h"
+#include "render/map_mesh.h"
 #include "render/map_particles.h"
 #include "render/peep_crowd.h"
 #include "render/scene_targets.h"
@@ -26,6 +27,7 @@ CAppRoot::CAppRoot() {
     chunksB.clear();
     g_appRoot = this;
     GetLandGrid()->SetChunkList(&chunksA);
+    SetMapChunkList(&chunksB);
     // Nothing here may touch the device: the framework is not started yet.
     new CWorld();
     new CMessageStream();
@@ -42,6 +44,7 @@ CAppRoot::~CAppRoot() {
     DeleteMeshChunks(chunksA);
     DeleteMeshChunks(chunksB);
     if (&GetLandGrid()->Chunks() == &chunksA) GetLandGrid()->SetChunkList(nullptr);
+    SetMapChunkList(nullptr);
     std::vector<TerrainChunk*>().swap(chunksB);
     std::vector<TerrainChunk*>().swap(chunksA);
 }
@@ -62,6 +65,8 @@ void CAppRoot::Update(float realSeconds) {
 void CAppRoot::LoadLandTextures() { GetLandGrid()->LoadTextures(); }
 
 void CAppRoot::OnResetDevice() {
+    // The world map's relief and fog are rebuilt from the cells on the next draw.
+    MapMeshDirty = true;
     GetShadowMap()->CreateTargets();
     CBloomTargets::Get().Create();
 }

@@ -138,10 +138,12 @@ public:
     virtual void SetSize(int width, int height);
     // Implemented by the world-map view.
     virtual void FitView() = 0;
-    virtual void Zoom(int steps) = 0;
+    virtual bool Zoom(int steps) = 0;
     virtual void Update() = 0;
-    virtual void Render() = 0;
+    virtual void Render(int pass) = 0;
     virtual void RenderOverlay() = 0;
+    // The cells were replaced wholesale (a loaded game): the view rebuilds what it drew from them.
+    virtual void CellsReplaced() {}
 
     // --- geometry
     int Width() const { return m_width; }
@@ -273,6 +275,8 @@ struct CellId {
 std::string CompassText(int x, int y, bool shortForm);
 // Names the cell under the position ("Unknown" outside the map).
 std::string CellText(WorldPos p, bool shortForm);
+// The town hazard with the lowest ratio (0-13; Morale when none has a level).
+int TownWorstHazard(const Town* town);
 // For a human town: its worst hazard line for tooltips; empty for other owners.
 std::string TownWorstHazardText(const Town* town);
 // The first shown marker of the Game on the cell, else null.

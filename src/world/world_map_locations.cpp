@@ -247,6 +247,13 @@ std::string CellText(WorldPos p, bool shortForm) {
            std::to_string(h.y) + ")";
 }
 
+int TownWorstHazard(const Town* town) {
+    if (!town) return HZ_Morale;
+    int worst = HZ_Morale;
+    WorstHazardIcon(*town, nullptr, nullptr, &worst);
+    return worst;
+}
+
 std::string TownWorstHazardText(const Town* town) {
     if (!town || town->Owner != HUMAN_PLAYER) return {};
     uint32_t colour = 0;
@@ -290,6 +297,7 @@ void CWorldMap::Serialize(SArc& archive) {
             SetSize(size[0], size[1]);
             RebuildVertexGrid();
         }
+        CellsReplaced();
     }
     int32_t count = m_count;
     archive.Serialize4(&count);

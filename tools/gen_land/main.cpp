@@ -2,6 +2,7 @@
 // recipe list data/recipes/land/layers.txt:
 //   Land/*.BMP        twelve ground layers (sand, rock, grass, dirt ...), 256 x 256, tiling
 //   Tex/*_H.BMP       grey height maps the texture loader turns into normal maps, tiling
+//   Land/Fog.BMP      the world map's drifting fog: dusty haze with its cover in the "_A" companion
 // Every picture tiles seamlessly: its fields come from the game's value noise (which wraps), blurred
 // and combined with wrap-around, so the right edge meets the left and the top the bottom. The
 // fixed noise seed and the recipes' seeds make the output the same on every run.
@@ -202,40 +203,66 @@ double Height(const Recipe& r, const Fields& f, int x, int y) {
     return 0.65 * f.medium.At(x, y) + 0.35 * f.fine.At(x, y); // bumps
 }
 
-std::vector<uint8_t> Surface(const Picture& p) {
+// How thickly the fog covers a pixel: billowing clouds that never quite open (0.55 to 1).
+double FogCover(const Fields& f, int x, int y) {
+    const double billow =
+        0.55 * f.large.At(x, y) + 0.3 * f.medium.At(x, y) + 0.15 * f.fine.At(x, y);
+    return 0.55 + 0.45 * std::clamp((billow - 0.2) / 0.6, 0.0, 1.0);
+}
+
+// Haze: the base colour in the thin parts, the accent where the clouds are thick, lit from the
+// upper left so the billows read.
+Rgb Fog(const Recipe& r, const Fields& f, int x, int y) {
+    const double cover = FogCover(f, x, y);
+    return Scale(Mix(r.base, r.accent, (cover - 0.55) / 0.45), Emboss(f.large, x, y, 6.0));
+}
+
+std::vector<uint8_t> Surface(const Picture& p, const std::vector<double>* alpha = nullptr) {
     std::vector<uint8_t> s(size_t(kSize) * kSize * 4);
     auto byte = [](double v) { return uint8_t(std::clamp(int(std::lround(v)), 0, 255)); };
     for (size_t i = 0; i < p.px.size(); ++i) {
         s[i * 4 + 0] = byte(p.px[i].b);
         s[i * 4 + 1] = byte(p.px[i].g);
         s[i * 4 + 2] = byte(p.px[i].r);
-        s[i * 4 + 3] = 255;
+        s[i * 4 + 3] = alpha ? byte((*alpha)[i] * 255.0) : 255;
     }
     return s;
+}
+
+bool WriteFile(const fs::path& out, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file);
 }
 
 bool Paint(const fs::path& stage, const Recipe& r) {
     const Fields f(r.seed * 97u);
     Picture p;
     const bool heightMap = r.style == "bumps" || r.style == "ripples" || r.style == "rough";
+    const bool fog = r.style == "fog";
+    std::vector<double> cover;
+    if (fog) cover.resize(size_t(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             if (heightMap) {
                 // A gentle range: one grey step is a steep slope to the normal-map maker.
                 const double g = 104.0 + 48.0 * Height(r, f, x, y);
                 p.At(x, y) = {g, g, g};
+            } else if (fog) {
+                p.At(x, y) = Fog(r, f, x, y);
+                cover[size_t(y) * kSize + size_t(x)] = FogCover(f, x, y);
             } else {
                 p.At(x, y) = Ground(r, f, x, y);
             }
         }
-    const std::vector<uint8_t> s = Surface(p);
+    const std::vector<uint8_t> s = Surface(p, fog ? &cover : nullptr);
     const fs::path out = stage / r.name;
-    std::error_code ec;
-    fs::create_directories(out.parent_path(), ec);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    const std::vector<uint8_t> bytes = EncodeBmp(s.data(), kSize * 4, kSize, kSize);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
+    if (!WriteFile(out, EncodeBmp(s.data(), kSize * 4, kSize, kSize))) return false;
+    // The alpha companion: "Land/Fog.BMP" -> "Land/Fog_A.BMP".
+    return !fog || WriteFile(stage / ChannelFileName(r.name, 'A'),
+                             EncodeBmpAlpha(s.data(), kSize * 4, kSize, kSize));
 }
 
 bool ReadRecipes(const fs::path& file, std::vector<Recipe>& out) {
