@@ -25,7 +25,7 @@
 
 namespace {
 
-void ShowDiplomacyPage(int page) {
+void ShowDiplomacyPage(PanelPage page) {
     if (HUD* hud = GetHUD()) hud->ShowPanel(page);
 }
 
@@ -352,7 +352,7 @@ int TownSalvage(Town* town, bool estimateOnly) {
             town->RemoveBuilding(int(i)); // the list closes up: the same position again
     }
     if (!estimateOnly) {
-        RequestUISound(13);
+        RequestUISound(SOUND_EXPLODE);
         if (Player* owner = town->GetOwner()) owner->AddMoney(nullptr, sum, LedgerTotal, "Salvage");
     }
     return int(sum);

@@ -66,10 +66,6 @@ void BuildItem(Game& game, int item, bool quick) {
     if (quick) game.QuickBuild(item);
 }
 
-void ReopenChapterPage() {
-    if (HUD* hud = GetHUD()) hud->OpenMenuReturnTo(MENU_CHAPTERS, hud->backPage);
-}
-
 } // namespace
 
 void Game::HandleCommand(UICommand command, int button) {

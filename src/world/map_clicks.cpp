@@ -299,11 +299,7 @@ void Game::HandleMouseDrag(int event, int button) {
                 if (!map) break;
                 const float px = static_cast<float>(MousePosition.x);
                 const float py = -static_cast<float>(MousePosition.y);
-                const float scale = map->zoom * 0.03125f * 25.0f;
-                if (scale != 0.0f) {
-                    map->panX += (px - g_drag.anchor[0]) / scale;
-                    map->panY += (py - g_drag.anchor[1]) / scale;
-                }
+                map->PanByMouse(px - g_drag.anchor[0], -(py - g_drag.anchor[1]));
                 g_drag.anchor[0] = px;
                 g_drag.anchor[1] = py;
             } else {

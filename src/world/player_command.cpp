@@ -55,7 +55,7 @@ void Announcements::Sparkle(int emitter, float x, float y, float z) {
 void Announcements::Publish() const {
     for (const Announcement& a : m_items) {
         switch (a.kind) {
-            case Announcement::Sound: RequestUISound(a.id); break;
+            case Announcement::Sound: RequestUISound(static_cast<SoundId>(a.id)); break;
             case Announcement::Message: AddMessage(a.text); break;
             case Announcement::FloatText: AddFloatingText(a.x, a.y, a.z, a.text, a.id); break;
             case Announcement::MapFloatText: AddMapFloatingText(a.x, a.y, a.text, a.colour); break;

@@ -192,7 +192,8 @@ TEST_F(HudTest, ClosingTheBattleReportDropsOnlyACompleteBattle) {
          {Case{BATTLE_PENDING, false}, Case{BATTLE_RESOLVED, false}, Case{BATTLE_COMPLETE, true}}) {
         for (Battle* b : ui.game->battles[0]) delete b;
         ui.game->battles[0].clear();
-        Battle* b = ui.game->StartBattle(new Combatant(0), new Combatant(7));
+        auto* b = new Battle; // only its state matters here
+        ui.game->battles[0].push_back(b);
         b->state = c.state;
         hud->ShowPanel(PANEL_BATTLE_REPORT);
         hud->ClosePanel();

@@ -111,11 +111,11 @@ TEST_F(Commands, ViewSpeedPanelAndReportValuesAreChecked) {
         EXPECT_EQ(game.reportSector, 2) << bad;
     }
     Send(CMD_SHOW_PANEL, 3);
-    EXPECT_EQ(hud->PanelPage, 3);
+    EXPECT_EQ(hud->panelPage, 3);
     Send(CMD_SHOW_PANEL, 11);
-    EXPECT_EQ(hud->PanelPage, 3);
+    EXPECT_EQ(hud->panelPage, 3);
     Send(CMD_CLOSE_PANEL, 0);
-    EXPECT_EQ(hud->PanelPage, -1);
+    EXPECT_EQ(hud->panelPage, -1);
     Send(CMD_TRADE_GOOD, 4);
     EXPECT_EQ(game.tradeGood, 4);
     EXPECT_FALSE(game.caravanListShown);
@@ -173,12 +173,12 @@ TEST_F(Commands, UpgradeRefusesAtTheTopLevelAndWithoutTheCash) {
 TEST_F(Commands, DemolitionRefundsAndClosesThePanel) {
     Building* b = Add(town, BT_Market); // cost 600 in the fixture
     town->SelectedBuilding = b;
-    hud->ShowPanel(6);
+    hud->ShowPanel(PANEL_SELECTED_BUILDING);
     const double before = Human().cash;
     Send(CMD_DEMOLISH_BUILDING, 0);
     EXPECT_TRUE(town->Buildings.empty());
     EXPECT_EQ(town->SelectedBuilding, nullptr);
-    EXPECT_EQ(hud->PanelPage, -1);
+    EXPECT_EQ(hud->panelPage, -1);
     EXPECT_GT(Human().cash, before);
     Send(CMD_DEMOLISH_BUILDING, 0); // nothing selected: nothing happens
     EXPECT_TRUE(town->Buildings.empty());
@@ -287,7 +287,7 @@ TEST_F(Commands, TownEventsAndGoalGroups) {
     RequestUISound(SOUND_BATTLE_LOST); // a louder sound asked for earlier in the frame
     Send(CMD_GOAL_GROUP, 1);
     EXPECT_EQ(RequestedUISound(), SOUND_CLOCK);
-    EXPECT_EQ(hud->PanelPage, PANEL_GOALS);
+    EXPECT_EQ(hud->panelPage, PANEL_GOALS);
     CancelUISound();
     Send(CMD_GOAL_GROUP, 2);
     EXPECT_EQ(goals.selectedGroup, 2);
