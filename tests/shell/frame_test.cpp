@@ -87,6 +87,7 @@ TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame) {
     Frames(1);
     EXPECT_TRUE(PointerOverUI);
     GetHUD()->OpenMenu(MENU_NONE);
+    MousePosition = {512, 400}; // over the map, clear of the bars
     PointerOverUI = true;
     Frames(1);
     EXPECT_FALSE(PointerOverUI);

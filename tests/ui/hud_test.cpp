@@ -225,7 +225,7 @@ class SelfClosingPage : public Menu {
 public:
     SelfClosingPage() : Menu(MENU_INMISSION) {
         hitTestable = true;
-        back = AddChild(new UIButton("Back", 35, 0));
+        back = AddChild(new UIButton("Close this page", 35, 0));
         back->SetRect(100, 100, 120, 30);
     }
     void OnCommand(int command, int) override {
@@ -252,7 +252,7 @@ TEST_F(HudTest, AMenuClosesItselfFromItsOwnButton) {
     // Layout closed the HUD's old children; the page closed itself; all freed after the frame.
     EXPECT_EQ(ClosedWidgetCount(), 0u);
     EXPECT_EQ(GetHUD(), before);
-    EXPECT_EQ(ui.FindLabel("Back"), nullptr);
+    EXPECT_EQ(ui.FindLabel("Close this page"), nullptr);
     EXPECT_EQ(ui.root->PressedWidget(), nullptr);
     SetUICommandObserver(nullptr);
 }

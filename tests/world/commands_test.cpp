@@ -131,10 +131,10 @@ TEST_F(Commands, ViewSpeedPanelAndReportValuesAreChecked) {
 
 TEST_F(Commands, SaveAndLoadSlotsAreChecked) {
     // Saving is not possible in this game yet; the player is told, never "Game Saved".
-    Send(CMD_SAVE_SLOT, 3);
+    Send(CMD_SAVE_SLOT, 4);
     EXPECT_EQ(CountMessages("Save failed"), 1);
     EXPECT_EQ(CountMessages("Game Saved"), 0);
-    for (int bad : {-1, 13, 99}) Send(CMD_SAVE_SLOT, bad);
+    for (int bad : {-1, 0, 2, 3, 13, 99}) Send(CMD_SAVE_SLOT, bad); // the quick and auto slots too
     EXPECT_EQ(CountMessages("Save failed"), 1);
     Send(CMD_LOAD_SLOT, 13);
     EXPECT_EQ(CountMessages("Load failed"), 0);
@@ -284,6 +284,8 @@ TEST_F(Commands, TownEventsAndGoalGroups) {
     ASSERT_NE(GetGoalList(), nullptr);
     GoalList& goals = *GetGoalList();
     goals.selectedGroup = 1;
+    hud->ShowPanel(PANEL_GOALS); // already open: only the group's own sound is heard
+    CancelUISound();
     RequestUISound(SOUND_BATTLE_LOST); // a louder sound asked for earlier in the frame
     Send(CMD_GOAL_GROUP, 1);
     EXPECT_EQ(RequestedUISound(), SOUND_CLOCK);
