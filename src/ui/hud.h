@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "core/pair_types.h"
 #include "ui/menu.h"
 #include "ui/ui_rect.h"
+
+class SideBar;
+class WorldBar;
+class BigPanel;
 
 class TooltipTracker {
 public:
@@ -24,6 +29,8 @@ public:
     HUD();
     ~HUD() override;
 
+    // The side bar, the world bar and the information panel for the current UI size.
+    void Layout();
     void Update();
 
     // The page of the open menu, -1 when none.
@@ -58,8 +65,13 @@ public:
     // its drawn label clears it instead.
     bool questionMark = false;
     TooltipTracker tooltip;
+    SideBar* sideBar = nullptr;    // the town's side bar
+    WorldBar* worldBar = nullptr;  // the world map's bar
+    UIRect* hazardView = nullptr;  // inside the side bar
+    BigPanel* infoPanel = nullptr; // the information panel
 
 private:
+    IntPair m_seenSize{-1, -1};
     bool m_popupOpen = false;
     std::string m_popupText;
 };
