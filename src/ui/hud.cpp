@@ -48,7 +48,6 @@ void HUD::Layout() {
     sideBar->hitTestable = true;
     AddChild(sideBar);
     sideBar->Build();
-    hazardView = sideBar->hazardView;
     worldBar = new WorldBar();
     worldBar->SetRect(0, kLine, kWorldBarWidth, H - kLine);
     worldBar->hitTestable = true;
