@@ -8,9 +8,12 @@
 #include "render/icon_atlas.h"
 #include "render/render_map.h"
 #include "sound/sound_bank.h"
+#include "ui/big_panel.h"
 #include "ui/popup_menu.h"
+#include "ui/side_bar.h"
 #include "ui/top_bar.h"
 #include "ui/ui_button.h"
+#include "ui/world_bar.h"
 #include "ui/ui_root.h"
 #include "world/battle.h"
 #include "world/game.h"
@@ -66,14 +69,17 @@ void HUD::Layout() {
     topBar->hitTestable = true;
 
     // The side bar of a town: its build list, the category tabs and the hazard view.
-    sideBar = ownRoot->AddChild(new UIRect(0, kLine, kSideBarWidth, H - kLine));
+    // The side bar registers its tab container and hazard view with the HUD as it builds them.
+    sideBar = ownRoot->AddChild(new SideBar());
+    sideBar->SetRect(0, kLine, kSideBarWidth, H - kLine);
     sideBar->hitTestable = true;
-    categoryTabs = sideBar->AddChild(new UIRect());
-    hazardView = sideBar->AddChild(new UIRect());
+    sideBar->Build();
 
     // The world bar of the world map: goods and the caravans list.
-    worldBar = ownRoot->AddChild(new UIRect(0, kLine, kWorldBarWidth, H - kLine));
+    worldBar = ownRoot->AddChild(new WorldBar());
+    worldBar->SetRect(0, kLine, kWorldBarWidth, H - kLine);
     worldBar->hitTestable = true;
+    worldBar->Build();
 
     alertStack = ownRoot->AddChild(new AlertStack());
     alertStack->SetRect(W - kAlertSize, kLine, kAlertSize, kAlertSize);
@@ -83,9 +89,9 @@ void HUD::Layout() {
     SetSideBarPage(sideBarPage);
 
     // The information panel, centred.
-    infoPanel = ownRoot->AddChild(new UIRect(float(int(W) / 2 - kPanelWidth / 2),
-                                             float(int(H) / 2 - kPanelHeight / 2), kPanelWidth,
-                                             kPanelHeight));
+    infoPanel = ownRoot->AddChild(new BigPanel());
+    infoPanel->SetRect(float(int(W) / 2 - kPanelWidth / 2), float(int(H) / 2 - kPanelHeight / 2),
+                       kPanelWidth, kPanelHeight);
     infoPanel->hitTestable = true;
     infoPanel->visible = panelPage != PANEL_NONE;
 
@@ -168,10 +174,12 @@ bool HUD::ShowPanel(PanelPage page) {
                 }
             }
     } else {
+        // The accounts page tells the mission once, when it opens (missions count the openings).
+        const bool opening = !wasVisible || page != panelPage;
         if (page != panelPage) RequestUISound(SOUND_PAGE_A);
         HidePopupMenu();
         if (infoPanel) infoPanel->visible = true;
-        if (page == PANEL_CASH_FLOW)
+        if (opening && page == PANEL_CASH_FLOW)
             if (Scenario* s = GetCurrentScenario()) s->OnEvent(EVENT_ACCOUNTS_OPENED, -1);
     }
     panelPage = page;
@@ -218,6 +226,7 @@ bool HUD::IsPopupMenuOpen() const { return popup && popup->visible; }
 void HUD::SetSideBarPage(int page) {
     sideBarPage = page;
     selectedCategoryTab = page;
+    if (sideBar) sideBar->LayoutBuildList(page);
 }
 
 bool HUD::IsCategoryTabVisible(int page) const {

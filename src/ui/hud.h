@@ -30,6 +30,9 @@
 
 class TopBar;
 class UIPopupMenu;
+class SideBar;
+class WorldBar;
+class BigPanel;
 
 // The invisible 64 x 64 area at the top right that keeps clicks off the map. It holds one button
 // (command 64, icon 0) that it hides every frame, so the button is never drawn nor clicked.
@@ -95,8 +98,8 @@ public:
 
     // --- children (owned by the tree; Layout replaces them)
     TopBar* topBar = nullptr;
-    UIRect* sideBar = nullptr;  // the side bar of a town
-    UIRect* worldBar = nullptr; // the world bar of the world map
+    SideBar* sideBar = nullptr;   // the side bar of a town
+    WorldBar* worldBar = nullptr; // the world bar of the world map
     AlertStack* alertStack = nullptr;
     UIRect* categoryTabs = nullptr; // inside the side bar: the ten category tab buttons
     UIRect* hazardView = nullptr;   // inside the side bar: the hazard backdrop and lights
@@ -106,7 +109,7 @@ public:
     std::array<Menu*, kMenuPageCount> menus{};
     int backPage = -1; // the MenuPage Back returns to, -1 closes the menu
     PanelPage panelPage = PANEL_NONE;
-    UIRect* infoPanel = nullptr; // the information panel
+    BigPanel* infoPanel = nullptr; // the information panel
     Menu* openMenu = nullptr;    // the page on screen, or null
     UIRect* ownRoot = nullptr;   // holds the bars, the panel and the popup
 

@@ -84,9 +84,21 @@ bool CompareBuildItems(int a, int b) {
     return a < b;
 }
 
-void SideBar::Build() {
+namespace {
+// The HUD's pointers to the tab and hazard containers, cleared when they point into the bar.
+void ForgetContainers(UIRect* tabs, UIRect* hazards) {
     HUD* hud = GetHUD();
-    if (hud && hud->categoryTabs == categoryTabs) hud->categoryTabs = nullptr;
+    if (!hud) return;
+    if (tabs && hud->categoryTabs == tabs) hud->categoryTabs = nullptr;
+    if (hazards && hud->hazardView == hazards) hud->hazardView = nullptr;
+}
+} // namespace
+
+SideBar::~SideBar() { ForgetContainers(categoryTabs, hazardView); }
+
+void SideBar::Build() {
+    ForgetContainers(categoryTabs, hazardView);
+    HUD* hud = GetHUD();
     DeleteChildren();
     pricedList = plainList = categoryTabs = hazardView = nullptr;
     summary = nullptr;
@@ -223,6 +235,7 @@ void SideBar::LayoutBuildList(int page) {
 void SideBar::BuildHazardView() {
     hazardView = new UIRect(0, 0, w, h);
     AddChild(hazardView);
+    if (HUD* hud = GetHUD()) hud->hazardView = hazardView;
     const float top = h - 198;
     auto* backdrop = new UIHazardBackground(0, top, 192, float(UIVirtualSize.y) - top);
     hazardView->AddChild(backdrop);

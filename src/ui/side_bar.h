@@ -41,6 +41,8 @@ bool CompareBuildItems(int a, int b);
 class SideBar : public UIRect {
 public:
     SideBar() = default;
+    // Leaves the HUD no pointer into the bar.
+    ~SideBar() override;
 
     // Deletes and rebuilds every child for the bar's current size.
     void Build();

@@ -3,13 +3,17 @@
 // picture (written beside the build as bars_*.png for looking at).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "economy/building_type.h"
 #include "economy/economy_fixture.h"
 #include "economy/goods.h"
 #include "economy/market_town.h"
 #include "economy/town.h"
+#include "economy/town_game_fixture.h"
 #include "missions/goal_list.h"
 #include "ui/big_panel.h"
 #include "ui/cat_tabs.h"
@@ -52,6 +56,13 @@ protected:
         tree = ui.Tree();
         for (const auto& w : tree)
             if (w.className == cls && w.label == label) return &w;
+        return nullptr;
+    }
+    // The first widget labelled `label` under `from`.
+    static const UIRect* FindUnder(const UIRect* from, const std::string& label) {
+        if (from->Label() == label) return from;
+        for (const UIRect* child : from->Children())
+            if (const UIRect* hit = FindUnder(child, label)) return hit;
         return nullptr;
     }
     void ClickCentre(const UIRect* r) {
@@ -104,7 +115,7 @@ TEST_F(Bars, TheSideBarsButtonsTabsAndHazardBackdropSitWhereTheyBelong) {
         {"World Map", {2, 0}}, {"Destroy Building", {58, 46}}, {"Accounts...", {28, 3}}};
     for (const auto& [label, command] : clicks) {
         ui.ClearObservers();
-        ClickCentre(ui.FindLabel(label));
+        ClickCentre(FindUnder(bar, label));
         ASSERT_EQ(ui.commands.size(), 1u) << label;
         EXPECT_EQ(ui.commands[0].command, command) << label;
     }
@@ -176,7 +187,7 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
                                                         {"Caravans", {72, 0}}};
     for (const auto& [label, command] : clicks) {
         ui.ClearObservers();
-        const UIRect* b = ui.FindLabel(label);
+        const UIRect* b = FindUnder(bar, label);
         ASSERT_NE(b, nullptr) << label;
         ClickCentre(b);
         ASSERT_EQ(ui.commands.size(), 1u) << label;
@@ -294,6 +305,98 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
     EXPECT_EQ(panel->scrollingText->w, 800 - 48);
     EXPECT_EQ(panel->scrollingText->h, 600 - 354);
     EXPECT_EQ(panel->scrollBar->x, 800 - 26);
+}
+
+} // namespace
+
+namespace {
+
+// The HUD holds the bars and the panel and shows one of them by view and panel page.
+class HudBars : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        econtest::LoadGameTables(tables);
+        oldScenario = CurrentScenario;
+        CurrentScenario = &scenario;
+        ui.Frame();
+    }
+    void TearDown() override { CurrentScenario = oldScenario; }
+    int Count(const std::vector<UiHarness::PlayedSound>& sounds, int id) {
+        return int(
+            std::count_if(sounds.begin(), sounds.end(), [&](const auto& s) { return s.id == id; }));
+    }
+    int AccountsEvents() const {
+        return int(std::count(scenario.events.begin(), scenario.events.end(),
+                              std::pair<int, int>{EVENT_ACCOUNTS_OPENED, -1}));
+    }
+    UiHarness ui;
+    CSLibrary tables{CSLibrary::Empty{}};
+    econtest::RecordingScenario scenario;
+    Scenario* oldScenario = nullptr;
+};
+
+TEST_F(HudBars, TheBarsAndThePanelSitInTheHudAndShowByViewAndPage) {
+    HUD* hud = ui.hud;
+    ASSERT_NE(hud->sideBar, nullptr);
+    ASSERT_NE(hud->worldBar, nullptr);
+    ASSERT_NE(hud->infoPanel, nullptr);
+    struct Rect {
+        const UIRect* widget;
+        float x, y, w, h;
+    };
+    for (const Rect& r : {Rect{hud->sideBar, 0, 22, 190, 746}, Rect{hud->worldBar, 0, 22, 128, 746},
+                          Rect{hud->infoPanel, 112, 84, 800, 600}}) {
+        EXPECT_EQ(r.widget->x, r.x) << r.widget->ClassName();
+        EXPECT_EQ(r.widget->y, r.y) << r.widget->ClassName();
+        EXPECT_EQ(r.widget->w, r.w) << r.widget->ClassName();
+        EXPECT_EQ(r.widget->h, r.h) << r.widget->ClassName();
+    }
+    EXPECT_EQ(hud->categoryTabs, hud->sideBar->categoryTabs);
+
+    struct Case {
+        ViewMode view;
+        int page;
+        bool side, world, panel;
+    };
+    const Case cases[] = {
+        {VIEW_WORLDMAP, -1, false, true, false},
+        {VIEW_LOCATION, -1, true, false, false},
+        {VIEW_LOCATION, 1, false, false, true},
+        {VIEW_WORLDMAP, 9, false, false, true},
+    };
+    for (const Case& c : cases) {
+        ui.game->viewMode = c.view;
+        hud->ShowPanel(c.page);
+        ui.Frame();
+        EXPECT_EQ(hud->sideBar->visible, c.side) << c.view << " " << c.page;
+        EXPECT_EQ(hud->worldBar->visible, c.world) << c.view << " " << c.page;
+        EXPECT_EQ(hud->infoPanel->visible, c.panel) << c.view << " " << c.page;
+    }
+}
+
+TEST_F(HudBars, TheAccountsPageTellsTheMissionOnceWhenItOpens) {
+    ui.ClearObservers();
+    ui.hud->ShowPanel(3);
+    ui.Frame(5);
+    EXPECT_EQ(AccountsEvents(), 1);
+    EXPECT_EQ(Count(ui.sounds, 15), 1);
+
+    // Another tab and back: a new opening; closing plays the closing sound.
+    ui.hud->ShowPanel(1);
+    ui.Frame(2);
+    EXPECT_EQ(AccountsEvents(), 1);
+    ui.hud->ShowPanel(3);
+    ui.Frame(2);
+    EXPECT_EQ(AccountsEvents(), 2);
+    ui.ClearObservers();
+    ui.hud->ClosePanel();
+    ui.Frame();
+    EXPECT_EQ(Count(ui.sounds, 16), 1);
+    ui.hud->ShowPanel(3);
+    ui.Frame(3);
+    EXPECT_EQ(AccountsEvents(), 3);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ public:
 };
 } // namespace
 
-TEST_F(HudTest, TheAccountsPageReachesTheScenarioEveryFrame) {
+TEST_F(HudTest, TheAccountsPageReachesTheScenarioOnceWhenItOpens) {
     EventLog log;
     Scenario* before = CurrentScenario;
     CurrentScenario = &log;
@@ -139,8 +139,10 @@ TEST_F(HudTest, TheAccountsPageReachesTheScenarioEveryFrame) {
     ui.Frame(3);
     hud->ShowPanel(PANEL_YEAR_ACCOUNTS);
     ui.Frame(2);
+    hud->ShowPanel(PANEL_CASH_FLOW); // opened again: told again
+    ui.Frame(1);
     CurrentScenario = before;
-    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), int(EVENT_ACCOUNTS_OPENED)), 4);
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), int(EVENT_ACCOUNTS_OPENED)), 2);
 }
 
 TEST_F(HudTest, ClosingTheOrdersOfAFinishedMissionGoesOnToItsStory) {
