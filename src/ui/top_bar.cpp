@@ -1,4 +1,6 @@
 #include "ui/top_bar.h"
+#include "ui/side_bar.h"
+#include "ui/world_bar.h"
 
 #include <algorithm>
 #include <array>

@@ -368,7 +368,7 @@ TEST_F(HudBars, TheBarsAndThePanelSitInTheHudAndShowByViewAndPage) {
     };
     for (const Case& c : cases) {
         ui.game->viewMode = c.view;
-        hud->ShowPanel(c.page);
+        hud->ShowPanel(static_cast<PanelPage>(c.page));
         ui.Frame();
         EXPECT_EQ(hud->sideBar->visible, c.side) << c.view << " " << c.page;
         EXPECT_EQ(hud->worldBar->visible, c.world) << c.view << " " << c.page;
@@ -378,23 +378,23 @@ TEST_F(HudBars, TheBarsAndThePanelSitInTheHudAndShowByViewAndPage) {
 
 TEST_F(HudBars, TheAccountsPageTellsTheMissionOnceWhenItOpens) {
     ui.ClearObservers();
-    ui.hud->ShowPanel(3);
+    ui.hud->ShowPanel(PANEL_CASH_FLOW);
     ui.Frame(5);
     EXPECT_EQ(AccountsEvents(), 1);
     EXPECT_EQ(Count(ui.sounds, 15), 1);
 
     // Another tab and back: a new opening; closing plays the closing sound.
-    ui.hud->ShowPanel(1);
+    ui.hud->ShowPanel(PANEL_BUILDING_INVENTORY);
     ui.Frame(2);
     EXPECT_EQ(AccountsEvents(), 1);
-    ui.hud->ShowPanel(3);
+    ui.hud->ShowPanel(PANEL_CASH_FLOW);
     ui.Frame(2);
     EXPECT_EQ(AccountsEvents(), 2);
     ui.ClearObservers();
     ui.hud->ClosePanel();
     ui.Frame();
     EXPECT_EQ(Count(ui.sounds, 16), 1);
-    ui.hud->ShowPanel(3);
+    ui.hud->ShowPanel(PANEL_CASH_FLOW);
     ui.Frame(3);
     EXPECT_EQ(AccountsEvents(), 3);
 }

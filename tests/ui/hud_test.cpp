@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "ui/big_panel.h"
+#include "ui/side_bar.h"
+#include "ui/world_bar.h"
 #include "ui/popup_menu.h"
 #include "ui/top_bar.h"
 #include "ui/ui_button.h"
