@@ -339,6 +339,37 @@ glsl fragment PS_Tile {
     }
 }
 
+// ---- roads of the town view -------------------------------------------------------------------------
+// Roads: the track texture in the land's light, the strip ends faded by the vertex alpha.
+glsl vertex VS_Road {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    out vec3 v_World;
+    void main()
+    {
+        gl_Position = g_mViewProj * vec4(a_Position, 1.0);
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+        v_World = a_Position;
+    }
+}
+
+glsl fragment PS_Road {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    in vec3 v_World;
+    void main()
+    {
+        vec4 track = texture(g_txScene, v_TexCoord);
+        vec3 toSun = normalize(g_vLandLightDir.xyz);
+        float sun = max(toSun.z, 0.0) * fx_SunLight(v_World) * fx_CloudLight(v_World);
+        vec3 light = vec3(0.40, 0.38, 0.42) + vec3(1.0, 0.92, 0.78) * 0.78 * sun;
+        fx_Output(vec4(fx_Haze(track.rgb * light, v_World), track.a * v_Colour.a));
+    }
+}
+
+technique Roads { pass P0 { vertex = VS_Road; fragment = PS_Road; } }
+
 // ---- techniques ------------------------------------------------------------------------------------
 technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
@@ -351,4 +382,3 @@ technique RenderWater { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique MapFog { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique BMap { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique BRim { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
-technique Roads { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }

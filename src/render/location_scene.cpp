@@ -16,6 +16,7 @@
 #include "render/render_flags.h"
 #include "render/render_queue.h"
 #include "render/renderer.h"
+#include "render/roads.h"
 #include "render/textures.h"
 #include "ui/pointer_state.h"
 #include "world/game.h"
@@ -29,6 +30,12 @@ namespace {
 
 // The haze of the picture pass: from 110 units out, full at 420, at most 55 %.
 constexpr float kHazeStart = 110.0f, kHazeEnd = 420.0f, kHazeStrength = 0.55f;
+
+struct RoadMemo {
+    const Town* town = nullptr;
+    int day = 0;
+    bool built = false;
+} g_roadMemo;
 
 void SetCull(Cull cull) {
     if (Device* d = ID::GetDevice()) d->SetRenderState(RenderState::CullMode, uint32_t(cull));
@@ -233,6 +240,17 @@ void RenderLocationScene() {
     ID::EndHook = StarPointHook;
 
     Town* town = game->GetViewedTown();
+    if (main && town) {
+        if (Roads* roads = GetRoads()) {
+            if (!g_roadMemo.built || g_roadMemo.town != town || g_roadMemo.day != game->lastDay ||
+                RenderLocationSceneRebuild) {
+                g_roadMemo = {town, game->lastDay, true};
+                RenderLocationSceneRebuild = 0;
+                roads->Build(*town);
+            }
+            roads->Render();
+        }
+    }
     if (town) {
         if (main) DrawOutlines(*game, *town);
         for (size_t i = 0; i < town->Buildings.size(); ++i)
@@ -288,4 +306,4 @@ void StarPointHook() {
     }
 }
 
-void ResetLocationScene() { RenderLocationSceneRebuild = 0; }
+void ResetLocationScene() { g_roadMemo = {}; }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "render/roads.h"
 #include <utility>
 
 namespace {
@@ -56,10 +57,12 @@ TEST_F(TownFrame, SeededTownWithSelectionAndPreviewInBothForms) {
     game->hoverSiteY = y;
     ASSERT_TRUE(game->IsPlacingBuilding());
     game->dayClock = 100.5; // an afternoon sun in the west: shadows fall beside the buildings
+    game->lastDay = 100;    // a new day: the roads are laid again
 
     Image lit;
     for (int i = 0; i < 3; ++i) lit = Frame(true);
     const Image plain = Frame(false);
+    EXPECT_FALSE(GetRoads()->Segments().empty()) << "tracks between neighbouring buildings";
     Keep(lit, "town_frame_effect.png");
     Keep(plain, "town_frame_fixed.png");
 

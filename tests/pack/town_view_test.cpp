@@ -1,6 +1,6 @@
 // The town view's passes and pieces through the recording device, over the shipped tables and
 // models: the shadow pass into its target before the scene pass, the bloom's quarter targets and
-// its order, the sun, scaffolds by construction progress, outline
+// its order, the sun, road strips between neighbours, scaffolds by construction progress, outline
 // colours, the site squares of a preview and the model-table bound.
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "render/picking.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "render/roads.h"
 #include "render/shadow_map.h"
 #include "render/textures.h"
 #include "ui/pointer_state.h"
@@ -221,6 +222,48 @@ TEST_F(TownView, BloomQuarterTargetsAndOrder) {
     bloom.Render();
     EXPECT_EQ(device.DrawCount(), 0u);
     device.ResizeBackBuffer(1024, 768);
+}
+
+// Two size-1 buildings side by side share one edge: one strip, oriented by the edge's hash.
+TEST_F(TownView, RoadStripBetweenTwoNeighbours) {
+    Put(BT_House, 10, 10);
+    Roads& roads = *GetRoads(); // the game's
+    roads.Build(*town);
+    EXPECT_TRUE(roads.Segments().empty()) << "an isolated building lays no track";
+    Put(BT_House, 11, 10);
+    roads.Build(*town);
+    ASSERT_EQ(roads.Segments().size(), 1u);
+    const RoadSegment& s = roads.Segments()[0];
+    EXPECT_EQ(s.a, (RoadCorner{11, 11}));
+    EXPECT_EQ(s.b, (RoadCorner{11, 10}));
+    EXPECT_FLOAT_EQ(s.pointA.x, 33.0f);
+    EXPECT_FLOAT_EQ(s.pointA.y, 33.6f);
+    EXPECT_FLOAT_EQ(s.pointB.y, 29.4f);
+    EXPECT_FLOAT_EQ(s.side.x, -3.0f);
+    EXPECT_FLOAT_EQ(s.side.y, 0.0f);
+    EXPECT_NEAR(s.pointA.z, GetLandGrid()->HeightAt(Vec3(33, 33, 0)) + 0.1f, 1e-4);
+    EXPECT_EQ(s.colourA, 0x3FFFFFFFu);
+    EXPECT_EQ(s.colourB, 0x3FFFFFFFu);
+    const std::vector<RoadSegment> first = roads.Segments();
+    roads.Build(*town);
+    ASSERT_EQ(roads.Segments().size(), first.size());
+    EXPECT_EQ(roads.Segments()[0].pointA.x, first[0].pointA.x);
+
+    // A third building closing an L: the corner (11, 11) now meets two strips.
+    Put(BT_House, 11, 11);
+    roads.Build(*town);
+    EXPECT_EQ(roads.Segments().size(), 2u);
+    int doubled = 0;
+    for (const RoadSegment& r : roads.Segments())
+        doubled += (r.a == RoadCorner{11, 11} && r.colourA == 0x7EFFFFFFu) ||
+                   (r.b == RoadCorner{11, 11} && r.colourB == 0x7EFFFFFFu);
+    EXPECT_EQ(doubled, 2);
+
+    // Drawn with shaders in one triangle-list draw of six vertices a strip.
+    device.ClearLog();
+    roads.Render();
+    ASSERT_EQ(device.DrawCount(), 1u);
+    EXPECT_EQ(device.Draws()[0].VertexCount(), 12u);
 }
 
 TEST_F(TownView, ScaffoldByConstructionProgress) {

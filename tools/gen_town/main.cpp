@@ -2,6 +2,9 @@
 //   Tex/CloudShadow.BMP   soft cloud shapes (white where a cloud stands), tiling, for the drifting
 //                         cloud shadows
 //   Tex/Rumple.BMP        grey weathering noise around middle grey, tiling, laid over walls
+//   Tex/track.png         the cart track laid along shared footprint edges: two worn ruts in
+//                         dusty ground, opaque along the middle and fading out at both sides;
+//                         v runs along the track and tiles
 // (The outline colours "GUI/red.bmp", "GUI/TCOL.bmp" and "GUI/black.bmp" are the interface
 // generator's red, colour-table and black pictures: pack names ignore case.)
 // Every picture comes from fixed seeds, so the output is the same on every run.
@@ -19,6 +22,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr double kTau = 6.283185307179586;
 
 struct Colour {
     double r = 0, g = 0, b = 0, a = 1;
@@ -95,6 +100,35 @@ Canvas Rumple() {
     return c;
 }
 
+// Two ruts along v in packed dusty ground; opaque in the middle, clear at both sides.
+Canvas Track() {
+    Canvas c(64, 128);
+    const Colour dust{0.72, 0.60, 0.44, 1}, rut{0.50, 0.39, 0.27, 1}, pale{0.82, 0.72, 0.56, 1};
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double u = (x + 0.5) / c.w, v = (y + 0.5) / c.h;
+            const double wobble = 0.012 * std::sin(kTau * v * 2 + 1.0);
+            const double d1 = std::fabs(u - 0.3 - wobble), d2 = std::fabs(u - 0.7 - wobble);
+            const double rutness =
+                std::max(1 - Smooth(0.02, 0.075, d1), 1 - Smooth(0.02, 0.075, d2));
+            const double grain = Fractal(u, v, 8, 4, 101);
+            const double stones = Hash(x, y, 102) > 0.985 ? 0.15 : 0.0;
+            Colour p;
+            const double t = rutness * 0.85;
+            p.r = dust.r + (rut.r - dust.r) * t + (grain - 0.5) * 0.12 + stones;
+            p.g = dust.g + (rut.g - dust.g) * t + (grain - 0.5) * 0.10 + stones;
+            p.b = dust.b + (rut.b - dust.b) * t + (grain - 0.5) * 0.08 + stones;
+            const double middle = 1 - std::fabs(u - 0.5) * 2; // 1 at the middle, 0 at the sides
+            const double edgeNoise = (Fractal(u, v, 6, 3, 103) - 0.5) * 0.35;
+            p.a = Smooth(0.05, 0.55, middle + edgeNoise);
+            if (middle > 0.8)
+                p = {p.r * 0.5 + pale.r * 0.5 * (1 - t), p.g * 0.5 + pale.g * 0.5 * (1 - t),
+                     p.b * 0.5 + pale.b * 0.5 * (1 - t), p.a};
+            c.At(x, y) = p;
+        }
+    return c;
+}
+
 std::vector<uint8_t> Surface(const Canvas& c) {
     std::vector<uint8_t> s(size_t(c.w) * size_t(c.h) * 4);
     for (size_t i = 0; i < c.px.size(); ++i) {
@@ -121,6 +155,18 @@ bool SaveBmp(const fs::path& stage, const std::string& name, const Canvas& c) {
     return WriteFile(stage, name, EncodeBmp(s.data(), c.w * 4, c.w, c.h));
 }
 
+bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c) {
+    std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
+    for (size_t i = 0; i < c.px.size(); ++i) {
+        const Colour& p = c.px[i];
+        rgba[i * 4 + 0] = Byte(p.r);
+        rgba[i * 4 + 1] = Byte(p.g);
+        rgba[i * 4 + 2] = Byte(p.b);
+        rgba[i * 4 + 3] = Byte(p.a);
+    }
+    return WriteFile(stage, name, EncodePngRgba(rgba.data(), c.w, c.h));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +178,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= SaveBmp(stage, "Tex/CloudShadow.BMP", CloudShadow());
     ok &= SaveBmp(stage, "Tex/Rumple.BMP", Rumple());
+    ok &= SavePng(stage, "Tex/track.png", Track());
     if (!ok) {
         std::fprintf(stderr, "gen_town: could not write every picture into %s\n",
                      stage.string().c_str());
