@@ -339,7 +339,42 @@ glsl fragment PS_Tile {
     }
 }
 
-// ---- roads of the town view -------------------------------------------------------------------------
+// ---- water and roads of the town view ---------------------------------------------------------------
+// Water: the picture beneath the surface (the last frame's copy) bent by two scrolling ripple
+// layers, tinted towards deep water, with a sky sheen at grazing angles and the sun's glitter.
+glsl vertex VS_Water {
+    out vec3 v_World;
+    out vec2 v_Scroll;
+    void main()
+    {
+        gl_Position = g_mViewProj * vec4(a_Position, 1.0);
+        v_World = a_Position;
+        v_Scroll = a_TexCoord;
+    }
+}
+
+glsl fragment PS_Water {
+    in vec3 v_World;
+    in vec2 v_Scroll;
+    void main()
+    {
+        vec3 a = texture(g_txSceneNM, v_World.xy / 19.0 + v_Scroll).xyz * 2.0 - 1.0;
+        vec3 b = texture(g_txSceneNM, v_World.xy / 31.0 - v_Scroll * 1.7 + 0.37).xyz * 2.0 - 1.0;
+        vec3 n = normalize(vec3((a.xy + b.xy) * 0.5, 1.6));
+        vec2 screen = (gl_FragCoord.xy - fx_Viewport.xy) / fx_Viewport.zw;
+        vec3 below = texture(g_txScene, clamp(screen + n.xy * 0.02, 0.001, 0.999)).rgb;
+        vec3 toEye = normalize(g_vEye.xyz - v_World);
+        float fresnel = pow(1.0 - clamp(toEye.z, 0.0, 1.0), 3.0);
+        vec3 deep = vec3(0.15, 0.37, 0.42);
+        vec3 sky = vec3(0.63, 0.74, 0.84);
+        vec3 c = mix(mix(below, deep, 0.62), sky, 0.12 + 0.55 * fresnel);
+        vec3 toSun = normalize(g_vLightDir.xyz);
+        float glitter = pow(max(dot(n, normalize(toSun + toEye)), 0.0), 90.0);
+        c += glitter * vec3(1.0, 0.9, 0.7) * 1.3 * fx_SunLight(v_World);
+        fx_Output(vec4(fx_Haze(c, v_World), 0.9));
+    }
+}
+
 // Roads: the track texture in the land's light, the strip ends faded by the vertex alpha.
 glsl vertex VS_Road {
     out vec4 v_Colour;
@@ -368,6 +403,7 @@ glsl fragment PS_Road {
     }
 }
 
+technique RenderWater { pass P0 { vertex = VS_Water; fragment = PS_Water; AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false; CullMode = None; } }
 technique Roads { pass P0 { vertex = VS_Road; fragment = PS_Road; } }
 
 // ---- techniques ------------------------------------------------------------------------------------
@@ -378,7 +414,6 @@ technique RenderBeam { pass P0 { vertex = VS_Sprite; fragment = PS_Beam; } }
 technique RenderPtcl { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 
 technique BumpTile { pass P0 { vertex = VS_Tile; fragment = PS_Tile; } }
-technique RenderWater { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique MapFog { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique BMap { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }
 technique BRim { pass P0 { vertex = VS_Lit; fragment = PS_Lit; } }

@@ -18,6 +18,7 @@
 #include "render/renderer.h"
 #include "render/roads.h"
 #include "render/textures.h"
+#include "render/water.h"
 #include "ui/pointer_state.h"
 #include "world/game.h"
 #include "world/player.h"
@@ -262,6 +263,7 @@ void RenderLocationScene() {
     SetCull(Cull::CW);
     if (CRenderer* r = GetRenderer()) r->Queue().Flush();
     SetCull(Cull::CCW);
+    if (main) GetWater().Draw();
     ID::EndHook = nullptr;
     SetCull(Cull::CW);
     if (!main) return;

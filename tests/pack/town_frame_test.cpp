@@ -60,7 +60,7 @@ TEST_F(TownFrame, SeededTownWithSelectionAndPreviewInBothForms) {
     game->lastDay = 100;    // a new day: the roads are laid again
 
     Image lit;
-    for (int i = 0; i < 3; ++i) lit = Frame(true);
+    for (int i = 0; i < 3; ++i) lit = Frame(true); // the water settles on the last frame's copy
     const Image plain = Frame(false);
     EXPECT_FALSE(GetRoads()->Segments().empty()) << "tracks between neighbouring buildings";
     Keep(lit, "town_frame_effect.png");

@@ -28,6 +28,7 @@
 #include "render/roads.h"
 #include "render/shadow_map.h"
 #include "render/textures.h"
+#include "render/water.h"
 #include "ui/pointer_state.h"
 #include "world/game.h"
 #include "world/player.h"
@@ -166,7 +167,7 @@ TEST_F(TownView, ShadowPassThenScenePassWithTheirTargets) {
         }
     }
     EXPECT_EQ(depthDraws, 2);
-    EXPECT_GT(sceneDraws, 2); // terrain layers, two buildings
+    EXPECT_GT(sceneDraws, 3); // terrain layers, two buildings, water
     EXPECT_FALSE(ShadowPassActive);
     // The sun's parameters were written by the shadow pass; the shadow map is unbound afterwards.
     Vec4 dir;
@@ -356,6 +357,22 @@ TEST_F(TownView, ModelTableBoundsTheBuildCursorTypes) {
     for (int type : {38, 39, 45, 46, -1, 1000})
         EXPECT_EQ(BuildingModel(type), BuildingModel(BT_SlaveQuarters)) << type;
     EXPECT_NE(BuildingModel(BT_House), BuildingModel(BT_SlaveQuarters));
+}
+
+TEST_F(TownView, WaterCoversTheLandInBothForms) {
+    for (bool shaders : {false, true}) {
+        ShadersEnabled = shaders;
+        device.ClearLog();
+        GetWater().Draw();
+        ASSERT_EQ(device.DrawCount(), 1u);
+        const RecordedDraw& d = device.Draws()[0];
+        EXPECT_EQ(d.type, PrimitiveType::TriangleStrip);
+        const D3D_CTN_VERT last = d.Vertex<D3D_CTN_VERT>(3);
+        EXPECT_FLOAT_EQ(last.x, 252.0f);
+        EXPECT_FLOAT_EQ(last.y, 252.0f);
+        EXPECT_FLOAT_EQ(last.z, 4.5f);
+        EXPECT_EQ(last.colour, shaders ? 0xFFFFFFFFu : kPlainWaterColour);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 //   Tex/CloudShadow.BMP   soft cloud shapes (white where a cloud stands), tiling, for the drifting
 //                         cloud shadows
 //   Tex/Rumple.BMP        grey weathering noise around middle grey, tiling, laid over walls
+//   Tex/Ripple.BMP        a packed normal map of small crossing ripples (x, y, z as red, green,
+//                         blue around 128), tiling, for the water
 //   Tex/track.png         the cart track laid along shared footprint edges: two worn ruts in
 //                         dusty ground, opaque along the middle and fading out at both sides;
 //                         v runs along the track and tiles
@@ -100,6 +102,34 @@ Canvas Rumple() {
     return c;
 }
 
+// Crossing ripple trains and a little noise as a height field, turned into normals.
+Canvas Ripple() {
+    constexpr int n = 256;
+    std::vector<double> height(size_t(n) * n);
+    auto h = [&](int x, int y) -> double& {
+        return height[size_t((y + n) % n) * n + size_t((x + n) % n)];
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = double(x) / n, v = double(y) / n;
+            const double warp = Fractal(u, v, 4, 3, 91) * 2.0;
+            h(x, y) = 0.45 * std::sin(kTau * (5 * u + 3 * v) + warp) +
+                      0.35 * std::sin(kTau * (-4 * u + 6 * v) + warp * 1.3) +
+                      0.25 * std::sin(kTau * (9 * u - 2 * v) + warp * 0.7) +
+                      0.6 * (Fractal(u, v, 16, 3, 92) - 0.5);
+        }
+    Canvas c(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double dx = (h(x + 1, y) - h(x - 1, y)) * 2.0;
+            const double dy = (h(x, y + 1) - h(x, y - 1)) * 2.0;
+            const double len = std::sqrt(dx * dx + dy * dy + 1.0);
+            c.At(x, y) = {(-dx / len) * 0.5 + 0.5, (-dy / len) * 0.5 + 0.5, (1.0 / len) * 0.5 + 0.5,
+                          1};
+        }
+    return c;
+}
+
 // Two ruts along v in packed dusty ground; opaque in the middle, clear at both sides.
 Canvas Track() {
     Canvas c(64, 128);
@@ -178,6 +208,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= SaveBmp(stage, "Tex/CloudShadow.BMP", CloudShadow());
     ok &= SaveBmp(stage, "Tex/Rumple.BMP", Rumple());
+    ok &= SaveBmp(stage, "Tex/Ripple.BMP", Ripple());
     ok &= SavePng(stage, "Tex/track.png", Track());
     if (!ok) {
         std::fprintf(stderr, "gen_town: could not write every picture into %s\n",
