@@ -293,7 +293,7 @@ glsl fragment PS_PostCombine {
     in vec2 v_TexCoord;
     void main()
     {
-        fx_Output(vec4(texture(g_txScene, v_TexCoord).rgb * v_Colour.rgb * 0.85, 1.0));
+        fx_Output(vec4(texture(g_txScene, v_TexCoord).rgb * v_Colour.rgb * 0.6, 1.0));
     }
 }
 
@@ -331,10 +331,10 @@ glsl fragment PS_Tile {
         vec4 ground = texture(g_txScene, v_TexCoord);
         vec3 detail = texture(g_txSceneNM, v_TexCoord * 2.7).xyz * 2.0 - 1.0;
         vec3 n = normalize(v_Normal);
-        n = normalize(n + vec3(detail.xy, 0.0) * 0.6);
+        n = normalize(n + vec3(detail.xy, 0.0) * 0.3);
         vec3 toSun = normalize(g_vLandLightDir.xyz);
         float sun = max(dot(n, toSun), 0.0) * fx_SunLight(v_World) * fx_CloudLight(v_World);
-        vec3 light = vec3(0.40, 0.38, 0.42) + vec3(1.0, 0.92, 0.78) * 0.78 * sun;
+        vec3 light = vec3(0.46, 0.43, 0.44) + vec3(1.0, 0.92, 0.78) * 0.72 * sun;
         fx_Output(vec4(fx_Haze(ground.rgb * light, v_World), v_Colour.a));
     }
 }
@@ -398,7 +398,7 @@ glsl fragment PS_Road {
         vec4 track = texture(g_txScene, v_TexCoord);
         vec3 toSun = normalize(g_vLandLightDir.xyz);
         float sun = max(toSun.z, 0.0) * fx_SunLight(v_World) * fx_CloudLight(v_World);
-        vec3 light = vec3(0.40, 0.38, 0.42) + vec3(1.0, 0.92, 0.78) * 0.78 * sun;
+        vec3 light = vec3(0.46, 0.43, 0.44) + vec3(1.0, 0.92, 0.78) * 0.72 * sun;
         fx_Output(vec4(fx_Haze(track.rgb * light, v_World), track.a * v_Colour.a));
     }
 }
