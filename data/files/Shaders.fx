@@ -43,7 +43,7 @@ glsl common {
     }
 
     // How much sun reaches a world point: 1 in full sun, 0 in a shadow. The shadow map holds the
-    // sun's view depth / 600; points outside its square are lit. Nine taps soften the edge.
+    // sun's view depth / 600; points outside its square are lit. Four taps soften the edge.
     float fx_SunLight(vec3 world)
     {
         vec4 p = g_mWorldToLightProj * vec4(world, 1.0);
@@ -55,10 +55,10 @@ glsl common {
         float depth = p.w / 600.0 - 0.0016;
         vec2 texel = 1.0 / vec2(textureSize(g_txShadow, 0));
         float lit = 0.0;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j)
-                lit += depth <= texture(g_txShadow, uv + vec2(i, j) * texel * 1.5).r ? 1.0 : 0.0;
-        return lit / 9.0;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                lit += depth <= texture(g_txShadow, uv + (vec2(i, j) - 0.5) * texel * 1.5).r ? 1.0 : 0.0;
+        return lit * 0.25;
     }
 
     // The drifting cloud shadows over a world point: 1 in the open, down to 1 - density below a
