@@ -36,7 +36,9 @@ void LoadBuildingModels() {
 CRenderItem* BuildingModel(int type) {
     CRenderer* r = GetRenderer();
     if (!r) return nullptr;
-    const BuildingType* row = GetBuildingType(type);
+    // Build cursors reach type 45, one past the model table: anything outside it falls back.
+    const BuildingType* row =
+        type >= 0 && type < kBuildingModelRows ? GetBuildingType(type) : nullptr;
     CRenderItem* item = row ? r->RenderItem(row->Model) : nullptr;
     if (item) return item;
     const BuildingType* fallback = GetBuildingType(kFallbackType);

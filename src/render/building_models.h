@@ -23,7 +23,8 @@ inline constexpr int kBuildingModelRows = 45;
 // Releases the item of every row 0..44, sets the material technique to "RenderBuild" and makes the
 // items of the table. Without a render context (headless runs) the rows keep no item.
 void LoadBuildingModels();
-// The row's item, or the slave quarters' (type 14) when the row has none; null without items.
+// The row's item, or the slave quarters' (type 14) when the row has none or the type is outside
+// rows 0..44; null without items.
 CRenderItem* BuildingModel(int type);
 // Pushes BuildingModel(type) into the render queue with the world-stack top.
 void QueueBuildingModel(int type);

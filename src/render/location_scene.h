@@ -1,5 +1,53 @@
 #pragma once
-// The town view's cached state. Drawing the town view is filled in by the rendering work.
+// The town view: the 3D scene of the location view, drawn once per pass by RenderWorldScene.
+//
+// In the shadow pass (ShadowPassActive) only the queued buildings and their scaffolds are drawn,
+// as depth. The picture pass draws, in order: the terrain under the haze, the roads, the outlines
+// of the selected building and of those the player can afford to upgrade, every building with the
+// scaffold of its construction, the preview of a building being placed, the water, then (unless
+// the interface is hidden) the coloured site squares of the build and demolish tools, and the
+// star sprites and beams the buildings' effects queued.
+//
+// Construction: with f = progress / build time, the scaffold rises out of the ground over the
+// first half (its top at (1.6 f + 0.2 - 1) x the building's height) while the building is not yet
+// drawn; over the second half the building stands and the scaffold sinks back ((1 - 2 f) x the
+// height). A building being demolished sinks by its sink squared x its height.
+
+#include <string_view>
+
+#include "platform/gfx/math.h"
+
+class Building;
 
 // Set to 1 (by Game::Reset and mission starts) so the town view rebuilds its cached state.
 extern unsigned char RenderLocationSceneRebuild;
+
+inline constexpr uint32_t kFogColour = 0xFF96A3CAu;       // RGB (150, 163, 202)
+inline constexpr uint32_t kSiteFreeColour = 0x2800FF00u;  // ARGB (40, 0, 255, 0)
+inline constexpr uint32_t kSiteTakenColour = 0x28FF0000u; // ARGB (40, 255, 0, 0)
+inline constexpr int kScaffoldType = 40;
+
+// Draws the town view for the current pass.
+void RenderLocationScene();
+
+// The scaffold's lift and whether the building itself stands, at a construction progress: z is
+// the scaffold's offset as a multiple of the building's height (never above 0).
+struct ConstructionPose {
+    bool underConstruction = false;
+    bool buildingStands = true;
+    float scaffoldLift = 0.0f;
+};
+ConstructionPose ConstructionPoseOf(const Building& building);
+
+// Which outline texture a building gets, or null for none.
+const char* OutlineTextureOf(const Building& building, bool selected, bool demolishTool,
+                             float cash);
+
+// Text facing the camera at a world point; scaled grows with the distance from the camera.
+void DrawWorldText(const Vec3& point, std::string_view text, bool scaled);
+
+// The immediate layer's end hook of the town view: point primitives become star sprites.
+void StarPointHook();
+
+// Forgets the road memo, so the next picture pass rebuilds the roads (tests).
+void ResetLocationScene();

@@ -15,3 +15,6 @@ extern Texture* FixedFunctionTexture;
 // Sets an effect texture parameter by name ("g_txScene"); nothing while no effect is loaded.
 // Defined by the render context, which owns the effect.
 void SetEffectTexture(const char* parameter, Texture* texture);
+// Clears every effect texture parameter holding the texture (before the texture is destroyed, so
+// no pass binds it afterwards).
+void ForgetEffectTexture(const Texture* texture);

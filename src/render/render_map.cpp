@@ -252,25 +252,6 @@ void UpdateMouseRay() {
     }
 }
 
-void RenderWorldScene(int pass) {
-    const Game* game = GetGame();
-    const bool location = game && game->viewMode == VIEW_LOCATION;
-    if (location && pass == 0) {
-        UpdateMouseRay();
-        const Vec3 eye(PickRay.eye[0], PickRay.eye[1], PickRay.eye[2]);
-        const Vec3 dir(PickRay.direction[0], PickRay.direction[1], PickRay.direction[2]);
-        Vec3 hit;
-        if (GetLandGrid()->RayHit(eye, eye + dir * 512.0f, hit, nullptr))
-            for (int i = 0; i < 3; ++i) PickRay.ground[i] = hit[i];
-    }
-    if (!location) {
-        if (CRenderMap* map = GetRenderMap()) map->Render(pass);
-    } else if (pass == 0) {
-        // The location scene: its ground (the town's buildings, roads and water join it there).
-        GetLandGrid()->DrawTerrain();
-    }
-}
-
 bool ProjectMapPoint(const Vec3& p, float& px, float& py) {
     const Vec4 c = Vec3Transform(p, MapClipMatrix);
     if (c.w <= 1e-9f) return false;

@@ -72,8 +72,6 @@ private:
 // The one map view; never null while a Game exists.
 CRenderMap* GetRenderMap();
 
-// The scene pass of either view: the world map, or the location (pass 0 main, 1 shadow depth).
-void RenderWorldScene(int pass);
 // Camera eye and look from the current view, the pointer's ray into PickRay (origin and direction).
 void UpdateMouseRay();
 

@@ -547,6 +547,14 @@ void SetEffectTexture(const char* parameter, Texture* texture) {
     if (g_effect) g_effect->SetTexture(parameter, texture);
 }
 
+void ForgetEffectTexture(const Texture* texture) {
+    if (!g_effect || !texture) return;
+    for (int i = 0; i < g_effect->ParameterCount(); ++i) {
+        const int handle = g_effect->GetParameter(i);
+        if (g_effect->GetTexture(handle) == texture) g_effect->SetTexture(handle, nullptr);
+    }
+}
+
 // ---- sky -----------------------------------------------------------------------------------------
 
 namespace {

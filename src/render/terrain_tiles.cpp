@@ -132,8 +132,7 @@ void CLandGrid::DrawTerrainChunks() {
         if (!ShadowPassActive) {
             const int detail = handler ? handler->LoadFile(kLandDetailMap) : -1;
             fx->SetTexture("g_txSceneNM", texture(detail));
-            // The shadow map's texture joins here once the shadow pass exists.
-            fx->SetTexture("g_txShadow", nullptr);
+            // The shadow map and the cloud shadows come bound from the scene pass.
         }
         fx->SetMatrix("g_mViewProj", *ImmediateDraw::ViewProjection());
         fx->Begin();

@@ -20,7 +20,6 @@
 #include "missions/tech_tree.h"
 #include "render/camera.h"
 #include "render/floating_text.h"
-#include "render/foliage.h"
 #include "render/land_grid.h"
 #include "render/location_scene.h"
 #include "render/peep_crowd.h"
@@ -265,7 +264,7 @@ void Game::SetViewMode(ViewMode mode, bool smooth) {
             if (CFloatingText* texts = GetFloatingText()) texts->Clear();
             GetLocCam().Reset(smooth);
             if (CPeepCrowd* crowd = GetPeepCrowd()) crowd->Clear();
-            CFoliage::Reset();
+            RenderLocationSceneRebuild = 1;
         }
         if (HUD* hud = GetHUD()) {
             hud->SetSideBarPage(hud->sideBarPage);

@@ -27,6 +27,7 @@
 #include "render/map_mesh.h"
 #include "render/render_flags.h"
 #include "render/render_map.h"
+#include "render/world_scene.h"
 #include "render/renderer.h"
 #include "render/screen_layers.h"
 #include "ui/hud.h"

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "assets/world_assets.h"
+#include "platform/gfx/recording_device.h"
+#include "render/immediate_draw.h"
 #include "render/floating_text.h"
 #include "render/peep_crowd.h"
-#include "render/scene_targets.h"
+#include "render/bloom.h"
+#include "render/shadow_map.h"
 #include "shell/app_root.h"
 #include "ui/message_stream.h"
 
@@ -91,20 +94,32 @@ TEST(AppRoot, UpdateAgesMessagesAndFloatingTexts) {
     EXPECT_EQ(GetMessageStream()->Lines().size(), 6u);
 }
 
-TEST(AppRoot, LossAndResetRebuildTheTargetsOnce) {
+// The shadow map and the bloom targets follow the device: gone after a loss, made again (at the
+// new back-buffer size) by the reset.
+TEST(AppRoot, LossAndResetRebuildTheTargets) {
+    RecordingDevice device(1024, 768);
+    ImmediateDraw::ResetForTests();
+    ImmediateDraw::SetDevice(&device);
     CAppRoot root;
     CShadowMap& shadow = *GetShadowMap();
     CBloomTargets& bloom = CBloomTargets::Get();
     root.OnResetDevice();
-    const int shadowBefore = shadow.createCount;
-    const int bloomBefore = bloom.createCount;
+    EXPECT_TRUE(ShadowMapReady());
+    EXPECT_TRUE(bloom.HasTargets());
     root.OnLostDevice();
     EXPECT_FALSE(shadow.HasTargets());
+    EXPECT_FALSE(ShadowMapReady());
     EXPECT_FALSE(bloom.HasTargets());
+    device.ResizeBackBuffer(640, 480);
     root.OnResetDevice();
-    EXPECT_TRUE(shadow.HasTargets());
-    EXPECT_EQ(shadow.createCount, shadowBefore + 1);
-    EXPECT_EQ(bloom.createCount, bloomBefore + 1);
+    ASSERT_TRUE(shadow.HasTargets());
+    ASSERT_TRUE(bloom.HasTargets());
+    EXPECT_EQ(shadow.Target()->Width(), 1024);
+    EXPECT_EQ(shadow.Target()->GetFormat(), Format::R32F);
+    EXPECT_EQ(bloom.Target(0)->Width(), 160);
+    EXPECT_EQ(bloom.Target(2)->Height(), 480);
+    root.OnLostDevice(); // the targets go before their device
+    ImmediateDraw::ResetForTests();
 }
 
 TEST(MessageStream, EqualLinesMoveToTheEnd) {

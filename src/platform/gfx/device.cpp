@@ -377,6 +377,11 @@ bool Device::SetRenderTarget(Texture* target) {
     return true;
 }
 
+bool Device::CopyBackBuffer(Texture* target) {
+    return target && target->GetDevice() == this && target->Usage() == TextureUsage::RenderTarget &&
+           target->GetFormat() == Format::A8R8G8B8;
+}
+
 bool Device::ResizeBackBuffer(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     backBufferWidth_ = width;

@@ -508,6 +508,9 @@ public:
     int BackBufferHeight() const { return backBufferHeight_; }
     // Reallocates the back buffer (window resize / mode change). Contents are lost.
     virtual bool ResizeBackBuffer(int width, int height);
+    // Copies the back buffer's picture into a colour render target (A8R8G8B8) of this device,
+    // scaled to its size without filtering. False for anything else.
+    virtual bool CopyBackBuffer(Texture* target);
     // Reads the back buffer (or a render target with ReadRenderTarget) into an image.
     virtual bool ReadBackBuffer(Image& out) = 0;
     virtual bool ReadRenderTarget(Texture* target, Image& out) = 0;

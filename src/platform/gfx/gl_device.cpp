@@ -1220,6 +1220,21 @@ bool GlDevice::ResizeBackBuffer(int width, int height) {
     return true;
 }
 
+bool GlDevice::CopyBackBuffer(Texture* target) {
+    FlushPendingDraws();
+    auto* t = dynamic_cast<GlTexture*>(target);
+    if (!t || !Device::CopyBackBuffer(target)) return false;
+    impl_->ResolvedBack(backBufferWidth_, backBufferHeight_); // binds the read framebuffer
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, backBufferWidth_, backBufferHeight_, 0, 0, t->Width(), t->Height(),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
+    impl_->applied.valid = false;
+    return true;
+}
+
 namespace {
 
 bool ReadFbo(GLuint fbo, int w, int h, Image& out) {

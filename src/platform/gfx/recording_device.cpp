@@ -344,6 +344,11 @@ bool RecordingDevice::ResizeBackBuffer(int width, int height) {
     return Device::ResizeBackBuffer(width, height);
 }
 
+bool RecordingDevice::CopyBackBuffer(Texture* target) {
+    Log(CallKind::CopyBackBuffer, 0, 0, 0, target);
+    return Device::CopyBackBuffer(target);
+}
+
 bool RecordingDevice::ReadBackBuffer(Image& out) {
     out.width = backBufferWidth_;
     out.height = backBufferHeight_;

@@ -37,6 +37,7 @@ enum class CallKind {
     CreateVertexDeclaration,
     SetRenderTarget,
     ResizeBackBuffer,
+    CopyBackBuffer,
     Marker,
 };
 
@@ -46,6 +47,7 @@ enum class CallKind {
 //   SetTexture: a = stage, object = texture        SetFVF: a = fvf
 //   Clear: a = flags, b = colour, c = stencil      Draw*: a = primitive type, b = primitive count, c = index into Draws()
 //   CreateTexture: a = width, b = height, c = levels; object = the texture (null on failure)
+//   SetRenderTarget / CopyBackBuffer: object = the target (null: the back buffer)
 struct RecordedCall {
     CallKind kind;
     uint32_t a = 0, b = 0, c = 0;
@@ -138,6 +140,7 @@ public:
 
     bool SetRenderTarget(Texture* target) override;
     bool ResizeBackBuffer(int width, int height) override;
+    bool CopyBackBuffer(Texture* target) override;
     // The recording device has no pixels: a black image of the right size.
     bool ReadBackBuffer(Image& out) override;
     bool ReadRenderTarget(Texture* target, Image& out) override;

@@ -1,0 +1,154 @@
+// A town-view frame of a city against the reference scene (bench/reference_scene.h), in the same
+// run at 1024 x 768 through the GL device headless: 60 buildings placed by the town's own site
+// search on an oasis cell, their roads and the water, drawn from the location camera's home pose
+// as the running game draws the scene: shadow pass, scene pass and bloom (shaders on), or the
+// scene pass alone (fixed function). Reports the frame time and its ratio to the reference scene
+// (target with shadows and bloom: at most 1.5). The fixed-function form runs first and again last:
+// the first benchmark of a process measures a slow reference on the software renderer, so read the
+// ratios of the second and third runs.
+// Run: make bench, then SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render_town
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "core/data_table.h"
+#include "core/pak_file.h"
+#include "core/random.h"
+#include "economy/building.h"
+#include "economy/building_type.h"
+#include "economy/town.h"
+#include "reference_scene.h"
+#include "render/bloom.h"
+#include "render/camera.h"
+#include "render/immediate_draw.h"
+#include "render/land_grid.h"
+#include "render/location_scene.h"
+#include "render/render_flags.h"
+#include "render/renderer.h"
+#include "render/roads.h"
+#include "render/screen_layers.h"
+#include "render/shadow_map.h"
+#include "render/textures.h"
+#include "shell/ui_scale.h"
+#include "world/game.h"
+#include "world/world_map.h"
+
+namespace {
+
+namespace ID = ImmediateDraw;
+constexpr int W = 1024, H = 768;
+constexpr int kCell = 77;
+
+void TownFrame(Device& d, bool shaders) {
+    InitDeviceRenderStates();
+    d.BeginScene();
+    ID::DrawingEnabled = true;
+    ID::ClearColour(0.62f, 0.72f, 0.84f, 1.0f);
+    ID::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
+    SetSceneProjection();
+    SetViewTransform(0);
+    GetShadowMap()->RenderShadowPass();
+    GetShadowMap()->RenderScenePass();
+    EndSceneTransforms();
+    if (shaders) CBloomTargets::Get().Render();
+    ID::DrawingEnabled = false;
+    d.EndScene();
+    Image img;
+    d.ReadBackBuffer(img); // waits for the frame
+}
+
+// Sixty buildings of the common kinds, as the town's own site search spreads them.
+int BuildCity(Town& town) {
+    const int kinds[] = {BT_House, BT_House, 2, BT_Tent,      BT_Market, 5, 21, BT_TradePost,
+                         34,       3,        8, BT_Warehouse, 28,        7, 15, 32};
+    town.PlaceBuilding(BT_TownHall, 41, 41, true);
+    for (int i = 0; town.Buildings.size() < 60 && i < 400; ++i) {
+        const int type = kinds[i % int(std::size(kinds))];
+        int x = 0, y = 0;
+        if (town.FindFreeSite(type, &x, &y)) town.PlaceBuilding(type, x, y, true);
+    }
+    return int(town.Buildings.size());
+}
+
+void BM_TownView(benchmark::State& state) {
+    const bool shaders = state.range(0) != 0;
+    if (!PakUseFile(KELV_PACK_FILE) || !OpenBenchDevice(W, H)) {
+        state.SkipWithError("no pack or no OpenGL device");
+        return;
+    }
+    Device& d = *FrameworkGetDevice();
+    ReferenceScene reference;
+    if (!reference.Create(d)) {
+        state.SkipWithError("reference scene");
+        FrameworkShutdown();
+        return;
+    }
+    // The software renderer's first frames of a process are slow whatever they draw: warm up first.
+    reference.MeanFrameMs(d, 5);
+    double referenceMs = reference.MeanFrameMs(d, 20);
+
+    ID::ResetForTests();
+    ID::SetDevice(&d);
+    ID::Init();
+    UpdateUIScale(W, H);
+    Texturehandler::SetInstance(new Texturehandler(&d)); // the render context deletes it
+    {
+        auto renderer = std::make_unique<CRenderer>();
+        ShadersEnabled = shaders;
+        auto lib = std::make_unique<CSLibrary>();
+        auto game = std::make_unique<Game>();
+        game->CreatePlayers();
+        CLandGrid* grid = GetLandGrid();
+        grid->SelectCell(TERRAIN_OASIS, kCell);
+        grid->LoadTextures();
+        auto* town = new Town;
+        town->Owner = 0;
+        town->cell = kCell;
+        town->RaiseLevel(TownLevelCity);
+        game->towns.push_back(town);
+        game->currentTown = 0;
+        game->selectedCell = kCell;
+        game->viewMode = VIEW_LOCATION;
+        game->buildCursor = -1;
+        game->dayClock = 100.5;
+        GameSrand(60);
+        const int buildings = BuildCity(*town);
+        GetShadowMap()->CreateTargets();
+        CBloomTargets::Get().Create();
+        GetLocCam().Reset(false);
+        TownFrame(d, shaders); // builds the terrain chunks and the roads
+
+        double townMs = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            TownFrame(d, shaders);
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            townMs += took.count();
+        }
+        townMs /= double(state.iterations());
+        // The reference again after the town: on a loaded machine the better of the two is the
+        // fairer measure of what the renderer can do.
+        const double referenceAfterMs = reference.MeanFrameMs(d, 20);
+        state.counters["reference_after_ms"] = referenceAfterMs;
+        if (referenceAfterMs < referenceMs) referenceMs = referenceAfterMs;
+        state.counters["buildings"] = buildings;
+        state.counters["road_strips"] = double(GetRoads()->Segments().size());
+        state.counters["reference_ms"] = referenceMs;
+        state.counters["town_ms"] = townMs;
+        state.counters["ratio"] = townMs / referenceMs;
+        CBloomTargets::Get().Release();
+        GetShadowMap()->ReleaseTargets();
+        game.reset();
+        grid->ReleaseChunks();
+        grid->layerTextures.fill(-1);
+    }
+    reference.Release();
+    Texturehandler::SetInstance(nullptr);
+    ID::ResetForTests();
+    FrameworkShutdown();
+}
+BENCHMARK(BM_TownView)->Arg(0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

@@ -1,0 +1,219 @@
+// Paints the pictures of the town view's light, ground and highlights:
+//   Tex/CloudShadow.BMP   soft cloud shapes (white where a cloud stands), tiling, for the drifting
+//                         cloud shadows
+//   Tex/Rumple.BMP        grey weathering noise around middle grey, tiling, laid over walls
+//   Tex/Ripple.BMP        a packed normal map of small crossing ripples (x, y, z as red, green,
+//                         blue around 128), tiling, for the water
+//   Tex/track.png         the cart track laid along shared footprint edges: two worn ruts in
+//                         dusty ground, opaque along the middle and fading out at both sides;
+//                         v runs along the track and tiles
+// (The outline colours "GUI/red.bmp", "GUI/TCOL.bmp" and "GUI/black.bmp" are the interface
+// generator's red, colour-table and black pictures: pack names ignore case.)
+// Every picture comes from fixed seeds, so the output is the same on every run.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "render/textures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+struct Colour {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct Canvas {
+    int w = 0, h = 0;
+    std::vector<Colour> px;
+    Canvas(int width, int height) : w(width), h(height), px(size_t(width) * size_t(height)) {}
+    Colour& At(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+uint8_t Byte(double v) { return uint8_t(std::clamp(int(std::lround(v * 255.0)), 0, 255)); }
+
+double Hash(int x, int y, uint32_t seed) {
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
+}
+
+// Smooth value noise on a lattice that repeats every `period` cells on both axes.
+double Noise(double x, double y, int period, uint32_t seed) {
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    auto lattice = [&](int ix, int iy) {
+        return Hash(((ix % period) + period) % period, ((iy % period) + period) % period, seed);
+    };
+    const double a = lattice(x0, y0), b = lattice(x0 + 1, y0), c = lattice(x0, y0 + 1),
+                 d = lattice(x0 + 1, y0 + 1);
+    return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+// Octaves of tiling noise at u, v in 0..1.
+double Fractal(double u, double v, int baseCells, int octaves, uint32_t seed) {
+    double sum = 0, weight = 0, amp = 1;
+    int cells = baseCells;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amp * Noise(u * cells, v * cells, cells, seed + uint32_t(o) * 101u);
+        weight += amp;
+        amp *= 0.55;
+        cells *= 2;
+    }
+    return sum / weight;
+}
+
+double Smooth(double e0, double e1, double x) {
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+Canvas CloudShadow() {
+    Canvas c(256, 256);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double n = Fractal(x / 256.0, y / 256.0, 4, 5, 71);
+            const double v = Smooth(0.48, 0.72, n);
+            c.At(x, y) = {v, v, v, 1};
+        }
+    return c;
+}
+
+Canvas Rumple() {
+    Canvas c(256, 256);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double n = Fractal(x / 256.0, y / 256.0, 8, 5, 83);
+            const double grit = Hash(x, y, 84) - 0.5;
+            const double v = std::clamp(0.5 + (n - 0.5) * 1.4 + grit * 0.12, 0.0, 1.0);
+            c.At(x, y) = {v, v, v, 1};
+        }
+    return c;
+}
+
+// Crossing ripple trains and a little noise as a height field, turned into normals.
+Canvas Ripple() {
+    constexpr int n = 256;
+    std::vector<double> height(size_t(n) * n);
+    auto h = [&](int x, int y) -> double& {
+        return height[size_t((y + n) % n) * n + size_t((x + n) % n)];
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = double(x) / n, v = double(y) / n;
+            const double warp = Fractal(u, v, 4, 3, 91) * 2.0;
+            h(x, y) = 0.45 * std::sin(kTau * (5 * u + 3 * v) + warp) +
+                      0.35 * std::sin(kTau * (-4 * u + 6 * v) + warp * 1.3) +
+                      0.25 * std::sin(kTau * (9 * u - 2 * v) + warp * 0.7) +
+                      0.6 * (Fractal(u, v, 16, 3, 92) - 0.5);
+        }
+    Canvas c(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double dx = (h(x + 1, y) - h(x - 1, y)) * 2.0;
+            const double dy = (h(x, y + 1) - h(x, y - 1)) * 2.0;
+            const double len = std::sqrt(dx * dx + dy * dy + 1.0);
+            c.At(x, y) = {(-dx / len) * 0.5 + 0.5, (-dy / len) * 0.5 + 0.5, (1.0 / len) * 0.5 + 0.5,
+                          1};
+        }
+    return c;
+}
+
+// Two ruts along v in packed dusty ground; opaque in the middle, clear at both sides.
+Canvas Track() {
+    Canvas c(64, 128);
+    const Colour dust{0.72, 0.60, 0.44, 1}, rut{0.50, 0.39, 0.27, 1}, pale{0.82, 0.72, 0.56, 1};
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const double u = (x + 0.5) / c.w, v = (y + 0.5) / c.h;
+            const double wobble = 0.012 * std::sin(kTau * v * 2 + 1.0);
+            const double d1 = std::fabs(u - 0.3 - wobble), d2 = std::fabs(u - 0.7 - wobble);
+            const double rutness =
+                std::max(1 - Smooth(0.02, 0.075, d1), 1 - Smooth(0.02, 0.075, d2));
+            const double grain = Fractal(u, v, 8, 4, 101);
+            const double stones = Hash(x, y, 102) > 0.985 ? 0.15 : 0.0;
+            Colour p;
+            const double t = rutness * 0.85;
+            p.r = dust.r + (rut.r - dust.r) * t + (grain - 0.5) * 0.12 + stones;
+            p.g = dust.g + (rut.g - dust.g) * t + (grain - 0.5) * 0.10 + stones;
+            p.b = dust.b + (rut.b - dust.b) * t + (grain - 0.5) * 0.08 + stones;
+            const double middle = 1 - std::fabs(u - 0.5) * 2; // 1 at the middle, 0 at the sides
+            const double edgeNoise = (Fractal(u, v, 6, 3, 103) - 0.5) * 0.35;
+            p.a = Smooth(0.05, 0.55, middle + edgeNoise);
+            if (middle > 0.8)
+                p = {p.r * 0.5 + pale.r * 0.5 * (1 - t), p.g * 0.5 + pale.g * 0.5 * (1 - t),
+                     p.b * 0.5 + pale.b * 0.5 * (1 - t), p.a};
+            c.At(x, y) = p;
+        }
+    return c;
+}
+
+std::vector<uint8_t> Surface(const Canvas& c) {
+    std::vector<uint8_t> s(size_t(c.w) * size_t(c.h) * 4);
+    for (size_t i = 0; i < c.px.size(); ++i) {
+        const Colour& p = c.px[i];
+        s[i * 4 + 0] = Byte(p.b);
+        s[i * 4 + 1] = Byte(p.g);
+        s[i * 4 + 2] = Byte(p.r);
+        s[i * 4 + 3] = Byte(p.a);
+    }
+    return s;
+}
+
+bool WriteFile(const fs::path& stage, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path path = stage / name;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+bool SaveBmp(const fs::path& stage, const std::string& name, const Canvas& c) {
+    const std::vector<uint8_t> s = Surface(c);
+    return WriteFile(stage, name, EncodeBmp(s.data(), c.w * 4, c.w, c.h));
+}
+
+bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c) {
+    std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
+    for (size_t i = 0; i < c.px.size(); ++i) {
+        const Colour& p = c.px[i];
+        rgba[i * 4 + 0] = Byte(p.r);
+        rgba[i * 4 + 1] = Byte(p.g);
+        rgba[i * 4 + 2] = Byte(p.b);
+        rgba[i * 4 + 3] = Byte(p.a);
+    }
+    return WriteFile(stage, name, EncodePngRgba(rgba.data(), c.w, c.h));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gen_town <data dir> <stage dir>\n");
+        return 2;
+    }
+    const fs::path stage = argv[2];
+    bool ok = true;
+    ok &= SaveBmp(stage, "Tex/CloudShadow.BMP", CloudShadow());
+    ok &= SaveBmp(stage, "Tex/Rumple.BMP", Rumple());
+    ok &= SaveBmp(stage, "Tex/Ripple.BMP", Ripple());
+    ok &= SavePng(stage, "Tex/track.png", Track());
+    if (!ok) {
+        std::fprintf(stderr, "gen_town: could not write every picture into %s\n",
+                     stage.string().c_str());
+        return 1;
+    }
+    return 0;
+}
