@@ -108,10 +108,10 @@ TEST_F(GameKeysTest, SpeedKeysAndPause) {
 }
 
 TEST_F(GameKeysTest, CategoryKeysOnlyForVisibleTabs) {
-    Press(KeyDigit(2));
-    EXPECT_EQ(hud->sideBarPage, -1);
     // The side bar's tab buttons stand in the HUD's tab container, hidden until offered.
-    for (int i = 0; i < 10; ++i) hud->categoryTabs->AddChild(new UIRect())->visible = false;
+    ASSERT_NE(hud->categoryTabs, nullptr);
+    ASSERT_GE(hud->categoryTabs->Children().size(), 10u);
+    for (UIRect* tab : hud->categoryTabs->Children()) tab->visible = false;
     Press(KeyDigit(2));
     EXPECT_EQ(hud->sideBarPage, -1);
     hud->categoryTabs->Children()[2]->visible = true;
