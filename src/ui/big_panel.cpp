@@ -5,6 +5,8 @@
 #include "core/text_format.h"
 #include "economy/building.h"
 #include "economy/markup.h"
+#include "economy/town.h"
+#include "economy/town_texts.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "render/font.h"
@@ -15,6 +17,7 @@
 #include "ui/ui_button.h"
 #include "ui/ui_kit.h"
 #include "ui/ui_root.h"
+#include "world/battle.h"
 #include "world/command_type.h"
 #include "world/game.h"
 #include "world/game_stats.h"
@@ -87,10 +90,39 @@ void AppendDiplomacyTexts(BigPanelTexts& t) {
     const Game* game = GetGame();
     if (!game) return;
     const Diplomacy& d = game->diplomacy;
-    t.body = d.text;
+    t.title = d.title;
+    t.side = d.dateText;
+    t.body = d.text + "\n\n";
     for (const DialogOption& o : d.options)
-        t.body += "<!" + std::to_string(o.command) + "," + std::to_string(o.value) + ">" + o.label +
-                  "<!>\n";
+        t.body += "\t<!" + std::to_string(o.command) + "," + std::to_string(o.value) + ">   " +
+                  o.label + "<!>\n\n";
+}
+
+// The report pages of the town and the game: the tab line's pages read the current town.
+void AppendReportTexts(BigPanelTexts& t, int page) {
+    const Game* game = GetGame();
+    if (!game) return;
+    switch (page) {
+        case PANEL_EMPTY: return;
+        case PANEL_VICTORY: t.body += game->GetVictoryText(); return;
+        case PANEL_YEAR_ACCOUNTS: t.body += game->GetYearSummaryText(); return;
+        case PANEL_BATTLE_REPORT:
+            for (const Battle* battle : game->battles[0]) {
+                t.body += battle->GetReportText();
+                break; // the first battle's report
+            }
+            return;
+        default: break;
+    }
+    if (const Town* town = game->GetCurrentTown()) {
+        PanelTexts texts;
+        texts.title = t.title;
+        texts.body = t.body;
+        town->PanelText(texts, page);
+        t.title = texts.title;
+        t.body = texts.body;
+        if (!texts.footer.empty()) t.side = texts.footer;
+    }
 }
 
 } // namespace
@@ -114,6 +146,7 @@ void BuildPanelTexts(BigPanelTexts& t, int page) {
         t.body += "\n   " + PanelTabLink(page, PANEL_BUILDING_INVENTORY, "Buildings") +
                   PanelTabLink(page, PANEL_CASH_FLOW, "Cash Flow") +
                   PanelTabLink(page, PANEL_YEAR_ACCOUNTS, "Year Accounts") + "\n\n";
+    AppendReportTexts(t, page);
 }
 
 void BuildPanelTexts(BigPanelTexts& texts) { BuildPanelTexts(texts, HudPanelPage()); }

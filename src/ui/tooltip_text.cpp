@@ -180,38 +180,6 @@ std::string MapSiteText() {
     return s;
 }
 
-// The tooltip of a build item: its count and cost in the viewed town.
-std::string BuildItemText(const Town& town, int code) {
-    const int type = ItemRef::ResolveBuildingType(code);
-    const BuildingType* row = GetBuildingType(type);
-    std::string s = "<#ED7>" + ItemRef::Name(code) + "<#>";
-    if (row) {
-        s += "\nCost: $" + MoneyText(row->Cost);
-        s += "\nIn " + town.Name + ": " + IntToText(town.CountBuildingsOfType(type));
-    }
-    if (const int good = ItemRef(code).GoodA(); good >= 0)
-        s += "\nResource Sites: " + IntToText(town.ResourceSites[size_t(good)]);
-    return s;
-}
-
-// A building of the viewed town: its type, level and state.
-std::string BuildingText(const Town& town, int index) {
-    if (index < 0 || size_t(index) >= town.Buildings.size()) return {};
-    const Building& b = *town.Buildings[size_t(index)];
-    std::string s = "<#ED7>" + b.TypeRow().Name + "<#>";
-    if (b.Progress < b.BuildTime)
-        s += "\nUnder Construction " + IntToText(b.Progress) + "/" + IntToText(b.BuildTime);
-    else if (b.MaxLevel() > 1)
-        s += "\nLevel " + IntToText(b.Level);
-    if (b.JobCapacity() > 0)
-        s += "\nWorkers: " + IntToText(b.Workers) + "/" + IntToText(b.JobCapacity());
-    int icon = -1, extra = 0;
-    std::string warning;
-    b.WarningText(town, &icon, &warning, &extra);
-    if (icon >= 0 && !warning.empty()) s += "\n" + IconTag(icon) + " " + warning;
-    return s;
-}
-
 } // namespace
 
 const std::string& TooltipInfoHint() {
@@ -241,7 +209,7 @@ std::string TooltipText(UICommand subject, const HelpTopic** topic) {
     const Game* game = GetGame();
     const Town* town = game ? game->GetViewedTown() : nullptr;
     switch (kind) {
-        case TOOLTIP_BUILDING: return town ? BuildingText(*town, value) : std::string();
+        case TOOLTIP_BUILDING: return town ? town->BuildingTooltipText(value) : std::string();
         case TOOLTIP_BUILDING_CATEGORY:
             return value >= 0 && value < 11 ? CategoryKeywords[value] : "";
         case TOOLTIP_CATEGORY_TAB:
@@ -260,7 +228,7 @@ std::string TooltipText(UICommand subject, const HelpTopic** topic) {
             std::string s;
             if (kind == TOOLTIP_BUILD_ITEM_BARRED)
                 s = "<#888> " + AtTag(14) + " Unavailable<#>\n\r";
-            s += BuildItemText(*town, value);
+            s += town->BuildingTypeSummaryText(value);
             if (!IsBuildingLocked(ItemRef::ResolveBuildingType(value)))
                 s += "\n<#888>   (Fast-Build " + IconTag(11) + ")<#>";
             return s;
