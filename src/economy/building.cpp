@@ -50,7 +50,7 @@ Building::Building() {
     Payday = GameRand() % 30;
 }
 
-Building* CreateBuilding() { return new Building; }
+std::unique_ptr<Building> CreateBuilding() { return std::make_unique<Building>(); }
 
 const BuildingType& Building::TypeRow() const {
     const BuildingType* row = GetBuildingType(Type);

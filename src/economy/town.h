@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/owner_list.h"
 #include "economy/building.h"
 #include "economy/goods.h"
 #include "world/loc.h"
@@ -196,7 +197,7 @@ public:
     std::array<int, 12> MonthlyResults{};
     int EventCounter = 0;
     float VisitorAttraction = 0.0f;
-    std::vector<Building*> Buildings;
+    OwnerList<Building> Buildings;
     float TotalJobs = 0.0f;
     int TotalWorkers = 0;
     int ReservedInt = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/owner_list.h"
 #include "world/command_type.h"
 #include "world/diplomacy.h"
 #include "world/game_clock.h"
@@ -147,13 +148,13 @@ public:
     int tradeGood = -1;
     bool caravanListShown = true;
     Diplomacy diplomacy;
-    std::vector<Town*> towns;      // owned, in founding order
-    std::vector<CLoc*> camps;      // owned bandit camps
-    std::list<Unit*> units;        // owned
-    std::list<Battle*> battles[2]; // owned: [0] with the human as a side, [1] the others
+    OwnerList<Town> towns;                   // in founding order
+    OwnerList<CLoc> camps;                   // bandit camps
+    OwnerList<Unit, std::list> units;        // a unit's step may add units while the list is walked
+    OwnerList<Battle, std::list> battles[2]; // [0] with the human as a side, [1] the others
     std::vector<RaidSite> raidSites;
     std::vector<MapMarker> markers;
-    std::vector<Player*> players; // owned: 0 human, 1 rebels, 2-6 computer factions
+    OwnerList<Player> players; // 0 human, 1 rebels, 2-6 computer factions
     int missionState = MISSION_RUNNING;
     int chapterAct = 0;
     uint64_t playSeconds = 0;

@@ -180,8 +180,11 @@ public:
     // 255), or the given sector regrowing from it, would claim.
     void PreviewClaim(int cell, int sector);
 
+    // Takes ownership of a new location: supply points stay with the map, towns and camps go to
+    // the Game's lists.
     void AddLocation(CLoc* location, int kind, int cell);
     SupplyPoint* AddSupplyPoint(int cell);
+    // Drops the location from the map and the Game's lists and deletes it.
     void RemoveLocation(CLoc* location);
     // New game: supply points deleted, location list emptied, sectors deleted.
     void Clear();
@@ -219,7 +222,7 @@ public:
 
     // --- save
     void Serialize(SArc& archive);
-    void ResolveReferences(SArc& archive);
+    void SerializeReferences(SArc& archive);
 
     // --- fields the view, the generator and the passes use
     WorldPos viewCornerA;

@@ -118,9 +118,9 @@ void CWorldMap::AddLocation(CLoc* location, int kind, int cell) {
     if (kind == LOC_SUPPLY_POINT) {
         supplyPoints.push_back(static_cast<SupplyPoint*>(location));
     } else if (kind == LOC_TOWN) {
-        if (game) game->towns.push_back(static_cast<Town*>(location));
+        if (game) game->towns.push_back(std::unique_ptr<Town>(static_cast<Town*>(location)));
     } else if (kind == LOC_CAMP) {
-        if (game) game->camps.push_back(location);
+        if (game) game->camps.push_back(std::unique_ptr<CLoc>(location));
         MarkNearCamps();
         MarkSettledHalo();
     }
@@ -187,11 +187,10 @@ void CWorldMap::RemoveLocation(CLoc* location) {
         supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location),
                            supplyPoints.end());
     } else if (game && isTown) {
-        game->towns.erase(std::remove(game->towns.begin(), game->towns.end(), location),
-                          game->towns.end());
+        // The game hands its town over; it is deleted below like any location the map drops.
+        (void)game->towns.extract(static_cast<Town*>(location)).release();
     } else if (game && location->kind == LOC_CAMP) {
-        game->camps.erase(std::remove(game->camps.begin(), game->camps.end(), location),
-                          game->camps.end());
+        (void)game->camps.extract(location).release();
     }
     if (game && cell >= 0) {
         for (Unit* u : game->units)
@@ -413,7 +412,7 @@ void CWorldMap::Serialize(SArc& archive) {
     }
 }
 
-void CWorldMap::ResolveReferences(SArc& archive) {
+void CWorldMap::SerializeReferences(SArc& archive) {
     for (CLoc*& l : locations) SerializeLocationRef(archive, &l);
     for (int i = 0; i < m_count; ++i) SerializeLocationRef(archive, &m_cells[i].location);
 }

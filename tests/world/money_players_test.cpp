@@ -292,7 +292,7 @@ TEST_F(Players, PatrolsGoForTheFirstMarkedLocation) {
         u->size = 10;
         u->strength = strength;
         u->state = UNIT_GUARDING;
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     };
     Unit* ready = patrol(0, 10);
