@@ -184,7 +184,7 @@ public:
     std::array<int, GoodCount> SitesInUse{};
     int ScoutWorkers = 0;
     int SoldierWorkers = 0;
-    int GuardsLent = 0; // not saved; recounted on load
+    int GuardsLent = 0; // rebuilt after loading from the units that carry the guards
     int DefenceTarget = 0;
     float CurrentDefence = 0.0f;
     float BuilderFactor = 0.0f;
@@ -192,7 +192,7 @@ public:
     std::string Name;
     std::string EfficiencyReport;
     int PeakResidents = 0;
-    bool CitizensBlocked = false;
+    bool CitizensBlocked = false; // saved in the game's simulation record (version 103)
     std::array<std::unique_ptr<Population>, PopClassCount> Populations{};
     std::array<int, 12> MonthlyResults{};
     int EventCounter = 0;
@@ -204,7 +204,7 @@ public:
     float VisitorTarget = 0.0f;
     float RiskFactor = 0.0f;
     float BuildingValue = 0.0f;
-    float Wealth = 0.0f;
+    float Wealth = 0.0f; // saved in the game's simulation record (version 103)
     float Efficiency = 1.0f;
     float HealthFactor = 1.0f;
     int RiotDays = 0;

@@ -24,7 +24,15 @@ public:
     virtual void ForgetObject(const void* /*object*/) {}
     // Battles the wrapped party takes part in (units count them; the others ignore it).
     virtual void AddEngagement(int /*n*/) {}
-    int owner;
+
+    // Saved record (world/battle_save.cpp): losses, the wrapped object's id, then the kind's own
+    // fields. The owner is not saved: it comes back from the wrapped object after loading.
+    virtual void Serialize(SArc& archive);
+    virtual void SerializeReferences(SArc& /*archive*/) {}
+    virtual int GetSaveType() const { return 0; }
+
+    int owner;      // rebuilt after loading
+    int losses = 0; // saved
 };
 
 class Unit;
@@ -37,7 +45,10 @@ public:
     explicit CombatantUnit(Unit* unit);
     void ForgetObject(const void* object) override;
     void AddEngagement(int n) override;
-    Unit* unit = nullptr; // not owned
+    void Serialize(SArc& archive) override;
+    void SerializeReferences(SArc& archive) override;
+    int GetSaveType() const override;
+    Unit* unit = nullptr; // not owned; saved as a reference
 };
 
 // A bandit camp defending itself; its strength is taken when the battle starts.
@@ -45,8 +56,11 @@ class CombatantCamp : public Combatant {
 public:
     explicit CombatantCamp(Camp* camp);
     void ForgetObject(const void* object) override;
-    Camp* camp = nullptr; // not owned
-    int strength = 0;
+    void Serialize(SArc& archive) override;
+    void SerializeReferences(SArc& archive) override;
+    int GetSaveType() const override;
+    Camp* camp = nullptr; // not owned; saved as a reference
+    int strength = 0;     // saved
 };
 
 // A town's sector defending itself; raided (plundered, not conquered) it fights at a quarter.
@@ -54,15 +68,23 @@ class CombatantSector : public Combatant {
 public:
     CombatantSector(Sector* sector, int owner, int defence, bool raid);
     void ForgetObject(const void* object) override;
-    Sector* sector = nullptr; // not owned
-    int strength = 0;
-    bool raid = false;
+    void Serialize(SArc& archive) override;
+    void SerializeReferences(SArc& archive) override;
+    int GetSaveType() const override;
+    Sector* sector = nullptr; // not owned; saved as a reference
+    int strength = 0;         // saved
+    bool raid = false;        // saved
 };
+
+// An empty side for a saved type id (10 unit, 11 camp, 12 sector); null for any other id.
+Combatant* CombatantFactory(int saveType);
 
 class Battle {
 public:
     // Takes ownership of both sides; each side is engaged (AddEngagement(1)).
     Battle(Combatant* attacker, Combatant* defender);
+    // An empty battle for the loader (BattleFactory).
+    Battle() = default;
     virtual ~Battle();
     Battle(const Battle&) = delete;
     Battle& operator=(const Battle&) = delete;
@@ -72,8 +94,19 @@ public:
     void RunRound() {}
     void OnObjectRemoved(const void* object);
 
-    Combatant* attacker = nullptr;
-    Combatant* defender = nullptr;
-    int state = BATTLE_PENDING;
-    std::string report;
+    // Saved record (world/battle_save.cpp): frame count, state, round timer, report, the two sides
+    // each as type id, object id and own record.
+    void Serialize(SArc& archive);
+    void SerializeReferences(SArc& archive);
+    int GetSaveType() const;
+
+    Combatant* attacker = nullptr; // owned; saved
+    Combatant* defender = nullptr; // owned; saved
+    int frameCount = 0;            // saved: frames since the battle began
+    int state = BATTLE_PENDING;    // saved
+    float roundTimer = 0.0f;       // saved
+    std::string report;            // saved
 };
+
+// An empty battle for a saved type id (any id but 0; null for 0).
+Battle* BattleFactory(int saveType);

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+class SArc;
+
 class Diplomacy {
 public:
     // Fills the pool with 64 draws of the game generator, in order.
@@ -22,10 +24,13 @@ public:
         messageText = text + "\n\n";
     }
 
+    // Saved record: cooldown, pool index, then the pool as a count (64) and its values.
+    void Serialize(SArc& archive);
+
     int messageFaction = -1;
     std::string messageText; // not saved: a dialog open at saving is not reopened
 
-    int cooldown = 0; // days until the next diplomatic act; 0 ready
-    int poolIndex = 0;
-    std::array<int, 64> pool{};
+    int cooldown = 0;           // saved: days until the next diplomatic act; 0 ready
+    int poolIndex = 0;          // saved: 0-63
+    std::array<int, 64> pool{}; // saved
 };

@@ -223,6 +223,10 @@ public:
     // --- save
     void Serialize(SArc& archive);
     void SerializeReferences(SArc& archive);
+    // Takes over the saved state of a map loaded apart (size, cells, supply points, sectors, the
+    // corner grid and the view values) and hands its own to it, to be deleted with it; the
+    // derived state (route arrays, byte planes, border lists) is rebuilt for the new size.
+    void AdoptSavedState(CWorldMap& loaded);
 
     // --- fields the view, the generator and the passes use
     WorldPos viewCornerA;
