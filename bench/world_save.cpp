@@ -24,14 +24,19 @@
 
 namespace {
 
+bool OpenPack() {
+    PakSetLocFolder("");
+    return PakUseFile(KELV_PACK_FILE);
+}
+
 struct SavedWorld {
+    bool pack = OpenPack(); // before the tables are read
     CSLibrary lib;
     std::unique_ptr<Game> game;
     bool ok = false;
 
     SavedWorld() {
-        PakSetLocFolder("");
-        if (!PakUseFile(KELV_PACK_FILE)) return;
+        if (!pack) return;
         game = std::make_unique<Game>();
         CurrentScenario = nullptr;
         MissionParams params;
