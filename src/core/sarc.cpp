@@ -1,5 +1,6 @@
 #include "core/sarc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +192,18 @@ void SArc::SerializeString(std::string* text) {
     if (!ReadBytes(buffer, size_t(n))) return;
     buffer[n] = '\0';
     text->assign(buffer); // a stored zero byte ends the text early
+}
+
+bool SArc::CheckReal(double value, size_t width) {
+    const double limit = width == 4 ? 2147483648.0 : 9223372036854775808.0;
+    if (std::isfinite(value) && value < limit && value > -limit) return true;
+    SetError("a number field holds " + std::to_string(value));
+    return false;
+}
+
+size_t SArc::Remaining() const {
+    if (memory_mode_ && IsLoading()) return memoryIn_.size() - position_;
+    return SIZE_MAX;
 }
 
 bool SArc::CheckCount(int32_t count, int32_t maxCount) {

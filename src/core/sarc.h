@@ -18,9 +18,10 @@
 // leaving each pointer field holding its raw id; then the caller calls SetFixUp(true) and runs the
 // reference routines, where SerializePointer turns each id into the object that declared it.
 //
-// A file is never trusted: a short read, a failed write, a text length out of range or a count
-// beyond its limit sets the error flag (Failed()); values that could not be read are left as they
-// were (the callers' defaults). Callers check Failed() after loading and keep their previous state
+// A file is never trusted: a short read, a failed write, a text length out of range, a count
+// beyond its limit or a float or double field that is not finite (or too large to become an int of
+// its width) sets the error flag (Failed()); values that could not be read are left as they were
+// (the callers' defaults). Callers check Failed() after loading and keep their previous state
 // when it is set. A reference resolves only to an object of the pointer's class (or a class derived
 // from it); anything else resolves to null and sets the error flag.
 //
@@ -45,6 +46,10 @@ class SafeFileWriter;
 class SArc {
 public:
     static constexpr int32_t kFirstId = 0x2B000000;
+    // The layout version of the game's files: what a save writes and what a load assumes until the
+    // file's header says otherwise. Each archive keeps its own (reading one file's header never
+    // changes how another archive writes).
+    static constexpr int32_t kCurrentVersion = 103;
     // The longest text a load accepts (the loader's fixed buffer held 1039 bytes and a terminator).
     static constexpr int32_t kMaxStringLength = 1039;
 
@@ -74,6 +79,13 @@ public:
     bool Failed() const { return failed_; }
     const std::string& ErrorText() const { return error_; }
     void SetError(const std::string& why);
+
+    int32_t FileVersion() const { return fileVersion_; }
+    void SetFileVersion(int32_t version) { fileVersion_ = version; }
+
+    // Bytes left to read: exact for in-memory loads, unbounded (SIZE_MAX) for file loads and saves.
+    // A reader checks it before allocating room for a count the file gives.
+    size_t Remaining() const;
 
     // For the reference pass after a load.
     void SetFixUp(bool on) { fixUp_ = on; }
@@ -175,8 +187,19 @@ private:
         static_assert(sizeof(T) == N, "field width does not match the call");
         static_assert(std::is_trivially_copyable_v<T>,
                       "only plain values are archived byte by byte");
+        if constexpr (std::is_floating_point_v<T>) {
+            if (IsLoading()) {
+                T value{};
+                Raw(&value, N, 1);
+                if (!Failed() && CheckReal(double(value), sizeof(T))) *field = value;
+                return;
+            }
+        }
         Raw(field, N, 1);
     }
+    // A loaded real must be finite and convertible to an int of its width (the passes truncate
+    // them); anything else sets the error flag.
+    bool CheckReal(double value, size_t width);
     template <class T>
     static const void* ObjectKey(const T* object) {
         if (object == nullptr) return nullptr;
@@ -207,6 +230,7 @@ private:
 
     uint8_t mode_ = kSave;
     bool fixUp_ = false;
+    int32_t fileVersion_ = kCurrentVersion;
     int32_t nextId_ = kFirstId;
     std::map<const void*, int32_t> idsByObject_;
     std::map<int32_t, Declared> objectsById_;

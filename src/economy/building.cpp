@@ -9,6 +9,7 @@
 #include "economy/hazard.h"
 #include "economy/markup.h"
 #include "economy/population.h"
+#include "economy/site_ground.h"
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
@@ -50,7 +51,7 @@ Building::Building() {
     Payday = GameRand() % 30;
 }
 
-Building* CreateBuilding() { return new Building; }
+std::unique_ptr<Building> CreateBuilding() { return std::make_unique<Building>(); }
 
 const BuildingType& Building::TypeRow() const {
     const BuildingType* row = GetBuildingType(Type);
@@ -234,7 +235,7 @@ void Building::Serialize(SArc& a) {
     a.Serialize4(&ProducedGood);
     a.Serialize4(&SiteYield);
     a.Serialize4(&Income);
-    a.Serialize4(&SmoothedIncome); // every file this game writes is of version 102 or later
+    if (a.FileVersion() >= 102) a.Serialize4(&SmoothedIncome); // version 101 files lack it
     a.SerializePointer(&LinkedUnit);
     a.SerializeBool(&OutOfUse);
     a.Serialize4(&FireCounter);
@@ -250,6 +251,14 @@ void Building::Serialize(SArc& a) {
     a.Serialize4(&Payday);
     a.Serialize4(&XP);
     a.Serialize4(&Level);
+    if (!a.IsLoading() || a.Failed()) return;
+    // The site arithmetic adds sizes to the cells: only the unplaced cell or one on the town's
+    // ground is a cell.
+    const bool unplaced = CellX == UnplacedCell && CellY == UnplacedCell;
+    const bool onGround =
+        CellX >= 0 && CellX < SiteGridSquares && CellY >= 0 && CellY < SiteGridSquares;
+    if (!unplaced && !onGround) a.SetError("a building stands off its town's ground");
+    if (Type < 0 || Type >= BuildingTableRows) a.SetError("a building of unknown type");
 }
 
 void Building::SerializeReferences(SArc& a) { a.SerializePointer(&LinkedUnit); }

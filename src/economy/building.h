@@ -2,6 +2,7 @@
 // One building standing in a town. The town owns its buildings and creates them through
 // Town::PlaceBuilding; loading creates empty ones through CreateBuilding.
 
+#include <memory>
 #include <string>
 
 #include "economy/ledger_type.h"
@@ -87,4 +88,4 @@ public:
     float XP = 0.0f;
 };
 
-Building* CreateBuilding();
+std::unique_ptr<Building> CreateBuilding();

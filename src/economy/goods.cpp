@@ -58,22 +58,29 @@ bool LoadGoods() {
     return true;
 }
 
-void SerializeGoodsTable(SArc& archive) {
+void SerializeGoodsAvailability(SArc& archive, std::vector<uint8_t>& flags) {
+    int32_t count = static_cast<int32_t>(flags.size());
+    if (archive.SerializeCount(&count, 4096) == 0 && archive.Failed()) return;
+    if (archive.IsLoading()) flags.assign(static_cast<size_t>(count), 0);
+    archive.Raw(flags.data(), 1, flags.size());
+}
+
+std::vector<uint8_t> CurrentGoodsAvailability() {
+    std::vector<uint8_t> flags;
+    for (const auto& g : GoodTypes()) flags.push_back(g.Availability);
+    return flags;
+}
+
+void ApplyGoodsAvailability(const std::vector<uint8_t>& flags) {
+    // Only the rows this run knows are filled; extra bytes of the file were consumed.
     auto& goods = GoodTypes();
-    int count = static_cast<int>(goods.size());
-    archive.Serialize4(&count);
-    if (archive.IsLoading()) {
-        if (!archive.CheckCount(count, 4096)) return;
-        // Only the rows this run knows are filled; extra bytes of the file are consumed.
-        for (int i = 0; i < count && !archive.Failed(); ++i) {
-            uint8_t flags = 0;
-            archive.Serialize1(&flags);
-            if (i < static_cast<int>(goods.size()))
-                goods[static_cast<size_t>(i)].Availability = flags;
-        }
-    } else {
-        for (auto& g : goods) archive.Serialize1(&g.Availability);
-    }
+    for (size_t i = 0; i < flags.size() && i < goods.size(); ++i) goods[i].Availability = flags[i];
+}
+
+void SerializeGoodsTable(SArc& archive) {
+    std::vector<uint8_t> flags = CurrentGoodsAvailability();
+    SerializeGoodsAvailability(archive, flags);
+    if (archive.IsLoading() && !archive.Failed()) ApplyGoodsAvailability(flags);
 }
 
 const char* GoodNameAt(int i) {

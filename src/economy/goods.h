@@ -38,6 +38,11 @@ bool LoadGoods();
 // Saved with a game: the count, then one availability byte per good. On load only as many bytes
 // as the file holds are read into the existing rows (names and prices come from the data).
 void SerializeGoodsTable(SArc& archive);
+// The same record apart from the table (a load checks the whole file first): the count, then
+// one availability byte per good. ApplyGoodsAvailability fills the rows this run knows.
+void SerializeGoodsAvailability(SArc& archive, std::vector<uint8_t>& flags);
+std::vector<uint8_t> CurrentGoodsAvailability();
+void ApplyGoodsAvailability(const std::vector<uint8_t>& flags);
 
 // Name of good i for 0..19 while loaded; null otherwise (the getter of FindNameIndexByGetter).
 const char* GoodNameAt(int i);

@@ -40,5 +40,7 @@ void SetDefaultSiteGround(const ISiteGround* ground); // null restores flat grou
 inline constexpr float WaterLevel = 4.5f;
 // Side of a site cell in world units.
 inline constexpr float SiteCellSize = 3.0f;
+// Site squares along each side of a town's ground (256 units of land in 3-unit squares).
+inline constexpr int SiteGridSquares = 86;
 inline int SiteGridSquare(float p) { return static_cast<int>(std::floor(p / SiteCellSize)); }
 inline float SiteGridCentre(int i) { return (static_cast<float>(i) + 0.5f) * SiteCellSize; }

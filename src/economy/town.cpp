@@ -77,7 +77,6 @@ Town::~Town() { DeleteBuildings(); }
 void Town::DeleteBuildings() {
     SelectedBuilding = nullptr;
     HoveredBuilding = nullptr;
-    for (Building* b : Buildings) delete b;
     Buildings.clear();
 }
 
@@ -299,10 +298,9 @@ void Town::SerializeBuildings(SArc& a) {
                 a.SetError("a town's building list holds an object that is not a building");
                 return;
             }
-            Building* b = CreateBuilding();
+            Building* b = Buildings.push_back(CreateBuilding());
             a.SerializeSelf(b);
             b->Serialize(a);
-            Buildings.push_back(b);
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/owner_list.h"
 #include "economy/building.h"
 #include "economy/goods.h"
 #include "world/loc.h"
@@ -201,7 +202,7 @@ public:
     std::array<int, GoodCount> SitesInUse{};
     int ScoutWorkers = 0;
     int SoldierWorkers = 0;
-    int GuardsLent = 0; // not saved; recounted on load
+    int GuardsLent = 0; // rebuilt after loading from the units that carry the guards
     int DefenceTarget = 0;
     float CurrentDefence = 0.0f;
     float BuilderFactor = 0.0f;
@@ -209,19 +210,19 @@ public:
     std::string Name;
     std::string EfficiencyReport;
     int PeakResidents = 0;
-    bool CitizensBlocked = false;
+    bool CitizensBlocked = false; // saved in the game's simulation record (version 103)
     std::array<std::unique_ptr<Population>, PopClassCount> Populations{};
     std::array<int, 12> MonthlyResults{};
     int EventCounter = 0;
     float VisitorAttraction = 0.0f;
-    std::vector<Building*> Buildings;
+    OwnerList<Building> Buildings;
     float TotalJobs = 0.0f;
     int TotalWorkers = 0;
     int ReservedInt = 0;
     float VisitorTarget = 0.0f;
     float RiskFactor = 0.0f;
     float BuildingValue = 0.0f;
-    float Wealth = 0.0f;
+    float Wealth = 0.0f; // saved in the game's simulation record (version 103)
     float Efficiency = 1.0f;
     float HealthFactor = 1.0f;
     int RiotDays = 0;

@@ -63,11 +63,10 @@ int TechLevel(int node) {
 Unit* NewTownUnit(Town& town, int kind, Building* home) {
     Game* game = GetGame();
     if (!game) return nullptr;
-    auto* unit = new Unit;
+    Unit* unit = game->units.push_back(std::make_unique<Unit>());
     unit->Init(town.Owner, kind, TownCentre(town));
     unit->homeBuilding = home;
     if (home) home->LinkedUnit = unit;
-    game->units.push_back(unit);
     return unit;
 }
 

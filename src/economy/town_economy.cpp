@@ -27,6 +27,8 @@ bool ValidType(int t) { return t >= 0 && t < IncomeTypeCount; }
 } // namespace
 
 void ResetWageMessageMonth() { g_wageMessageMonth = -1; }
+int WageMessageMonth() { return g_wageMessageMonth; }
+void SetWageMessageMonth(int month) { g_wageMessageMonth = month; }
 
 LedgerSectorId WageSectorOfCategory(int category) {
     switch (category) {

@@ -86,3 +86,6 @@ private:
 
 // The game month in which "Can't Afford Wages!" was last posted (one mark for the whole game).
 void ResetWageMessageMonth();
+// The month of the last wage warning, kept by the saved game (-1 none).
+int WageMessageMonth();
+void SetWageMessageMonth(int month);

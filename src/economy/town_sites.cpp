@@ -87,7 +87,8 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
     const bool unplaced = cellX == UnplacedCell && cellY == UnplacedCell;
     if (!unplaced && !IsSiteFree(buildKey, cellX, cellY, instant)) return false;
 
-    Building* b = CreateBuilding();
+    std::unique_ptr<Building> owned = CreateBuilding();
+    Building* b = owned.get();
     b->Type = type;
     if (Owner == HUMAN_PLAYER) RaiseScenarioEvent(EVENT_BUILDING_PLACED, type);
     if (v != -1) b->ProducedGood = v;
@@ -106,7 +107,7 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
     b->CellX = cellX;
     b->CellY = cellY;
     if (!unplaced) PlaceOnSite(b);
-    Buildings.push_back(b);
+    Buildings.push_back(std::move(owned));
     return true;
 }
 
@@ -199,12 +200,11 @@ void Town::RemoveBuilding(int index) {
     if (SelectedBuilding == b) SelectedBuilding = nullptr;
     if (HoveredBuilding == b) HoveredBuilding = nullptr;
     b->Release();
-    Buildings.erase(Buildings.begin() + index);
+    std::unique_ptr<Building> owned = Buildings.extract(Buildings.begin() + index);
     if (b->SiteGood >= 0 && b->SiteGood < GoodCount) {
         int& inUse = SitesInUse[static_cast<size_t>(b->SiteGood)];
         inUse = std::max(0, inUse - 1);
     }
-    delete b;
 }
 
 void Town::DemolishBuilding(int index) {

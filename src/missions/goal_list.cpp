@@ -98,6 +98,15 @@ GoalGroup* GoalGroup::AddBuildingLines(const std::vector<int>& types) {
 
 GoalList::GoalList() { g_goals = this; }
 
+void GoalList::SwapSavedState(GoalList& other) {
+    goals.swap(other.goals);
+    groups.swap(other.groups);
+    std::swap(showOnMenuClose, other.showOnMenuClose);
+    std::swap(selectedGroup, other.selectedGroup);
+    secondsSinceChange = other.secondsSinceChange = 1e9f;
+    pendingPass = other.pendingPass = false;
+}
+
 GoalList::~GoalList() {
     Clear();
     if (g_goals == this) g_goals = nullptr;

@@ -51,7 +51,10 @@ public:
 
 class GoalList {
 public:
-    GoalList();  // registers the global
+    GoalList(); // registers the global
+    // A list apart from the game's (a saved game being read): never registered as the global.
+    struct Detached {};
+    explicit GoalList(Detached) {}
     ~GoalList(); // deletes goals and groups, clears the global
     GoalList(const GoalList&) = delete;
     GoalList& operator=(const GoalList&) = delete;
@@ -83,13 +86,16 @@ public:
     // Deletes every goal and group (a new mission).
     void Clear();
     void Serialize(SArc& archive);
+    // Exchanges the saved contents with another list (a loaded game taking over); the frame-only
+    // timers restart.
+    void SwapSavedState(GoalList& other);
 
-    std::vector<Goal*> goals;     // owned, in the order added
-    bool showOnMenuClose = false; // open the last group when the menu closes
-    int selectedGroup = -1;
-    std::vector<GoalGroup*> groups; // owned, in the order added
-    float secondsSinceChange = 1e9f;
-    bool pendingPass = false; // set by AddGroup, consumed by the next Tick
+    std::vector<Goal*> goals;        // saved; owned, in the order added
+    bool showOnMenuClose = false;    // saved: open the last group when the menu closes
+    int selectedGroup = -1;          // saved
+    std::vector<GoalGroup*> groups;  // saved; owned, in the order added
+    float secondsSinceChange = 1e9f; // frame-only
+    bool pendingPass = false;        // frame-only: set by AddGroup, consumed by the next Tick
 
 private:
     void ShowGoalsPage() const;

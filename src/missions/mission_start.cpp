@@ -170,16 +170,24 @@ void MissionReportText(bool briefing) {
     page.kind = briefing ? 1 : 3;
 }
 
-void SerializeMission(SArc& archive) {
-    int32_t index = MissionIndex;
-    int32_t difficulty = Difficulty;
-    archive.Serialize4(&index);
-    archive.Serialize4(&difficulty);
+SavedMission CurrentSavedMission() { return SavedMission{MissionIndex, Difficulty}; }
+
+void SerializeMission(SArc& archive, SavedMission& mission) {
+    archive.Serialize4(&mission.index);
+    archive.Serialize4(&mission.difficulty);
     if (!archive.IsLoading() || archive.Failed()) return;
-    if (!GetMission(index)) {
-        archive.SetError("mission index " + std::to_string(index) + " out of range");
-        return;
-    }
-    Difficulty = difficulty == 1 ? 1 : 0;
-    StartMission(index, false, false);
+    if (!GetMission(mission.index))
+        archive.SetError("mission index " + std::to_string(mission.index) + " out of range");
+    mission.difficulty = mission.difficulty == 1 ? 1 : 0;
+}
+
+void RestoreMission(const SavedMission& mission) {
+    Difficulty = mission.difficulty;
+    StartMission(mission.index, false, false);
+}
+
+void SerializeMission(SArc& archive) {
+    SavedMission mission = CurrentSavedMission();
+    SerializeMission(archive, mission);
+    if (archive.IsLoading() && !archive.Failed()) RestoreMission(mission);
 }

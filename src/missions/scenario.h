@@ -214,6 +214,17 @@ void MissionReportText(bool briefing);
 // The mission index and difficulty of a saved game; loading restarts the mission's objectives.
 class SArc;
 void SerializeMission(SArc& archive);
+// The same record read apart from the running game (a load checks the whole file before it
+// changes anything), and the step that applies it once the loaded world is in place.
+struct SavedMission {
+    int32_t index = 0;
+    int32_t difficulty = 0;
+};
+SavedMission CurrentSavedMission();
+// Load: an index without a mission fails the archive.
+void SerializeMission(SArc& archive, SavedMission& mission);
+// The difficulty, then the mission's objectives set up again without a new map.
+void RestoreMission(const SavedMission& mission);
 
 // --- shared helpers of the missions
 // Position of the text in the faction-name table (exact bytes), -1 when absent.

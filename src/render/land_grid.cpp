@@ -299,7 +299,6 @@ void CLandGrid::PlaceScenery() {
         Building* b = town->Buildings[i];
         if (b->Type < BT_Trunk || b->Type > BT_RockLast) continue;
         b->Release();
-        delete b;
         town->Buildings.erase(town->Buildings.begin() + std::ptrdiff_t(i));
     }
     const float extent = float(kLast) * kCell;

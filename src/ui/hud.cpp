@@ -168,10 +168,7 @@ bool HUD::ShowPanel(PanelPage page) {
         if (panelPage == PANEL_BATTLE_REPORT)
             if (Game* game = GetGame(); game && !game->battles[0].empty()) {
                 Battle* first = game->battles[0].front();
-                if (first->state == BATTLE_COMPLETE) {
-                    game->battles[0].pop_front();
-                    delete first;
-                }
+                if (first->state == BATTLE_COMPLETE) game->battles[0].remove(first);
             }
     } else {
         // The accounts page tells the mission once, when it opens (missions count the openings).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/colour.h"
 #include "core/random.h"
@@ -454,7 +455,13 @@ void Battle::Serialize(SArc& archive) {
     }
     int32_t sides = 2;
     archive.Serialize4(&sides); // always two; read and dropped
-    if (archive.IsLoading()) state = std::clamp(state, int(BATTLE_PENDING), int(BATTLE_COMPLETE));
+    // A file is not trusted: a state the game does not know fails the load. A side of an unknown
+    // type loads as no side (the file carries nothing for it).
+    if (archive.IsLoading() && !archive.Failed() &&
+        (state < BATTLE_PENDING || state > BATTLE_COMPLETE)) {
+        archive.SetError("battle state " + std::to_string(state) + " out of range");
+        return;
+    }
     for (Combatant** side : {&attacker, &defender}) {
         if (archive.Failed()) break;
         int32_t type = *side ? (*side)->GetSaveType() : SAVE_NULL;

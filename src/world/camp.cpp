@@ -14,11 +14,10 @@ namespace {
 void SendParty(const Camp& camp, int kind, int strength) {
     Game* game = GetGame();
     if (!game) return;
-    auto* u = new Unit;
+    Unit* u = game->units.push_back(std::make_unique<Unit>());
     u->Init(BANDIT_OWNER, kind, CellId::Centre(camp.cell));
     u->strength = float(strength);
     u->size = strength;
-    game->units.push_back(u);
 }
 
 } // namespace

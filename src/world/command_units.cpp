@@ -2,6 +2,7 @@
 // attack marks, tribute and surveys.
 
 #include <algorithm>
+#include <memory>
 
 #include "economy/building_type.h"
 #include "economy/town.h"
@@ -54,10 +55,9 @@ void AssignGuardsCommand::Execute(Game& game, Announcements& /*out*/) {
     Unit* unit = GuardedUnit(game, m_army);
     if (!unit) {
         const Town* town = PlayersCurrentTown(game);
-        unit = new Unit;
+        unit = game.units.push_back(std::make_unique<Unit>());
         unit->Init(HUMAN_PLAYER, kArmyKind, CellId::Centre(town->cell));
         game.GetHuman()->pendingUnit = unit;
-        game.units.push_back(unit);
     }
     Town* town = TownUnder(unit);
     if (!town) return;

@@ -136,7 +136,7 @@ void PlayerAI::UpdateMonthly() {
     }
 
     // A copy: the planner never removes a town, but it must not walk a list that could change.
-    const std::vector<Town*> towns = game->towns;
+    const std::vector<Town*> towns = game->towns.pointers();
     for (Town* t : towns)
         if (t->Owner == index) PlanTown(t);
 }

@@ -1,6 +1,7 @@
 #include "world/diplomacy.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/random.h"
 #include "core/sarc.h"
@@ -36,11 +37,18 @@ void Diplomacy::Serialize(SArc& archive) {
         return;
     }
     for (int32_t& value : pool) archive.Serialize4(&value);
-    if (archive.IsLoading()) {
-        // A file is not trusted: the index must name an entry, and the cooldown is never negative.
-        poolIndex = std::clamp(poolIndex, 0, kDiplomacyPoolSize - 1);
-        cooldown = std::max(cooldown, 0);
+    if (!archive.IsLoading() || archive.Failed()) return;
+    // A file is not trusted: the index must name an entry, the cooldown lie within reach and
+    // every pool entry be a draw of the game generator.
+    if (poolIndex < 0 || poolIndex >= kDiplomacyPoolSize || cooldown < 0 || cooldown > 100000) {
+        archive.SetError("diplomacy cooldown or pool index out of range");
+        return;
     }
+    for (int32_t v : pool)
+        if (v < 0 || v > 32767) {
+            archive.SetError("diplomacy pool value out of range");
+            return;
+        }
 }
 
 const char* RelationName(int level) {

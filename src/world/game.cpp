@@ -124,18 +124,11 @@ void Game::Reset() {
     selectedCaravan = -1;
     selectedUnit = nullptr;
 
-    for (Town* t : towns) delete t;
     towns.clear();
-    for (CLoc* c : camps) delete c;
     camps.clear();
-    for (Unit* u : units) delete u;
     units.clear();
-    for (Player* p : players) delete p;
     players.clear();
-    for (auto& list : battles) {
-        for (Battle* b : list) delete b;
-        list.clear();
-    }
+    for (auto& list : battles) list.clear();
     raidSites.clear();
     markers.clear();
 
@@ -297,7 +290,7 @@ void Game::SelectNextBuilding(int step, bool otherType) {
 
     // Walk a sorted copy of the indices: sorting the town's own list would reorder construction
     // and the saved game on a mere click.
-    const std::vector<Building*>& list = town->Buildings;
+    const OwnerList<Building>& list = town->Buildings;
     const int n = int(list.size());
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -344,27 +337,24 @@ void Game::DeleteUnit(Unit* unit) {
     if (!unit) return;
     OnObjectRemoved(unit);
     units.remove(unit);
-    delete unit;
 }
 
 void Game::CreatePlayers() {
-    players.push_back(new PlayerHuman);
-    auto* rebels = new PlayerAI(1);
+    players.push_back(std::make_unique<PlayerHuman>());
+    PlayerAI* rebels = players.push_back(std::make_unique<PlayerAI>(1));
     rebels->SetName("Rebels");
     rebels->relations[0] = RELATION_NEUTRAL;
-    players.push_back(rebels);
-    for (int i = 2; i <= 6; ++i) players.push_back(new PlayerAI(i));
+    for (int i = 2; i <= 6; ++i) players.push_back(std::make_unique<PlayerAI>(i));
     for (size_t i = 0; i < players.size(); ++i)
         for (size_t k = 0; k < 4; ++k) players[i]->colour[k] = kPlayerColours[i][k];
 }
 
 Battle* Game::StartBattle(Combatant* attacker, Combatant* defender) {
-    auto* battle = new Battle;
+    auto battle = std::make_unique<Battle>();
     battle->Start(attacker, defender);
     const bool humanSide = (attacker && attacker->GetOwner() == HUMAN_PLAYER) ||
                            (defender && defender->GetOwner() == HUMAN_PLAYER);
-    battles[humanSide ? 0 : 1].push_back(battle);
-    return battle;
+    return battles[humanSide ? 0 : 1].push_back(std::move(battle));
 }
 
 WorldPos GetMouseMapPos() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/owner_list.h"
 #include "world/command_type.h"
 #include "world/diplomacy.h"
 #include "world/game_clock.h"
@@ -23,6 +24,7 @@ class Battle;
 class Combatant;
 class Player;
 class PlayerHuman;
+class SArc;
 
 // Where a unit of the human player lost a battle; fades out over 360 days.
 struct RaidSite {
@@ -53,6 +55,11 @@ public:
     // consistent; otherwise the running game is left as it was and the result is false.
     bool Save(int slot);
     bool Load(int slot);
+    // The same through an open archive (tests and benchmarks use in-memory ones). SaveTo writes
+    // the whole game with the description in its header; LoadFrom reads the whole file apart from
+    // the running game and swaps it in only when it is complete and consistent.
+    bool SaveTo(SArc& archive, const std::string& description);
+    bool LoadFrom(SArc& archive);
 
     // --- look-ups
     Town* GetCurrentTown() const; // null for a stale or negative index
@@ -165,42 +172,45 @@ public:
     // leaves it when it is the current town.
     void DestroyTown(int index);
 
-    // --- fields (saved ones are written in this order by the saved-game file)
-    int currentTown = -1;
-    int selectedCell = -1;
-    int buildCursor = 0;          // ItemRef code: building type 0-45, 46 demolish, -1 nothing
-    int cursorRotation = 2;       // 0-3
-    Unit* selectedUnit = nullptr; // not owned
-    OrderMode orderMode = ORDER_NONE;
-    double dayClock = 0.0; // days; the whole part is the day number
-    int startDay = 0;
-    int lastDay = 0;
-    int lastMonth = 0;
-    int lastYear = 0;     // whole years elapsed; -1 after Reset
-    int reportPeriod = 0; // 0 month, 1 year, 2 all time
-    int reportScope = 4;  // 3 current town, 4 whole faction
-    int reportSector = 4;
-    int yearlyRandom = 2; // 0-4, drawn each new year
-    int selectedCaravan = -1;
-    float dayStep = 0.0f; // transient: days added this frame
-    int hoverCellX = 0, hoverCellY = 0;
-    int hoverSiteX = 0, hoverSiteY = 0;
-    int tradeGood = -1;
-    bool caravanListShown = true;
-    Diplomacy diplomacy;
-    std::vector<Town*> towns;      // owned, in founding order
-    std::vector<CLoc*> camps;      // owned bandit camps
-    std::list<Unit*> units;        // owned
-    std::list<Battle*> battles[2]; // owned: [0] with the human as a side, [1] the others
-    std::vector<RaidSite> raidSites;
-    std::vector<MapMarker> markers;
-    std::vector<Player*> players; // owned: 0 human, 1 rebels, 2-6 computer factions
-    int missionState = MISSION_RUNNING;
-    int chapterAct = 0;
-    uint64_t playSeconds = 0;
-    float playFraction = 0.0f;
-    float idleSeconds = 0.0f;
-    ViewMode viewMode = VIEW_WORLDMAP;
+    // --- fields. "saved": in the saved game (world/game_save.h); "kept": not saved, and a load
+    // leaves it as it was; "reset": not saved, cleared by a load as by a new game; "frame": only
+    // meaningful within a frame.
+    int currentTown = -1;         // saved
+    int selectedCell = -1;        // saved
+    int buildCursor = 0;          // saved (cleared by the view change after a load): ItemRef code,
+                                  // building type 0-45, 46 demolish, -1 nothing
+    int cursorRotation = 2;       // saved: 0-3
+    Unit* selectedUnit = nullptr; // saved as a reference; not owned
+    OrderMode orderMode = ORDER_NONE;   // reset
+    double dayClock = 0.0;              // saved: days; the whole part is the day number
+    int startDay = 0;                   // saved
+    int lastDay = 0;                    // saved
+    int lastMonth = 0;                  // saved
+    int lastYear = 0;                   // saved: whole years elapsed; -1 after Reset
+    int reportPeriod = 0;               // kept: 0 month, 1 year, 2 all time
+    int reportScope = 4;                // kept: 3 current town, 4 whole faction
+    int reportSector = 4;               // kept
+    int yearlyRandom = 2;               // saved: 0-4, drawn each new year
+    int selectedCaravan = -1;           // reset
+    float dayStep = 0.0f;               // frame: days added this frame
+    int hoverCellX = 0, hoverCellY = 0; // saved
+    int hoverSiteX = 0, hoverSiteY = 0; // saved
+    int tradeGood = -1;                 // saved (cleared by the view change after a load)
+    bool caravanListShown = true;       // kept
+    Diplomacy diplomacy;                // saved
+    OwnerList<Town> towns;              // saved: in founding order
+    OwnerList<CLoc> camps;              // saved: bandit camps
+    OwnerList<Unit, std::list> units;   // saved; a unit's step may add units while it is walked
+    OwnerList<Battle, std::list> battles[2]; // saved: [0] with the human as a side, [1] the others
+    std::vector<RaidSite> raidSites;         // reset
+    std::vector<MapMarker> markers;          // saved
+    OwnerList<Player> players;               // saved: 0 human, 1 rebels, 2-6 computer factions
+    int missionState = MISSION_RUNNING;      // saved
+    int chapterAct = 0;                      // saved
+    uint64_t playSeconds = 0;                // saved
+    float playFraction = 0.0f;               // kept
+    float idleSeconds = 0.0f;                // saved
+    ViewMode viewMode = VIEW_WORLDMAP;       // saved, applied through SetViewMode after a load
 
 private:
     void RemoveDeadTowns();

@@ -172,7 +172,6 @@ void Game::UpdateUnits(float days) {
         if (finished || homeless) {
             OnObjectRemoved(u);
             units.erase(it);
-            delete u;
             return; // at most one a call; the next call scans from the start again
         }
     }
@@ -183,9 +182,7 @@ void Game::UpdateBattles() {
         for (Battle* b : list) b->Tick();
         for (auto it = list.begin(); it != list.end(); ++it) {
             if ((*it)->state == BATTLE_COMPLETE) {
-                Battle* done = *it;
                 list.erase(it);
-                delete done;
                 break;
             }
         }
@@ -270,12 +267,11 @@ void Game::DestroyTown(int index) {
     }
     // The list closes up first: the map only drops towns it has bound, and a town must never stay
     // listed once it is deleted.
-    towns.erase(towns.begin() + index);
+    std::unique_ptr<Town> owned = towns.extract(towns.begin() + index);
     if (CWorldMap* map = GetWorldMap()) {
-        map->RemoveLocation(town);
+        map->RemoveLocation(owned.release()); // the map deletes a location it drops
     } else {
         OnObjectRemoved(town);
-        delete town;
     }
 }
 

@@ -110,12 +110,11 @@ bool CreateBanditCamp(int cell) {
         return false;
     auto* camp = new Camp;
     map->AddLocation(camp, LOC_CAMP, cell);
-    auto* unit = new Unit;
+    Unit* unit = game->units.push_back(std::make_unique<Unit>());
     unit->Init(BANDIT_OWNER, UNIT_BANDIT, map->CellCentre(cell));
     const int s = GameRand() % 7 + 1;
     unit->strength = float(s);
     unit->size = s;
-    game->units.push_back(unit);
     return true;
 }
 

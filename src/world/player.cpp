@@ -19,7 +19,6 @@
 #include "world/world_map.h"
 
 namespace {
-PlayerHuman* g_human = nullptr;
 
 constexpr const char* kFirstDefaultText =
     "LOAN DEFAULT\n\nYou have failed to meet your Loan interest payments this month.\n\n"
@@ -92,12 +91,9 @@ PlayerHuman::PlayerHuman() : Player(0) {
     defeated = false;
     name = "Burgundy";
     nameIndex = FactionNameIndex(name);
-    g_human = this;
 }
 
-PlayerHuman::~PlayerHuman() {
-    if (g_human == this) g_human = nullptr;
-}
+PlayerHuman::~PlayerHuman() = default;
 
 void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::string& label) {
     if (std::fabs(amount) < 1e-9f) return;
@@ -137,13 +133,14 @@ void PlayerHuman::ChangeLoan(int amount) {
 }
 
 int PlayerHuman::LoanOffer() const {
-    const int a = TownLevelCost(loanCount);
-    return GetHumanWealth() < float(a) ? 0 : a;
+    const int64_t a = TownLevelCost(std::clamp(loanCount, 0, kMaxLoans));
+    if (a + int64_t(std::max(loanBalance, 0)) > kMaxLoanBalance) return 0; // the bank's limit
+    return GetHumanWealth() < float(a) ? 0 : int(a);
 }
 
 int PlayerHuman::RepayOffer() const {
     if (loanCount < 1 || loanBalance <= 0) return 0;
-    return std::min(TownLevelCost(loanCount - 1), loanBalance);
+    return int(std::min<int64_t>(TownLevelCost(std::min(loanCount, kMaxLoans) - 1), loanBalance));
 }
 
 std::string PlayerHuman::LoanPanelText(float ownerCash) const {
@@ -252,7 +249,12 @@ void PlayerHuman::Serialize(SArc& archive) {
     archive.Serialize4(&loanBalance);
     archive.Serialize4(&loanCount);
     archive.Serialize4(&missedPayments);
-    if (archive.IsLoading()) missedPayments = std::clamp(missedPayments, 0, 12);
+    if (archive.IsLoading()) {
+        missedPayments = std::clamp(missedPayments, 0, 12);
+        // The loan offers square the count: keep both where their sums cannot overflow.
+        loanCount = std::clamp(loanCount, 0, kMaxLoans);
+        loanBalance = std::clamp(loanBalance, 0, kMaxLoanBalance);
+    }
     ledger.Serialize(archive);
 }
 
@@ -282,7 +284,11 @@ void PlayerAI::Serialize(SArc& archive) {
     for (float& v : reserved) archive.Serialize4(&v);
 }
 
-PlayerHuman* GetHumanPlayer() { return g_human; }
+// The running game's human: a player made apart from it (a load in progress) never takes its place.
+PlayerHuman* GetHumanPlayer() {
+    const Game* game = GetGame();
+    return game ? game->GetHuman() : nullptr;
+}
 
 std::string ScenarioFactionName(int faction) {
     if (const Scenario* scenario = GetCurrentScenario()) return scenario->FactionName(faction);

@@ -65,7 +65,7 @@ float GetLoanInterestRate();
 
 class PlayerHuman : public Player {
 public:
-    PlayerHuman(); // index 0, "Burgundy", not defeated; sets the global human pointer
+    PlayerHuman(); // index 0, "Burgundy", not defeated
     ~PlayerHuman() override;
 
     void UpdateDaily() override;   // patrols, then the survey of marked sectors
@@ -94,6 +94,9 @@ public:
     int scoutWorkers = 0; // daily totals over the human's towns
     int soldierWorkers = 0;
     int guardsLent = 0;
+    // Loans in force and what is owed; a loaded game keeps them within these bounds.
+    static constexpr int kMaxLoans = 100;
+    static constexpr int kMaxLoanBalance = 1000000000;
     int loanBalance = 0;
     int loanCount = 0;
     int missedPayments = 0;           // 0-12

@@ -192,10 +192,10 @@ void Unit::Serialize(SArc& a) {
     for (WorldPos& p : path) SerializePos(a, &p);
     a.Serialize4(&age);
     if (a.IsLoading() && (pathIndex < -1 || pathIndex >= int(path.size()))) pathIndex = -1;
-    SerializeRefs(a);
+    SerializeReferences(a);
 }
 
-void Unit::SerializeRefs(SArc& a) {
+void Unit::SerializeReferences(SArc& a) {
     a.SerializePointer(&homeBuilding);
     a.SerializePointer(&target);
 }

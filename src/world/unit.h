@@ -85,7 +85,7 @@ public:
     Unit& operator=(const Unit&) = delete;
 
     virtual void Serialize(SArc& archive);
-    virtual void SerializeRefs(SArc& archive);
+    virtual void SerializeReferences(SArc& archive);
     virtual int TypeId() const { return 6; }
 
     void Init(int owner, int kind, WorldPos position);

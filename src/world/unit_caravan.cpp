@@ -298,12 +298,11 @@ void CWorldMap::AddSettlerOnRoute(Town* town) {
     if (source < 0) source = town->cell;
     if (town->Owner == 0) AddLocationMessage(town, "New Settler on Route!");
 
-    auto* u = new Unit;
+    Unit* u = game->units.push_back(std::make_unique<Unit>());
     u->Init(town->Owner, UNIT_SETTLER, CellCentre(source));
     u->homeBuilding = nullptr;
     u->home = target;
     u->destination = CellCentre(source);
-    game->units.push_back(u);
     u->goalPoint = u->home;
     u->outbound = false;
     u->PlanRoute(u->home, u->destination);

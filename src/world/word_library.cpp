@@ -94,7 +94,9 @@ std::string WordLibrary::NextWord(const std::string& key) {
     return list[size_t(i) % list.size()];
 }
 
-void WordLibrary::Serialize(SArc& archive) {
-    archive.Serialize4(&counter);
-    if (archive.IsLoading() && counter < 0) counter = 0;
+void WordLibrary::SerializeCounter(SArc& archive, int32_t& value) {
+    archive.Serialize4(&value);
+    if (archive.IsLoading() && value < 0) value = 0;
 }
+
+void WordLibrary::Serialize(SArc& archive) { SerializeCounter(archive, counter); }

@@ -43,6 +43,9 @@ public:
     // told apart), and still advances the counter.
     std::string NextWord(const std::string& key);
 
+    // The counter as one 4-byte int. The static form reads it apart from the library (a load
+    // checks the whole file before it changes anything); a negative counter loads as 0.
+    static void SerializeCounter(SArc& archive, int32_t& counter);
     // The counter as one 4-byte int.
     void Serialize(SArc& archive);
 

@@ -182,8 +182,11 @@ public:
     // 255), or the given sector regrowing from it, would claim.
     void PreviewClaim(int cell, int sector);
 
+    // Takes ownership of a new location: supply points stay with the map, towns and camps go to
+    // the Game's lists.
     void AddLocation(CLoc* location, int kind, int cell);
     SupplyPoint* AddSupplyPoint(int cell);
+    // Drops the location from the map and the Game's lists and deletes it.
     void RemoveLocation(CLoc* location);
     // New game: supply points deleted, location list emptied, sectors deleted.
     void Clear();
@@ -223,7 +226,11 @@ public:
 
     // --- save
     void Serialize(SArc& archive);
-    void ResolveReferences(SArc& archive);
+    void SerializeReferences(SArc& archive);
+    // Takes over the saved state of a map loaded apart (size, cells, supply points, sectors, the
+    // corner grid and the view values) and hands its own to it, to be deleted with it; the
+    // derived state (route arrays, byte planes, border lists) is rebuilt for the new size.
+    void AdoptSavedState(CWorldMap& loaded);
 
     // --- fields the view, the generator and the passes use
     WorldPos viewCornerA;

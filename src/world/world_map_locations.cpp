@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/sarc.h"
@@ -18,6 +19,7 @@
 #include "render/immediate_draw.h"
 #include "world/camp.h"
 #include "world/game.h"
+#include "world/map_gen.h"
 #include "world/sector.h"
 #include "world/unit.h"
 #include "world/world_map.h"
@@ -118,9 +120,9 @@ void CWorldMap::AddLocation(CLoc* location, int kind, int cell) {
     if (kind == LOC_SUPPLY_POINT) {
         supplyPoints.push_back(static_cast<SupplyPoint*>(location));
     } else if (kind == LOC_TOWN) {
-        if (game) game->towns.push_back(static_cast<Town*>(location));
+        if (game) game->towns.push_back(std::unique_ptr<Town>(static_cast<Town*>(location)));
     } else if (kind == LOC_CAMP) {
-        if (game) game->camps.push_back(location);
+        if (game) game->camps.push_back(std::unique_ptr<CLoc>(location));
         MarkNearCamps();
         MarkSettledHalo();
     }
@@ -187,11 +189,10 @@ void CWorldMap::RemoveLocation(CLoc* location) {
         supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location),
                            supplyPoints.end());
     } else if (game && isTown) {
-        game->towns.erase(std::remove(game->towns.begin(), game->towns.end(), location),
-                          game->towns.end());
+        // The game hands its town over; it is deleted below like any location the map drops.
+        (void)game->towns.extract(static_cast<Town*>(location)).release();
     } else if (game && location->kind == LOC_CAMP) {
-        game->camps.erase(std::remove(game->camps.begin(), game->camps.end(), location),
-                          game->camps.end());
+        (void)game->camps.extract(location).release();
     }
     if (game && cell >= 0) {
         for (Unit* u : game->units)
@@ -286,10 +287,13 @@ void CWorldMap::Serialize(SArc& archive) {
     int32_t size[2] = {m_width, m_height};
     archive.Raw(size, 4, 2);
     if (archive.IsLoading()) {
-        // A damaged size must not allocate the world: the largest map the generator makes is far
-        // below this bound.
-        if (archive.Failed() || size[0] < 0 || size[1] < 0 || size[0] > 4096 || size[1] > 4096 ||
-            int64_t(size[0]) * size[1] > 1 << 22) {
+        // A damaged size must not allocate the world: no map is larger than the generator makes,
+        // and every cell takes at least 16 bytes of the file.
+        constexpr int64_t kCellBytes = 16;
+        if (archive.Failed() || size[0] < 0 || size[1] < 0 || size[0] > MAP_MAX_SIZE ||
+            size[1] > MAP_MAX_SIZE ||
+            int64_t(size[0]) * size[1] * kCellBytes >
+                int64_t(std::min<size_t>(archive.Remaining(), INT64_MAX))) {
             archive.SetError("world map: bad size");
             return;
         }
@@ -409,7 +413,31 @@ void CWorldMap::Serialize(SArc& archive) {
     }
 }
 
-void CWorldMap::ResolveReferences(SArc& archive) {
+void CWorldMap::AdoptSavedState(CWorldMap& loaded) {
+    std::vector<MapCell> cells = std::move(loaded.m_cells);
+    const int width = loaded.m_width;
+    const int height = loaded.m_height;
+    loaded.FreeArrays();
+    loaded.m_width = loaded.m_height = loaded.m_count = 0;
+    SetSize(width, height); // the view sizes its own arrays with the map
+    m_cells = std::move(cells);
+    supplyPoints.swap(loaded.supplyPoints);
+    locations.swap(loaded.locations);
+    sectors.swap(loaded.sectors);
+    vertexGrid.swap(loaded.vertexGrid);
+    std::swap(fullyExplored, loaded.fullyExplored);
+    std::swap(viewValueA, loaded.viewValueA);
+    std::swap(viewValueB, loaded.viewValueB);
+    std::swap(viewPairX, loaded.viewPairX);
+    std::swap(viewPairY, loaded.viewPairY);
+    std::swap(landMinX, loaded.landMinX);
+    std::swap(landMinY, loaded.landMinY);
+    std::swap(landMaxX, loaded.landMaxX);
+    std::swap(landMaxY, loaded.landMaxY);
+    BuildSectorBorders();
+}
+
+void CWorldMap::SerializeReferences(SArc& archive) {
     for (CLoc*& l : locations) SerializeLocationRef(archive, &l);
     for (int i = 0; i < m_count; ++i) SerializeLocationRef(archive, &m_cells[i].location);
 }

@@ -314,7 +314,7 @@ TEST_F(DailyGame, UnitStrengthRecoversTowardsItsSize) {
     unit->size = 90;
     unit->homeBuilding = post;
     post->LinkedUnit = unit;
-    game.units.push_back(unit);
+    game.units.push_back(std::unique_ptr<Unit>(unit));
     town->UpdateDaily();
     EXPECT_FLOAT_EQ(unit->strength, 0.5f);
     unit->strength = 95.0f;

@@ -325,7 +325,7 @@ protected:
         game.CreatePlayers();
         town = new Town;
         town->Level = TownLevelCamp;
-        game.towns.push_back(town);
+        game.towns.push_back(std::unique_ptr<Town>(town));
     }
     Tables tables;
     Game game;
@@ -402,7 +402,7 @@ TEST_F(PlacementWithGame, BecomingATownRegrowsOnlyItsOwnSector) {
     EXPECT_EQ(map->Cell(0).sector, 3);
 
     Town* other = new Town;
-    game.towns.push_back(other);
+    game.towns.push_back(std::unique_ptr<Town>(other));
     other->cell = 8;
     other->RaiseLevel(TownLevelCamp);
     other->RaiseLevel(TownLevelTown);

@@ -57,7 +57,7 @@ protected:
         t->Owner = owner;
         t->cell = 900 + static_cast<int>(game.towns.size());
         t->RaiseLevel(TownLevelCamp);
-        game.towns.push_back(t);
+        game.towns.push_back(std::unique_ptr<Town>(t));
         econtest::FurnishStandardTown(t, level, [this](Town* at, int key, int count, int workers) {
             Place(at, key, count, workers);
         });

@@ -55,7 +55,7 @@ protected:
         t->cell = firstCell_ + static_cast<int>(game.towns.size());
         t->RaiseLevel(TownLevelCamp);
         for (int g = 0; g < GoodCount; ++g) t->Market->SetStock(g, 0.0f);
-        game.towns.push_back(t);
+        game.towns.push_back(std::unique_ptr<Town>(t));
         return t;
     }
 

@@ -187,7 +187,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
         town->Owner = i == 0 ? 0 : i + 1;
         town->ResourceSites[0] = 2;
         town->cell = 100 + i; // no town is the one on screen
-        game.towns.push_back(town);
+        game.towns.push_back(std::unique_ptr<Town>(town));
         EXPECT_EQ(town->RaiseLevel(TownLevelCamp), TownLevelCamp);
         ASSERT_TRUE(town->PlaceBuildingAuto(BT_Tent));
         ASSERT_TRUE(town->PlaceBuildingAuto(1000));
@@ -235,7 +235,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
             }
         });
     };
-    const auto first = saveAll(game.towns);
+    const auto first = saveAll(game.towns.pointers());
 
     std::vector<std::unique_ptr<CLoc>> fresh;
     std::vector<Town*> reloaded;

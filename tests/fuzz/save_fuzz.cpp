@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             map.Serialize(ar);
             if (ar.Failed()) break;
             ar.SetFixUp(true);
-            map.ResolveReferences(ar);
+            map.SerializeReferences(ar);
             break;
         }
         case 1: {

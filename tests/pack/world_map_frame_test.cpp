@@ -99,12 +99,12 @@ protected:
         caravan->PlanRoute(map->CellCentre(home), map->CellCentre(city));
         caravan->position = caravan->path.size() > 4 ? caravan->path[4] : caravan->position;
         caravan->facing = WorldPos{0.6f, -0.8f};
-        game->units.push_back(caravan);
+        game->units.push_back(std::unique_ptr<Unit>(caravan));
         auto* bandits = new Unit;
         bandits->Init(7, UNIT_BANDIT,
                       map->CellCentre(FreeLand(map->Width() / 3, map->Height() * 2 / 3)));
         bandits->daysSinceSeen = 0.0f;
-        game->units.push_back(bandits);
+        game->units.push_back(std::unique_ptr<Unit>(bandits));
         game->markers.push_back(MapMarker{1, FreeLand(map->Width() * 5 / 8, map->Height() / 2)});
         cityCell = city;
         const WorldPos fight = map->CellCentre(FreeLand(map->Width() / 3, map->Height() / 3));

@@ -552,7 +552,7 @@ TEST_F(WorldMapLayers, MarkersOfAResourceUnitTownAndCampInTheirOrder) {
     map->AddLocation(bandits, LOC_CAMP, camp); // the game's camp list takes it
     auto* caravan = new Unit;
     caravan->Init(0, UNIT_CARAVAN, map->CellCentre(field));
-    game->units.push_back(caravan);
+    game->units.push_back(std::unique_ptr<Unit>(caravan));
     game->tradeGood = -2; // no status symbols: only the markers themselves
 
     Capture capture;
@@ -639,7 +639,7 @@ TEST_F(WorldMapLayers, ACaravansRouteIsDashedAndTheHoveredOneARibbon) {
     auto* caravan = new Unit;
     caravan->Init(0, UNIT_CARAVAN, map->CellCentre(map->CellIndex(1, 1)));
     for (int x = 1; x <= 6; ++x) caravan->path.push_back(map->CellCentre(map->CellIndex(x, 1)));
-    game->units.push_back(caravan);
+    game->units.push_back(std::unique_ptr<Unit>(caravan));
     PickRay.direction[2] = -1.0f;
     PickRay.origin[0] = -100.0f; // the pointer far from every unit
     {

@@ -48,7 +48,7 @@ protected:
         t->Name = "Qasr";
         t->Owner = 0;
         t->RaiseLevel(TownLevelCamp);
-        ui.game->towns.push_back(t);
+        ui.game->towns.push_back(std::unique_ptr<Town>(t));
         ui.game->currentTown = int(ui.game->towns.size()) - 1;
         return t;
     }
@@ -171,7 +171,7 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
         auto* u = new Unit;
         u->Init(i % 3 == 2 ? 2 : 0, UNIT_CARAVAN, {float(i), 5.0f});
         u->homeBuilding = camp->Buildings.back();
-        ui.game->units.push_back(u);
+        ui.game->units.push_back(std::unique_ptr<Unit>(u));
     }
     auto* bar = new WorldBar();
     bar->SetRect(0, 22, 128, 768 - 22);

@@ -52,7 +52,7 @@ TEST(HazardLightsFrame, LightsDrawInTheirLevelColours) {
     auto* town = new Town;
     town->Owner = 0;
     town->cell = 5;
-    game->towns.push_back(town);
+    game->towns.push_back(std::unique_ptr<Town>(town));
     game->currentTown = int(game->towns.size()) - 1;
     game->selectedCell = 5;
     game->viewMode = VIEW_LOCATION;

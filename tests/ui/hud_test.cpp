@@ -195,10 +195,9 @@ TEST_F(HudTest, ClosingTheBattleReportDropsOnlyACompleteBattle) {
     };
     for (const Case c :
          {Case{BATTLE_PENDING, false}, Case{BATTLE_RESOLVED, false}, Case{BATTLE_COMPLETE, true}}) {
-        for (Battle* b : ui.game->battles[0]) delete b;
         ui.game->battles[0].clear();
-        auto* b = new Battle; // only its state matters here
-        ui.game->battles[0].push_back(b);
+        // only its state matters here
+        Battle* b = ui.game->battles[0].push_back(std::make_unique<Battle>());
         b->state = c.state;
         hud->ShowPanel(PANEL_BATTLE_REPORT);
         hud->ClosePanel();

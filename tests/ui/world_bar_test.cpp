@@ -23,7 +23,7 @@ protected:
     Unit* AddUnit(int owner, int kind) {
         auto* u = new Unit;
         u->Init(owner, kind, {10.0f, 10.0f});
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     }
     IntPair oldSize{};

@@ -28,7 +28,7 @@ protected:
         post->LinkedUnit = u;
         u->camels = camels;
         u->camelsWanted = wanted;
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     }
 };

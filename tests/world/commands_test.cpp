@@ -47,7 +47,7 @@ protected:
         auto* u = new Unit;
         u->Init(0, UNIT_CARAVAN, WorldPos{1.0f, 1.0f});
         u->camelsWanted = 10;
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     }
 
@@ -130,12 +130,13 @@ TEST_F(Commands, ViewSpeedPanelAndReportValuesAreChecked) {
 }
 
 TEST_F(Commands, SaveAndLoadSlotsAreChecked) {
-    // Saving is not possible in this game yet; the player is told, never "Game Saved".
+    // A player slot saves and says so; the quick and auto slots and made-up ones do nothing.
     Send(CMD_SAVE_SLOT, 4);
-    EXPECT_EQ(CountMessages("Save failed"), 1);
-    EXPECT_EQ(CountMessages("Game Saved"), 0);
-    for (int bad : {-1, 0, 2, 3, 13, 99}) Send(CMD_SAVE_SLOT, bad); // the quick and auto slots too
-    EXPECT_EQ(CountMessages("Save failed"), 1);
+    EXPECT_EQ(CountMessages("Game Saved"), 1);
+    EXPECT_EQ(CountMessages("Save failed"), 0);
+    for (int bad : {-1, 0, 2, 3, 13, 99}) Send(CMD_SAVE_SLOT, bad);
+    EXPECT_EQ(CountMessages("Game Saved"), 1);
+    EXPECT_EQ(CountMessages("Save failed"), 0);
     Send(CMD_LOAD_SLOT, 13);
     EXPECT_EQ(CountMessages("Load failed"), 0);
 }
@@ -229,7 +230,9 @@ TEST_F(Commands, CamelsAndGuardsOfTheSelectedUnit) {
     // Guards come from the town the unit stands on.
     const int cell = CellId::FromWorld(u->position);
     GetWorldMap()->AddLocation(town, LOC_TOWN, cell);
-    game.towns.pop_back(); // AddLocation listed it a second time
+    // AddLocation listed it a second time: the fixture's holder keeps owning it.
+    (void)game.towns.holders().back().release();
+    game.towns.pop_back();
     town->SoldierWorkers = 0;
     Send(CMD_GUARD_MORE, 0);
     EXPECT_EQ(u->size, 0);

@@ -116,7 +116,7 @@ TEST_F(Rivals, FoundingWaitsForItsTimeAndStopsAtTwelveTowns) {
         auto* t = new Town;
         t->Owner = 4;
         t->Level = TownLevelSite;
-        game.towns.push_back(t);
+        game.towns.push_back(std::unique_ptr<Town>(t));
     }
     for (int m = 0; m < 30; ++m) ai.UpdateMonthly();
     EXPECT_EQ(game.CountTowns(4), 12);

@@ -81,13 +81,12 @@ protected:
     }
     // The seven players as recorders; faction 6 stays defeated.
     void UseRecordingPlayers() {
-        for (Player* p : game->players) delete p;
         game->players.clear();
-        game->players.push_back(new RecordingHuman);
+        game->players.push_back(std::make_unique<RecordingHuman>());
         for (int i = 1; i <= 6; ++i) {
             auto* p = new RecordingAI(i);
             p->defeated = (i == 6);
-            game->players.push_back(p);
+            game->players.push_back(std::unique_ptr<Player>(p));
         }
     }
     void Frame(uint32_t ms) {
@@ -138,7 +137,7 @@ TEST_F(GameTest, NewGameDefaultsAndTheResetValues) {
     game->raidSites.push_back(RaidSite{1, 2, 3});
     game->selectedCaravan = 3;
     auto* unit = new Unit;
-    game->units.push_back(unit);
+    game->units.push_back(std::unique_ptr<Unit>(unit));
     game->selectedUnit = unit;
     game->dayClock = 500.0;
     game->Reset();
@@ -386,7 +385,7 @@ TEST_F(GameTest, FindUnitNearTakesTheStrictlyNearestWithinOne) {
         auto* u = new Unit;
         u->Init(owner, UNIT_SCOUT, WorldPos{x, y});
         u->daysSinceSeen = seen;
-        game->units.push_back(u);
+        game->units.push_back(std::unique_ptr<Unit>(u));
         return u;
     };
     Unit* exactlyOne = add(0, 1.0f, 0.0f, 0.0f);
@@ -410,7 +409,7 @@ TEST_F(GameTest, FinishedUnitsLeaveOneATick) {
     auto* b = new Unit;
     b->Init(BANDIT_OWNER, UNIT_BANDIT, WorldPos{});
     b->state = UNIT_FINISHED;
-    game->units = {keep, a, b};
+    for (Unit* u : {keep, a, b}) game->units.push_back(std::unique_ptr<Unit>(u));
     game->selectedUnit = a;
     game->UpdateUnits(0.1f);
     EXPECT_EQ(game->units.size(), 2u);
@@ -424,7 +423,7 @@ TEST_F(GameTest, FinishedUnitsLeaveOneATick) {
         auto* done = new Unit;
         done->Init(BANDIT_OWNER, UNIT_BANDIT, WorldPos{});
         done->state = UNIT_FINISHED;
-        game->units.push_back(done);
+        game->units.push_back(std::unique_ptr<Unit>(done));
     }
     game->dayStep = 2.5f; // three sub-steps: 1, 1 and 0.5
     game->Tick();
@@ -442,7 +441,8 @@ TEST_F(GameTest, FinishedUnitsLeaveOneATick) {
     auto* scout = new Unit;
     scout->Init(0, UNIT_SCOUT, WorldPos{});
     game->players[0]->pendingUnit = army;
-    game->units = {keep, settler, army, scout};
+    ASSERT_EQ(game->units.pointers(), std::vector<Unit*>{keep});
+    for (Unit* u : {settler, army, scout}) game->units.push_back(std::unique_ptr<Unit>(u));
     game->UpdateUnits(0.1f);
     EXPECT_EQ(game->units.size(), 3u);
     EXPECT_EQ(std::find(game->units.begin(), game->units.end(), scout), game->units.end());
@@ -459,30 +459,29 @@ TEST_F(GameTest, RaidSitesFadeAfter360Days) {
 
 TEST_F(GameTest, BattlesAreFiledByWhetherTheHumanFightsAndCompletedOnesLeaveOneADay) {
     auto side = [this](int owner) {
-        auto* u = new Unit;
+        auto* u = game->units.push_back(std::make_unique<Unit>());
         u->Init(owner, owner == 7 ? UNIT_BANDIT : UNIT_PATROL, WorldPos{});
-        game->units.push_back(u);
         return new CombatantUnit(u);
     };
     Battle* mine = game->StartBattle(side(0), side(7));
     Battle* theirs = game->StartBattle(side(3), side(7));
     Battle* defended = game->StartBattle(side(7), side(0));
-    EXPECT_EQ(game->battles[0], (std::list<Battle*>{mine, defended}));
-    EXPECT_EQ(game->battles[1], (std::list<Battle*>{theirs}));
+    EXPECT_EQ(game->battles[0].pointers(), (std::vector<Battle*>{mine, defended}));
+    EXPECT_EQ(game->battles[1].pointers(), (std::vector<Battle*>{theirs}));
     mine->state = BATTLE_COMPLETE;
     defended->state = BATTLE_COMPLETE;
     game->UpdateBattles();
-    EXPECT_EQ(game->battles[0], (std::list<Battle*>{defended}));
+    EXPECT_EQ(game->battles[0].pointers(), (std::vector<Battle*>{defended}));
     EXPECT_EQ(game->battles[1].size(), 1u);
 }
 
 TEST_F(GameTest, WithThePanelOpenABattleFightsARoundASecond) {
-    auto* a = new Unit;
+    ASSERT_TRUE(game->units.empty());
+    Unit* a = game->units.push_back(std::make_unique<Unit>());
     a->Init(3, UNIT_PATROL, WorldPos{});
-    auto* d = new Unit;
+    Unit* d = game->units.push_back(std::make_unique<Unit>());
     d->Init(4, UNIT_PATROL, WorldPos{});
     a->strength = d->strength = 50.0f;
-    game->units = {a, d};
     Battle* b = game->StartBattle(new CombatantUnit(a), new CombatantUnit(d));
     hud->ShowPanel(PANEL_BATTLE_REPORT);
     ASSERT_TRUE(hud->IsPanelOpen());
@@ -571,22 +570,22 @@ TEST_F(GameTest, SelectNextBuildingLeavesTheTownsListInItsOrder) {
     for (int type : types) {
         auto* b = new Building;
         b->Type = type;
-        town->Buildings.push_back(b);
+        town->Buildings.push_back(std::unique_ptr<Building>(b));
     }
-    const std::vector<Building*> before = town->Buildings;
+    const std::vector<Building*> before = town->Buildings.pointers();
 
     // From the first 5 (list index 1), the next of the same type is the other 5 (list index 3).
     town->SelectedBuilding = before[1];
     game->SelectNextBuilding(1, false);
     EXPECT_EQ(town->SelectedBuilding, before[3]);
-    EXPECT_EQ(town->Buildings, before);
+    EXPECT_EQ(town->Buildings.pointers(), before);
     EXPECT_EQ(hud->panelPage, 6);
     // The next of another type skips the free type 9.
     game->SelectNextBuilding(1, true);
     EXPECT_EQ(town->SelectedBuilding, before[0]);
     game->SelectNextBuilding(-1, true);
     EXPECT_EQ(town->SelectedBuilding, before[3]);
-    EXPECT_EQ(town->Buildings, before);
+    EXPECT_EQ(town->Buildings.pointers(), before);
 
     // Only free buildings: no selection, panel closed.
     for (int type : {5, 7}) GetBuildingTypeMutable(type)->Cost = 0.0f;
@@ -605,7 +604,7 @@ TEST_F(GameTest, SelectBuildingOfTypeTakesTheFirstCostedOneOrLeavesTheSelection)
     for (int type : {9, 5, 5}) {
         auto* b = new Building;
         b->Type = type;
-        town->Buildings.push_back(b);
+        town->Buildings.push_back(std::unique_ptr<Building>(b));
     }
     town->SelectedBuilding = town->Buildings[2];
 
@@ -632,7 +631,7 @@ TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass) {
     Town* third = AddTown(2, 21);
     auto* b = new Building;
     b->Type = 5;
-    third->Buildings.push_back(b);
+    third->Buildings.push_back(std::unique_ptr<Building>(b));
     game->currentTown = 0;
     game->selectedCell = 7;
     game->viewMode = VIEW_LOCATION;
@@ -646,7 +645,7 @@ TEST_F(GameTest, ATownWithoutCostedBuildingsIsDestroyedOnTheNextDailyPass) {
     // A destroyed town earlier in the list must not shift the current town to another one.
     Town* doomed = AddTown(0, 28);
     Town* viewed = AddTown(2, 30);
-    viewed->Buildings.push_back(new Building);
+    viewed->Buildings.push_back(std::make_unique<Building>());
     viewed->Buildings.back()->Type = 5;
     game->currentTown = 3;
     ASSERT_EQ(game->GetCurrentTown(), viewed);

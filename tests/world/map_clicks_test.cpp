@@ -32,7 +32,6 @@ protected:
         FillMap(*GetRenderMap(),
                 {"xxxxxxxx", "x......x", "x......x", "x......x", "x......x", "xxxxxxxx"});
         game.towns.clear(); // the fixture's town stands on no cell; this test founds its own
-        delete town;
         town = nullptr;
         Human().cash = 100000;
     }
@@ -62,11 +61,10 @@ protected:
         return t;
     }
     Unit* UnitAt(int owner, int kind, int cell) {
-        auto* u = new Unit;
+        Unit* u = game.units.push_back(std::make_unique<Unit>());
         u->Init(owner, kind, CellId::Centre(cell));
         u->camels = 10;
         u->daysSinceSeen = 0.0f;
-        game.units.push_back(u);
         return u;
     }
     std::vector<std::string> MapTexts() const {

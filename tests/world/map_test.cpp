@@ -124,14 +124,14 @@ TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos) {
     map->AddLocation(town, LOC_TOWN, townCell);
     EXPECT_EQ(map->TownAt(townCell), town);
     EXPECT_EQ(map->CampAt(townCell), nullptr);
-    EXPECT_EQ(game->towns, (std::vector<Town*>{town}));
+    EXPECT_EQ(game->towns.pointers(), (std::vector<Town*>{town}));
     EXPECT_EQ(map->MarketAt(townCell), town->Market.get());
 
     auto* camp = new Camp;
     const int campCell = map->CellIndex(2, 4);
     map->AddLocation(camp, LOC_CAMP, campCell);
     EXPECT_EQ(map->CampAt(campCell), camp);
-    EXPECT_EQ(game->camps, (std::vector<CLoc*>{camp}));
+    EXPECT_EQ(game->camps.pointers(), (std::vector<CLoc*>{camp}));
     EXPECT_EQ(map->locations.size(), 3u);
     // The camp and its six neighbours are NearCamp, and so NearSettled; a cell two away is not.
     EXPECT_TRUE(map->Cell(campCell).flags & CELL_NEAR_CAMP);
@@ -155,7 +155,7 @@ TEST_F(MapWithGame, BindingLocationsSetsFlagsListsAndCampHalos) {
     // Removing the camp clears its halo, its flag and finishes its units.
     auto* bandits = new Unit;
     bandits->Init(BANDIT_OWNER, UNIT_BANDIT, map->CellCentre(campCell));
-    game->units.push_back(bandits);
+    game->units.push_back(std::unique_ptr<Unit>(bandits));
     map->RemoveLocation(camp);
     EXPECT_EQ(map->CampAt(campCell), nullptr);
     EXPECT_FALSE(map->Cell(campCell).flags & (CELL_CAMP | CELL_NEAR_CAMP | CELL_NEAR_SETTLED));
@@ -189,7 +189,7 @@ TEST_F(MapWithGame, RemovingATownMovesTheLastSectorIntoItsPlace) {
     EXPECT_EQ(map->Cell(map->CellIndex(5, 2)).sector, 0);
     // The sectors are regrown afterwards: the town of sector 1 now reaches the freed cell.
     EXPECT_EQ(map->Cell(map->CellIndex(1, 2)).sector, 1);
-    EXPECT_EQ(game->towns, (std::vector<Town*>{towns[1], towns[2]}));
+    EXPECT_EQ(game->towns.pointers(), (std::vector<Town*>{towns[1], towns[2]}));
     EXPECT_FALSE(game->players[2]->defeated);
 
     // Removing the last sector of the list (town 1's) renumbers nothing.
@@ -215,7 +215,7 @@ TEST_F(MapWithGame, ATownGoingReleasesItsAttackersAndFinishesItsOwnUnits) {
         u->Init(owner, kind, home);
         u->state = state;
         u->targetPoint = target;
-        game->units.push_back(u);
+        game->units.push_back(std::unique_ptr<Unit>(u));
         return u;
     };
     const WorldPos away = map->CellCentre(map->CellIndex(0, 0));
@@ -306,7 +306,7 @@ TEST_F(MapWithGame, SaveAndLoadOfTheGridRoundTrips) {
     auto in = SArc::ForMemoryLoad(bytes);
     loaded.Serialize(*in);
     in->SetFixUp(true);
-    loaded.ResolveReferences(*in);
+    loaded.SerializeReferences(*in);
     ASSERT_FALSE(in->Failed()) << in->ErrorText();
     ASSERT_EQ(loaded.Width(), 8);
     ASSERT_EQ(loaded.Height(), 6);

@@ -213,7 +213,9 @@ TEST_F(Players, YearlyRecordAndSaveRoundTrip) {
     h.cash = 1234.5;
 
     const auto bytes = econtest::SaveBytes([&](SArc& a) { h.Serialize(a); });
+    const PlayerHuman* running = GetHumanPlayer();
     std::unique_ptr<Player> p(PlayerFactory(8));
+    EXPECT_EQ(GetHumanPlayer(), running); // a player loaded apart never replaces the game's own
     auto* loaded = dynamic_cast<PlayerHuman*>(p.get());
     ASSERT_NE(loaded, nullptr);
     auto in = SArc::ForMemoryLoad(bytes);
@@ -227,7 +229,7 @@ TEST_F(Players, YearlyRecordAndSaveRoundTrip) {
     EXPECT_DOUBLE_EQ(loaded->ledger.Get(LedgerLastYear).Income(2).LabelAmount("Trade Rope"), 500);
     EXPECT_EQ(econtest::SaveBytes([&](SArc& a) { loaded->Serialize(a); }), bytes);
     p.reset();
-    EXPECT_EQ(GetHumanPlayer(), nullptr); // the loaded player cleared the pointer it took
+    EXPECT_EQ(GetHumanPlayer(), running);
 
     PlayerAI ai(4);
     ai.AddMoney(nullptr, 30, 2, "x");
@@ -291,7 +293,7 @@ TEST_F(Players, PatrolsGoForTheFirstMarkedLocation) {
         u->size = 10;
         u->strength = strength;
         u->state = UNIT_GUARDING;
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     };
     Unit* ready = patrol(0, 10);

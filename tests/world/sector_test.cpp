@@ -150,7 +150,7 @@ TEST_F(SectorTest, EarlierTownsWinContestedCells) {
     EXPECT_EQ(map->Cell(between).sector, 0);
     EXPECT_EQ(map->Cell(nearSecond).sector, 1);
     // Swapping the list order hands the contested cell to the other town.
-    std::swap(game.towns[0], game.towns[1]);
+    std::swap(game.towns.holders()[0], game.towns.holders()[1]);
     for (Town* t : game.towns) t->Level = TownLevelTown;
     map->RebuildSectors();
     EXPECT_EQ(map->Cell(At(3, 5)).sector, 0);

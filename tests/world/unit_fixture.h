@@ -79,7 +79,7 @@ protected:
         u->Init(owner, kind, at);
         u->size = size;
         u->strength = float(size);
-        game.units.push_back(u);
+        game.units.push_back(std::unique_ptr<Unit>(u));
         return u;
     }
     // Days of the daily pass for the units only: the steps, then a day of movement.

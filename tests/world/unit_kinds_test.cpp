@@ -32,7 +32,6 @@ TEST_F(UnitWorld, BanditDecisionsAtTheThresholds) {
         {0.0f, 9.0f, UNIT_ATTACKING_UNIT, "caravan share 0.47"},
     };
     for (const Case& c : cases) {
-        for (Unit* u : game.units) delete u;
         game.units.clear();
         Unit* bandit = AddUnit(BANDIT_OWNER, UNIT_BANDIT, Centre(10, 10));
         Unit* patrol = nullptr;
@@ -55,7 +54,6 @@ TEST_F(UnitWorld, BanditDecisionsAtTheThresholds) {
             EXPECT_EQ(bandit->delay, 2);
         }
     }
-    for (Unit* u : game.units) delete u;
     game.units.clear();
 
     // Weak or disheartened bandits go home and idle there.
@@ -286,7 +284,6 @@ TEST_F(UnitWorld, CampsSendPartiesEveryTwentyFiveMonths) {
             EXPECT_GE(game.units.back()->size, 2);
             EXPECT_LE(game.units.back()->size, 15);
             ++raiders;
-            delete game.units.back();
             game.units.pop_back();
         }
     }

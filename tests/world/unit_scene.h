@@ -79,7 +79,7 @@ void Populate(Game& game, CWorldMap& map, PlaceFn&& place) {
         bandit->Init(BANDIT_OWNER, UNIT_BANDIT, map.CellCentre(camp->cell));
         bandit->size = 5;
         bandit->strength = 5.0f;
-        game.units.push_back(bandit);
+        game.units.push_back(std::unique_ptr<Unit>(bandit));
     }
     for (int p : {3, 4}) game.players[size_t(p)]->defeated = false;
 }

@@ -316,7 +316,7 @@ TEST_F(UnitWorld, RecordRoundTripsAndRefusesADamagedPath) {
     loaded.Serialize(*in);
     ASSERT_FALSE(in->Failed());
     in->SetFixUp(true);
-    loaded.SerializeRefs(*in);
+    loaded.SerializeReferences(*in);
     EXPECT_EQ(loaded.target, &dummy);
     EXPECT_EQ(loaded.path, u.path);
     EXPECT_EQ(loaded.pathIndex, 3);

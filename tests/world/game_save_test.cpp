@@ -1,0 +1,568 @@
+// The saved game as a whole: its layout pinned by bytes, a golden tiny game, the exact round trip
+// of a game holding every kind of object, damaged files that must leave the running game as it
+// was, failing writes, a save killed at random moments, and a seeded run that saves and loads
+// half way.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/random.h"
+#include "core/sarc.h"
+#include "core/user_path.h"
+#include "economy/building.h"
+#include "economy/building_type.h"
+#include "economy/town.h"
+#include "missions/goal_list.h"
+#include "missions/scenario.h"
+#include "render/camera.h"
+#include "render/land_grid.h"
+#include "render/location_scene.h"
+#include "render/render_map.h"
+#include "ui/hud.h"
+#include "ui/ui_root.h"
+#include "world/battle.h"
+#include "world/camp.h"
+#include "world/game.h"
+#include "world/game_clock.h"
+#include "world/game_save.h"
+#include "world/game_stats.h"
+#include "world/player.h"
+#include "world/sector.h"
+#include "world/unit.h"
+#include "world/word_library.h"
+#include "world/world_map.h"
+#include "missions/mission_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SaveBytes(Game& game, const std::string& description = "Test") {
+    auto a = SArc::ForMemorySave();
+    EXPECT_TRUE(game.SaveTo(*a, description)) << a->ErrorText();
+    return a->Bytes();
+}
+
+bool LoadBytes(Game& game, const std::string& bytes, std::string* why = nullptr) {
+    auto a = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const bool ok = game.LoadFrom(*a);
+    if (why) *why = a->ErrorText();
+    return ok;
+}
+
+int32_t I32At(const std::string& bytes, size_t offset) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+void PutI32(std::string& bytes, size_t offset, int32_t v) { std::memcpy(&bytes[offset], &v, 4); }
+
+// A running game on the missions' fixture tables, with the per-user folder in a fresh place.
+class SaveGame : public missiontest::MissionWorld {
+protected:
+    void SetUp() override {
+        MissionWorld::SetUp();
+        terrainRebuild = TerrainRebuildRequested;
+        sceneRebuild = RenderLocationSceneRebuild;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(UserDataPath("Save"), fs::perms::owner_all, ec);
+        // Loading asks the views to rebuild; no frame runs here to take the request.
+        TerrainRebuildRequested = terrainRebuild;
+        RenderLocationSceneRebuild = sceneRebuild;
+        MissionWorld::TearDown();
+    }
+    bool terrainRebuild = false;
+    unsigned char sceneRebuild = 0;
+
+    // A sandbox-like game with every kind of object the world holds, advanced a few weeks.
+    void BuildRichGame() {
+        GameSrand(2024);
+        ASSERT_TRUE(StartMission(2, true, true));
+        GameSrand(77);
+        CWorldMap* map = GetWorldMap();
+        PlayerHuman* human = game->GetHuman();
+        ASSERT_NE(human, nullptr);
+        human->cash = 500000;
+        human->ChangeLoan(20000);
+        human->ChangeLoan(45000);
+        // Towns of the human at every level, with buildings.
+        int founded = 0;
+        for (int cell = 0; cell < map->CellCount() && founded < 3; cell += 7) {
+            const MapCell& c = map->Cell(cell);
+            if (c.location || c.terrain < TERRAIN_DESERT || c.terrain > TERRAIN_FERTILE_LAND)
+                continue;
+            if (!map->FoundTown(cell, HUMAN_PLAYER, true)) continue;
+            Town* t = map->TownAt(cell);
+            ASSERT_NE(t, nullptr);
+            for (int i = 0; i < 3; ++i) t->PlaceBuildingAuto(BT_Tent);
+            if (founded >= 1) {
+                ASSERT_TRUE(t->PlaceBuildingAuto(BT_TownHall));
+                t->PlaceBuildingAuto(BT_Market);
+            }
+            if (founded >= 2) {
+                ASSERT_TRUE(t->PlaceBuildingAuto(BT_Palace));
+            }
+            ++founded;
+        }
+        ASSERT_EQ(founded, 3);
+        // A site waiting for settlers.
+        for (int cell = 3; cell < map->CellCount(); cell += 5)
+            if (!map->Cell(cell).location && map->Cell(cell).terrain == TERRAIN_DESERT &&
+                map->FoundTown(cell, HUMAN_PLAYER, false))
+                break;
+        // Every unit kind, homed at the first human town.
+        Town* home = nullptr;
+        for (Town* t : game->towns)
+            if (t->Owner == HUMAN_PLAYER && t->Level >= TownLevelCamp) home = t;
+        ASSERT_NE(home, nullptr);
+        std::vector<Unit*> kinds;
+        for (int kind = 0; kind < UNIT_KIND_COUNT; ++kind) {
+            Unit* u = game->units.push_back(std::make_unique<Unit>());
+            u->Init(kind == UNIT_BANDIT || kind == UNIT_RAIDER ? BANDIT_OWNER : HUMAN_PLAYER, kind,
+                    map->CellCentre(home->cell));
+            u->size = 5 + kind;
+            u->strength = float(u->size);
+            kinds.push_back(u);
+        }
+        for (Town* t : game->towns) t->RecountGuardsLent(); // the army carries its guards
+        game->selectedUnit = kinds[UNIT_SCOUT];
+        human->pendingUnit = kinds[UNIT_ARMY];
+        // Days of the running game come before the battles: the battles fight in the daily
+        // pass and would be over.
+        game->AdvanceDays(45);
+        // A bandit camp on free land, then battles in progress: unit against camp, unit against
+        // unit, a raid on a sector.
+        for (int cell = 2; cell < map->CellCount(); cell += 3)
+            if (!map->Cell(cell).location && map->Cell(cell).terrain == TERRAIN_DESERT &&
+                map->Cell(cell).sector == SECTOR_NONE) {
+                map->AddLocation(new Camp, LOC_CAMP, cell);
+                break;
+            }
+        ASSERT_FALSE(game->camps.empty());
+        auto* camp = dynamic_cast<Camp*>(game->camps[0]);
+        ASSERT_NE(camp, nullptr);
+        game->StartBattle(new CombatantUnit(kinds[UNIT_ARMY]), new CombatantCamp(camp));
+        game->StartBattle(new CombatantUnit(kinds[UNIT_RAIDER]),
+                          new CombatantUnit(kinds[UNIT_PATROL]));
+        ASSERT_FALSE(map->sectors.empty());
+        Battle* raid = game->StartBattle(new CombatantUnit(kinds[UNIT_BANDIT]),
+                                         new CombatantSector(map->sectors[0], true));
+        raid->frameCount = 4;
+        raid->state = BATTLE_RUNNING;
+        raid->roundTimer = 0.75f;
+        raid->report = "Raid on the first sector";
+        raid->defender->losses = 2;
+        game->diplomacy.cooldown = 37;
+        game->diplomacy.poolIndex = 11;
+        game->players[3]->relations[0] = 4;
+        game->markers.push_back(MapMarker{1, 5});
+        game->markers.push_back(MapMarker{0, 9});
+        GetGameStats().Set(12, 34.5f);
+        game->buildCursor = BUILD_CURSOR_NONE;
+        game->tradeGood = -1;
+        game->viewMode = VIEW_WORLDMAP;
+    }
+};
+
+// --- layout
+
+TEST_F(SaveGame, HeaderAndGameFieldsSitAtTheirOffsets) {
+    game->buildCursor = 12;
+    game->dayClock = 400.5;
+    game->lastDay = 400;
+    game->lastMonth = 13;
+    game->lastYear = 1;
+    game->startDay = 47;
+    game->currentTown = -1;
+    game->selectedCell = -1;
+    game->cursorRotation = 3;
+    game->chapterAct = 2;
+    game->yearlyRandom = 4;
+    game->hoverCellX = 5;
+    game->hoverCellY = 6;
+    game->hoverSiteX = 7;
+    game->hoverSiteY = 8;
+    game->missionState = MISSION_RUNNING;
+    game->playSeconds = 0x0102030405ull;
+    game->idleSeconds = 1.5f;
+    const std::string bytes = SaveBytes(*game, "Desc");
+    // version 103, "Desc", the date of day 400 ("11/2/1697"), then the fields.
+    size_t at = 0;
+    EXPECT_EQ(I32At(bytes, at), 103);
+    EXPECT_EQ(I32At(bytes, at + 4), 4);
+    EXPECT_EQ(bytes.substr(at + 8, 4), "Desc");
+    at += 12;
+    const int32_t dateLength = I32At(bytes, at);
+    EXPECT_EQ(bytes.substr(at + 4, size_t(dateLength)), GetDateText());
+    at += 4 + size_t(dateLength);
+    const struct {
+        size_t offset;
+        int32_t value;
+        const char* field;
+    } ints[] = {
+        {0, VIEW_WORLDMAP, "view mode"},
+        {4, -1, "current town"},
+        {8, -1, "selected cell"},
+        {12, 12, "cursor"},
+        {16, 3, "rotation"},
+        {20, 2, "chapter act"},
+        {24, 0, "reserved"},
+        {28, 47, "start day"},
+        {40, 400, "last day"},
+        {44, 13, "last month"},
+        {48, 1, "last year"},
+        {52, 4, "yearly random"},
+        {56, 5, "hover cell x"},
+        {60, 6, "hover cell y"},
+        {64, 7, "hover site x"},
+        {68, 8, "hover site y"},
+        {72, -1, "trade good"},
+        {76, 0, "mission state"},
+    };
+    for (const auto& f : ints) EXPECT_EQ(I32At(bytes, at + f.offset), f.value) << f.field;
+    double clock = 0;
+    std::memcpy(&clock, bytes.data() + at + 32, 8);
+    EXPECT_EQ(clock, 400.5);
+    uint64_t seconds = 0;
+    std::memcpy(&seconds, bytes.data() + at + 80, 8);
+    EXPECT_EQ(seconds, 0x0102030405ull);
+    float idle = 0;
+    std::memcpy(&idle, bytes.data() + at + 88, 4);
+    EXPECT_EQ(idle, 1.5f);
+    // Item 23, the diplomacy record: cooldown, pool index, the count 64 and the pool.
+    at += 92;
+    EXPECT_EQ(I32At(bytes, at), game->diplomacy.cooldown);
+    EXPECT_EQ(I32At(bytes, at + 4), game->diplomacy.poolIndex);
+    EXPECT_EQ(I32At(bytes, at + 8), 64);
+    EXPECT_EQ(I32At(bytes, at + 12), game->diplomacy.pool[0]);
+    EXPECT_EQ(I32At(bytes, at + 12 + 63 * 4), game->diplomacy.pool[63]);
+}
+
+TEST_F(SaveGame, BattleRecordKeepsItsFieldOrder) {
+    auto unit = std::make_unique<Unit>();
+    Battle b;
+    b.attacker = new CombatantUnit(unit.get());
+    auto* sector = new CombatantSector(nullptr, true);
+    sector->strength = 2; // a raid fights at a quarter of the defence
+    b.defender = sector;
+    b.frameCount = 9;
+    b.state = BATTLE_RESOLVED;
+    b.roundTimer = 0.5f;
+    b.report = "ab";
+    b.attacker->losses = 3;
+    auto a = SArc::ForMemorySave();
+    b.Serialize(*a);
+    const std::string& bytes = a->Bytes();
+    // frames, state, timer, report (4 + 2), the fixed 2, attacker: type, id, losses, unit id;
+    // defender: type, id, losses, sector id (0), strength, raid.
+    ASSERT_EQ(bytes.size(), 4u + 4 + 4 + 6 + 4 + 16 + 4 + 4 + 4 + 4 + 4 + 1);
+    EXPECT_EQ(I32At(bytes, 0), 9);
+    EXPECT_EQ(I32At(bytes, 4), BATTLE_RESOLVED);
+    EXPECT_EQ(bytes.substr(16, 2), "ab");
+    EXPECT_EQ(I32At(bytes, 18), 2);
+    EXPECT_EQ(I32At(bytes, 22), SAVE_COMBATANT_UNIT);
+    EXPECT_EQ(I32At(bytes, 30), 3);
+    EXPECT_EQ(I32At(bytes, 38), SAVE_COMBATANT_SECTOR);
+    EXPECT_EQ(I32At(bytes, 50), 0);
+    EXPECT_EQ(I32At(bytes, 54), 2);
+    EXPECT_EQ(bytes.back(), 1);
+}
+
+// --- golden tiny game
+
+// A hand-built game: a 4 x 3 map, one human town with a tent, no units. Its file is kept beside
+// the tests (and seeds the saved-game fuzz corpus); a change of the layout shows here first.
+void BuildTinyGame(Game& game) {
+    GameSrand(1);
+    GetMapCam() = CMapCam{};
+    GetMapCam().ResetView();
+    CWorldMap* map = GetWorldMap();
+    map->SetSize(4, 3);
+    for (int i = 0; i < map->CellCount(); ++i) {
+        map->Cell(i).terrain = TERRAIN_DESERT;
+        map->Cell(i).flags = CELL_EXPLORED;
+    }
+    map->RebuildVertexGrid();
+    game.CreatePlayers();
+    ASSERT_TRUE(map->FoundTown(5, HUMAN_PLAYER, true));
+    map->TownAt(5)->Name = "Tiny";
+    map->TownAt(5)->PlaceBuildingAuto(BT_Tent);
+    game.dayClock = 31.0;
+    game.lastDay = 31;
+    game.lastMonth = 1;
+    game.lastYear = 0;
+    game.diplomacy.pool.fill(7);
+    game.buildCursor = BUILD_CURSOR_NONE; // a load clears it, as every view change does
+    if (WordLibrary* words = WordLibrary::Get()) words->counter = 3;
+}
+
+TEST_F(SaveGame, GoldenTinyGame) {
+    MissionIndex = 0;
+    BuildTinyGame(*game);
+    const std::string bytes = SaveBytes(*game, "Tiny");
+    const fs::path golden = fs::path(KELV_TEST_DATA) / "tiny_game.sav";
+    if (std::getenv("KELV_WRITE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << bytes;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), expected.size()) << "rewrite with KELV_WRITE_GOLDEN=1 on purpose only";
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], expected[i]) << "first difference at byte " << i;
+    // The golden file loads into a fresh game and gives the same bytes again.
+    game->Reset();
+    ASSERT_TRUE(LoadBytes(*game, expected));
+    ASSERT_EQ(game->towns.size(), 1u);
+    EXPECT_EQ(game->towns[0]->Name, "Tiny");
+    EXPECT_EQ(game->dayClock, 31.0);
+    const std::string again = SaveBytes(*game, "Tiny");
+    ASSERT_EQ(again.size(), expected.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        ASSERT_EQ(again[i], expected[i]) << "first difference at byte " << i;
+}
+
+// --- round trip
+
+TEST_F(SaveGame, SaveLoadSaveGivesTheSameBytesForAGameWithEveryKindOfObject) {
+    BuildRichGame();
+    ASSERT_GE(game->units.size(), size_t(UNIT_KIND_COUNT));
+    ASSERT_EQ(game->battles[0].size() + game->battles[1].size(), 3u);
+    const std::string first = SaveBytes(*game);
+    const size_t townsBefore = game->towns.size();
+    const Unit* selectedBefore = game->selectedUnit;
+    std::string why;
+    ASSERT_TRUE(LoadBytes(*game, first, &why)) << why;
+    EXPECT_EQ(game->towns.size(), townsBefore);
+    ASSERT_NE(game->selectedUnit, nullptr);
+    EXPECT_NE(game->selectedUnit, selectedBefore) << "the loaded game's own unit";
+    EXPECT_EQ(game->selectedUnit->kind, UNIT_SCOUT);
+    EXPECT_EQ(GetHumanPlayer(), game->players[0]);
+    EXPECT_EQ(game->GetHuman()->pendingUnit->kind, UNIT_ARMY);
+    for (Town* t : game->towns) EXPECT_EQ(GetWorldMap()->TownAt(t->cell), t);
+    const std::string second = SaveBytes(*game);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], second[i]) << "first difference at byte " << i;
+}
+
+TEST_F(SaveGame, LoadingResetsWhatIsNotSavedAndSlowsTheClock) {
+    BuildRichGame();
+    const std::string bytes = SaveBytes(*game);
+    game->orderMode = ORDER_PLACE_CAMP;
+    game->raidSites.push_back(RaidSite{1, 2, 3});
+    game->selectedCaravan = 2;
+    SetGameSpeed(3);
+    ASSERT_TRUE(LoadBytes(*game, bytes));
+    EXPECT_EQ(game->orderMode, ORDER_NONE);
+    EXPECT_TRUE(game->raidSites.empty());
+    EXPECT_EQ(game->selectedCaravan, -1);
+    EXPECT_EQ(GetGameSpeed(), 1);
+}
+
+// A run that saves, loads and goes on ends in the same state as one without the break.
+TEST_F(SaveGame, ASavedAndLoadedRunGoesOnAsTheUnbrokenOne) {
+    BuildRichGame();
+    const std::string start = SaveBytes(*game);
+    game->AdvanceDays(200);
+    const std::string unbroken = SaveBytes(*game);
+
+    ASSERT_TRUE(LoadBytes(*game, start));
+    game->AdvanceDays(100);
+    const std::string half = SaveBytes(*game);
+    ASSERT_TRUE(LoadBytes(*game, half));
+    game->AdvanceDays(100);
+    const std::string broken = SaveBytes(*game);
+    ASSERT_EQ(broken.size(), unbroken.size());
+    for (size_t i = 0; i < broken.size(); ++i)
+        ASSERT_EQ(broken[i], unbroken[i]) << "first difference at byte " << i;
+}
+
+// --- damaged files
+
+TEST_F(SaveGame, DamagedFilesFailAndLeaveTheRunningGameAsItWas) {
+    BuildRichGame();
+    const std::string good = SaveBytes(*game);
+    const size_t headerEnd = 12 + 4 + size_t(I32At(good, 12));
+    const size_t diplomacyAt = headerEnd + 92;
+    const size_t mapAt = diplomacyAt + 12 + 64 * 4;
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    for (size_t n :
+         {size_t(0), size_t(3), size_t(4), size_t(13), headerEnd, headerEnd + 40, mapAt, mapAt + 5,
+          good.size() / 3, good.size() / 2, good.size() - 40, good.size() - 1})
+        cases.push_back({"truncated at " + std::to_string(n), good.substr(0, n)});
+    auto patched = [&](const std::string& name, size_t offset, int32_t value) {
+        std::string b = good;
+        PutI32(b, offset, value);
+        cases.push_back({name, b});
+    };
+    patched("version 100", 0, 100);
+    patched("version 999", 0, 999);
+    patched("negative description length", 4, -5);
+    patched("view mode 7", headerEnd, 7);
+    patched("cursor rotation 9", headerEnd + 16, 9);
+    patched("yearly random 12", headerEnd + 52, 12);
+    patched("mission state 5", headerEnd + 76, 5);
+    patched("diplomacy pool count", diplomacyAt + 8, 65);
+    patched("diplomacy pool index", diplomacyAt + 4, 64);
+    patched("map width", mapAt, 100000);
+    patched("map height negative", mapAt + 4, -1);
+    {
+        std::string nan = good;
+        const uint64_t bits = 0x7ff8000000000000ull;
+        std::memcpy(&nan[headerEnd + 32], &bits, 8);
+        cases.push_back({"day clock NaN", nan});
+    }
+    // Bytes flipped all over the file: every one must either fail or load a consistent game.
+    std::mt19937 flips(5);
+    for (int i = 0; i < 40; ++i) {
+        std::string b = good;
+        const size_t at = flips() % b.size();
+        b[at] = char(b[at] ^ char(1u << (flips() % 8)));
+        cases.push_back({"flipped byte " + std::to_string(at), b});
+    }
+
+    const std::string before = SaveBytes(*game);
+    const uint32_t randomBefore = GameRandState();
+    const Town* firstTown = game->towns[0];
+    for (const Case& c : cases) {
+        const bool loaded = LoadBytes(*game, c.bytes);
+        if (c.name.rfind("flipped", 0) == 0 && loaded) {
+            // A flip in a value without a range (a stock, a name) loads; go back to the old game.
+            ASSERT_TRUE(LoadBytes(*game, before));
+            firstTown = game->towns[0];
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_EQ(GameRandState(), randomBefore) << c.name;
+        EXPECT_EQ(game->towns[0], firstTown) << c.name;
+        const std::string after = SaveBytes(*game);
+        ASSERT_EQ(after, before) << c.name << ": the running game changed";
+    }
+}
+
+// A cell whose town flag names a location of another kind must not load: the map's look-ups cast
+// by the flag.
+TEST_F(SaveGame, CellFlagsMustMatchTheirLocation) {
+    BuildTinyGame(*game);
+    // A camp flag on the town's cell.
+    GetWorldMap()->Cell(5).flags |= CELL_CAMP;
+    const std::string bad = SaveBytes(*game);
+    GetWorldMap()->Cell(5).flags &= ~uint32_t(CELL_CAMP);
+    const std::string before = SaveBytes(*game);
+    std::string why;
+    EXPECT_FALSE(LoadBytes(*game, bad, &why));
+    EXPECT_NE(why.find("flags"), std::string::npos) << why;
+    EXPECT_EQ(SaveBytes(*game), before);
+}
+
+// --- slots on disk
+
+TEST_F(SaveGame, SlotsSaveLoadAndListTheirHeaders) {
+    BuildTinyGame(*game);
+    ASSERT_TRUE(game->Save(4));
+    EXPECT_TRUE(fs::exists(UserDataPath(SaveSlotName(4))));
+    SaveHeader header;
+    ASSERT_TRUE(ReadSaveHeader(4, header));
+    EXPECT_EQ(header.version, 103);
+    EXPECT_EQ(header.dateText, GetDateText());
+    EXPECT_FALSE(ReadSaveHeader(5, header)) << "an empty slot";
+    EXPECT_FALSE(ReadSaveHeader(13, header)) << "no such slot";
+    EXPECT_FALSE(game->Save(-1));
+    const std::string saved = SaveBytes(*game);
+    game->dayClock = 99.0;
+    ASSERT_TRUE(game->Load(4));
+    EXPECT_EQ(game->dayClock, 31.0);
+    EXPECT_FALSE(game->Load(5));
+    EXPECT_EQ(game->dayClock, 31.0);
+}
+
+TEST_F(SaveGame, AFailedWriteKeepsTheOldSaveAndReportsFailure) {
+    BuildTinyGame(*game);
+    ASSERT_TRUE(game->Save(6));
+    const fs::path file = UserDataPath(SaveSlotName(6));
+    std::ifstream in(file, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), {});
+    game->dayClock = 200.0;
+    game->lastDay = 200;
+    // Two ways for the disk to refuse: a folder without write permission (not for root, who
+    // writes anyway) and a file size limit that cuts the write short (for everyone).
+    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(file.parent_path().c_str(), W_OK) != 0) {
+        EXPECT_FALSE(game->Save(6));
+    }
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(game->Save(6) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), old);
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << "a temporary was left behind";
+}
+
+// A process saving a large game over and over is killed at random moments: the slot then holds
+// the old game or a new one, never a damaged file, and nothing else looks like a save.
+TEST_F(SaveGame, ASaveKilledAtAnyMomentLeavesAWholeFile) {
+    BuildRichGame();
+    ASSERT_TRUE(game->Save(7));
+    const fs::path file = UserDataPath(SaveSlotName(7));
+    std::mt19937 rng(11);
+    for (int round = 0; round < 12; ++round) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                game->dayClock += 1.0;
+                game->lastDay += 1;
+                game->Save(7);
+            }
+        }
+        usleep(useconds_t(1000 + rng() % 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(game->Load(7)) << "round " << round;
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".sav") {
+                EXPECT_EQ(name, "Game7.sav");
+            }
+        }
+    }
+}
+
+} // namespace
