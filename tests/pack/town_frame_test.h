@@ -54,7 +54,7 @@ protected:
         town->Owner = 0;
         town->cell = kCell;
         town->RaiseLevel(TownLevelTown);
-        game->towns.push_back(town);
+        game->towns.push_back(std::unique_ptr<Town>(town));
         game->currentTown = 0;
         game->selectedCell = kCell;
         game->viewMode = VIEW_LOCATION;

@@ -56,7 +56,7 @@ protected:
         town->Owner = 0;
         town->cell = 77;
         town->RaiseLevel(TownLevelTown);
-        game->towns.push_back(town);
+        game->towns.push_back(std::unique_ptr<Town>(town));
         game->currentTown = 0;
         game->selectedCell = 77;
         game->viewMode = VIEW_LOCATION;
