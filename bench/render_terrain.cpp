@@ -5,11 +5,10 @@
 // Run: make bench, then SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render_terrain
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "core/pak_file.h"
-#include "reference_scene.h"
+#include "view_bench.h"
 #include "render/camera.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
@@ -17,7 +16,6 @@
 #include "render/renderer.h"
 #include "render/screen_layers.h"
 #include "render/textures.h"
-#include "shell/ui_scale.h"
 #include "world/world_map.h"
 
 namespace {
@@ -43,23 +41,12 @@ void TerrainFrame(Device& d, CLocCam& cam) {
 
 void BM_TownTerrain(benchmark::State& state) {
     const bool shaders = state.range(0) != 0;
-    if (!PakUseFile(KELV_PACK_FILE) || !OpenBenchDevice(W, H)) {
-        state.SkipWithError("no pack or no OpenGL device");
-        return;
-    }
-    Device& d = *FrameworkGetDevice();
     ReferenceScene reference;
-    if (!reference.Create(d)) {
-        state.SkipWithError("reference scene");
-        FrameworkShutdown();
-        return;
-    }
+    if (!OpenViewBench(state, W, H, reference)) return;
+    Device& d = *FrameworkGetDevice();
     const double referenceMs = reference.MeanFrameMs(d, 20);
 
-    ID::ResetForTests();
-    ID::SetDevice(&d);
-    ID::Init();
-    UpdateUIScale(W, H);
+    ReadyViewDrawing(d, W, H);
     auto handler = std::make_unique<Texturehandler>(&d);
     Texturehandler::SetInstance(handler.get());
     {
@@ -72,15 +59,7 @@ void BM_TownTerrain(benchmark::State& state) {
         cam.Reset(false);
         TerrainFrame(d, cam); // builds the chunks
 
-        double terrainMs = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            TerrainFrame(d, cam);
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
-            terrainMs += took.count();
-        }
-        terrainMs /= double(state.iterations());
+        const double terrainMs = TimeFramesMs(state, [&] { TerrainFrame(d, cam); });
         state.counters["reference_ms"] = referenceMs;
         state.counters["terrain_ms"] = terrainMs;
         state.counters["ratio"] = terrainMs / referenceMs;

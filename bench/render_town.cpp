@@ -9,16 +9,15 @@
 // Run: make bench, then SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render_town
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "core/data_table.h"
 #include "core/pak_file.h"
+#include "view_bench.h"
 #include "core/random.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
-#include "reference_scene.h"
 #include "render/bloom.h"
 #include "render/camera.h"
 #include "render/immediate_draw.h"
@@ -30,7 +29,6 @@
 #include "render/screen_layers.h"
 #include "render/shadow_map.h"
 #include "render/textures.h"
-#include "shell/ui_scale.h"
 #include "world/game.h"
 #include "world/world_map.h"
 
@@ -73,25 +71,14 @@ int BuildCity(Town& town) {
 
 void BM_TownView(benchmark::State& state) {
     const bool shaders = state.range(0) != 0;
-    if (!PakUseFile(KELV_PACK_FILE) || !OpenBenchDevice(W, H)) {
-        state.SkipWithError("no pack or no OpenGL device");
-        return;
-    }
-    Device& d = *FrameworkGetDevice();
     ReferenceScene reference;
-    if (!reference.Create(d)) {
-        state.SkipWithError("reference scene");
-        FrameworkShutdown();
-        return;
-    }
+    if (!OpenViewBench(state, W, H, reference)) return;
+    Device& d = *FrameworkGetDevice();
     // The software renderer's first frames of a process are slow whatever they draw: warm up first.
     reference.MeanFrameMs(d, 5);
     double referenceMs = reference.MeanFrameMs(d, 20);
 
-    ID::ResetForTests();
-    ID::SetDevice(&d);
-    ID::Init();
-    UpdateUIScale(W, H);
+    ReadyViewDrawing(d, W, H);
     Texturehandler::SetInstance(new Texturehandler(&d)); // the render context deletes it
     {
         auto renderer = std::make_unique<CRenderer>();
@@ -119,15 +106,7 @@ void BM_TownView(benchmark::State& state) {
         GetLocCam().Reset(false);
         TownFrame(d, shaders); // builds the terrain chunks and the roads
 
-        double townMs = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            TownFrame(d, shaders);
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
-            townMs += took.count();
-        }
-        townMs /= double(state.iterations());
+        const double townMs = TimeFramesMs(state, [&] { TownFrame(d, shaders); });
         // The reference again after the town: on a loaded machine the better of the two is the
         // fairer measure of what the renderer can do.
         const double referenceAfterMs = reference.MeanFrameMs(d, 20);

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +17,12 @@
 
 #include "core/data_table.h"
 #include "core/pak_file.h"
+#include "view_bench.h"
 #include "economy/town.h"
 #include "core/random.h"
 #include "missions/mission_table.h"
 #include "missions/scenario.h"
 #include "world/map_gen.h"
-#include "reference_scene.h"
 #include "render/font.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
@@ -34,7 +33,6 @@
 #include "render/screen_layers.h"
 #include "render/textures.h"
 #include "shell/frame.h"
-#include "shell/ui_scale.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
@@ -121,25 +119,14 @@ void BM_WorldMapFrame(benchmark::State& state) {
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "kelv_bench_home";
     std::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1); // the campaign profile goes there, not to the user's
-    if (!PakUseFile(KELV_PACK_FILE) || !OpenBenchDevice(W, H)) {
-        state.SkipWithError("no pack or no OpenGL device");
-        return;
-    }
-    Device& d = *FrameworkGetDevice();
     ReferenceScene reference;
-    if (!reference.Create(d)) {
-        state.SkipWithError("reference scene");
-        FrameworkShutdown();
-        return;
-    }
+    if (!OpenViewBench(state, W, H, reference)) return;
+    Device& d = *FrameworkGetDevice();
     // The reference before and after the map's frames; the quicker of the two counts (the
     // first frames of a fresh device run slow, and other work on the machine only adds time).
     double referenceMs = reference.MeanFrameMs(d, 20);
 
-    ID::ResetForTests();
-    ID::SetDevice(&d);
-    ID::Init();
-    UpdateUIScale(W, H);
+    ReadyViewDrawing(d, W, H);
     auto handler = std::make_unique<Texturehandler>(&d);
     Texturehandler::SetInstance(handler.get());
     {
@@ -170,15 +157,7 @@ void BM_WorldMapFrame(benchmark::State& state) {
             GameFrame(d); // fits the view and builds the meshes
             GameFrame(d, true);
 
-            double mapMs = 0;
-            for (auto _ : state) {
-                const auto start = std::chrono::steady_clock::now();
-                GameFrame(d);
-                const std::chrono::duration<double, std::milli> took =
-                    std::chrono::steady_clock::now() - start;
-                mapMs += took.count();
-            }
-            mapMs /= double(state.iterations());
+            const double mapMs = TimeFramesMs(state, [&] { GameFrame(d); });
             referenceMs = std::min(referenceMs, reference.MeanFrameMs(d, 20));
             state.counters["reference_ms"] = referenceMs;
             state.counters["world_map_ms"] = mapMs;

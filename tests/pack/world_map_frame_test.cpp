@@ -9,14 +9,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/data_table.h"
 #include "core/pak_file.h"
+#include "golden_frame.h"
 #include "core/ui_screen.h"
 #include "missions/scenario.h"
 #include "missions/temp_home.h"
@@ -181,30 +180,15 @@ protected:
     // Mean and far-off pixel counts against the golden frame (rewritten on request).
     void CompareGolden(const Image& frame, const std::string& name) {
         const std::string golden = std::string(KELV_SOURCE_DIR) + "/tests/pack/data/" + name;
-        if (std::getenv("KELV_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(WritePng(golden, frame));
+        const GoldenResult g = CompareGoldenFrame(frame, golden);
+        if (g.updating) {
+            ASSERT_TRUE(g.rewritten);
             return;
         }
-        std::ifstream in(golden, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        ASSERT_FALSE(bytes.empty()) << "no golden frame at " << golden;
-        const TexelBuffer g = DecodePng(bytes.data(), bytes.size());
-        ASSERT_EQ(g.width, frame.width);
-        ASSERT_EQ(g.height, frame.height);
-        long total = 0;
-        int far = 0;
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x) {
-                const uint32_t p = frame.Pixel(x, y);
-                const uint8_t* q =
-                    &g.texels[(size_t(g.height - 1 - y) * size_t(g.width) + size_t(x)) * 4];
-                const int d = std::abs(int(p & 255) - q[0]) + std::abs(int(p >> 8 & 255) - q[1]) +
-                              std::abs(int(p >> 16 & 255) - q[2]);
-                total += d;
-                far += d > 60;
-            }
-        EXPECT_LT(double(total) / (double(frame.width) * frame.height), 2.0) << name;
-        EXPECT_LT(far, frame.width * frame.height / 200) << name;
+        ASSERT_TRUE(g.found) << "no golden frame of " << frame.width << " x " << frame.height
+                             << " at " << golden;
+        EXPECT_LT(g.mean, 2.0) << name;
+        EXPECT_LT(g.far, frame.width * frame.height / 200) << name;
     }
 
     // Warm, textured land over a good part of the screen; the explored west brighter than the

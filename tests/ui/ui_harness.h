@@ -32,12 +32,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/pak_file.h"
+#include "golden_frame.h"
 #include "platform/app/framework.h"
 #include "platform/gfx/device.h"
 #include "render/font.h"
@@ -234,41 +233,9 @@ public:
     // pixel and the count of pixels that differ by more than 60. With KELV_UPDATE_GOLDEN set the
     // golden file is rewritten from the frame instead (rewritten). A frame that fails its bounds
     // is worth saving with SavePng for looking at.
-    struct GoldenResult {
-        bool found = false;
-        bool rewritten = false;
-        double mean = 0.0;
-        int far = 0;
-        bool Within(double maxMean, int maxFar) const {
-            return rewritten || (found && mean < maxMean && far < maxFar);
-        }
-    };
+    using GoldenResult = ::GoldenResult;
     static GoldenResult CompareGolden(const Image& frame, const std::string& name) {
-        GoldenResult r;
-        const std::string golden = std::string(KELV_SOURCE_DIR) + "/tests/ui/data/" + name;
-        if (std::getenv("KELV_UPDATE_GOLDEN")) {
-            r.rewritten = WritePng(golden, frame);
-            return r;
-        }
-        std::ifstream f(golden, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f),
-                                         std::istreambuf_iterator<char>()};
-        const TexelBuffer g = DecodePng(bytes.data(), bytes.size());
-        if (bytes.empty() || g.width != frame.width || g.height != frame.height) return r;
-        r.found = true;
-        long total = 0;
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x) {
-                const uint32_t p = frame.Pixel(x, y);
-                const uint8_t* q =
-                    &g.texels[(size_t(g.height - 1 - y) * size_t(g.width) + size_t(x)) * 4];
-                const int d = std::abs(int(p & 255) - q[0]) + std::abs(int(p >> 8 & 255) - q[1]) +
-                              std::abs(int(p >> 16 & 255) - q[2]);
-                total += d;
-                r.far += d > 60;
-            }
-        r.mean = double(total) / (double(frame.width) * frame.height);
-        return r;
+        return CompareGoldenFrame(frame, std::string(KELV_SOURCE_DIR) + "/tests/ui/data/" + name);
     }
 
     std::vector<WidgetInfo> Tree() const {

@@ -14,42 +14,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "render/textures.h"
+#include "../picture_canvas.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Colour {
-    double r = 0, g = 0, b = 0, a = 1;
-};
+using namespace picture;
 
 Colour Mix(const Colour& p, const Colour& q, double t) {
     t = std::clamp(t, 0.0, 1.0);
     return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
             p.a + (q.a - p.a) * t};
-}
-
-struct Canvas {
-    int w = 0, h = 0;
-    std::vector<Colour> px;
-    Canvas(int width, int height) : w(width), h(height), px(size_t(width) * size_t(height)) {}
-    Colour& At(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-uint8_t Byte(double v) { return uint8_t(std::clamp(int(std::lround(v * 255.0)), 0, 255)); }
-
-// Integer hash of a lattice point and a seed, to 0..1.
-double Hash(int x, int y, uint32_t seed) {
-    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
 }
 
 // Smooth value noise whose lattice repeats every `period` cells in x (so a band closes around).
@@ -226,50 +205,6 @@ Canvas Glow() {
     return c;
 }
 
-// ---- writing -------------------------------------------------------------------------------------------
-
-std::vector<uint8_t> Surface(const Canvas& c) {
-    std::vector<uint8_t> s(size_t(c.w) * size_t(c.h) * 4);
-    for (size_t i = 0; i < c.px.size(); ++i) {
-        const Colour& p = c.px[i];
-        s[i * 4 + 0] = Byte(p.b);
-        s[i * 4 + 1] = Byte(p.g);
-        s[i * 4 + 2] = Byte(p.r);
-        s[i * 4 + 3] = Byte(p.a);
-    }
-    return s;
-}
-
-bool WriteFile(const fs::path& stage, const std::string& name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = stage / name;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-bool SaveBmp(const fs::path& stage, const std::string& name, const Canvas& c, bool alpha) {
-    const std::vector<uint8_t> s = Surface(c);
-    bool ok = WriteFile(stage, name, EncodeBmp(s.data(), c.w * 4, c.w, c.h));
-    if (alpha)
-        ok &= WriteFile(stage, ChannelFileName(name, 'A'),
-                        EncodeBmpAlpha(s.data(), c.w * 4, c.w, c.h));
-    return ok;
-}
-
-bool SavePng(const fs::path& stage, const std::string& name, const Canvas& c) {
-    std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
-    for (size_t i = 0; i < c.px.size(); ++i) {
-        const Colour& p = c.px[i];
-        rgba[i * 4 + 0] = Byte(p.r);
-        rgba[i * 4 + 1] = Byte(p.g);
-        rgba[i * 4 + 2] = Byte(p.b);
-        rgba[i * 4 + 3] = Byte(p.a);
-    }
-    return WriteFile(stage, name, EncodePngRgba(rgba.data(), c.w, c.h));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,9 +228,9 @@ int main(int argc, char** argv) {
     const RidgeRecipe peaksNear{0.24,      0.08, 12, 0.6, {0.33, 0.34, 0.36}, {0.4, 0.4, 0.42},
                                 {1, 1, 1}, 2.0,  404};
     bool ok = true;
-    ok &= SaveBmp(stage, "Clouds/ds.BMP", SkyBand(desertSky), false);
-    ok &= SaveBmp(stage, "Clouds/s.BMP", SkyBand(clearSky), false);
-    ok &= SaveBmp(stage, "Clouds/ms.BMP", SkyBand(coolSky), false);
+    ok &= SaveBmp(stage, "Clouds/ds.BMP", SkyBand(desertSky));
+    ok &= SaveBmp(stage, "Clouds/s.BMP", SkyBand(clearSky));
+    ok &= SaveBmp(stage, "Clouds/ms.BMP", SkyBand(coolSky));
     ok &= SavePng(stage, "Clouds/dl.png", Horizon(duneFar, duneNear));
     ok &= SavePng(stage, "Clouds/ml.png", Horizon(peaksFar, peaksNear));
     ok &= SaveBmp(stage, "Tex/Leaf.BMP", Leaf(), true);
