@@ -93,7 +93,7 @@ void BM_TownView(benchmark::State& state) {
         town->Owner = 0;
         town->cell = kCell;
         town->RaiseLevel(TownLevelCity);
-        game->towns.push_back(town);
+        game->towns.push_back(std::unique_ptr<Town>(town));
         game->currentTown = 0;
         game->selectedCell = kCell;
         game->viewMode = VIEW_LOCATION;

@@ -96,14 +96,14 @@ void PopulateMap(Game& game, CRenderMap& map) {
         caravan->Init(0, UNIT_CARAVAN, from);
         caravan->PlanRoute(from, map.CellCentre(game.towns[i + 1]->cell));
         if (caravan->path.size() > 3) caravan->position = caravan->path[caravan->path.size() / 2];
-        game.units.push_back(caravan);
+        game.units.push_back(std::unique_ptr<Unit>(caravan));
     }
     for (int i = 0; i < 12; ++i) {
         auto* party = new Unit;
         party->Init(i % 2 ? 7 : 2 + i % 5, i % 2 ? UNIT_BANDIT : UNIT_PATROL,
                     map.CellCentre(FreeLand(map, 5 + i * 7, 80 - i * 6)));
         party->daysSinceSeen = 1.0f;
-        game.units.push_back(party);
+        game.units.push_back(std::unique_ptr<Unit>(party));
     }
     for (int i = 0; i < 4; ++i) game.markers.push_back(MapMarker{1, FreeLand(map, 20 * i + 8, 45)});
     for (int i = 0; i < 6; ++i) {
