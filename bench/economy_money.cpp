@@ -47,7 +47,7 @@ void BM_LedgerPosting(benchmark::State& state) {
     const std::string labels[4] = {"Wages", "Upkeep Slaves", "Taxes", "Industry Sell Good0"};
     int i = 0;
     for (auto _ : state) {
-        ledger.Post(i % 2 ? 12.5 : -7.25, i % 5, labels[i % 4]);
+        ledger.Post(i % 2 ? 12.5 : -7.25, static_cast<LedgerSectorId>(i % 5), labels[i % 4]);
         ++i;
     }
     benchmark::DoNotOptimize(ledger.Get(LedgerAllTime).Net(LedgerTotal));
