@@ -50,7 +50,7 @@ UIFileButton* SlotButton(const std::string& label, int command, int value) {
 bool WriteGame(int slot, const std::string& description) {
     if (g_calls.save) return g_calls.save(slot, description);
     Game* game = GetGame();
-    return game && game->Save(slot);
+    return game && game->Save(slot, description);
 }
 
 void FinishSlotPage(Menu& page) {

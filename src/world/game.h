@@ -54,6 +54,9 @@ public:
     // written whole. Load replaces the running game only when the slot's file reads whole and
     // consistent; otherwise the running game is left as it was and the result is false.
     bool Save(int slot);
+    // The same with the header's description given (the slot list reads quick and auto saves
+    // from it); the plain form describes the game by its scenario's name.
+    bool Save(int slot, const std::string& description);
     bool Load(int slot);
     // The same through an open archive (tests and benchmarks use in-memory ones). SaveTo writes
     // the whole game with the description in its header; LoadFrom reads the whole file apart from

@@ -702,13 +702,17 @@ bool Game::LoadFrom(SArc& archive) {
 }
 
 bool Game::Save(int slot) {
+    const Scenario* scenario = GetCurrentScenario();
+    return Save(slot, scenario ? scenario->Name() : std::string());
+}
+
+bool Game::Save(int slot, const std::string& description) {
     if (slot < 0 || slot >= kSaveSlotCount) return false;
     if (CampaignProfile* profile = GetCampaignProfile()) profile->Save();
     // The whole file is built first: a record that cannot be written (a text too long to load
     // again) leaves the old save untouched.
     auto archive = SArc::ForMemorySave();
-    const Scenario* scenario = GetCurrentScenario();
-    if (!SaveTo(*archive, scenario ? scenario->Name() : std::string())) return false;
+    if (!SaveTo(*archive, description)) return false;
     if (UserDataFolder().empty()) {
         std::fprintf(stderr, "Cannot save %s: no per-user data folder (HOME is not set)\n",
                      SlotPath(slot).c_str());

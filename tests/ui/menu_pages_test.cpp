@@ -281,6 +281,25 @@ TEST_F(Menus, AutosavesTakeTurnsAndCountOnlyActivePlay) {
     EXPECT_TRUE(slots.files.empty());
 }
 
+TEST_F(Menus, AQuickSaveOfTheRunningGameIsListedAsQuick) {
+    // The real save and the real slot scan: the marker reaches the file's header.
+    SetSaveSlotReader(nullptr);
+    SetSaveGameCalls({});
+    ui.game->missionState = MISSION_RUNNING;
+    QuickSave();
+    ASSERT_EQ(LastMessage(), "Game Saved");
+    SaveSlotTable table;
+    ScanSaveSlots(table);
+    bool listed = false;
+    for (const SaveSlotInfo& info : table)
+        if (info.present && info.slot == 0) {
+            listed = true;
+            EXPECT_EQ(info.description.substr(0, 1), std::string(1, kQuickSaveMarker));
+            EXPECT_NE(info.label.find("QUICK"), std::string::npos) << info.label;
+        }
+    EXPECT_TRUE(listed);
+}
+
 TEST_F(Menus, SlotLabelsByKind) {
     const FileTime t = 1700000000;
     const std::string when = SaveDateText(t);
