@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kDemolishItem = 46;
 constexpr int kRightButton = 4;
-constexpr int kMenuPageCount = 8;
 constexpr int kPanelPageLast = PANEL_DIPLOMACY;
 constexpr int kSideBarPageCount = 12;
 constexpr int kTechTabCount = 8;
