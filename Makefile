@@ -30,7 +30,7 @@ build-test: deps
 test: build-test
 	@xdg=$$(mktemp -d) && trap 'rm -rf "$$xdg"' EXIT && \
 	cd $(TEST_DIR) && XDG_DATA_HOME=$$xdg SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
-	ctest --output-on-failure -j $(JOBS) --timeout 600
+	LP_NUM_THREADS=0 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELV_TESTS=OFF
