@@ -5,11 +5,9 @@
 #include <ctime>
 
 #include "core/random.h"
-#include "economy/market.h"
-#include "economy/supply_point.h"
+#include "missions/campaign.h"
 #include "missions/mission_table.h"
 #include "shell/options_dialogs.h"
-#include "world/world_map.h"
 
 namespace {
 constexpr std::array<int, 5> kMapSizes = {16, 25, 40, 60, 90};
@@ -55,11 +53,5 @@ bool SLevelSandbox::PrepareMap() {
 void SLevelSandbox::Begin() {
     const int rivals = GetSandboxOption(IDC_SANDBOX_AI_PLAYERS);
     for (int i = 0; i < rivals; ++i) SetupFaction(i);
-    const float depth = SandboxMarketDepth(GetSandboxOption(IDC_SANDBOX_TRADE));
-    if (CWorldMap* map = GetWorldMap())
-        for (SupplyPoint* point : map->supplyPoints)
-            for (SupplyGood& good : point->market->goods) {
-                good.SurplusSpan *= depth;
-                good.ShortageSpan *= depth;
-            }
+    TuneSupplyMarkets(SandboxMarketDepth(GetSandboxOption(IDC_SANDBOX_TRADE)));
 }

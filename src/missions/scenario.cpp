@@ -10,6 +10,7 @@
 #include "economy/market.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
+#include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
@@ -125,14 +126,9 @@ void Scenario::OnEvent(int event, int argument) {
     // A defeat after the mission ended (won, or the title screen) changes nothing.
     const bool running = game && game->missionState == MISSION_RUNNING;
     if (event == EVENT_FACTION_DEFEATED && argument == 0 && running) {
-        if (GoalList* goals = GetGoalList()) {
-            goals->AddGroup(
-                "MISSION FAILED!\n\nYou have lost control of this Region, your people "
-                "scatter in fear and disappointment.\n\nGAME OVER",
-                -1, -1, -1, -1);
-            goals->OpenLastGroup();
-        }
-        EndMission(MISSION_LOST);
+        LoseMission(
+            "MISSION FAILED!\n\nYou have lost control of this Region, your people scatter in "
+            "fear and disappointment.\n\nGAME OVER");
         if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(8, true);
     }
     if (event == EVENT_FACTION_DEFEATED && argument >= 2 && argument <= 6 && game) {
