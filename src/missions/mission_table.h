@@ -4,6 +4,7 @@
 // mission scripts; here every one states its number of objectives, the one thing scoring and the
 // report pages need from every mission.
 
+#include "missions/levels_late.h"
 #include "missions/scenario.h"
 
 class STutorial1 : public Scenario {
@@ -61,30 +62,6 @@ public:
 class SLevelDiamonds : public Scenario {
 public:
     int ObjectiveCount() const override { return 3; }
-};
-class SLevelSinews : public Scenario {
-public:
-    int ObjectiveCount() const override { return 2; }
-};
-class SLevelIsolation : public Scenario {
-public:
-    int ObjectiveCount() const override { return 8; }
-};
-class SLevelCold : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelEvil : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelRecipe : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelArt : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
 };
 // Free play on a random map shaped by the five Sandbox Setup choices; no objectives, no victory.
 class SLevelSandbox : public Scenario {

@@ -1,0 +1,44 @@
+// Mission 14: the Mongolians hold this land with a war chest; the only task is to defeat every
+// rival faction, by a deadline for the bonus.
+#include "missions/campaign.h"
+#include "missions/goal_list.h"
+#include "missions/levels_late.h"
+#include "world/game.h"
+#include "world/player.h"
+
+namespace {
+constexpr int kDefeatRivals = 0;
+constexpr int kBonus = 1;
+constexpr int kWarChest = 40000;
+} // namespace
+
+void SLevelSinews::SetupObjectives() { SetBonusObjective(kBonus, 55 - 3 * MissionIndex); }
+
+void SLevelSinews::Begin() {
+    LoadMissionLayout("Outlines/Sinews.txt");
+    if (auto* rival = dynamic_cast<PlayerAI*>(GetPlayer(2))) rival->wealth = kWarChest;
+    if (GoalList* goals = GetGoalList())
+        goals->AddGroup(
+            "The Mongolians have settled in this land.\n\nThis is not the time for "
+            "diplomacy - eradicate them and sieze their towns!",
+            kDefeatRivals);
+}
+
+std::string SLevelSinews::ObjectiveText(int objective) const {
+    if (objective == kDefeatRivals) return "Defeat the Mongolians";
+    return Scenario::ObjectiveText(objective);
+}
+
+void SLevelSinews::UpdateDaily() {
+    Scenario::UpdateDaily();
+    GoalList* goals = GetGoalList();
+    if (!goals) return;
+    if (!goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
+    if (!goals->IsGoalClosed(kDefeatRivals) && LivingRivalCount() == 0)
+        goals->SetGoalState(kDefeatRivals, true);
+    if (goals->IsGoalClosed(kDefeatRivals))
+        WinMission(
+            "MISSION SUCCESS!\n\nAfter a long and grueling fight you emerge "
+            "victorious!\n\nYour talent for warfare is matched only by your skills as "
+            "governor.");
+}
