@@ -1,0 +1,83 @@
+// Missions 14 to 19 played from the chapter command to victory by the scripted player, on the
+// shipped tables, maps and layout files, through commands, clicks and days only. Fortunes of
+// millions take decades of play; these runs start with a larger capital in the mission's column
+// so that each finishes within a few game years.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "economy/town.h"
+#include "missions/levels_late.h"
+#include "missions/scripted_player.h"
+#include "pack/pack_fixture.h"
+#include "world/diplomacy.h"
+
+namespace {
+
+using missiontest::ScriptedPlayer;
+
+// The shipped "MissionTech" with one mission's starting capital replaced.
+std::string ShippedMissionTech(int mission, int capital) {
+    std::istringstream in(econtest::ReadGameTable("MissionTech.csv"));
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.find(",StartingCapital,") != std::string::npos) {
+            std::vector<std::string> cells;
+            std::stringstream fields(line);
+            for (std::string f; std::getline(fields, f, ',');) cells.push_back(f);
+            cells[size_t(2 + mission)] = std::to_string(capital);
+            line.clear();
+            for (size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + cells[i];
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::vector<int> TownCellsOf(const Game& game, int owner) {
+    std::vector<int> cells;
+    for (const Town* t : game.towns)
+        if (t->Owner == owner) cells.push_back(t->cell);
+    return cells;
+}
+
+class LatePlaythrough : public ::testing::Test {
+protected:
+    BuiltPackSelection pack; // the layout files come from the pack
+};
+
+TEST_F(LatePlaythrough, SinewsTheMongoliansBoughtOutAndOverthrown) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p(ShippedMissionTech(14, 3000000));
+    ASSERT_TRUE(p.Start(14));
+    p.Days(1);
+    EXPECT_TRUE(p.Open(0));
+    EXPECT_TRUE(p.Open(1)) << "the bonus is in play from the first day";
+    const std::vector<int> rival = TownCellsOf(*p.game, 2);
+    ASSERT_EQ(rival.size(), 3u) << "the layout's settlements";
+    EXPECT_EQ(p.game->players[2]->name, "Mongolia");
+    // One diplomatic act every 120 days: buy settlements while the Mongolians will sell, then
+    // stir the rest into revolt. A revolt is war, and a faction at war without a settlement is
+    // beaten at its next monthly council.
+    int purchases = 0, revolts = 0;
+    for (int act = 0; act < 16 && !TownCellsOf(*p.game, 2).empty(); ++act) {
+        const int cell = TownCellsOf(*p.game, 2).front();
+        p.ClickCell(cell);
+        p.Command(CMD_ENVOY, 2);
+        const bool atWar = p.game->players[2]->relations[HUMAN_PLAYER] == RELATION_WAR;
+        p.Command(atWar || purchases == 2 ? DIPLO_INCITE_REVOLT : DIPLO_PURCHASE_TOWN);
+        (atWar || purchases == 2 ? revolts : purchases) += 1;
+        p.ClosePanel();
+        p.Days(121);
+    }
+    EXPECT_EQ(purchases, 2);
+    EXPECT_GE(revolts, 1);
+    for (int month = 0; month < 2 && !p.Won(); ++month) p.Days(30);
+    EXPECT_TRUE(p.Won());
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_TRUE(p.Done(1)) << "won in " << p.Year() << ", by 1751";
+    EXPECT_EQ(MissionPercent(14), 100);
+}
+
+} // namespace
