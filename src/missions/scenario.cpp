@@ -68,6 +68,7 @@ void Scenario::OnMissionOver() {
     MissionStoryPage& page = GetCampaignEndPage();
     page = MissionStoryPage{};
     page.image = "Story/WinCloud.BMP";
+    page.text = " "; // the story screen draws the end page's texts itself
     page.kind = 7;
     CampaignEndPageQueued = true;
     if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(5, true);

@@ -80,4 +80,46 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansBoughtOutAndOverthrown) {
     EXPECT_EQ(MissionPercent(14), 100);
 }
 
+TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p(ShippedMissionTech(16, 2000000));
+    ASSERT_TRUE(p.Start(16));
+    // The prepared town in the east and camp in the west are the player's.
+    const Town* east = p.TownAt(1416);
+    const Town* west = p.TownAt(1305);
+    ASSERT_TRUE(east && west);
+    EXPECT_EQ(east->Owner, HUMAN_PLAYER);
+    EXPECT_EQ(west->Owner, HUMAN_PLAYER);
+    EXPECT_GE(p.Map().supplyPoints.size(), 3u);
+    // The fortress plans from the upgrade page, then the fortress in the eastern town: placing it
+    // completes its objective even before the hint asks for it.
+    ASSERT_TRUE(p.BuyTech(GetBuildingType(30)->UnlockNode));
+    ASSERT_TRUE(p.EnterTown(1416));
+    ASSERT_TRUE(p.Build(30));
+    EXPECT_TRUE(p.Done(1));
+    p.Days(2);
+    EXPECT_TRUE(p.Won()) << "a wealth of $1,800,000";
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_TRUE(p.Done(4)) << "the bonus came with a wealth above 600,000 and was won in time";
+    EXPECT_EQ(p.CountGroups("Build a Fortress to supply troops"), 0)
+        << "the fortress hint never comes once the fortress stands";
+    EXPECT_EQ(p.CountGroups("Build a Casino to offer great recreation"), 1);
+}
+
+TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p(ShippedMissionTech(17, 4995000));
+    ASSERT_TRUE(p.Start(17));
+    EXPECT_EQ(p.game->players[2]->name, "Scythia");
+    EXPECT_EQ(p.game->players[3]->name, "Prussia");
+    // The wealth stands just below 5,000,000: the allowance carries it over within the years.
+    for (int year = 0; year < 4 && !p.Won(); ++year) p.Days(360);
+    EXPECT_TRUE(p.Won());
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 1);
+    EXPECT_EQ(p.CountGroups("Build a Factory in a City"), 1);
+    EXPECT_TRUE(p.Done(4));
+    EXPECT_FALSE(p.Has(3)) << "the rivals still stand";
+}
+
 } // namespace
