@@ -184,6 +184,17 @@ TEST_F(MissionMaps, LayoutFilesFoundTheirSettlements) {
             EXPECT_GT(t->Buildings.size(), 0u) << c.file << ": " << t->Name;
         }
     }
+    // The war mission's settlements are the rival's to take; the east-west route starts from the
+    // player's own town in the east and camp in the west.
+    Generate(14);
+    ASSERT_TRUE(game->LoadMapLayout("Outlines/Sinews.txt"));
+    for (const Town* t : game->towns) EXPECT_EQ(t->Owner, 2) << t->Name;
+    Generate(16);
+    ASSERT_TRUE(game->LoadMapLayout("Outlines/Cold.txt"));
+    ASSERT_EQ(game->towns.size(), 2u);
+    for (const Town* t : game->towns) EXPECT_EQ(t->Owner, 0) << t->Name;
+    EXPECT_GT(map->IndexToXY(game->towns[0]->cell).x, map->Width() / 2);
+    EXPECT_LT(map->IndexToXY(game->towns[1]->cell).x, map->Width() / 2);
     // The silk mission's rival works silk from the start: capturing its lodge is the goal.
     Generate(7);
     ASSERT_TRUE(game->LoadMapLayout("Outlines/Mulberry.txt"));
