@@ -4,12 +4,15 @@
 
 #include "core/random.h"
 #include "economy/goods.h"
+#include "economy/ledger_type.h"
 #include "economy/market.h"
 #include "economy/markup.h"
 #include "economy/supply_point.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "world/game.h"
+#include "world/game_type.h"
+#include "world/player.h"
 #include "world/unit.h"
 #include "world/world_map.h"
 
@@ -88,6 +91,17 @@ Unit* SpawnRaider(std::span<const int> baseCells, const std::function<float()>& 
     unit->strength = s;
     unit->size = int(s);
     return game->units.push_back(std::move(unit));
+}
+
+int CaravanDestinationCell(const Unit& caravan) {
+    if (!caravan.waypointCells.empty()) return caravan.waypointCells.back();
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellAtWorld(caravan.destination) : -1;
+}
+
+void PayBonus(float amount, const std::string& label) {
+    if (Player* human = GetPlayer(HUMAN_PLAYER))
+        human->AddMoney(nullptr, amount, LedgerTotal, label);
 }
 
 bool LoadMissionLayout(const std::string& outlineFile) {

@@ -14,6 +14,7 @@
 //   TuneSupplyMarkets  deepens (or thins) every supply point's market, with one good apart.
 //   SpawnRaider      one raider band near one of a mission's base cells.
 //   LoadMissionLayout  the prepared settlements of a layout file, after naming the first rival.
+//   PayBonus         the money an objective pays the player.
 
 #include <functional>
 #include <span>
@@ -50,6 +51,13 @@ void TuneSupplyMarkets(float spanFactor, int specialGood = -1, float priceFactor
 // generator in that order. Its size is the strength truncated. Null for an empty list or without
 // a game.
 Unit* SpawnRaider(std::span<const int> baseCells, const std::function<float()>& strength);
+
+// The cell a caravan is bound for: the end of its route, else its destination's cell.
+int CaravanDestinationCell(const Unit& caravan);
+
+// The human player's reward, posted under the total sector with the label ("Bonus Capital",
+// "Objective Bonus").
+void PayBonus(float amount, const std::string& label);
 
 // The first rival named and coloured, then the layout file's settlements founded. False when the
 // file is missing or a line could not be applied.

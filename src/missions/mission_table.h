@@ -4,6 +4,7 @@
 // mission scripts; here every one states its number of objectives, the one thing scoring and the
 // report pages need from every mission.
 
+#include "missions/levels_early.h"
 #include "missions/levels_late.h"
 #include "missions/scenario.h"
 
@@ -14,22 +15,6 @@ public:
 class STutorial2 : public Scenario {
 public:
     int ObjectiveCount() const override { return 24; }
-};
-class SLevelBasic : public Scenario {
-public:
-    int ObjectiveCount() const override { return 6; }
-};
-class SLevelBandits : public Scenario {
-public:
-    int ObjectiveCount() const override { return 9; }
-};
-class SLevelFactions : public Scenario {
-public:
-    int ObjectiveCount() const override { return 2; }
-};
-class SLevelDeathAndTaxes : public Scenario {
-public:
-    int ObjectiveCount() const override { return 10; }
 };
 class SLevelTheGoldenApple : public Scenario {
 public:

@@ -282,8 +282,7 @@ bool CaravanRouteExists(int cellA, int cellB) {
     for (const Unit* u : game->units) {
         if (u->owner != 0 || u->kind != UNIT_CARAVAN) continue;
         const int from = map->CellAtWorld(u->home);
-        const int to =
-            u->waypointCells.empty() ? map->CellAtWorld(u->destination) : u->waypointCells.back();
+        const int to = CaravanDestinationCell(*u);
         if ((from == cellA && to == cellB) || (from == cellB && to == cellA)) return true;
     }
     return false;

@@ -99,16 +99,17 @@ TEST_F(MissionStart, BriefingAndStatusPages) {
         0u);
     EXPECT_TRUE(MissionBriefingShown);
 
-    Goals().AddGoal(1);
+    Goals().AddGoal(3); // beside goal 0, which the mission's introduction opened
     MissionReportText(false);
     EXPECT_EQ(page.kind, 3);
-    EXPECT_NE(page.text.find("Mission in Progress. (8%)"), std::string::npos); // 0.5 of 6
-    EXPECT_NE(page.text.find("2) <#>\b<#FFF>Objective: 1"), std::string::npos);
-    EXPECT_EQ(page.text.find("1) <#>"), std::string::npos) << "unseen goals stay hidden";
+    EXPECT_NE(page.text.find("Mission in Progress. (16%)"), std::string::npos); // 2 x 0.5 of 6
+    EXPECT_NE(page.text.find("4) <#>\b<#FFF>Expand a Caravan by adding Camels."),
+              std::string::npos);
+    EXPECT_EQ(page.text.find("2) <#>"), std::string::npos) << "unseen goals stay hidden";
     EndMission(MISSION_LOST);
     MissionReportText(false);
     EXPECT_NE(page.text.find("<#F00>Mission Lost.<#>"), std::string::npos);
-    EXPECT_NE(page.text.find("1) <#>\b<#888>--- ??? ---"), std::string::npos);
+    EXPECT_NE(page.text.find("2) <#>\b<#888>--- ??? ---"), std::string::npos);
     EXPECT_NE(page.text.find("Replay to discover hidden bonus objectives."), std::string::npos);
 }
 
