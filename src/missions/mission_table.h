@@ -7,15 +7,8 @@
 #include "missions/levels_early.h"
 #include "missions/levels_late.h"
 #include "missions/scenario.h"
+#include "missions/tutorials.h"
 
-class STutorial1 : public Scenario {
-public:
-    int ObjectiveCount() const override { return 14; }
-};
-class STutorial2 : public Scenario {
-public:
-    int ObjectiveCount() const override { return 24; }
-};
 class SLevelTheGoldenApple : public Scenario {
 public:
     int ObjectiveCount() const override { return 9; }
