@@ -84,10 +84,12 @@ TEST_F(GameUpdateTest, AnOpenMenuStopsGameTimeButNotTheRest) {
 
 TEST_F(GameUpdateTest, PointerOverUIIsClearedEveryFrame) {
     // Over an open page the pointer is over the interface; with the pages closed, over nothing.
+    // (Without tables the first mission is over at once and keeps its goals on the panel, so the
+    // pointer goes to the map's edge beside it.)
     Frames(1);
     EXPECT_TRUE(PointerOverUI);
     GetHUD()->OpenMenu(MENU_NONE);
-    MousePosition = {512, 400}; // over the map, clear of the bars
+    MousePosition = {30, 400}; // over the map, clear of the bars and the panel
     PointerOverUI = true;
     Frames(1);
     EXPECT_FALSE(PointerOverUI);
