@@ -5,15 +5,8 @@
 // report pages need from every mission.
 
 #include "missions/scenario.h"
+#include "missions/tutorials.h"
 
-class STutorial1 : public Scenario {
-public:
-    int ObjectiveCount() const override { return 14; }
-};
-class STutorial2 : public Scenario {
-public:
-    int ObjectiveCount() const override { return 24; }
-};
 class SLevelBasic : public Scenario {
 public:
     int ObjectiveCount() const override { return 6; }

@@ -81,6 +81,9 @@ void WorldBar::Build() {
 }
 
 void WorldBar::Draw(FloatPair) {
+    // Both lists hidden by the mission's HUD rule this frame (the first tutorial) stay hidden;
+    // otherwise exactly one of them shows.
+    if (caravans && goodsList && !caravans->visible && !goodsList->visible) return;
     const Game* game = GetGame();
     const bool showCaravans = game && game->caravanListShown;
     if (caravans) caravans->visible = showCaravans;

@@ -115,12 +115,15 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
         EXPECT_EQ(game->markers.size(), count) << "mission " << m;
     }
 
-    // The tutorials: food by the first camp site, ore in the hills by the second.
+    // The tutorials: food by the first camp site, and for the second tutorial alcohol to farm
+    // there too, ore in the hills by the second site and two supply points to tune.
     Generate(0);
     EXPECT_GE(GoodNear(game->markers[0].cell, 0, 4.0f), 2);
     Generate(1);
     EXPECT_GE(GoodNear(game->markers[0].cell, 0, 4.0f), 2);
+    EXPECT_GE(GoodNear(game->markers[0].cell, 15, 4.0f), 2);
     EXPECT_GE(GoodNear(game->markers[1].cell, 1, 6.0f), 2);
+    EXPECT_GE(map->supplyPoints.size(), 2u);
 
     // Mission 3: four bandit camps to find and destroy.
     Generate(3);

@@ -1,0 +1,88 @@
+#pragma once
+// The two tutorials, missions 0 and 1.
+//
+// The first walks a new governor through one camp step by step: place it on the marked cell, wait
+// for the settlers, look at the town, scout, farm, staff the farm and trade. Every step is a goal
+// of its own hooks (it has no listeners) and each finished step opens the message group of the
+// next; the HUD offers only the building categories the lesson has reached.
+//
+// The second raises a camp to a town and founds a second one: most of its goals are listeners,
+// the town-level steps, the needs lessons, the route goals and a staged fire are its own daily and
+// event rules. Its supply points are tuned once, when the mission begins: a restored game keeps
+// the tuned markets it saved.
+//
+// Both pay emergency funds while the player is nearly broke, so a tutorial can always be finished.
+
+#include <string>
+
+#include "missions/scenario.h"
+
+// The daily rescue of both tutorials: below 10,000 in cash with less than 100,000 of property
+// (wealth before the loan), 20,000 is paid with a message.
+inline constexpr float EmergencyCashLimit = 10000.0f;
+inline constexpr float EmergencyWealthLimit = 100000.0f;
+inline constexpr float EmergencyFunds = 20000.0f;
+// True when it paid.
+bool PayEmergencyFunds();
+
+// Mission 0.
+class STutorial1 : public Scenario {
+public:
+    static constexpr int kMarker = 0;
+    static constexpr int kFoodSales = 3000; // "Industry Sell Food" in the all-time ledger
+    static constexpr int kTradeTotal = 150; // game statistic 42
+    static constexpr int kTradeStatistic = 42;
+
+    void SetupObjectives() override;
+    void Begin() override;
+    bool AllowCampAt(int cell) const override;
+    int ObjectiveCount() const override { return 14; }
+    void UpdateHudButtons() override;
+    bool ShowAdvancedInfo() const override { return false; }
+    bool ConsequencesActive() const override { return false; }
+    std::string ObjectiveText(int objective) const override;
+    void OnEvent(int event, int argument) override;
+    void UpdateDaily() override;
+
+    // n x 250 + 1000 to the human with the message.
+    static void PayObjectiveBonus(int objective);
+    void CheckVictory();
+
+    int campSite = -1; // the cell of marker 0
+};
+
+// Mission 1.
+class STutorial2 : public Scenario {
+public:
+    static constexpr int kFirstMarker = 0;
+    static constexpr int kSecondMarker = 1;
+    static constexpr int kHousesNeeded = 4;
+    static constexpr int kProfitNeeded = 2500;  // counter 44
+    static constexpr int kProfitStatistic = 44; // profit between the two sites
+    static constexpr int kFireStatistic = 23;   // units of the goods good sold by industry
+    static constexpr float kFireThreshold = 75.0f;
+    static constexpr int kGoodsGood = 2;
+    static constexpr int kCampToTown = 31; // the building that raises a camp to a town
+
+    void SetupObjectives() override;
+    void Begin() override;
+    bool AllowCampAt(int cell) const override;
+    int ObjectiveCount() const override { return 24; }
+    void UpdateHudButtons() override;
+    bool FireDrillActive() const override;
+    bool ConsequencesActive() const override;
+    std::string ObjectiveText(int objective) const override;
+    void OnEvent(int event, int argument) override;
+    void UpdateDaily() override;
+    void OnCaravanTrade(int fromCell, int toCell, float profit) override;
+
+    // The two supply points' farm goods: deeper markets, opposite prices. Once per new game.
+    static void TuneSupplyPoints();
+    static void ShowFireAlert();
+    void CheckVictory();
+    // The tech node whose purchase unlocks the goods good, -1 without one.
+    static int GoodsNode();
+
+    int firstSite = -1;  // the cell of marker 0
+    int secondSite = -1; // the cell of marker 1
+};
