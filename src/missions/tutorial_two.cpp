@@ -11,6 +11,7 @@
 #include "economy/markup.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
+#include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
@@ -72,18 +73,11 @@ constexpr int kHouseNode = 33;
 constexpr int kSecurityHazard = 9;
 constexpr int kCategoryTypes = 44; // types 0-44 are offered by the category tabs
 
-GoalList* Goals() { return GetGoalList(); }
-bool Exists(int goal) { return Goals() && Goals()->HasGoal(goal); }
-bool IsOpen(int goal) { return Goals() && Goals()->IsGoalOpen(goal); }
-bool IsClosed(int goal) { return Goals() && Goals()->IsGoalClosed(goal); }
-// A goal the player was already given, or that waits in a group: its lesson is never repeated.
-bool Offered(int goal) { return Exists(goal) || (Goals() && Goals()->FindGroupOfGoal(goal) != -1); }
-void Done(int goal) {
-    if (GoalList* goals = Goals()) goals->SetGoalState(goal, true);
-}
-GoalGroup* Group(const std::string& text, int id1, int id2 = -1, int id3 = -1) {
-    return Goals() ? Goals()->AddGroup(text, id1, id2, id3) : nullptr;
-}
+using tutorial::Done;
+using tutorial::Exists;
+using tutorial::Group;
+using tutorial::IsClosed;
+using tutorial::IsOpen;
 
 Town* TownOn(int cell) {
     const CWorldMap* map = GetWorldMap();
@@ -264,7 +258,7 @@ std::string STutorial2::ObjectiveText(int objective) const {
 }
 
 void STutorial2::ShowFireAlert() {
-    GoalList* goals = Goals();
+    GoalList* goals = GetGoalList();
     if (!goals || goals->HasGoal(kRepair)) return;
     goals->AddGroup(
         "<#F00>* * * URGENT * * *<#>\n\nA building has caught fire!\n\nAs this requires urgent "
@@ -281,17 +275,11 @@ void STutorial2::ShowFireAlert() {
 }
 
 void STutorial2::CheckVictory() {
-    const Game* game = GetGame();
-    GoalList* goals = Goals();
-    if (!game || !goals || game->missionState != MISSION_RUNNING) return;
     if (!IsClosed(kMakeGoods) || !IsClosed(kRouteProfit)) return;
-    goals->AddGroup(
-        "MISSION SUCCESS!\n\nCongratulations, your Towns are a blooming example of "
-        "industry and trade.\n\nNow you have learnt the basics you will be sent out "
-        "to a new territory to try out your new knowledge with less supervision.\n\n",
-        -1);
-    goals->OpenLastGroup();
-    EndMission(MISSION_WON);
+    WinMission(
+        "MISSION SUCCESS!\n\nCongratulations, your Towns are a blooming example of industry "
+        "and trade.\n\nNow you have learnt the basics you will be sent out to a new "
+        "territory to try out your new knowledge with less supervision.\n\n");
 }
 
 void STutorial2::OnCaravanTrade(int fromCell, int toCell, float profit) {
@@ -376,13 +364,13 @@ void STutorial2::UpdateDaily() {
     }
 
     // The route goals hold only while the caravans keep running.
-    if (GoalList* goals = Goals(); goals && goals->HasGoal(kRouteBetween)) {
+    if (GoalList* goals = GetGoalList(); goals && goals->HasGoal(kRouteBetween)) {
         if (CaravanRouteExists(firstSite, secondSite))
             Done(kRouteBetween);
         else
             goals->ReopenGoal(kRouteBetween);
     }
-    if (GoalList* goals = Goals(); goals && goals->HasGoal(kRoutesToSupply)) {
+    if (GoalList* goals = GetGoalList(); goals && goals->HasGoal(kRoutesToSupply)) {
         const int linked =
             int(SendsCaravanToSupply(firstSite)) + int(SendsCaravanToSupply(secondSite));
         if (Goal::SetProgress(linked, 2, kRoutesToSupply))
@@ -390,7 +378,7 @@ void STutorial2::UpdateDaily() {
         else
             goals->ReopenGoal(kRoutesToSupply);
     }
-    if (IsClosed(kRouteBetween) && IsClosed(kRoutesToSupply) && !Offered(kRouteProfit))
+    if (IsClosed(kRouteBetween) && IsClosed(kRoutesToSupply) && !HasGoalOrGroup(kRouteProfit))
         Group(
             "Your Towns are well matched to generate a trading profit along the route between "
             "them. Each produces resources needed by the other, and by trading Food and Ore "
@@ -403,7 +391,7 @@ void STutorial2::UpdateDaily() {
             kRouteProfit);
 
     // The needs lessons follow once the player has read the one on popularity.
-    if (!Offered(kWellGoal) && IsGoalHighlighted(kPopularity)) {
+    if (!HasGoalOrGroup(kWellGoal) && IsGoalHighlighted(kPopularity)) {
         const struct {
             int goal, type, days;
             std::string text;
@@ -424,12 +412,9 @@ void STutorial2::UpdateDaily() {
              "Spiritual needs."},
         };
         for (const auto& lesson : lessons)
-            if (GoalGroup* g = Group(lesson.text, lesson.goal)) {
-                g->AddBuildingLine(lesson.type);
-                g->countdown = lesson.days;
-            }
+            AddHint(lesson.text, lesson.goal, lesson.days, lesson.type);
     }
-    if (IsClosed(kFarmFood) && IsClosed(kFarmAlcohol) && !Offered(kPopularity))
+    if (IsClosed(kFarmFood) && IsClosed(kFarmAlcohol) && !HasGoalOrGroup(kPopularity))
         Group(
             "Your Town is starting to work productively, but the citizens are grumbling and "
             "unhealthy.\n\nYou can see how your townsfolk feel about things in the <#ED7> Needs "
