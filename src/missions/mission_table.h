@@ -4,6 +4,7 @@
 // mission scripts; here every one states its number of objectives, the one thing scoring and the
 // report pages need from every mission.
 
+#include "missions/levels_middle.h"
 #include "missions/scenario.h"
 
 class STutorial1 : public Scenario {
@@ -29,38 +30,6 @@ public:
 class SLevelDeathAndTaxes : public Scenario {
 public:
     int ObjectiveCount() const override { return 10; }
-};
-class SLevelTheGoldenApple : public Scenario {
-public:
-    int ObjectiveCount() const override { return 9; }
-};
-class SLevelMulberry : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelChains : public Scenario {
-public:
-    int ObjectiveCount() const override { return 7; }
-};
-class SLevelEnlightenment : public Scenario {
-public:
-    int ObjectiveCount() const override { return 6; }
-};
-class SLevelThieves : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelMagic : public Scenario {
-public:
-    int ObjectiveCount() const override { return 7; }
-};
-class SLevelUtopia : public Scenario {
-public:
-    int ObjectiveCount() const override { return 4; }
-};
-class SLevelDiamonds : public Scenario {
-public:
-    int ObjectiveCount() const override { return 3; }
 };
 class SLevelSinews : public Scenario {
 public:
