@@ -82,7 +82,7 @@ void SLevelMulberry::OnEvent(int event, int argument) {
             MoneyText(float(kMissionFunds)) + " to aid in your mission, do not fail us.",
         kCaptureLodge);
     if (Player* human = GetPlayer(HUMAN_PLAYER))
-        human->AddMoney(nullptr, float(kMissionFunds), 4, "Mission Funds");
+        human->AddMoney(nullptr, float(kMissionFunds), LedgerTotal, "Mission Funds");
     AddMessage("$" + MoneyText(float(kMissionFunds)) + " Mission Funds!");
 }
 

@@ -74,7 +74,7 @@ void SLevelUtopia::OnEvent(int event, int argument) {
     GetGameStats().Add(kRaidersCounted, 1.0f);
     const float bounty = kBountyPerYear * float(YearsPassed());
     if (Player* human = GetPlayer(HUMAN_PLAYER))
-        human->AddMoney(nullptr, bounty, 4, "Raider Bounty");
+        human->AddMoney(nullptr, bounty, LedgerTotal, "Raider Bounty");
     AddMessage("$" + MoneyText(bounty) + " Raider Bounty!");
 }
 
