@@ -125,7 +125,7 @@ TEST_F(Story, TheStatusOfARunningMissionShowsAtOnceAndReturnsToTheMissionMenu) {
 
 TEST_F(Story, AnEndedMissionShowsItsStatusThenTheChapters) {
     struct Case {
-        int state;
+        MissionState state;
         const char* status;
     };
     for (const Case c : {Case{MISSION_WON, "Mission Won!"}, Case{MISSION_LOST, "Mission Lost."}}) {
