@@ -21,7 +21,7 @@ public:
     std::string DescriptionText() const override { return PriceListText(); }
     std::string PriceListText() const;
     void Serialize(SArc& archive) override;
-    int TypeId() const override { return SAVE_SUPPLY_POINT; }
+    SaveTypeId TypeId() const override { return SAVE_SUPPLY_POINT; }
 
     const std::unique_ptr<MarketSupply> market; // never null
 };

@@ -74,7 +74,7 @@ public:
     std::string PriceListText() const { return DescriptionText(); }
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int TypeId() const override { return SAVE_TOWN; }
+    SaveTypeId TypeId() const override { return SAVE_TOWN; }
 
     // --- levels
     static const char* LevelName(int level);

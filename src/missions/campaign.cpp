@@ -21,7 +21,7 @@ namespace {
 // The upgrade page's icon in the inline icon set.
 constexpr int kUpgradePageIcon = 3;
 
-void EndWithText(const std::string& text, int result) {
+void EndWithText(const std::string& text, MissionState result) {
     const Game* game = GetGame();
     if (!game || game->missionState != MISSION_RUNNING) return;
     if (GoalList* goals = GetGoalList()) {

@@ -116,5 +116,6 @@ void LPlaceTown::OnActivate() { MarkerOn(marker); }
 
 void LPlaceTown::OnDone() {
     MarkerOff(marker);
-    if (Player* human = GetPlayer(0)) human->AddMoney(nullptr, PlaceTownBonus, 4, "Bonus Capital");
+    if (Player* human = GetPlayer(0))
+        human->AddMoney(nullptr, PlaceTownBonus, LedgerTotal, "Bonus Capital");
 }

@@ -53,7 +53,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
         if (index < CampaignMissionCount() && IsHardDifficulty())
             capital = int(double(capital) * 0.75);
         if (Player* human = GetPlayer(0))
-            human->AddMoney(nullptr, float(capital), -1, "Starting Capital");
+            human->AddMoney(nullptr, float(capital), LedgerNoSector, "Starting Capital");
         MissionReportText(true);
         game->UpdateDaily();
     } else {
@@ -64,7 +64,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     return true;
 }
 
-void EndMission(int result) {
+void EndMission(MissionState result) {
     Game* game = GetGame();
     if (!game || game->missionState != MISSION_RUNNING) return;
     game->missionState = result;
@@ -108,7 +108,7 @@ std::string BriefingPage(const Scenario& s) {
 
 std::string StatusPage(const Scenario& s) {
     const Game* game = GetGame();
-    const int state = game ? game->missionState : MISSION_RUNNING;
+    const MissionState state = game ? game->missionState : MISSION_RUNNING;
     std::string t = "\n";
     t += std::string("Difficulty\t\t\t\t<r>") + (IsHardDifficulty() ? "Hard" : "Normal") + "\n\n";
     t += "Date\t\t\t\t<r>" + GetDateText() + "\n\n";

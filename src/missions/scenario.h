@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "world/game_type.h"
+
 class ScenarioListener;
 
 // Events sent to Scenario::OnEvent with one integer argument (-1 carries nothing). 5 and 9 are
@@ -198,8 +200,8 @@ extern bool MissionBriefingShown;
 // the capital paid, the briefing written and one daily pass run; without, only the objectives are
 // set up again (a loaded game). False when the mission refuses to prepare its map.
 bool StartMission(int index, bool newGame, bool keepMusic);
-// 1 lost, 2 won; only the first call of a running mission counts.
-void EndMission(int result);
+// MISSION_LOST or MISSION_WON; only the first call of a running mission counts.
+void EndMission(MissionState result);
 // The chapter commands: a new game of MissionIndex (the sandbox's options flag cleared), then the
 // information panel hidden and the story page opened on the briefing. False when the mission
 // refused to start (the sandbox asking for its options).

@@ -48,7 +48,7 @@ public:
     // Losses, the wrapped object's reference, then the class's own fields.
     virtual void Serialize(SArc& archive) = 0;
     virtual void SerializeReferences(SArc& archive) = 0;
-    virtual int GetSaveType() const = 0;
+    virtual SaveTypeId GetSaveType() const = 0;
     // The battle began with other as the opposite side.
     virtual void OnEngaged(Combatant* /*other*/, bool /*isDefender*/) {}
     // Battles the wrapped party takes part in (units count them; the others ignore it).
@@ -82,7 +82,7 @@ public:
     explicit CombatantUnit(Unit* u = nullptr) : unit(u) {}
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int GetSaveType() const override { return SAVE_COMBATANT_UNIT; }
+    SaveTypeId GetSaveType() const override { return SAVE_COMBATANT_UNIT; }
     void AddEngagement(int n) override;
     void Release() override;
     std::string GetName() const override;
@@ -108,7 +108,7 @@ public:
     explicit CombatantCamp(Camp* c = nullptr);
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int GetSaveType() const override { return SAVE_COMBATANT_CAMP; }
+    SaveTypeId GetSaveType() const override { return SAVE_COMBATANT_CAMP; }
     std::string GetName() const override { return "Bandit Camp"; }
     int GetStrength() const override { return strength; }
     WorldPos GetPosition() const override;
@@ -130,7 +130,7 @@ public:
     explicit CombatantSector(Sector* s = nullptr, bool raid = false);
     void Serialize(SArc& archive) override;
     void SerializeReferences(SArc& archive) override;
-    int GetSaveType() const override { return SAVE_COMBATANT_SECTOR; }
+    SaveTypeId GetSaveType() const override { return SAVE_COMBATANT_SECTOR; }
     void OnEngaged(Combatant* other, bool isDefender) override;
     std::string GetName() const override;
     int GetStrength() const override { return strength; }
@@ -176,7 +176,7 @@ public:
     // and own record.
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& archive);
-    virtual int GetSaveType() const { return SAVE_BATTLE; }
+    virtual SaveTypeId GetSaveType() const { return SAVE_BATTLE; }
 
     Combatant* attacker = nullptr; // owned; null once its object has gone
     Combatant* defender = nullptr; // owned

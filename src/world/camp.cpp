@@ -44,7 +44,7 @@ void Camp::PayTribute() {
     if (!payingTribute || !human) return;
     const int amount = TributeAmount();
     if (!(human->GetCash() > float(amount))) return;
-    human->AddMoney(nullptr, -float(amount), 3, "Bandit Tribute");
+    human->AddMoney(nullptr, -float(amount), LedgerGovernment, "Bandit Tribute");
     tributePaid = true;
     RaiseScenarioEvent(EVENT_BANDIT_TRIBUTE_PAID, amount);
 }

@@ -15,7 +15,7 @@ public:
     void UpdateMonthly() override;
     int Defence() const override { return level / 2 + 10; }
     void AddDefence(int /*amount*/) override {}
-    int TypeId() const override { return SAVE_CAMP; }
+    SaveTypeId TypeId() const override { return SAVE_CAMP; }
     // The location record, level (4 bytes), paying tribute and tribute paid (a byte each).
     void Serialize(SArc& archive) override;
 

@@ -208,12 +208,12 @@ public:
     std::vector<RaidSite> raidSites;         // reset
     std::vector<MapMarker> markers;          // saved
     OwnerList<Player> players;               // saved: 0 human, 1 rebels, 2-6 computer factions
-    int missionState = MISSION_RUNNING;      // saved
-    int chapterAct = 0;                      // saved
-    uint64_t playSeconds = 0;                // saved
-    float playFraction = 0.0f;               // kept
-    float idleSeconds = 0.0f;                // saved
-    ViewMode viewMode = VIEW_WORLDMAP;       // saved, applied through SetViewMode after a load
+    MissionState missionState = MISSION_RUNNING; // saved
+    int chapterAct = 0;                          // saved
+    uint64_t playSeconds = 0;                    // saved
+    float playFraction = 0.0f;                   // kept
+    float idleSeconds = 0.0f;                    // saved
+    ViewMode viewMode = VIEW_WORLDMAP;           // saved, applied through SetViewMode after a load
 
 private:
     void RemoveDeadTowns();

@@ -121,7 +121,7 @@ void ApplyFields(Game& g, const GameFields& f) {
     g.hoverSiteX = f.hoverSite[0];
     g.hoverSiteY = f.hoverSite[1];
     g.tradeGood = f.tradeGood;
-    g.missionState = f.missionState;
+    g.missionState = MissionState(f.missionState); // checked by SerializeFields
     g.playSeconds = f.playSeconds;
     g.idleSeconds = f.idleSeconds;
 }

@@ -40,7 +40,7 @@ public:
     // Base record: kind, cell, then the eight target marks as a byte block.
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& /*archive*/) {}
-    virtual int TypeId() const { return SAVE_LOC; }
+    virtual SaveTypeId TypeId() const { return SAVE_LOC; }
 
     int kind = 0; // LocationKind, set when the world map binds the location
     int cell = -1;

@@ -95,12 +95,12 @@ PlayerHuman::PlayerHuman() : Player(0) {
 
 PlayerHuman::~PlayerHuman() = default;
 
-void PlayerHuman::AddMoney(Town* town, float amount, int sector, const std::string& label) {
+void PlayerHuman::AddMoney(Town* town, float amount, LedgerSectorId sector,
+                           const std::string& label) {
     if (std::fabs(amount) < 1e-9f) return;
-    if (sector >= 0) {
-        const auto s = static_cast<LedgerSectorId>(sector);
-        if (town) town->Economy->ledger.Post(amount, s, label);
-        ledger.Post(amount, s, label);
+    if (sector != LedgerNoSector) {
+        if (town) town->Economy->ledger.Post(amount, sector, label);
+        ledger.Post(amount, sector, label);
     }
     cash += amount;
 }
@@ -207,7 +207,7 @@ void PlayerHuman::UpdateMonthly() {
                 goals->AddGroup(kMissionFailedText, -1, -1, -1, -1);
                 goals->OpenLastGroup();
             }
-            EndMission(1);
+            EndMission(MISSION_LOST);
             if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(8, true);
         }
     }
@@ -260,7 +260,7 @@ void PlayerHuman::Serialize(SArc& archive) {
 
 // --- PlayerAI
 
-void PlayerAI::AddMoney(Town* /*town*/, float amount, int /*sector*/,
+void PlayerAI::AddMoney(Town* /*town*/, float amount, LedgerSectorId /*sector*/,
                         const std::string& /*label*/) {
     if (std::fabs(amount) < 1e-9f) return;
     if (amount > 0.0f)

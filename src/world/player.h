@@ -12,6 +12,7 @@
 
 #include "economy/period_ledger.h"
 #include "world/game_stats.h"
+#include "world/save_type.h"
 
 class Town;
 class Unit;
@@ -38,12 +39,13 @@ public:
     virtual void UpdateDaily();
     virtual void UpdateMonthly() {}
     virtual float GetCash() const = 0;
-    // Amounts whose size is below 1e-9 change nothing; a sector >= 0 (a LedgerSectorId) also posts
-    // to the ledgers, LedgerNoSector moves only the cash.
-    virtual void AddMoney(Town* town, float amount, int sector, const std::string& label) = 0;
+    // Amounts whose size is below 1e-9 change nothing; a sector also posts to the ledgers,
+    // LedgerNoSector moves only the cash.
+    virtual void AddMoney(Town* town, float amount, LedgerSectorId sector,
+                          const std::string& label) = 0;
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& archive);
-    virtual int GetSaveType() const = 0;
+    virtual SaveTypeId GetSaveType() const = 0;
     virtual void OnAttacked(int /*attacker*/) {}
 
     // Sets the name and its index in the faction-name table.
@@ -71,9 +73,10 @@ public:
     void UpdateDaily() override;   // patrols, then the survey of marked sectors
     void UpdateMonthly() override; // interest, missed payments, month roll-over, statistics
     float GetCash() const override { return static_cast<float>(cash); }
-    void AddMoney(Town* town, float amount, int sector, const std::string& label) override;
+    void AddMoney(Town* town, float amount, LedgerSectorId sector,
+                  const std::string& label) override;
     void Serialize(SArc& archive) override;
-    int GetSaveType() const override { return 8; }
+    SaveTypeId GetSaveType() const override { return SAVE_PLAYER_HUMAN; }
     // Year roll-over of the ledger and one statistics record for the history.
     void UpdateYearly();
 
@@ -123,9 +126,10 @@ public:
     // A computer faction always reports the same cash; its real budget is its wealth.
     float GetCash() const override { return 10000.0f; }
     // Sums the income and the expenses; nothing is posted to any ledger.
-    void AddMoney(Town* town, float amount, int sector, const std::string& label) override;
+    void AddMoney(Town* town, float amount, LedgerSectorId sector,
+                  const std::string& label) override;
     void Serialize(SArc& archive) override;
-    int GetSaveType() const override { return 9; }
+    SaveTypeId GetSaveType() const override { return SAVE_PLAYER_AI; }
     // War on the attacker, announced when it is the human, unless the mission handles it.
     void OnAttacked(int attacker) override;
 

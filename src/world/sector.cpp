@@ -133,7 +133,7 @@ std::string FactionKey(int owner) {
 
 } // namespace
 
-int Sector::TypeId() const { return SAVE_SECTOR; }
+SaveTypeId Sector::TypeId() const { return SAVE_SECTOR; }
 
 void Sector::Serialize(SArc& archive) {
     uint8_t saved = uint8_t(index);

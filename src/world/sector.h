@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/save_type.h"
 #include "world/world_map.h"
 
 class SArc;
@@ -36,7 +37,7 @@ public:
     Sector(const Sector&) = delete;
     Sector& operator=(const Sector&) = delete;
 
-    virtual int TypeId() const; // SAVE_SECTOR
+    virtual SaveTypeId TypeId() const; // SAVE_SECTOR
 
     // Index, reserved word, centre (x, y), survey marks, progress and flags, cell list.
     void Serialize(SArc& archive);

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "world/save_type.h"
 #include "world/world_types.h"
 
 class Building;
@@ -86,7 +87,7 @@ public:
 
     virtual void Serialize(SArc& archive);
     virtual void SerializeReferences(SArc& archive);
-    virtual int TypeId() const { return 6; }
+    virtual SaveTypeId TypeId() const { return SAVE_UNIT; }
 
     void Init(int owner, int kind, WorldPos position);
     void SetState(int newState) { state = newState; }

@@ -235,7 +235,7 @@ void Unit::BuyCamels(WorldPos point) {
         const float cost = market->Price(GOOD_CAMELS, q, false) * q;
         if (!(player->GetCash() > cost)) break;
         const float value = market->Withdraw(GOOD_CAMELS, q);
-        player->AddMoney(homeTown, value, 2, "Caravan Buy Camels");
+        player->AddMoney(homeTown, value, LedgerTertiary, "Caravan Buy Camels");
         camels += q;
         need -= q;
     } while (need >= 1.0f);

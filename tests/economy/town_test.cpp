@@ -41,7 +41,7 @@ TEST_F(TownBasics, NewTownStartsAsASiteWithItsParts) {
     EXPECT_EQ(town.Economy->taxRate, 20);
     EXPECT_EQ(town.Economy->slaveUpkeepRate, 45);
     EXPECT_EQ(town.Economy->wageRate, 100);
-    EXPECT_EQ(town.TypeId(), 2);
+    EXPECT_EQ(town.TypeId(), SAVE_TOWN);
 }
 
 TEST_F(TownBasics, LevelsOnlyRise) {

@@ -150,7 +150,7 @@ TEST_F(HudTest, TheAccountsPageReachesTheScenarioOnceWhenItOpens) {
 
 TEST_F(HudTest, ClosingTheOrdersOfAFinishedMissionGoesOnToItsStory) {
     struct Case {
-        int state;
+        MissionState state;
         int menu;
         bool panelOpen;
     };

@@ -23,10 +23,10 @@ protected:
 
 TEST_F(Players, AddMoneyPostsToTheTownAndThePlayer) {
     PlayerHuman& h = Human();
-    h.AddMoney(town, 120, 0, "Industry Sell Millet");
-    h.AddMoney(nullptr, -30, 4, "Building");
-    h.AddMoney(town, -5, -1, "unposted"); // a negative sector moves only the cash
-    h.AddMoney(town, 1e-10f, 0, "dust");  // below 1e-9: nothing at all
+    h.AddMoney(town, 120, LedgerPrimary, "Industry Sell Millet");
+    h.AddMoney(nullptr, -30, LedgerTotal, "Building");
+    h.AddMoney(town, -5, LedgerNoSector, "unposted"); // moves only the cash
+    h.AddMoney(town, 1e-10f, LedgerPrimary, "dust");  // below 1e-9: nothing at all
     EXPECT_NEAR(h.cash, 85, 1e-9);
     const Ledger& mine = h.ledger.Get(LedgerMonth);
     EXPECT_DOUBLE_EQ(mine.Income(0).LabelAmount("Industry Sell Millet"), 120);
@@ -201,7 +201,7 @@ TEST_F(Players, LoanPanelOffersTheNextLoanAndTheLastRepayment) {
 
 TEST_F(Players, YearlyRecordAndSaveRoundTrip) {
     PlayerHuman& h = Human();
-    h.AddMoney(town, 500, 2, "Trade Rope");
+    h.AddMoney(town, 500, LedgerTertiary, "Trade Rope");
     h.UpdateYearly();
     ASSERT_EQ(h.history.size(), 1u);
     EXPECT_EQ(h.history[0].income, 500);
@@ -232,8 +232,8 @@ TEST_F(Players, YearlyRecordAndSaveRoundTrip) {
     EXPECT_EQ(GetHumanPlayer(), running);
 
     PlayerAI ai(4);
-    ai.AddMoney(nullptr, 30, 2, "x");
-    ai.AddMoney(nullptr, -12, 2, "x");
+    ai.AddMoney(nullptr, 30, LedgerTertiary, "x");
+    ai.AddMoney(nullptr, -12, LedgerTertiary, "x");
     ai.wealth = 777;
     ai.reserved[5] = 2.5f;
     EXPECT_FLOAT_EQ(ai.GetCash(), 10000);
