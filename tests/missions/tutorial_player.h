@@ -55,7 +55,7 @@ protected:
 
     // --- the player's hands
     void Command(int command, int value = 0, int button = 1) {
-        game->HandleCommand(UICommand{command, value}, button);
+        game->HandleCommand(UICommand{GameCommand(command), value}, button);
         NoteClosedGoals();
     }
     // The pointer over the centre of a world-map cell, then a click there.
