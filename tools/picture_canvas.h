@@ -1,7 +1,8 @@
 #pragma once
 // What the picture generators share: a canvas of floating-point colours painted top row first, a
-// lattice hash for their noise, and the writers that store a canvas in the stage folder under its
-// pack name (BMP, with an optional _A alpha picture, or RGBA PNG, through the game's own encoders).
+// lattice hash for their noise, and the writers that store a canvas (or a ready BGRA surface, or
+// any bytes) in the stage folder under its pack name (BMP, with an optional _A alpha picture, or
+// RGBA PNG, through the game's own encoders).
 //
 //   Canvas c(64, 64);
 //   c.At(x, y) = {0.9, 0.8, 0.6};
@@ -32,26 +33,39 @@ struct Canvas {
     Colour& At(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
-inline uint8_t Byte(double v) { return uint8_t(std::clamp(int(std::lround(v * 255.0)), 0, 255)); }
+// Channels run 0..full (1 unless a generator paints in bytes).
+inline uint8_t Byte(double v, double full = 1.0) {
+    return uint8_t(std::clamp(int(std::lround(v * (255.0 / full))), 0, 255));
+}
 
-// Integer hash of a lattice point and a seed, to 0..1.
-inline double Hash(int x, int y, uint32_t seed) {
-    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
+inline Colour Mix(const Colour& p, const Colour& q, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
+            p.a + (q.a - p.a) * t};
+}
+inline Colour Scale(const Colour& c, double s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+
+// Integer hash of a lattice point and a seed: all 32 bits, and to 0..1.
+inline uint32_t HashBits(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
-    return double(h & 0xFFFFFFu) / double(0xFFFFFF);
+    return h;
+}
+inline double Hash(int x, int y, uint32_t seed) {
+    return double(HashBits(uint32_t(x), uint32_t(y), seed) & 0xFFFFFFu) / double(0xFFFFFF);
 }
 
 // The canvas as 32-bit BGRA, the order the BMP writer takes.
-inline std::vector<uint8_t> Surface(const Canvas& c) {
+inline std::vector<uint8_t> Surface(const Canvas& c, double full = 1.0) {
     std::vector<uint8_t> s(size_t(c.w) * size_t(c.h) * 4);
     for (size_t i = 0; i < c.px.size(); ++i) {
         const Colour& p = c.px[i];
-        s[i * 4 + 0] = Byte(p.b);
-        s[i * 4 + 1] = Byte(p.g);
-        s[i * 4 + 2] = Byte(p.r);
-        s[i * 4 + 3] = Byte(p.a);
+        s[i * 4 + 0] = Byte(p.b, full);
+        s[i * 4 + 1] = Byte(p.g, full);
+        s[i * 4 + 2] = Byte(p.r, full);
+        s[i * 4 + 3] = Byte(p.a, full);
     }
     return s;
 }
@@ -66,15 +80,19 @@ inline bool WriteFile(const std::filesystem::path& stage, const std::string& nam
     return bool(out);
 }
 
-// A BMP of the colour and, with `alpha`, its alpha picture beside it (name_A.BMP).
+// A w x h BGRA surface as a BMP and, with `alpha`, its alpha picture beside it (name_A.BMP).
+inline bool SaveBmp(const std::filesystem::path& stage, const std::string& name,
+                    const std::vector<uint8_t>& bgra, int w, int h, bool alpha = false) {
+    bool ok = WriteFile(stage, name, EncodeBmp(bgra.data(), w * 4, w, h));
+    if (alpha)
+        ok &=
+            WriteFile(stage, ChannelFileName(name, 'A'), EncodeBmpAlpha(bgra.data(), w * 4, w, h));
+    return ok;
+}
+
 inline bool SaveBmp(const std::filesystem::path& stage, const std::string& name, const Canvas& c,
                     bool alpha = false) {
-    const std::vector<uint8_t> s = Surface(c);
-    bool ok = WriteFile(stage, name, EncodeBmp(s.data(), c.w * 4, c.w, c.h));
-    if (alpha)
-        ok &= WriteFile(stage, ChannelFileName(name, 'A'),
-                        EncodeBmpAlpha(s.data(), c.w * 4, c.w, c.h));
-    return ok;
+    return SaveBmp(stage, name, Surface(c), c.w, c.h, alpha);
 }
 
 inline bool SavePng(const std::filesystem::path& stage, const std::string& name, const Canvas& c) {

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 
+// The command ids are named in world/command_type.h; a UICommand only carries one.
+enum GameCommand : int32_t;
+
 // What a button, a list row or a clickable text link sends to Game::HandleCommand: a command id
-// (a GameCommand) and a value. (0, 0) means no command.
+// and a value. (0, 0) means no command.
 struct UICommand {
-    int32_t command = 0;
+    GameCommand command{};
     int32_t value = 0;
 
-    bool IsNone() const { return command == 0 && value == 0; }
+    bool IsNone() const { return command == GameCommand{} && value == 0; }
     friend bool operator==(const UICommand&, const UICommand&) = default;
 };

@@ -15,8 +15,8 @@
 #include "render/floating_text.h"
 #include "render/particles.h"
 #include "sound/sound_type.h"
+#include "sound/ui_sound.h"
 #include "ui/message_stream.h"
-#include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/player.h"
 

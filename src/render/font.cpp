@@ -35,7 +35,7 @@ int g_drawDepth = 0;
 UICommand g_link{};
 float g_linkRect[4] = {0, 0, 0, 0};
 bool g_linkHasRect = false;
-UICommand g_hover{-1, -1};
+TooltipSubject g_hover;
 float g_hoverRect[4] = {0, 0, 0, 0};
 
 double ScreenW() { return UIVirtualSize.x; }
@@ -270,7 +270,7 @@ void Font::ResetState() {
     g_link = {};
     g_linkHasRect = false;
     std::fill(std::begin(g_linkRect), std::end(g_linkRect), 0.0f);
-    g_hover = {-1, -1};
+    g_hover = {};
     std::fill(std::begin(g_hoverRect), std::end(g_hoverRect), 0.0f);
 }
 
@@ -361,12 +361,12 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
                 if (Hotspots)
                     Hotspots->AddHoverArea(
                         {g_hover, g_hoverRect[0], g_hoverRect[1], g_hoverRect[2], g_hoverRect[3]});
-                g_hover = {-1, -1};
+                g_hover = {};
                 return;
             }
-            int c = g_hover.command, v = g_hover.value;
+            int c = g_hover.kind, v = g_hover.value;
             const int read = ReadPair(body, c, v);
-            if (read >= 1) g_hover.command = c;
+            if (read >= 1) g_hover.kind = TooltipKind(c);
             if (read >= 2) g_hover.value = v;
             g_hoverRect[0] = float(x);
             g_hoverRect[1] = float(y);
@@ -392,10 +392,11 @@ void Font::InterpretTag(std::string_view body, double& x, double& y, double size
             }
             int c = 0, v = 0;
             const int read = ReadPair(body, c, v);
+            // The markup names the command by its number.
             if (read == 1)
-                g_link = {c, 0};
+                g_link = {GameCommand(c), 0};
             else if (read >= 2)
-                g_link = {c, v};
+                g_link = {GameCommand(c), v};
             // The link text runs to the next "<!". A small link may also be closed by its own "</>";
             // without that it would find no end and could never be clicked.
             size_t close = rest.find("<!");

@@ -328,7 +328,20 @@ void CLandGrid::LoadTextures() {
             layerTextures[size_t(i)] = handler->LoadFile(std::string("Land/") + kLandLayerNames[i]);
 }
 
+namespace {
+std::unique_ptr<CLandGrid>& LandGridSlot() {
+    static std::unique_ptr<CLandGrid> grid;
+    return grid;
+}
+} // namespace
+
 CLandGrid* GetLandGrid() {
-    static CLandGrid grid;
-    return &grid;
+    std::unique_ptr<CLandGrid>& grid = LandGridSlot();
+    if (!grid) grid = std::make_unique<CLandGrid>();
+    return grid.get();
+}
+
+void ResetLandGrid() {
+    LandGridSlot().reset();
+    TerrainRebuildRequested = true;
 }

@@ -159,6 +159,9 @@ private:
 };
 
 CLandGrid* GetLandGrid();
+// Deletes the land grid: the next GetLandGrid makes a fresh one, and towns place buildings on flat
+// ground until it builds land. Tests start from it, so no test sees the land another one built.
+void ResetLandGrid();
 
 // Set at start and by every mission start: the next terrain draw rebuilds its chunks.
 extern bool TerrainRebuildRequested;

@@ -15,18 +15,18 @@ void TextHotspots::AddLink(const TextHotspot& link) {
     if (!link.command.IsNone()) m_links.push_back(link);
 }
 
-void TextHotspots::AddHoverArea(const TextHotspot& area) { m_areas.push_back(area); }
+void TextHotspots::AddHoverArea(const TextHoverArea& area) { m_areas.push_back(area); }
 
 UICommand TextHotspots::HoveredLink() const {
     UICommand hovered{};
     for (const TextHotspot& l : m_links)
-        if (l.Contains(m_px, m_py)) hovered = l.command;
+        if (l.rect.Contains(m_px, m_py)) hovered = l.command;
     return hovered;
 }
 
-std::vector<UICommand> TextHotspots::HoveredAreas() const {
-    std::vector<UICommand> out;
-    for (const TextHotspot& a : m_areas)
-        if (a.Contains(m_px, m_py)) out.push_back(a.command);
+std::vector<TooltipSubject> TextHotspots::HoveredAreas() const {
+    std::vector<TooltipSubject> out;
+    for (const TextHoverArea& a : m_areas)
+        if (a.rect.Contains(m_px, m_py)) out.push_back(a.subject);
     return out;
 }

@@ -10,11 +10,22 @@
 #include <vector>
 
 #include "core/ui_command.h"
+#include "ui/tooltip_type.h"
+
+// A link's or an area's rectangle, in UI units, y up; x1 and y1 exclusive.
+struct TextRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Contains(float px, float py) const { return x0 <= px && px < x1 && y0 <= py && py < y1; }
+};
 
 struct TextHotspot {
     UICommand command;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // UI units, y up; x1 and y1 exclusive
-    bool Contains(float px, float py) const { return x0 <= px && px < x1 && y0 <= py && py < y1; }
+    TextRect rect;
+};
+
+struct TextHoverArea {
+    TooltipSubject subject;
+    TextRect rect;
 };
 
 class TextHotspots {
@@ -24,18 +35,18 @@ public:
     bool PointerInside(float x0, float y0, float x1, float y1) const;
 
     void AddLink(const TextHotspot& link);
-    void AddHoverArea(const TextHotspot& area);
+    void AddHoverArea(const TextHoverArea& area);
 
     // The last drawn link under the pointer; (0, 0) when none (that pair is never a link).
     UICommand HoveredLink() const;
     // Every hover area under the pointer, in drawing order.
-    std::vector<UICommand> HoveredAreas() const;
+    std::vector<TooltipSubject> HoveredAreas() const;
 
     const std::vector<TextHotspot>& Links() const { return m_links; }
-    const std::vector<TextHotspot>& HoverAreas() const { return m_areas; }
+    const std::vector<TextHoverArea>& HoverAreas() const { return m_areas; }
 
 private:
     float m_px = -1e9f, m_py = -1e9f;
     std::vector<TextHotspot> m_links;
-    std::vector<TextHotspot> m_areas;
+    std::vector<TextHoverArea> m_areas;
 };

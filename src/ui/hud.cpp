@@ -22,13 +22,12 @@ namespace {
 HUD* g_hud = nullptr;
 
 constexpr int kLine = 22; // the top bar's height, one UI text line
-constexpr int kCommandAlert = 64;
 constexpr int kTitleMusic = 10;
 constexpr int kHumanPlayer = 0;
 } // namespace
 
 void AlertStack::Build() {
-    auto* b = new UIButton("", kCommandAlert, 0);
+    auto* b = new UIButton("", CMD_GO_TO_BATTLE, 0);
     b->SetIcon(0);
     button = AddChild(b);
 }
@@ -42,11 +41,13 @@ HUD::HUD() {
     hitTestable = false;
     childrenHitTestable = true;
     g_hud = this;
+    SetInformationPanel(this); // what the simulation sees of the panel
     Layout();
 }
 
 HUD::~HUD() {
     if (g_hud == this) g_hud = nullptr;
+    if (GetInformationPanel() == this) SetInformationPanel(nullptr);
 }
 
 void HUD::Layout() {
@@ -239,4 +240,7 @@ HUD* CreateGameAndHUD() {
     return hud;
 }
 
-void ClearHUD() { g_hud = nullptr; }
+void ClearHUD() {
+    if (g_hud && GetInformationPanel() == g_hud) SetInformationPanel(nullptr);
+    g_hud = nullptr;
+}

@@ -27,6 +27,7 @@
 #include "ui/panel_type.h"
 #include "ui/tooltip.h"
 #include "ui/ui_rect.h"
+#include "world/information_panel.h"
 
 class TopBar;
 class UIPopupMenu;
@@ -44,7 +45,7 @@ public:
     UIRect* button = nullptr;
 };
 
-class HUD : public UIRect {
+class HUD : public UIRect, public InformationPanel {
 public:
     static constexpr int kMenuPageCount = 8;
     static constexpr int kSideBarWidth = 190;
@@ -78,12 +79,12 @@ public:
     void OpenMenuReturnTo(int page, int returnTo);
 
     // Shows panel page (PANEL_NONE closes); returns whether the world bar is now visible.
-    bool ShowPanel(PanelPage page);
-    bool IsPanelOpen() const;
+    bool ShowPanel(PanelPage page) override;
+    bool IsPanelOpen() const override;
     // The action of the panel's close button and the right click: closes the panel (or, with the
     // orders page open after the mission ended, goes on to the story or the chapter list). Returns
     // whether the panel was visible.
-    bool ClosePanel();
+    bool ClosePanel() override;
 
     // The popup text box at the pointer, with its markup (lines of text links).
     void ShowPopupMenu(const std::string& markup);
@@ -110,8 +111,8 @@ public:
     int backPage = -1; // the MenuPage Back returns to, -1 closes the menu
     PanelPage panelPage = PANEL_NONE;
     BigPanel* infoPanel = nullptr; // the information panel
-    Menu* openMenu = nullptr;    // the page on screen, or null
-    UIRect* ownRoot = nullptr;   // holds the bars, the panel and the popup
+    Menu* openMenu = nullptr;      // the page on screen, or null
+    UIRect* ownRoot = nullptr;     // holds the bars, the panel and the popup
 
     int selectedCategoryTab = -1;
     unsigned char refresh = 0; // set to 1 by the game on every tick and daily pass

@@ -95,7 +95,7 @@ void Menu::OnCommand(int command, int) {
     }
 }
 
-UIButton* Menu::AddButton(const std::string& label, int command, int value) {
+UIButton* Menu::AddButton(const std::string& label, GameCommand command, int value) {
     auto* b = new UIButton(label, command, value);
     b->SetRect(ScreenW() / 2 - kButtonWidth / 2, ScreenH() / 2, kButtonWidth, kRowHeight);
     b->largeText = true;
@@ -104,7 +104,7 @@ UIButton* Menu::AddButton(const std::string& label, int command, int value) {
     return b;
 }
 
-UILevelButton* Menu::AddLevelButton(const std::string& label, int command, int value) {
+UILevelButton* Menu::AddLevelButton(const std::string& label, GameCommand command, int value) {
     auto* b = new UILevelButton(label, command, value);
     b->SetRect(ScreenW() / 2 - kButtonWidth / 2, ScreenH() / 2, kButtonWidth, kRowHeight);
     b->largeText = true;

@@ -51,9 +51,9 @@ public:
     virtual void OnCommand(int command, int button);
 
     // A 200 x 48 button at the middle of the screen, large centred text, appended to the page.
-    UIButton* AddButton(const std::string& label, int command, int value);
+    UIButton* AddButton(const std::string& label, GameCommand command, int value);
     // The same geometry as a list entry with left-aligned large text.
-    UILevelButton* AddLevelButton(const std::string& label, int command, int value);
+    UILevelButton* AddLevelButton(const std::string& label, GameCommand command, int value);
     // An empty row 24 pixels high.
     UIRect* AddSpacer();
 

@@ -14,7 +14,7 @@ InterfaceLeftAlignedText* TopicRow(const InterfaceScrollList& list, int topic) {
     return static_cast<InterfaceLeftAlignedText*>(row);
 }
 
-UIButton* LargeButton(const char* label, int command) {
+UIButton* LargeButton(const char* label, GameCommand command) {
     auto* b = new UIButton(label, command, 0);
     b->largeText = true;
     b->centred = true;

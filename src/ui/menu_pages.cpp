@@ -23,7 +23,7 @@ float ScreenH() { return float(UIVirtualSize.y); }
 constexpr int kSandboxMission = 20; // listed in Act III whether or not it is unlocked
 
 // A button of a chapter-page row, placed relative to the row's centre.
-UIButton* RowButton(UIRect& row, const std::string& label, int command, int value, float x,
+UIButton* RowButton(UIRect& row, const std::string& label, GameCommand command, int value, float x,
                     bool panel) {
     auto* b = new UIButton(label, command, value);
     b->SetRect(x, 0, 120, 48);
@@ -129,26 +129,26 @@ void ChapterMenu::Rebuild() {
     const int act = game ? game->chapterAct : 0;
 
     UIRect* difficulty = ChoiceRow(*this);
-    RowButton(*difficulty, "Difficulty:", -1, -1, -410, false);
+    RowButton(*difficulty, "Difficulty:", CMD_INERT, -1, -410, false);
     RowButton(*difficulty, ChoiceLabel("Normal", Difficulty == 0), CMD_CHOOSE_DIFFICULTY, 0, -235,
               true);
     RowButton(*difficulty, ChoiceLabel("Hard", Difficulty == 1), CMD_CHOOSE_DIFFICULTY, 1, -60,
               true);
     AddSpacer();
     UIRect* acts = ChoiceRow(*this);
-    RowButton(*acts, "Act:", -1, -1, -410, false);
+    RowButton(*acts, "Act:", CMD_INERT, -1, -410, false);
     static const char* const kActs[3] = {"Act I", "Act II", "Act III"};
     for (int a = 0; a < 3; ++a)
         RowButton(*acts, ChoiceLabel(kActs[a], a == act), CMD_CHOOSE_ACT, a, -235 + 175 * a, true);
 
     AddSpacer();
-    AddButton("Choose a Chapter", -1, -1)->panel = false;
+    AddButton("Choose a Chapter", CMD_INERT, -1)->panel = false;
     AddSpacer();
     for (int k = 0; k < MissionCount(); ++k) {
         if (ChapterAct(k) != act) continue;
         const bool playable = IsMissionUnlocked(k) || k == kSandboxMission;
-        UILevelButton* b = AddLevelButton(ChapterLabel(k, playable),
-                                          playable ? CMD_START_CHAPTER : -1, playable ? k : -1);
+        UILevelButton* b = AddLevelButton(
+            ChapterLabel(k, playable), playable ? CMD_START_CHAPTER : CMD_INERT, playable ? k : -1);
         b->SetRect(ScreenW() / 2 - 300, b->y, 600, b->h);
     }
     AddSpacer();

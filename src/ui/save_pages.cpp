@@ -37,7 +37,7 @@ bool MissionInPlay() {
 }
 
 // A slot row of either page: left-aligned large text, 800 wide, centred on the screen.
-UIFileButton* SlotButton(const std::string& label, int command, int value) {
+UIFileButton* SlotButton(const std::string& label, GameCommand command, int value) {
     auto* b = new UIFileButton(label, command, value);
     b->largeText = true;
     b->SetRect(float(UIVirtualSize.x) / 2 - 400, float(UIVirtualSize.y) / 2, 800, 48);
@@ -107,7 +107,7 @@ void BuildLoadPage(Menu& page) {
     page.DeleteChildren();
     for (const SaveSlotInfo& s : slots) {
         UIFileButton* b = s.present ? SlotButton(s.description, CMD_LOAD_SLOT, s.slot)
-                                    : SlotButton("<#888>\t--- BLANK SLOT ---<#>", -1, -1);
+                                    : SlotButton("<#888>\t--- BLANK SLOT ---<#>", CMD_INERT, -1);
         if (s.present) b->dateLine = s.label;
         page.AddChild(b);
     }

@@ -8,7 +8,7 @@
 #include "world/game_clock.h"
 
 namespace {
-constexpr UICommand kNone{-1, -1};
+constexpr TooltipSubject kNone{};
 // Seconds: a tooltip shows once hovered this long (or held still this long), and a shown one
 // switches or hides once its subject has been left this long. At ordinary frame rates that is
 // the second frame of hovering, and the first frame after leaving.
@@ -20,9 +20,9 @@ constexpr float kSwitchBelow = 0.0065f;
 FloatPair g_lastPointer{-1e9f, -1e9f};
 } // namespace
 
-void TooltipTracker::SetSubject(TooltipKind kind, int value) { pending = {int(kind), value}; }
+void TooltipTracker::SetSubject(TooltipKind kind, int value) { pending = {kind, value}; }
 
-void TooltipTracker::TakeSubject(float x, float y, UICommand s) {
+void TooltipTracker::TakeSubject(float x, float y, TooltipSubject s) {
     position = PixelsToUnits({x, y});
     subject = s;
     rebuild = true;
@@ -87,7 +87,7 @@ void TooltipTracker::Draw() {
         topic = nullptr;
         text = TooltipText(subject, &topic);
     }
-    if (subject.command == -1 || text.empty()) return;
+    if (subject.kind == TOOLTIP_NONE || text.empty()) return;
     const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
     const float s = 2.0f * 22.0f / H;
 
@@ -98,7 +98,7 @@ void TooltipTracker::Draw() {
     Font::BoundsRect = nullptr;
     const TooltipPlacement place =
         PlaceTooltip(position, {bounds[0], bounds[1], bounds[2], bounds[3]}, W, H);
-    DrawTooltipBox(place.box, subject.command == TOOLTIP_HAZARD_LIGHT);
+    DrawTooltipBox(place.box, subject.kind == TOOLTIP_HAZARD_LIGHT);
     Font::PrintWrapped(text, place.box.x0 + place.textOffset.x, place.box.y1 + place.textOffset.y,
                        s, 1.0);
 }

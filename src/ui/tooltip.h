@@ -32,8 +32,8 @@ public:
     // Once a frame with the pointer in UI pixels.
     void Update(float x, float y);
     // Takes a subject: the position becomes the pointer's, the text is built at the next Draw.
-    void TakeSubject(float x, float y, UICommand subject);
-    UICommand GetSubject() const { return subject; }
+    void TakeSubject(float x, float y, TooltipSubject subject);
+    TooltipSubject GetSubject() const { return subject; }
     // Once a frame after the widget tree, unless the interface is hidden.
     void Draw();
 
@@ -42,8 +42,8 @@ public:
     bool shown = false;
     FloatPair position{0, 0}; // the pointer, in drawing units
     const HelpTopic* topic = nullptr;
-    UICommand subject{-1, -1};
-    UICommand pending{-1, -1};
+    TooltipSubject subject;
+    TooltipSubject pending;
     float hoverSeconds = 0.0f;
     float stillSeconds = 0.0f;
 };
@@ -51,7 +51,7 @@ public:
 // The text of a tooltip subject for the current game state; empty when there is nothing to say
 // (kinds about a town while no town is viewed). *topic receives the subject's play-guide topic,
 // null when it has none.
-std::string TooltipText(UICommand subject, const HelpTopic** topic = nullptr);
+std::string TooltipText(TooltipSubject subject, const HelpTopic** topic = nullptr);
 
 // The box of a tooltip or popup: (x0, y0) its bottom-left, (x1, y1) its top-right in drawing units.
 struct TooltipBox {

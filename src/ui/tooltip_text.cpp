@@ -203,9 +203,9 @@ std::pair<float, float> PriceSurveyRange(int good) {
     return {low, high};
 }
 
-std::string TooltipText(UICommand subject, const HelpTopic** topic) {
+std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
     if (topic) *topic = nullptr;
-    const int kind = subject.command, value = subject.value;
+    const int kind = subject.kind, value = subject.value;
     const Game* game = GetGame();
     const Town* town = game ? game->GetViewedTown() : nullptr;
     switch (kind) {

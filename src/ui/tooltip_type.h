@@ -2,6 +2,8 @@
 // The kinds of tooltip subject an element or the game offers the HUD's tooltip tracker
 // (TooltipTracker::SetSubject (kind, value)); the value's meaning in the comment.
 
+#include <cstdint>
+
 enum TooltipKind : int {
     TOOLTIP_NONE = -1,
     TOOLTIP_BUILDING = 0,          // building index in the viewed town
@@ -27,4 +29,11 @@ enum TooltipKind : int {
     TOOLTIP_NO_SLAVES_CITIZENS = 20,
     TOOLTIP_CLOSE_BUTTON = 21,
     TOOLTIP_CARAVAN_ROW = 22, // caravan number
+};
+
+// What a tooltip is about: a kind and its value. (TOOLTIP_NONE, -1) is no subject.
+struct TooltipSubject {
+    TooltipKind kind = TOOLTIP_NONE;
+    int32_t value = -1;
+    friend bool operator==(const TooltipSubject&, const TooltipSubject&) = default;
 };

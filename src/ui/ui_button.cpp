@@ -25,8 +25,6 @@
 namespace {
 
 constexpr float kCampCost = 10000.0f;
-constexpr int kTooltipBuildItem = 6, kTooltipLockedItem = 7, kTooltipUnavailableItem = 8;
-constexpr int kTooltipClose = 21;
 
 float HumanCash() {
     const Player* human = GetPlayer(0);
@@ -56,7 +54,7 @@ float PulseScale(double animTime) {
     return float(0.4 + 0.3 * std::sin(2.0 * std::numbers::pi * animTime));
 }
 
-UIButton::UIButton(std::string text, int commandId, int value)
+UIButton::UIButton(std::string text, GameCommand commandId, int value)
     : UIButton(std::move(text), UICommand{commandId, value}) {}
 
 UIButton::UIButton(std::string text, UICommand c) : label(std::move(text)), command(c) {
@@ -114,7 +112,7 @@ ButtonLook UIButton::Look() const {
             const ItemRef item(value);
             const BuildingType* type = item.BuildingTypeRecord();
             if (!type) break;
-            look.tooltipKind = kTooltipBuildItem;
+            look.tooltipKind = TOOLTIP_BUILD_ITEM;
             bool unlocked = false;
             if (IsBuildItemAvailable(value, &unlocked)) {
                 if (game && game->buildCursor == value)
@@ -127,8 +125,8 @@ ButtonLook UIButton::Look() const {
             } else {
                 look.prefix = AtTag(SYM_UNAVAILABLE);
                 look.colour = kButtonGrey;
-                look.tooltipKind = unlocked ? kTooltipLockedItem : kTooltipUnavailableItem;
-                look.question = look.tooltipKind == kTooltipUnavailableItem;
+                look.tooltipKind = unlocked ? TOOLTIP_BUILD_ITEM_BARRED : TOOLTIP_BUILD_ITEM_LOCKED;
+                look.question = look.tooltipKind == TOOLTIP_BUILD_ITEM_LOCKED;
             }
             break;
         }
@@ -147,16 +145,16 @@ void UIButton::Draw(FloatPair p) { DrawButton(p, hovered); }
 
 void UIButton::DrawButton(FloatPair p, bool showHover) {
     const ButtonLook look = Look();
-    UICommand tip = tooltip;
-    if (look.tooltipKind != -1) tip = {look.tooltipKind, command.value};
+    TooltipSubject tip = tooltip;
+    if (look.tooltipKind != TOOLTIP_NONE) tip = {look.tooltipKind, command.value};
 
     if (showHover) {
         if (icon >= 0) {
             ImmediateDraw::ColourARGB(kButtonWhite);
             DrawIcon(1, p, {w, h});
         }
-        if (tip.command != -1)
-            if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(TooltipKind(tip.command), tip.value);
+        if (tip.kind != TOOLTIP_NONE)
+            if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(tip.kind, tip.value);
     }
 
     ImmediateDraw::ColourARGB(look.colour);
@@ -206,7 +204,7 @@ void UIButton::OnMouseButton(int button) {
 void UIButton::OnHover() { SetHoverItem(2, command); }
 
 void UILevelButton::Draw(FloatPair p) {
-    DrawButton(p, hovered && command.command != -1);
+    DrawButton(p, hovered && command.command != CMD_INERT);
     if (command.value == -1) return;
     const float size = UIFontHeight * (largeText ? 2.0f : 1.0f);
     const CampaignProfile* profile = GetCampaignProfile();
@@ -221,7 +219,7 @@ void UILevelButton::Draw(FloatPair p) {
 }
 
 void UILevelButton::OnMouseButton(int button) {
-    if (command.command == -1 || button == 4) return;
+    if (command.command == CMD_INERT || button == 4) return;
     UIButton::OnMouseButton(button);
 }
 
@@ -233,14 +231,13 @@ void UIFileButton::Draw(FloatPair p) {
 
 UICloseButton::UICloseButton() : UIButton("", CMD_CLOSE_PANEL, -1) {
     SetRect(0, 0, 36, 36);
-    tooltip = {kTooltipClose, -1};
+    tooltip = {TOOLTIP_CLOSE_BUTTON, -1};
 }
 
 void UICloseButton::Draw(FloatPair p) {
     DrawCloseButtonFrame(p, hovered);
     if (hovered)
-        if (HUD* hud = GetHUD())
-            hud->tooltip.SetSubject(TooltipKind(tooltip.command), tooltip.value);
+        if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(tooltip.kind, tooltip.value);
 }
 
 void UIImage::Draw(FloatPair p) {

@@ -19,19 +19,19 @@ inline constexpr uint32_t kButtonFaded = 0x88FFFFFFu;
 // The look a button has this frame, from the game state its command stands for.
 struct ButtonLook {
     uint32_t colour = kButtonWhite;
-    std::string prefix;    // markup put before the label (the "unavailable" mark)
-    bool question = false; // " ? " follows the label in the drawn text
-    int tooltipKind = -1;  // -1 keeps the button's own tooltip
+    std::string prefix;                     // markup put before the label (the "unavailable" mark)
+    bool question = false;                  // " ? " follows the label in the drawn text
+    TooltipKind tooltipKind = TOOLTIP_NONE; // none keeps the button's own tooltip
 };
 
 class UIButton : public UIRect {
 public:
-    UIButton(std::string label, int command, int value);
+    UIButton(std::string label, GameCommand command, int value);
     UIButton(std::string label, UICommand command);
 
     // Draws the icon instead of a panel and label, and takes the icon's size.
     void SetIcon(int n);
-    void SetTooltip(TooltipKind kind, int value) { tooltip = {int(kind), value}; }
+    void SetTooltip(TooltipKind kind, int value) { tooltip = {kind, value}; }
 
     void Draw(FloatPair p) override;
     void OnMouseButton(int button) override;
@@ -48,7 +48,7 @@ public:
     std::string label;
     int icon = -1;
     UICommand command;
-    UICommand tooltip{-1, -1}; // (tooltip kind, value)
+    TooltipSubject tooltip;
     bool centred = false;
     bool largeText = false;
     bool panel = true;
@@ -57,7 +57,7 @@ protected:
     void DrawButton(FloatPair p, bool showHover);
 };
 
-// A menu list entry (chapters, save slots): command -1 shows no hover and takes no click; a right
+// A menu list entry (chapters, save slots): CMD_INERT shows no hover and takes no click; a right
 // click does nothing.
 class UILevelButton : public UIButton {
 public:
@@ -70,7 +70,7 @@ public:
 // A save-slot entry: a level button with the slot's date line at its right.
 class UIFileButton : public UILevelButton {
 public:
-    UIFileButton(std::string label, int command, int value)
+    UIFileButton(std::string label, GameCommand command, int value)
         : UILevelButton(std::move(label), command, value) {}
     void Draw(FloatPair p) override;
     const char* ClassName() const override { return "UIFileButton"; }

@@ -10,12 +10,10 @@
 
 namespace {
 UIRoot* g_uiRoot = nullptr;
-int g_requestedUISound = -1;
 HoverItem g_hoverItem;
 HoverItem g_previousHoverItem;
 std::function<void(UICommand, int)> g_commandObserver;
 
-constexpr int kCommandHelpLink = 79;
 } // namespace
 
 float UIFontHeight = 22.0f;
@@ -77,15 +75,15 @@ void UIRoot::Update() {
     // The input of the frame has been dispatched: widgets closed by it can go.
     FlushClosedWidgets();
     const int speed = GetGameSpeed();
-    if (g_requestedUISound == -1 && m_lastSpeed != -1) {
+    if (RequestedUISound() == -1 && m_lastSpeed != -1) {
         if (speed < m_lastSpeed) RequestUISound(SOUND_SPEED_DOWN);
         if (speed > m_lastSpeed) RequestUISound(SOUND_SPEED_UP);
     }
     m_lastSpeed = speed;
 
-    if (g_requestedUISound != -1) {
-        PlaySound(g_requestedUISound, true);
-        g_requestedUISound = -1;
+    if (RequestedUISound() != -1) {
+        PlaySound(RequestedUISound(), true);
+        CancelUISound();
     }
 
     g_previousHoverItem = g_hoverItem;
@@ -120,8 +118,8 @@ void UIRoot::Draw() {
     if (m_root) m_root->DrawTree({0, 0});
     FlushClosedWidgets();
     if (HUD* hud = GetHUD())
-        for (const UICommand& area : m_hotspots.HoveredAreas())
-            hud->tooltip.SetSubject(TooltipKind(area.command), area.value);
+        for (const TooltipSubject& area : m_hotspots.HoveredAreas())
+            hud->tooltip.SetSubject(area.kind, area.value);
 }
 
 void UIRoot::Forget(const UIRect* widget) {
@@ -138,18 +136,10 @@ void UIRoot::PlaySound(int id, bool restart) {
 
 UIRoot* GetUIRoot() { return g_uiRoot; }
 
-void RequestUISound(SoundId id) {
-    if (id > g_requestedUISound) g_requestedUISound = id;
-}
-
-int RequestedUISound() { return g_requestedUISound; }
-
-void CancelUISound() { g_requestedUISound = -1; }
-
-void SetHoverItem(int source, UICommand command) {
-    if (command.command == kCommandHelpLink)
+void SetHoverItem(int source, int32_t id, int32_t value) {
+    if (id == CMD_GOAL_GROUP)
         if (const HUD* hud = GetHUD(); hud && hud->IsPanelOpen()) return;
-    g_hoverItem = {source, command};
+    g_hoverItem = {source, id, value};
 }
 
 HoverItem CurrentHoverItem() { return g_hoverItem; }
@@ -165,7 +155,7 @@ void SetUICommandObserver(std::function<void(UICommand, int)> observer) {
 }
 
 void ResetUIRootState() {
-    g_requestedUISound = -1;
+    CancelUISound();
     g_hoverItem = {};
     g_previousHoverItem = {};
     g_commandObserver = nullptr;

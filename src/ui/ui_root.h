@@ -13,15 +13,18 @@
 // release over a link sends the link's command and nothing else, and the hover dispatch prefers a
 // link to the widgets under it. Both act on what the previous frame drew.
 //
-// Interface sounds: any code may RequestUISound during a frame; Update plays only the highest id
-// requested, once. Update also records the hover item of the frame (a link, a widget, or what the map
-// handler reports) and plays the hover sounds 1 and 2 alternately when it changes.
+// Interface sounds: any code may RequestUISound (sound/ui_sound.h) during a frame; Update plays
+// only the highest id requested, once. Update also records the hover item of the frame (a link, a
+// widget, or what the map handler reports) and plays the hover sounds 1 and 2 alternately when it
+// changes.
 
+#include <cstdint>
 #include <functional>
 
 #include "core/ui_command.h"
 #include "render/text_hotspots.h"
 #include "sound/sound_type.h"
+#include "sound/ui_sound.h"
 #include "ui/ui_rect.h"
 
 // What the map and the cameras make of the pointer when the interface does not take it.
@@ -41,7 +44,8 @@ public:
 // 4 world-map location, 5 world-map unit; 0 nothing.
 struct HoverItem {
     int source = 0;
-    UICommand command;
+    int32_t id = 0;    // a command (1, 2), a cell (4), a unit's cell (5) or a site index (3)
+    int32_t value = 0; // the command's value, -1 for the others
     friend bool operator==(const HoverItem&, const HoverItem&) = default;
 };
 
@@ -100,16 +104,10 @@ private:
 // The holder, or null before it is created and after Destroy.
 UIRoot* GetUIRoot();
 
-// Requests a UI sound for this frame; the highest id of the frame plays once.
-void RequestUISound(SoundId id);
-// The id requested this frame, -1 when none.
-int RequestedUISound();
-// Drops whatever UI sound was requested so far this frame.
-void CancelUISound();
-
-// Records the item under the pointer for this frame. A command 79 pair is ignored while the HUD's
-// information panel is open.
-void SetHoverItem(int source, UICommand command);
+// Records the item under the pointer for this frame. A CMD_GOAL_GROUP link is ignored while the
+// HUD's information panel is open.
+void SetHoverItem(int source, int32_t id, int32_t value);
+inline void SetHoverItem(int source, UICommand c) { SetHoverItem(source, c.command, c.value); }
 HoverItem CurrentHoverItem();
 HoverItem PreviousHoverItem();
 

@@ -55,11 +55,11 @@ void WorldBar::Build() {
     goodsList = nullptr;
     caravans = nullptr;
     AddChild(new UIButton("Setup Camp", CMD_ORDER_PLACE_CAMP, 0));
-    AddChild(new UIButton("", -1, -1));
+    AddChild(new UIButton("", CMD_INERT, -1));
     AddChild(new UIButton("Show Status", CMD_TRADE_GOOD, -1));
     AddChild(new UIButton("Profit/Loss", CMD_TRADE_GOOD, -2));
     AddChild(new UIButton("Caravans", CMD_CARAVAN_LIST, 0));
-    AddChild(new UIButton("", -1, -1));
+    AddChild(new UIButton("", CMD_INERT, -1));
     goodsList = new UIRect();
     AddChild(goodsList);
     LayoutColumn(this);

@@ -15,11 +15,11 @@
 #include "missions/tech_tree.h"
 #include "render/floating_text.h"
 #include "sound/sound_bank.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
 #include "world/camp.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/sector.h"
 #include "world/unit.h"
@@ -314,8 +314,7 @@ void Battle::Tick() {
 void Battle::RunRound() {
     if (!attacker || !defender) return;
     // With the information panel open the player is reading the report: a round a second.
-    const HUD* hud = GetHUD();
-    if (hud && hud->IsPanelOpen()) {
+    if (IsInformationPanelOpen()) {
         const float before = roundTimer;
         roundTimer += GetFrameSeconds();
         if (std::floor(roundTimer) <= std::floor(before)) return;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "core/ui_command.h"
+
 enum GameCommand : int32_t {
+    CMD_INERT = -1, // a caption, a spacer or a locked entry: shows no hover and sends nothing
     CMD_NONE = 0,
     CMD_VIEW_LOCATION = 1, // the selected cell's sector centre, location view
     CMD_WORLD_MAP = 2,     // world-map view

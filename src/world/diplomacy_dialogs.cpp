@@ -12,22 +12,18 @@
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
-#include "ui/hud.h"
+#include "sound/ui_sound.h"
 #include "ui/message_stream.h"
 #include "ui/panel_type.h"
-#include "ui/ui_root.h"
 #include "world/diplomacy.h"
 #include "world/game.h"
 #include "world/game_stats.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/world_map.h"
 
 namespace {
-
-void ShowDiplomacyPage(PanelPage page) {
-    if (HUD* hud = GetHUD()) hud->ShowPanel(page);
-}
 
 Town* SelectedTown() {
     const Game* game = GetGame();
@@ -113,7 +109,7 @@ void Diplomacy::ShowStanceNotice(int f, const char* headline, const std::string&
     text = title + headline + message + "\n\n";
     AppendRelations();
     AddOption("OK", DIPLO_CLOSE, -1);
-    ShowDiplomacyPage(PANEL_DIPLOMACY);
+    ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
 void Diplomacy::ShowWarDialog(int f, const std::string& message) {
@@ -129,7 +125,7 @@ void Diplomacy::ShowMessageDialog(int f, const std::string& message) {
     BeginDialog();
     text = message + "\n\n";
     AddOption("OK", DIPLO_CLOSE_OK, -1);
-    ShowDiplomacyPage(PANEL_DIPLOMACY);
+    ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
 void Diplomacy::ShowEnvoyDialog(int f) {
@@ -160,7 +156,7 @@ void Diplomacy::ShowEnvoyDialog(int f) {
     }
     if (friendly) AddOption("Become HOSTILE", DIPLO_BECOME_HOSTILE, -1);
     AddOption("Cancel", DIPLO_CLOSE, -1);
-    ShowDiplomacyPage(PANEL_DIPLOMACY);
+    ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
 void Diplomacy::ShowDestroyTownDialog() {
@@ -173,7 +169,7 @@ void Diplomacy::ShowDestroyTownDialog() {
            MoneyText(estimate) + "\n\n";
     AddOption(std::string("Destroy ") + Town::LevelName(town->Level), DIPLO_DESTROY_TOWN, -1);
     AddOption("Cancel", DIPLO_CLOSE, -1);
-    ShowDiplomacyPage(PANEL_DIPLOMACY);
+    ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
 // --- the options
@@ -206,7 +202,7 @@ bool Diplomacy::HandleCommand(int command, int value) {
 
     switch (command) {
         case DIPLO_CLOSE:
-        case DIPLO_CLOSE_OK: ShowDiplomacyPage(PANEL_NONE); break;
+        case DIPLO_CLOSE_OK: ShowInformationPanel(PANEL_NONE); break;
         case DIPLO_BECOME_HOSTILE:
             cooldown = kDiplomacyCooldownDays;
             setHumanStance(RELATION_HOSTILE);
@@ -314,7 +310,7 @@ bool Diplomacy::HandleCommand(int command, int value) {
         }
         case DIPLO_DESTROY_TOWN:
             TownSalvage(SelectedTown(), false);
-            ShowDiplomacyPage(PANEL_NONE);
+            ShowInformationPanel(PANEL_NONE);
             break;
         default: break;
     }

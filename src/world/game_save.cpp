@@ -27,13 +27,13 @@
 #include "render/camera.h"
 #include "render/land_grid.h"
 #include "render/location_scene.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
 #include "world/battle.h"
 #include "world/camp.h"
 #include "world/game.h"
 #include "world/game_clock.h"
 #include "world/game_stats.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/save_type.h"
 #include "world/sector.h"
@@ -733,7 +733,7 @@ bool Game::LoadFrom(SArc& archive) {
 
     const ViewMode loadedView = ViewMode(staged->fields.viewMode);
     staged.reset(); // the previous game's objects are deleted here
-    if (HUD* hud = GetHUD()) hud->ClosePanel();
+    CloseInformationPanel();
     TerrainRebuildRequested = true;
     RenderLocationSceneRebuild = 1;
     if (GetGameSpeed() > 1) SetGameSpeed(1);

@@ -323,16 +323,16 @@ void Game::UpdateHoverInfo() {
         const CWorldMap* map = GetWorldMap();
         const int c = CellUnderPointer();
         if (!map || c < 0) return;
-        if (FindMapMarker(c)) SetHoverItem(4, UICommand{c, -1});
+        if (FindMapMarker(c)) SetHoverItem(4, c, -1);
         if (!Explored(c)) return;
         if (map->CampAt(c) || map->MarketAt(c))
-            SetHoverItem(4, UICommand{c, -1});
+            SetHoverItem(4, c, -1);
         else if (FindUnitNear(GetMouseMapPos(), true))
-            SetHoverItem(5, UICommand{c, -1});
+            SetHoverItem(5, c, -1);
     } else if (viewMode == VIEW_LOCATION) {
         if (!GetViewedTown() || PointerOverUI) return;
         const int index = SiteUnderCursor();
-        if (index >= 0) SetHoverItem(3, UICommand{index, -1});
+        if (index >= 0) SetHoverItem(3, index, -1);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "render/floating_text.h"
 #include "render/particles.h"
+#include "sound/ui_sound.h"
 #include "ui/message_stream.h"
-#include "ui/ui_root.h"
 
 void Announcements::Sound(int sound) {
     Announcement a;

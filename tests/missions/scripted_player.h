@@ -123,7 +123,7 @@ public:
 
     // --- input
     void Command(int command, int value = 0, int button = 1) {
-        game->HandleCommand(UICommand{command, value}, button);
+        game->HandleCommand(UICommand{GameCommand(command), value}, button);
     }
     void CloseMenu() { Command(CMD_OPEN_MENU, MENU_NONE); }
     void ClosePanel() { Command(CMD_SHOW_PANEL, -1); }

@@ -12,6 +12,7 @@
 #include "shell/input.h"
 #include "shell/ui_scale.h"
 #include "render/icon_atlas.h"
+#include "world/command_type.h"
 
 namespace {
 
@@ -318,14 +319,16 @@ TEST_F(FontTest, WrapsWordsAndCarriesColour) {
 }
 
 TEST_F(FontTest, TextLinksUnderTheMouse) {
+    // The markup names a command by its number.
+    auto Link = [](int c, int v) { return UICommand{GameCommand(c), v}; };
     struct Case {
         const char* text;
         UICommand expected;
     } cases[] = {
-        {"<!12,3>Go<!>", {12, 3}}, {"<!5>X<!>", {5, 0}},
-        {"</7,2>Go</>", {7, 2}}, // a small link closed by its own tag is clickable too
-        {"</7,4>Go<!>", {7, 4}},   {"<!7,5>Go</>", {0, 0}}, // a big link ends only at "<!"
-        {"<!9,9>No end", {0, 0}}, // no closing tag: no rectangle, never hovered
+        {"<!12,3>Go<!>", Link(12, 3)}, {"<!5>X<!>", Link(5, 0)},
+        {"</7,2>Go</>", Link(7, 2)}, // a small link closed by its own tag is clickable too
+        {"</7,4>Go<!>", Link(7, 4)},   {"<!7,5>Go</>", Link(0, 0)}, // a big link ends only at "<!"
+        {"<!9,9>No end", Link(0, 0)}, // no closing tag: no rectangle, never hovered
     };
     for (const Case& c : cases) {
         MouseAt(0.02, 0.01);
@@ -337,21 +340,22 @@ TEST_F(FontTest, TextLinksUnderTheMouse) {
     Font::DrawString("<!12,3>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
     EXPECT_TRUE(spots.HoveredLink().IsNone());
     ASSERT_EQ(spots.Links().size(), 1u); // recorded all the same, with its rectangle
-    EXPECT_LT(spots.Links()[0].x0, 0.0f);
-    EXPECT_GT(spots.Links()[0].x1, 0.0f);
+    EXPECT_LT(spots.Links()[0].rect.x0, 0.0f);
+    EXPECT_GT(spots.Links()[0].rect.x1, 0.0f);
 
     // Of two overlapping links the one drawn last is the hovered one.
     MouseAt(0.02, 0.01);
     Font::DrawString("<!1,1>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
     Font::DrawString("<!2,2>Go<!>", 0.0, 0.0, size, Font::kKeepColour);
-    EXPECT_EQ(spots.HoveredLink(), (UICommand{2, 2}));
+    EXPECT_EQ(spots.HoveredLink(), (UICommand{CMD_WORLD_MAP, 2}));
 
     // Hover areas are recorded with their pair; measuring records nothing.
     MouseAt(0.02, 0.01);
     Font::DrawString("<?4,7>Tip<?> and <?5,1>far<?>", 0.0, 0.0, size, Font::kKeepColour);
     Font::Measure("<?6,6>x<?><!6,6>y<!>");
     ASSERT_EQ(spots.HoverAreas().size(), 2u);
-    EXPECT_EQ(spots.HoveredAreas(), std::vector<UICommand>{(UICommand{4, 7})});
+    EXPECT_EQ(spots.HoveredAreas(),
+              std::vector<TooltipSubject>{(TooltipSubject{TOOLTIP_HAZARD_LEVEL, 7})});
     EXPECT_TRUE(spots.Links().empty());
 }
 

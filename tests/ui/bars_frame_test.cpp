@@ -112,7 +112,9 @@ TEST_F(Bars, TheSideBarsButtonsTabsAndHazardBackdropSitWhereTheyBelong) {
 
     // Each fixed button and a tab send their commands.
     const std::pair<const char*, UICommand> clicks[] = {
-        {"World Map", {2, 0}}, {"Destroy Building", {58, 46}}, {"Accounts...", {28, 3}}};
+        {"World Map", {CMD_WORLD_MAP, 0}},
+        {"Destroy Building", {CMD_BUILD_CURSOR, 46}},
+        {"Accounts...", {CMD_SHOW_PANEL, 3}}};
     for (const auto& [label, command] : clicks) {
         ui.ClearObservers();
         ClickCentre(FindUnder(bar, label));
@@ -122,7 +124,7 @@ TEST_F(Bars, TheSideBarsButtonsTabsAndHazardBackdropSitWhereTheyBelong) {
     ui.ClearObservers();
     ClickCentre(bar->categoryTabs->Children()[5]);
     ASSERT_EQ(ui.commands.size(), 1u);
-    EXPECT_EQ(ui.commands[0].command, (UICommand{59, 5}));
+    EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_SIDE_BAR_PAGE, 5}));
 
     ui.hud->sideBarPage = 0;
     ui.Frame();
@@ -141,8 +143,8 @@ TEST_F(Bars, ABuildButtonArmsTheCursorAndALockedOneSendsNothing) {
     // The tent may be built in a camp; a house needs a town.
     ASSERT_FALSE(IsBuildingLocked(BT_Tent));
     ASSERT_TRUE(IsBuildingLocked(BT_House));
-    const UIRect* tent = bar->pricedList->FindChildByCommand({58, BT_Tent});
-    const UIRect* house = bar->pricedList->FindChildByCommand({58, BT_House});
+    const UIRect* tent = bar->pricedList->FindChildByCommand({CMD_BUILD_CURSOR, BT_Tent});
+    const UIRect* house = bar->pricedList->FindChildByCommand({CMD_BUILD_CURSOR, BT_House});
     ASSERT_NE(tent, nullptr);
     ASSERT_NE(house, nullptr);
     ASSERT_TRUE(tent->visible);
@@ -150,7 +152,7 @@ TEST_F(Bars, ABuildButtonArmsTheCursorAndALockedOneSendsNothing) {
     ui.ClearObservers();
     ClickCentre(tent);
     ASSERT_EQ(ui.commands.size(), 1u);
-    EXPECT_EQ(ui.commands[0].command, (UICommand{58, BT_Tent}));
+    EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_BUILD_CURSOR, BT_Tent}));
     ui.ClearObservers();
     ClickCentre(house);
     EXPECT_TRUE(ui.commands.empty());
@@ -180,11 +182,11 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
     ui.game->caravanListShown = false;
     ui.Frame();
 
-    const std::pair<const char*, UICommand> clicks[] = {{"Setup Camp", {57, 0}},
-                                                        {"Show Status", {71, -1}},
-                                                        {"Profit/Loss", {71, -2}},
-                                                        {GoodName(3), {71, 3}},
-                                                        {"Caravans", {72, 0}}};
+    const std::pair<const char*, UICommand> clicks[] = {{"Setup Camp", {CMD_ORDER_PLACE_CAMP, 0}},
+                                                        {"Show Status", {CMD_TRADE_GOOD, -1}},
+                                                        {"Profit/Loss", {CMD_TRADE_GOOD, -2}},
+                                                        {GoodName(3), {CMD_TRADE_GOOD, 3}},
+                                                        {"Caravans", {CMD_CARAVAN_LIST, 0}}};
     for (const auto& [label, command] : clicks) {
         ui.ClearObservers();
         const UIRect* b = FindUnder(bar, label);
@@ -220,7 +222,7 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
     ui.Click(1, int(at.x + 40), int(at.y + 12));
     EXPECT_EQ(ui.game->selectedCaravan, 4);
     ASSERT_EQ(ui.commands.size(), 1u);
-    EXPECT_EQ(ui.commands[0].command, (UICommand{34, 4}));
+    EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_CARAVAN_MENU, 4}));
     EXPECT_NE(NthCaravan(4), nullptr);
     UiHarness::SavePng(ui.Capture(), "bars_world_bar_caravans.png");
 }
@@ -280,7 +282,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
         ui.ClearObservers();
         ui.Click(1, int(close.x + 18), int(close.y + 18));
         ASSERT_EQ(ui.commands.size(), 1u) << c.page;
-        EXPECT_EQ(ui.commands[0].command, (UICommand{82, -1})) << c.page;
+        EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_CLOSE_PANEL, -1})) << c.page;
     }
     // The selected building's page: the demolish link above the texts, only with a selection.
     ui.hud->panelPage = PANEL_SELECTED_BUILDING;
@@ -291,7 +293,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
         ui.Frame();
         if (selected) {
             ASSERT_EQ(ui.commands.size(), 1u);
-            EXPECT_EQ(ui.commands[0].command, (UICommand{27, 0}));
+            EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_DEMOLISH_BUILDING, 0}));
         } else {
             EXPECT_TRUE(ui.commands.empty());
         }

@@ -15,6 +15,7 @@
 #include "ui/ui_button.h"
 #include "ui/ui_kit.h"
 #include "ui/ui_root.h"
+#include "world/command_type.h"
 
 namespace {
 
@@ -48,24 +49,40 @@ TEST_F(Widgets, EachButtonActsOnlyOnAPressAndReleaseOnItself) {
         bool sameWidget;
         Sent expected;
     };
-    auto level = [] { return new UILevelButton("Chapter", 40, 3); };
+    auto level = [] { return new UILevelButton("Chapter", CMD_START_CHAPTER, 3); };
     auto row = [](UICommand c) { return new InterfaceLeftAlignedText("row", c); };
     std::vector<Case> cases = {
-        {"button, left", new UIButton("Go", 12, 5), 1, true, {{{12, 5}, 1}}},
-        {"button, right", new UIButton("Go", 12, 5), 4, true, {{{12, 5}, 4}}},
-        {"button, middle", new UIButton("Go", 12, 5), 2, true, {{{12, 5}, 2}}},
-        {"button, released elsewhere", new UIButton("Go", 12, 5), 1, false, {}},
-        {"level button, left", level(), 1, true, {{{40, 3}, 1}}},
+        {"button, left",
+         new UIButton("Go", CMD_CAMELS_MORE, 5),
+         1,
+         true,
+         {{{CMD_CAMELS_MORE, 5}, 1}}},
+        {"button, right",
+         new UIButton("Go", CMD_CAMELS_MORE, 5),
+         4,
+         true,
+         {{{CMD_CAMELS_MORE, 5}, 4}}},
+        {"button, middle",
+         new UIButton("Go", CMD_CAMELS_MORE, 5),
+         2,
+         true,
+         {{{CMD_CAMELS_MORE, 5}, 2}}},
+        {"button, released elsewhere", new UIButton("Go", CMD_CAMELS_MORE, 5), 1, false, {}},
+        {"level button, left", level(), 1, true, {{{CMD_START_CHAPTER, 3}, 1}}},
         {"level button, right", level(), 4, true, {}},
         {"level button, released elsewhere", level(), 1, false, {}},
-        {"locked chapter", new UILevelButton("Locked", -1, 3), 1, true, {}},
-        {"file button", new UIFileButton("Slot 4", 41, 4), 1, true, {{{41, 4}, 1}}},
-        {"file button, right", new UIFileButton("Slot 4", 41, 4), 4, true, {}},
-        {"close button", new UICloseButton(), 1, true, {{{82, -1}, 1}}},
+        {"locked chapter", new UILevelButton("Locked", CMD_INERT, 3), 1, true, {}},
+        {"file button",
+         new UIFileButton("Slot 4", CMD_LOAD_SLOT, 4),
+         1,
+         true,
+         {{{CMD_LOAD_SLOT, 4}, 1}}},
+        {"file button, right", new UIFileButton("Slot 4", CMD_LOAD_SLOT, 4), 4, true, {}},
+        {"close button", new UICloseButton(), 1, true, {{{CMD_CLOSE_PANEL, -1}, 1}}},
         {"close button, released elsewhere", new UICloseButton(), 1, false, {}},
-        {"list row", row({34, 2}), 1, true, {{{34, 2}, 1}}},
-        {"plain text row", row({0, 0}), 1, true, {}},
-        {"row with a negative command", row({-1, 2}), 1, true, {}},
+        {"list row", row({CMD_CARAVAN_MENU, 2}), 1, true, {{{CMD_CARAVAN_MENU, 2}, 1}}},
+        {"plain text row", row(UICommand{}), 1, true, {}},
+        {"row with a negative command", row({CMD_INERT, 2}), 1, true, {}},
     };
     for (Case& c : cases) {
         root->Root()->DeleteChildren();
@@ -74,7 +91,7 @@ TEST_F(Widgets, EachButtonActsOnlyOnAPressAndReleaseOnItself) {
         c.widget->x = 100; // a close button places itself at (0, 0)
         c.widget->y = 100;
         root->Root()->AddChild(c.widget);
-        auto* other = new UIButton("Other", 13, 0);
+        auto* other = new UIButton("Other", CMD_LIST_CARAVAN_CAMELS_MORE, 0);
         other->SetRect(400, 100, 160, 24);
         root->Root()->AddChild(other);
         Click(c.button, 110, 110, c.sameWidget ? 111 : 410, 110);
@@ -83,14 +100,14 @@ TEST_F(Widgets, EachButtonActsOnlyOnAPressAndReleaseOnItself) {
 }
 
 TEST_F(Widgets, ButtonsHoverAsTheirCommandExceptLockedChapters) {
-    auto* button = new UIButton("Go", 12, 5);
-    auto* locked = new UILevelButton("Locked", -1, 3);
+    auto* button = new UIButton("Go", CMD_CAMELS_MORE, 5);
+    auto* locked = new UILevelButton("Locked", CMD_INERT, 3);
     locked->y = 50;
     root->Root()->AddChild(button);
     root->Root()->AddChild(locked);
     root->OnMouseMove(10, 10);
     root->Update();
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, {12, 5}}));
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_CAMELS_MORE, 5}));
     EXPECT_EQ(button->w, 160); // every button starts 160 x 24
     EXPECT_EQ(button->h, 24);
 }
@@ -98,7 +115,7 @@ TEST_F(Widgets, ButtonsHoverAsTheirCommandExceptLockedChapters) {
 TEST(ButtonLabel, TheQuestionMarkGoesOnTheDrawnCopyOnly) {
     econtest::Tables tables;
     for (GoodType& g : GoodTypes()) g.Availability = 1; // usable, not traded at supply points
-    UIButton good("Dates", 71, 3);
+    UIButton good("Dates", CMD_TRADE_GOOD, 3);
     const ButtonLook look = good.Look();
     EXPECT_TRUE(look.question);
     EXPECT_EQ(look.colour, kButtonGrey);
@@ -264,12 +281,12 @@ TEST_F(BuildItems, ALockedBuildButtonIgnoresClicks) {
     ResetUIRootState();
     Sent sent;
     SetUICommandObserver([&](UICommand c, int b) { sent.push_back({c, b}); });
-    UIButton locked("Quarters", 58, BT_SlaveQuarters);
-    UIButton open("Bazaar", 58, BT_Market);
+    UIButton locked("Quarters", CMD_BUILD_CURSOR, BT_SlaveQuarters);
+    UIButton open("Bazaar", CMD_BUILD_CURSOR, BT_Market);
     locked.OnMouseButton(1);
     locked.OnMouseButton(4);
     open.OnMouseButton(4);
-    EXPECT_EQ(sent, (Sent{{{58, BT_Market}, 4}}));
+    EXPECT_EQ(sent, (Sent{{{CMD_BUILD_CURSOR, BT_Market}, 4}}));
     // The locked item is marked and greyed; the open one offers its build tooltip.
     EXPECT_EQ(locked.Look().prefix, "<@14>");
     EXPECT_EQ(locked.Look().colour, kButtonGrey);

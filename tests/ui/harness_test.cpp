@@ -13,7 +13,7 @@ public:
     Swatch(float px, float py, uint32_t colour) : UIRect(px, py, 100, 100), colour_(colour) {
         hitTestable = true;
     }
-    void OnMouseButton(int button) override { SendUICommand({60, 7}, button); }
+    void OnMouseButton(int button) override { SendUICommand({CMD_CATEGORY_HEADING, 7}, button); }
     void Draw(FloatPair p) override {
         const FloatPair a = PixelsToUnits(p), b = PixelsToUnits({p.x + w, p.y + h});
         ImmediateDraw::ColourARGB(colour_);
@@ -48,7 +48,7 @@ TEST_F(Harness, ClicksTravelFromWindowEventsToCommandsAndSounds) {
 
     ui.Click(1, 150, 150);
     ASSERT_EQ(ui.commands.size(), 1u);
-    EXPECT_EQ(ui.commands[0].command, (UICommand{60, 7}));
+    EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_CATEGORY_HEADING, 7}));
     EXPECT_EQ(ui.commands[0].button, 1);
     // The sound plays in the frame after the release: the game's command sound (4), which wins
     // over the widget's click (3).

@@ -230,7 +230,7 @@ class SelfClosingPage : public Menu {
 public:
     SelfClosingPage() : Menu(MENU_INMISSION) {
         hitTestable = true;
-        back = AddChild(new UIButton("Close this page", 35, 0));
+        back = AddChild(new UIButton("Close this page", CMD_MENU_BACK, 0));
         back->SetRect(100, 100, 120, 30);
     }
     void OnCommand(int command, int) override {
@@ -315,9 +315,9 @@ TEST_F(HudTest, HudFrameMatchesItsGoldenFrame) {
         AddMessage(m);
     ui.Frame();
     // The pointer onto the normal-speed mark of the status line.
-    const TextHotspot* speed = nullptr;
-    for (const TextHotspot& area : ui.root->Hotspots().HoverAreas())
-        if (area.command == UICommand{TOOLTIP_GAME_SPEED, 2}) speed = &area;
+    const TextRect* speed = nullptr;
+    for (const TextHoverArea& area : ui.root->Hotspots().HoverAreas())
+        if (area.subject == TooltipSubject{TOOLTIP_GAME_SPEED, 2}) speed = &area.rect;
     ASSERT_NE(speed, nullptr);
     const float H = float(UIVirtualSize.y);
     const int px = int((0.5f * (speed->x0 + speed->x1)) * H / 2 + UIVirtualSize.x / 2.0f);
@@ -325,7 +325,7 @@ TEST_F(HudTest, HudFrameMatchesItsGoldenFrame) {
     ui.MoveMouse(px, py);
     ui.Frame(4);
     EXPECT_TRUE(ui.hud->tooltip.shown);
-    EXPECT_EQ(ui.hud->tooltip.GetSubject(), (UICommand{TOOLTIP_GAME_SPEED, 2}));
+    EXPECT_EQ(ui.hud->tooltip.GetSubject(), (TooltipSubject{TOOLTIP_GAME_SPEED, 2}));
 
     const Image frame = ui.Capture();
     UiHarness::SavePng(frame, "ui_hud_frame.png");

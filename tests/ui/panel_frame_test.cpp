@@ -46,15 +46,15 @@ PanelScene BuildScene(UIRect* root) {
     auto* title = new InterfaceCentreAlignedText("<#ED7>Caravanserai<#>");
     title->SetRect(280, 36, 0, 0);
     s.panel->AddChild(title);
-    s.build = new UIButton("Build", 58, 46);
+    s.build = new UIButton("Build", CMD_BUILD_CURSOR, 46);
     s.build->SetRect(40, 70, 160, 24);
     s.build->centred = true;
     s.panel->AddChild(s.build);
-    auto* speed = new UIButton("Normal speed", 63, 1);
+    auto* speed = new UIButton("Normal speed", CMD_GAME_SPEED, 1);
     speed->SetRect(40, 110, 160, 24);
     s.panel->AddChild(speed);
     for (int i = 0; i < 4; ++i) {
-        auto* tab = new UIButton("", 59, 2 * i);
+        auto* tab = new UIButton("", CMD_SIDE_BAR_PAGE, 2 * i);
         tab->SetIcon(16 + 2 * i);
         tab->SetRect(30 + 64 * float(i), 170, 56, 56);
         s.panel->AddChild(tab);
@@ -67,7 +67,7 @@ PanelScene BuildScene(UIRect* root) {
     for (int i = 0; i < 14; ++i) {
         auto* row = new InterfaceLeftAlignedText(
             "Row " + std::to_string(i + 1) + "  <&" + std::to_string(36 + i % 8) + ">",
-            i % 3 == 0 ? UICommand{60, i} : UICommand{});
+            i % 3 == 0 ? UICommand{CMD_CATEGORY_HEADING, i} : UICommand{});
         row->highlighted = i == 3;
         row->highlightColour = 0xFFEFDF70u;
         s.list->AddChild(row);

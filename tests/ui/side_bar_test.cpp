@@ -12,6 +12,7 @@
 #include "ui/cat_tabs.h"
 #include "ui/side_bar.h"
 #include "ui/ui_button.h"
+#include "world/command_type.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(SideBarList, TheThreeButtonsAndTheTabsSitAtTheirPlaces) {
     const auto& kids = bar.Children();
     ASSERT_GE(kids.size(), 3u);
     const char* labels[] = {"World Map", "Destroy Building", "Accounts..."};
-    const UICommand commands[] = {{2, 0}, {58, 46}, {28, 3}};
+    const UICommand commands[] = {{CMD_WORLD_MAP, 0}, {CMD_BUILD_CURSOR, 46}, {CMD_SHOW_PANEL, 3}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(kids[size_t(i)]->Label(), labels[i]);
         EXPECT_EQ(*kids[size_t(i)]->Command(), commands[i]);
@@ -112,9 +113,9 @@ TEST_F(SideBarList, TheThreeButtonsAndTheTabsSitAtTheirPlaces) {
     ASSERT_EQ(bar.categoryTabs->Children().size(), 10u);
     for (int i = 0; i < 10; ++i) {
         const auto* tab = static_cast<const UIButton*>(bar.categoryTabs->Children()[size_t(i)]);
-        EXPECT_EQ(tab->command, (UICommand{59, i}));
+        EXPECT_EQ(tab->command, (UICommand{CMD_SIDE_BAR_PAGE, i}));
         EXPECT_EQ(tab->icon, 16 + i);
-        EXPECT_EQ(tab->tooltip, (UICommand{2, i}));
+        EXPECT_EQ(tab->tooltip, (TooltipSubject{TOOLTIP_CATEGORY_TAB, i}));
         EXPECT_EQ(tab->x, 38 * (i / 2));
         EXPECT_EQ(tab->y, 88 + 38 * (i % 2));
         EXPECT_EQ(tab->w, 38);
@@ -148,11 +149,11 @@ TEST_F(SideBarList, AShortColumnIsOnePricedColumnUnderHeaders) {
     }
     // Headers and spacers carry the category and draw no panel; items carry their code.
     const auto* spacer = static_cast<const UIButton*>(bar.pricedList->Children()[3]);
-    EXPECT_EQ(spacer->command, (UICommand{60, 0}));
+    EXPECT_EQ(spacer->command, (UICommand{CMD_CATEGORY_HEADING, 0}));
     EXPECT_FALSE(spacer->panel);
     const auto* item = static_cast<const UIButton*>(bar.pricedList->Children()[2]);
-    EXPECT_EQ(item->command, (UICommand{58, 1}));
-    EXPECT_EQ(item->tooltip, (UICommand{6, 1}));
+    EXPECT_EQ(item->command, (UICommand{CMD_BUILD_CURSOR, 1}));
+    EXPECT_EQ(item->tooltip, (TooltipSubject{TOOLTIP_BUILD_ITEM, 1}));
     // The plain list holds the same entries with names only.
     ASSERT_EQ(bar.plainList->Children().size(), bar.pricedList->Children().size());
     EXPECT_EQ(bar.plainList->Children()[2]->Label(), "Cottage");

@@ -30,7 +30,7 @@ protected:
         ui.Frame(2);
     }
     UIButton* AddButton(float x, float y, TooltipKind kind, int value) {
-        auto* button = new UIButton("tip", 1, 0);
+        auto* button = new UIButton("tip", CMD_VIEW_LOCATION, 0);
         button->SetRect(x, y, 150, 30);
         button->SetTooltip(kind, value);
         return ui.Root()->AddChild(button);
@@ -53,7 +53,7 @@ TEST_F(TooltipTest, ShowsOnTheSecondUpdateSwitchesAndHidesOnTheFirst) {
         shown.push_back(t.shown);
     }
     EXPECT_EQ(shown, (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(t.GetSubject(), (UICommand{TOOLTIP_GAME_SPEED, 1}));
+    EXPECT_EQ(t.GetSubject(), (TooltipSubject{TOOLTIP_GAME_SPEED, 1}));
     ui.Frame(); // the text is built at the first draw of a shown subject
     EXPECT_EQ(t.text, "<#ED7>Slow Time<#>\nKeystroke: 1");
 
@@ -61,13 +61,13 @@ TEST_F(TooltipTest, ShowsOnTheSecondUpdateSwitchesAndHidesOnTheFirst) {
     ui.MoveMouse(600, 310);
     ui.Frame(2);
     EXPECT_TRUE(t.shown);
-    EXPECT_EQ(t.GetSubject(), (UICommand{TOOLTIP_GAME_SPEED, 2}));
+    EXPECT_EQ(t.GetSubject(), (TooltipSubject{TOOLTIP_GAME_SPEED, 2}));
 
     // Off every subject: hidden at the first update that sees nothing offered.
     ui.MoveMouse(800, 600);
     ui.Frame(2);
     EXPECT_FALSE(t.shown);
-    EXPECT_EQ(t.GetSubject(), (UICommand{-1, -1}));
+    EXPECT_EQ(t.GetSubject(), TooltipSubject{});
 }
 
 TEST_F(TooltipTest, TextsByKind) {
@@ -102,7 +102,8 @@ TEST_F(TooltipTest, TextsByKind) {
         {40, 7, "I am tooltip\nnumber 40\nid 7"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TooltipText({c.kind, c.value}), c.expected) << c.kind << "/" << c.value;
+        EXPECT_EQ(TooltipText({TooltipKind(c.kind), c.value}), c.expected)
+            << c.kind << "/" << c.value;
 
     tree->resetsLeft = 0;
     EXPECT_NE(TooltipText({TOOLTIP_TECH_RESET, 0}).find("<#F00>No Resets Left!<#>"),
@@ -137,7 +138,8 @@ TEST_F(TooltipTest, TownTextsWhileTheTownIsViewed) {
         {TOOLTIP_BUILDING, 99, ""}, // no such building
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TooltipText({c.kind, c.value}), c.expected) << c.kind << "/" << c.value;
+        EXPECT_EQ(TooltipText({TooltipKind(c.kind), c.value}), c.expected)
+            << c.kind << "/" << c.value;
     // A build item names itself and offers the fast build unless it is locked.
     const std::string barred = TooltipText({TOOLTIP_BUILD_ITEM_BARRED, 3});
     EXPECT_EQ(barred.rfind("<#888> <@14> Unavailable<#>\n\r", 0), 0u) << barred;

@@ -4,11 +4,11 @@
 //
 //   UiHarness ui;
 //   ASSERT_TRUE(ui.Open());                       // 1024 x 768 window, built pack, Game and HUD
-//   auto* b = new UIButton("Build", 58, 3);       // widgets go under ui.Root()
+//   auto* b = new UIButton("Build", CMD_BUILD_CURSOR, 3);       // widgets go under ui.Root()
 //   b->SetRect(100, 100, 160, 24);
 //   ui.Root()->AddChild(b);
 //   ui.Click(1, 150, 110);                        // move, one frame, press, release, one frame
-//   EXPECT_EQ(ui.commands.back().command, (UICommand{58, 3}));
+//   EXPECT_EQ(ui.commands.back().command, (UICommand{CMD_BUILD_CURSOR, 3}));
 //   Image frame = ui.Capture();                   // the back buffer of the last frame
 //
 // What it runs: the application root, the program's own framework callbacks (device creation and reset, the window-event

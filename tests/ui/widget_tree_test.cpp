@@ -12,6 +12,7 @@
 #include "ui/pointer_state.h"
 #include "ui/ui_root.h"
 #include "world/game_clock.h"
+#include "world/command_type.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ public:
         g_log->push_back(name_ + " click " + std::to_string(button));
         if (deleteOnClick) delete this; // as a command that closes its own panel would
     }
-    void OnHover() override { SetHoverItem(2, {100, hoverValue}); }
+    void OnHover() override { SetHoverItem(2, 100, hoverValue); }
     std::string Label() const override { return name_; }
     bool deleteOnClick = false;
     int hoverValue = 0;
@@ -251,10 +252,10 @@ TEST_F(WidgetTree, ALeftReleaseOverATextLinkSendsOnlyTheLink) {
     root->BeginFrame(); // the link drawn this frame lies under the pointer
     ASSERT_NE(Font::Hotspots, nullptr);
     const FloatPair p = PixelsToUnits({50, 50});
-    Font::Hotspots->AddLink({{12, 3}, p.x - 0.1f, p.y - 0.1f, p.x + 0.1f, p.y + 0.1f});
+    Font::Hotspots->AddLink({{CMD_CAMELS_MORE, 3}, p.x - 0.1f, p.y - 0.1f, p.x + 0.1f, p.y + 0.1f});
 
     Click(1, 50, 50, 50, 50);
-    EXPECT_EQ(sent, (std::vector<std::pair<UICommand, int>>{{{12, 3}, 1}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<UICommand, int>>{{{CMD_CAMELS_MORE, 3}, 1}}));
     EXPECT_EQ(log, std::vector<std::string>{"drag 0 1"}); // no widget, no map, no release drag
 
     // Other buttons ignore links.
@@ -265,7 +266,7 @@ TEST_F(WidgetTree, ALeftReleaseOverATextLinkSendsOnlyTheLink) {
 
     // The hover prefers the link to the widget below it.
     FrameAt(50, 50);
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{1, {12, 3}}));
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{1, CMD_CAMELS_MORE, 3}));
 }
 
 TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
@@ -283,7 +284,7 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
     EXPECT_EQ(sounds, (std::vector<int>{2, 1, 2}));
     EXPECT_EQ(restarts, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(map.hoverCalls, 1);
-    EXPECT_EQ(PreviousHoverItem(), (HoverItem{2, {100, 3}}));
+    EXPECT_EQ(PreviousHoverItem(), (HoverItem{2, 100, 3}));
     EXPECT_EQ(CurrentHoverItem(), HoverItem{});
 
     // Requests of one frame: only the highest plays, once, restarted.
@@ -311,14 +312,14 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
 
 TEST_F(WidgetTree, HelpLinksAreNoHoverItemWhileThePanelIsOpen) {
     auto* hud = CreateGameAndHUD();
-    SetHoverItem(2, {79, 4});
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, {79, 4}}));
-    SetHoverItem(0, {});
+    SetHoverItem(2, CMD_GOAL_GROUP, 4);
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_GOAL_GROUP, 4}));
+    SetHoverItem(0, 0, 0);
     hud->ShowPanel(PanelPage(0));
-    SetHoverItem(2, {79, 4});
+    SetHoverItem(2, CMD_GOAL_GROUP, 4);
     EXPECT_EQ(CurrentHoverItem(), HoverItem{});
-    SetHoverItem(2, {80, 4});
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, {80, 4}}));
+    SetHoverItem(2, CMD_GOAL, 4);
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_GOAL, 4}));
     root.reset(); // the root owns the HUD
     ClearHUD();
 }
@@ -335,12 +336,12 @@ TEST_F(WidgetTree, FindChildByCommandAndAbsolutePositions) {
     auto* list = new UIRect(10, 20, 100, 100);
     root->Root()->AddChild(list);
     list->AddChild(new UIRect());
-    auto* second = new Row({5, 1});
-    list->AddChild(new Row({5, 0}));
+    auto* second = new Row({GameCommand(5), 1});
+    list->AddChild(new Row({GameCommand(5), 0}));
     list->AddChild(second);
     second->SetRect(3, 4, 10, 10);
-    EXPECT_EQ(list->FindChildByCommand({5, 1}), second);
-    EXPECT_EQ(list->FindChildByCommand({5, 2}), nullptr);
+    EXPECT_EQ(list->FindChildByCommand({GameCommand(5), 1}), second);
+    EXPECT_EQ(list->FindChildByCommand({GameCommand(5), 2}), nullptr);
     EXPECT_EQ(second->AbsolutePosition().x, 13);
     EXPECT_EQ(second->AbsolutePosition().y, 24);
 }

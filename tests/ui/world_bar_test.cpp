@@ -9,6 +9,7 @@
 #include "ui/ui_kit.h"
 #include "ui/world_bar.h"
 #include "world/unit.h"
+#include "world/command_type.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(WorldBarTest, TheListAndNthCaravanCountTheSameCaravans) {
     ASSERT_EQ(rows.RowCount(), 3);
     for (int n = 0; n < 3; ++n) {
         const auto* row = static_cast<const InterfaceLeftAlignedText*>(rows.Children()[size_t(n)]);
-        EXPECT_EQ(row->command, (UICommand{34, n}));
+        EXPECT_EQ(row->command, (UICommand{CMD_CARAVAN_MENU, n}));
         EXPECT_EQ(row->highlightColour, 0xFFEFDF70u);
     }
 }
@@ -69,7 +70,9 @@ TEST_F(WorldBarTest, RowsGoodsAndTheTwoListsInThePlaceOfEachOther) {
 
     const auto& kids = bar.Children();
     ASSERT_EQ(kids.size(), 8u); // six rows, the goods list, the caravans list
-    const UICommand rows[] = {{57, 0}, {-1, -1}, {71, -1}, {71, -2}, {72, 0}, {-1, -1}};
+    const UICommand rows[] = {{CMD_ORDER_PLACE_CAMP, 0}, {CMD_INERT, -1},
+                              {CMD_TRADE_GOOD, -1},      {CMD_TRADE_GOOD, -2},
+                              {CMD_CARAVAN_LIST, 0},     {CMD_INERT, -1}};
     const char* labels[] = {"Setup Camp", "", "Show Status", "Profit/Loss", "Caravans", ""};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(*kids[i]->Command(), rows[i]) << i;
@@ -88,8 +91,8 @@ TEST_F(WorldBarTest, RowsGoodsAndTheTwoListsInThePlaceOfEachOther) {
         if (g == 4 || g == 11) continue;
         const auto* b = static_cast<const UIButton*>(goods[size_t(k)]);
         EXPECT_EQ(b->label, GoodName(g));
-        EXPECT_EQ(b->command, (UICommand{71, g}));
-        EXPECT_EQ(b->tooltip, (UICommand{15, g}));
+        EXPECT_EQ(b->command, (UICommand{CMD_TRADE_GOOD, g}));
+        EXPECT_EQ(b->tooltip, (TooltipSubject{TOOLTIP_WORLD_BAR_GOOD, g}));
         EXPECT_EQ(b->x, 8);
         EXPECT_EQ(b->y, 8 + 24 * k);
         EXPECT_EQ(b->w, 96);

@@ -41,7 +41,7 @@ protected:
         CancelUISound();
     }
     void Send(int command, int value, int button = 1) {
-        game.HandleCommand(UICommand{command, value}, button);
+        game.HandleCommand(UICommand{GameCommand(command), value}, button);
     }
     Unit* AddCaravan() {
         auto* u = new Unit;

@@ -11,12 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
+#include "../picture_canvas.h"
 #include "render/font_face.h"
-#include "render/textures.h"
 
 namespace fs = std::filesystem;
 
@@ -283,19 +282,6 @@ void DrawSymbols(Atlas& atlas, FontSymbol (&symbols)[kFontSymbolCount]) {
     }
 }
 
-bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "gen_fonts: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -328,11 +314,14 @@ int main(int argc, char** argv) {
         surface[i * 4 + 0] = surface[i * 4 + 1] = surface[i * 4 + 2] = 255;
         surface[i * 4 + 3] = atlas.alpha[i];
     }
-    bool written = WriteFile(stage / "Fonts/Normal0.Fnt", CFontFace::Encode(small, symbols)) &&
-                   WriteFile(stage / "Fonts/Normal1.Fnt", CFontFace::Encode(large, symbols)) &&
-                   WriteFile(stage / "Fonts/Normal.bmp",
-                             EncodeBmp(surface.data(), kAtlas * 4, kAtlas, kAtlas)) &&
-                   WriteFile(stage / "Fonts/Normal_A.BMP",
-                             EncodeBmpAlpha(surface.data(), kAtlas * 4, kAtlas, kAtlas));
-    return written ? 0 : 1;
+    // The atlas's alpha companion is "Fonts/Normal_A.BMP".
+    const bool written =
+        picture::WriteFile(stage, "Fonts/Normal0.Fnt", CFontFace::Encode(small, symbols)) &&
+        picture::WriteFile(stage, "Fonts/Normal1.Fnt", CFontFace::Encode(large, symbols)) &&
+        picture::SaveBmp(stage, "Fonts/Normal.bmp", surface, kAtlas, kAtlas, true);
+    if (!written) {
+        std::fprintf(stderr, "gen_fonts: cannot write the fonts into %s\n", stage.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -16,25 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "../picture_canvas.h"
 #include "core/noise.h"
-#include "render/textures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using picture::HashBits;
+using picture::Mix;
+using picture::Scale;
+// Colours run 0..255 here, as the recipes give them.
+using Rgb = picture::Colour;
+
 constexpr int kSize = 256;
 constexpr double kTau = 6.283185307179586;
-
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-Rgb Mix(const Rgb& a, const Rgb& b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-Rgb Scale(const Rgb& a, double s) { return {a.r * s, a.g * s, a.b * s}; }
 
 // A square field of values that wraps at its edges.
 struct Field {
@@ -44,19 +40,11 @@ struct Field {
     static int Wrap(int i) { return ((i % kSize) + kSize) % kSize; }
 };
 
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-
 // The game's wrapping value noise: `repeats` times across the picture, shifted by the seed.
 Field Noise(int repeats, uint32_t seed) {
     Field f;
-    const double ox = double(Hash(seed, 1, 7) % 6400) / 100.0;
-    const double oy = double(Hash(seed, 2, 7) % 6400) / 100.0;
+    const double ox = double(HashBits(seed, 1, 7) % 6400) / 100.0;
+    const double oy = double(HashBits(seed, 2, 7) % 6400) / 100.0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const double u = double(x) / kSize * 64.0 * repeats + ox;
@@ -71,7 +59,7 @@ Field Grain(uint32_t seed) {
     Field f;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
-            f.At(x, y) = double(Hash(uint32_t(x), uint32_t(y), seed) & 0xFFFF) / 65535.0;
+            f.At(x, y) = double(HashBits(uint32_t(x), uint32_t(y), seed) & 0xFFFF) / 65535.0;
     return f;
 }
 
@@ -117,11 +105,6 @@ struct Recipe {
     std::string name, style;
     Rgb base, accent;
     uint32_t seed = 0;
-};
-
-struct Picture {
-    std::vector<Rgb> px = std::vector<Rgb>(size_t(kSize) * kSize);
-    Rgb& At(int x, int y) { return px[size_t(y) * kSize + size_t(x)]; }
 };
 
 // The fields every style draws from.
@@ -217,52 +200,27 @@ Rgb Fog(const Recipe& r, const Fields& f, int x, int y) {
     return Scale(Mix(r.base, r.accent, (cover - 0.55) / 0.45), Emboss(f.large, x, y, 6.0));
 }
 
-std::vector<uint8_t> Surface(const Picture& p, const std::vector<double>* alpha = nullptr) {
-    std::vector<uint8_t> s(size_t(kSize) * kSize * 4);
-    auto byte = [](double v) { return uint8_t(std::clamp(int(std::lround(v)), 0, 255)); };
-    for (size_t i = 0; i < p.px.size(); ++i) {
-        s[i * 4 + 0] = byte(p.px[i].b);
-        s[i * 4 + 1] = byte(p.px[i].g);
-        s[i * 4 + 2] = byte(p.px[i].r);
-        s[i * 4 + 3] = alpha ? byte((*alpha)[i] * 255.0) : 255;
-    }
-    return s;
-}
-
-bool WriteFile(const fs::path& out, const std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    fs::create_directories(out.parent_path(), ec);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
-}
-
 bool Paint(const fs::path& stage, const Recipe& r) {
     const Fields f(r.seed * 97u);
-    Picture p;
+    picture::Canvas p(kSize, kSize);
     const bool heightMap = r.style == "bumps" || r.style == "ripples" || r.style == "rough";
     const bool fog = r.style == "fog";
-    std::vector<double> cover;
-    if (fog) cover.resize(size_t(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
+            Rgb& c = p.At(x, y);
             if (heightMap) {
                 // A gentle range: one grey step is a steep slope to the normal-map maker.
                 const double g = 104.0 + 48.0 * Height(r, f, x, y);
-                p.At(x, y) = {g, g, g};
+                c = {g, g, g};
             } else if (fog) {
-                p.At(x, y) = Fog(r, f, x, y);
-                cover[size_t(y) * kSize + size_t(x)] = FogCover(f, x, y);
+                c = Fog(r, f, x, y);
             } else {
-                p.At(x, y) = Ground(r, f, x, y);
+                c = Ground(r, f, x, y);
             }
+            c.a = fog ? FogCover(f, x, y) * 255.0 : 255.0;
         }
-    const std::vector<uint8_t> s = Surface(p, fog ? &cover : nullptr);
-    const fs::path out = stage / r.name;
-    if (!WriteFile(out, EncodeBmp(s.data(), kSize * 4, kSize, kSize))) return false;
-    // The alpha companion: "Land/Fog.BMP" -> "Land/Fog_A.BMP".
-    return !fog || WriteFile(stage / ChannelFileName(r.name, 'A'),
-                             EncodeBmpAlpha(s.data(), kSize * 4, kSize, kSize));
+    // The fog's cover goes into its alpha companion: "Land/Fog.BMP" -> "Land/Fog_A.BMP".
+    return picture::SaveBmp(stage, r.name, picture::Surface(p, 255.0), kSize, kSize, fog);
 }
 
 bool ReadRecipes(const fs::path& file, std::vector<Recipe>& out) {

@@ -25,12 +25,6 @@ namespace {
 
 using namespace picture;
 
-Colour Mix(const Colour& p, const Colour& q, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
-            p.a + (q.a - p.a) * t};
-}
-
 // Smooth value noise whose lattice repeats every `period` cells in x (so a band closes around).
 double Noise(double x, double y, int period, uint32_t seed) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
