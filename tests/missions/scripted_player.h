@@ -46,6 +46,7 @@
 #include "world/game_clock.h"
 #include "world/game_stats.h"
 #include "world/player.h"
+#include "world/unit.h"
 #include "world/world_map.h"
 
 namespace missiontest {
@@ -110,14 +111,14 @@ public:
     }
     // The chapter page's commands: the difficulty, then the chapter; the briefing page that opens
     // is closed again. Unless told otherwise the earlier missions count as won first (the chapter
-    // page offers a mission only then). False when the mission did not start.
+    // page offers a mission only then). False when the mission did not start (a mission may end
+    // on its first day and still have started).
     bool Start(int mission, int difficulty = 0, bool earlierWon = true) {
         if (earlierWon) WinEarlierMissions(mission, difficulty);
         Command(CMD_CHOOSE_DIFFICULTY, difficulty);
         Command(CMD_START_CHAPTER, mission);
         CloseMenu();
-        return CurrentScenario == GetMission(mission) && MissionIndex == mission &&
-               game->missionState == MISSION_RUNNING;
+        return CurrentScenario == GetMission(mission) && MissionIndex == mission;
     }
 
     // --- input
@@ -127,8 +128,10 @@ public:
     void CloseMenu() { Command(CMD_OPEN_MENU, MENU_NONE); }
     void ClosePanel() { Command(CMD_SHOW_PANEL, -1); }
     // The pointer over the centre of a world-map cell.
-    void PointAt(int cell) {
-        const WorldPos p = CellId::Centre(cell);
+    void PointAt(int cell) { PointAt(CellId::Centre(cell)); }
+    // The pointer over a point of the world map.
+    void PointAt(WorldPos p) {
+        const int cell = CellId::FromWorld(p);
         PickRay.origin[0] = p.x;
         PickRay.origin[1] = p.y;
         PickRay.origin[2] = 1.0f;
@@ -150,6 +153,30 @@ public:
         ClickCell(cell);
         const Town* t = TownAt(cell);
         return t && t->Owner == HUMAN_PLAYER;
+    }
+    // A camp on the free cell nearest to `near`, then days played until its settlers made camp
+    // (at most maxDays); the town in the location view, or null when it did not come to be.
+    Town* Settle(int near, int maxDays = 240) {
+        const int site = NearestCampSite(near);
+        if (site < 0 || !FoundCamp(site)) return nullptr;
+        for (int d = 0; d < maxDays && TownAt(site) && TownAt(site)->Level <= TownLevelSite; d += 5)
+            PlayDays(5);
+        Town* t = EnterTown(site);
+        return t && t->Level > TownLevelSite ? t : nullptr;
+    }
+    // The town level command with the pointer over the town's cell.
+    void RaiseTown(int cell, int level) {
+        PointAt(cell);
+        Command(CMD_TOWN_LEVEL, level);
+    }
+    // A click on the unit's cell of the world map makes it the selected unit (the popup that
+    // opens is closed again).
+    bool SelectUnit(const Unit* unit) {
+        if (game->viewMode != VIEW_WORLDMAP) Command(CMD_WORLD_MAP);
+        PointAt(unit->position);
+        game->OnMapClick(1);
+        hud->HidePopupMenu();
+        return game->selectedUnit == unit;
     }
     // The location view of the town on the cell (its current town), or null.
     Town* EnterTown(int cell) {
@@ -177,15 +204,16 @@ public:
         Command(CMD_BUILD_CURSOR, -1);
         return t && t->Buildings.size() > before;
     }
-    // Upgrade points and the tech page's buy button for one node.
+    // The tech page: the node chosen, then its buy button. True when the node's level rose.
     bool BuyTech(int node) {
         TechTree* tree = GetTechTree();
         if (!tree || !tree->CanBuy(node)) return false;
+        const int before = tree->Level(node);
         Command(CMD_OPEN_MENU, MENU_TECHTREE);
         tree->selectedNode = node; // the node clicked on the page
         Command(CMD_TECH_BUY);
         CloseMenu();
-        return true;
+        return tree->Level(node) > before;
     }
     // Save to a player slot and load it back through the slot commands.
     bool SaveAndLoad(int slot = 4) {

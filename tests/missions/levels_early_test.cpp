@@ -1,0 +1,318 @@
+// Missions 2 to 5 played by the scripted player on the game's own tables: settling, building,
+// the accounts, taxes, loans, wages and days passing; the missions close their own goals.
+//
+// The economy of a few test seconds cannot earn the missions' large trade profits, so where a
+// mission waits for one the test credits the caravan-profit statistic the caravans' trades add
+// to (CreditTradeProfit); the wealth targets are met with a larger starting capital from a
+// changed "MissionTech" cell. Neither touches a goal: the missions read both on their own.
+#include <gtest/gtest.h>
+
+#include "core/text_format.h"
+#include "economy/building_type.h"
+#include "economy/goods.h"
+#include "missions/levels_early.h"
+#include "missions/scripted_player.h"
+#include "ui/item_ref.h"
+#include "ui/panel_type.h"
+
+namespace {
+
+using missiontest::ScriptedPlayer;
+
+constexpr int kStatTradeProfit = 43;
+
+// What the caravans' trades add to the profit statistic.
+void CreditTradeProfit(float amount) { GetGameStats().Add(kStatTradeProfit, amount); }
+
+// The shipped "MissionTech" table with one cell changed (row name, mission index).
+std::string MissionTechWith(const std::string& row, int mission, const std::string& value) {
+    std::string csv = econtest::ReadGameTable("MissionTech.csv");
+    size_t start = 0;
+    std::string out;
+    while (start < csv.size()) {
+        size_t end = csv.find('\n', start);
+        if (end == std::string::npos) end = csv.size();
+        std::string line = csv.substr(start, end - start);
+        const size_t nameAt = line.find(',') + 1;
+        if (line.compare(nameAt, row.size() + 1, row + ",") == 0) {
+            // Plain cells only up to the mission's column: count commas.
+            size_t pos = nameAt + row.size() + 1;
+            for (int m = 0; m < mission; ++m) pos = line.find(',', pos) + 1;
+            const size_t stop = line.find(',', pos);
+            line =
+                line.substr(0, pos) + value + (stop == std::string::npos ? "" : line.substr(stop));
+        }
+        out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+int ScoutsDiscoveries() { return int(GetGameStats().Get(44)); }
+
+Unit* FirstHumanCaravan(Game& game) {
+    for (Unit* u : game.units)
+        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) return u;
+    return nullptr;
+}
+
+// --- mission 2
+
+TEST(LevelBasic, PlayedFromTheStartToVictoryWithTheBonus) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(2));
+    EXPECT_EQ(p.GoalLine(0), "Scout 8 resource locations. (0/8)");
+    Town* town = p.Settle(p.KnownSupplyPoints().at(0));
+    ASSERT_NE(town, nullptr);
+    for (int type : {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_TradePost, BT_ScoutHut, BT_ScoutHut})
+        ASSERT_TRUE(p.Build(type)) << type;
+
+    // A caravan leaves the trade post; camels added before the trade hint ever came add the goal
+    // and close it at once.
+    for (int d = 0; d < 180 && !FirstHumanCaravan(*p.game); d += 10) p.PlayDays(10);
+    Unit* caravan = FirstHumanCaravan(*p.game);
+    ASSERT_NE(caravan, nullptr);
+    ASSERT_TRUE(p.SelectUnit(caravan));
+    EXPECT_FALSE(p.Has(3));
+    p.Command(CMD_CAMELS_MORE);
+    EXPECT_TRUE(p.Done(3));
+
+    // Scouts find the resources; each find pays 20,000 and counts towards goal 0.
+    int seen = 0;
+    for (int days = 0; days < 360 * 8 && !p.Done(0); days += 30) {
+        const float cash = p.Human().GetCash();
+        p.PlayDays(30);
+        const int found = ScoutsDiscoveries() - seen;
+        if (found == 1 && !p.Done(0)) {
+            EXPECT_NEAR(p.Human().GetCash() - cash, 20000.0f, 3000.0f) << "the finder's reward";
+        }
+        seen = ScoutsDiscoveries();
+        if (p.Open(0)) {
+            EXPECT_EQ(p.GoalLine(0),
+                      "Scout 8 resource locations. (" + std::to_string(seen) + "/8)");
+        }
+    }
+    ASSERT_TRUE(p.Done(0)) << seen << " resources found";
+    EXPECT_EQ(p.CountGroups("focus on your trade network"), 1) << "the trade hint, once";
+    ASSERT_TRUE(p.Has(4)) << "the trade goals opened 60 days after the first find";
+    EXPECT_TRUE(p.Done(3)) << "still done";
+
+    // Trade profit: the bonus appears past half the target, then the mission is won.
+    const float profit = GetGameStats().Get(kStatTradeProfit);
+    CreditTradeProfit(62501.0f - profit);
+    p.Days(1);
+    EXPECT_TRUE(p.Open(5)) << "bonus offered past 62,500";
+    EXPECT_EQ(p.GoalLine(4), "Earn $125,000 from your trade routes. (62,501/125,000)");
+    EXPECT_FALSE(p.Won());
+    CreditTradeProfit(125000.0f);
+    p.Days(1);
+    EXPECT_TRUE(p.Done(4));
+    ASSERT_TRUE(p.Won());
+    EXPECT_TRUE(p.Done(5)) << "won by 1715";
+    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
+                  "MISSION SUCCESS!\n\nYou have settled well in this territory governor.", 0),
+              0u);
+}
+
+TEST(LevelBasic, TheSurgeryHintComesOnceAfterAWellAcrossASaveAndLoad) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(2));
+    Town* town = p.Settle(p.KnownSupplyPoints().at(0));
+    ASSERT_NE(town, nullptr);
+    const int site = town->cell;
+    ASSERT_TRUE(p.Build(34)); // a well
+    p.PlayDays(20);           // built
+    EXPECT_EQ(p.CountGroups("Obtain the Surgery Plans"), 1);
+    EXPECT_FALSE(p.Has(1)) << "delayed by 30 days";
+    const GoalGroup* hint = GetGoalList()->groups.back();
+    EXPECT_NE(hint->message.find("Plans from the <#ED7>Upgrade Page <&3><#><i0>\n\n" +
+                                 BuildingInfoLine(32)),
+              std::string::npos);
+    EXPECT_TRUE(p.SaveAndLoad());
+    p.EnterTown(site);
+    ASSERT_TRUE(p.Build(34));
+    p.PlayDays(40);
+    EXPECT_EQ(p.CountGroups("Obtain the Surgery Plans"), 1) << "shown once";
+    EXPECT_TRUE(p.Open(1)) << "the goal came with the hint";
+    EXPECT_EQ(p.GoalLine(1), "Build a Surgery to supply medical care.");
+    // Its plans are offered while the goal is open: bought, the surgery can be built.
+    p.RaiseTown(site, TownLevelTown);
+    p.PlayDays(60);
+    EXPECT_FALSE(p.BuyTech(GetBuildingType(32)->UnlockNode)) << "the goods upgrade comes first";
+    ASSERT_TRUE(p.BuyTech(GoodTypes()[GoodGoods].TechId));
+    ASSERT_TRUE(p.BuyTech(GetBuildingType(32)->UnlockNode));
+    p.EnterTown(site);
+    ASSERT_TRUE(p.Build(32));
+    EXPECT_TRUE(p.Done(1));
+}
+
+TEST(LevelBasic, TabsWithNothingToBuildAreHiddenInTheTownOnly) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(2));
+    ASSERT_NE(p.hud->categoryTabs, nullptr);
+    for (UIRect* tab : p.hud->categoryTabs->Children()) tab->visible = true;
+    p.hud->Update();
+    for (UIRect* tab : p.hud->categoryTabs->Children())
+        EXPECT_TRUE(tab->visible) << "no town: left alone";
+
+    ASSERT_NE(p.Settle(p.KnownSupplyPoints().at(0)), nullptr);
+    p.hud->Update();
+    UIRect* tabs = p.hud->categoryTabs;
+    int shown = 0, hidden = 0;
+    for (UIRect* tab : tabs->Children()) {
+        const int category = tab->Command()->value;
+        bool buildable = false;
+        for (int type = 0; type <= 44; ++type) {
+            const BuildingType* row = GetBuildingType(type);
+            buildable = buildable || (row && row->Category == category && !IsBuildingLocked(type));
+        }
+        EXPECT_EQ(tab->visible, buildable) << category;
+        (tab->visible ? shown : hidden) += 1;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0) << "a new camp cannot build in every category";
+}
+
+// --- mission 4
+
+TEST(LevelFactions, WonByWealthWithTheBonusWhenRichEarly) {
+    ScriptedPlayer p(MissionTechWith("StartingCapital", 4, "520000"));
+    ASSERT_TRUE(p.Start(4));
+    EXPECT_EQ(GetPlayer(2)->name, "Prussia") << "the rival named from the mission's table";
+    float top = 0.0f;
+    EXPECT_TRUE(CurrentScenario->CashFlowChartScale(top));
+    EXPECT_FLOAT_EQ(top, 500000.0f);
+    p.Days(1);
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_TRUE(p.Done(1)) << "bonus added and met in " << p.Year();
+    EXPECT_TRUE(p.Won());
+}
+
+TEST(LevelFactions, TheBonusIsMissedOnTheFirstDayAfterItsYear) {
+    ScriptedPlayer p(MissionTechWith("StartingCapital", 4, "260000"));
+    ASSERT_TRUE(p.Start(4));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(1)) << "wealth above 250,000 in 1708";
+    EXPECT_EQ(p.GoalLine(0).rfind("Achieve Wealth of $500,000. (", 0), 0u) << p.GoalLine(0);
+    EXPECT_EQ(p.GoalLine(1), "Complete Objectives before 1728. (Bonus)");
+    while (p.Year() <= 1728 && !p.Won()) p.Days(30);
+    p.Days(1);
+    EXPECT_TRUE(p.Failed(1));
+    EXPECT_FALSE(p.Won());
+}
+
+// --- mission 5
+
+TEST(LevelDeathAndTaxes, TheFinanceCourseFromTheStartToVictory) {
+    ScriptedPlayer p(MissionTechWith("StartingCapital", 5, "450000"));
+    ASSERT_TRUE(p.Start(5));
+    EXPECT_FALSE(CurrentScenario->ConsequencesActive()) << "hazards wait for the tax lesson";
+    EXPECT_TRUE(p.Open(0));
+    EXPECT_EQ(p.GoalLine(1), "Make Trade Profits of $50,000 (0/50,000)");
+    Town* town = p.Settle(p.KnownSupplyPoints().at(0));
+    ASSERT_NE(town, nullptr);
+    const int site = town->cell;
+
+    // A town hall makes the town: the accounts lesson follows.
+    p.RaiseTown(site, TownLevelTown);
+    for (int d = 0; d < 120 && !p.Done(0); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(p.Done(0));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(3));
+    p.EnterTown(site);
+    p.Command(CMD_SHOW_PANEL, PANEL_CASH_FLOW);
+    EXPECT_TRUE(p.Done(3));
+    p.ClosePanel();
+    p.Days(1);
+    ASSERT_TRUE(p.Open(4));
+    EXPECT_TRUE(CurrentScenario->ConsequencesActive());
+
+    // Taxes up to 40 %: the loan lesson.
+    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Command(CMD_TAX_UP);
+    EXPECT_TRUE(p.Done(4));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(5));
+    PlayerHuman* human = p.game->GetHuman();
+    p.Command(CMD_LOAN_CHANGE, human->LoanOffer());
+    EXPECT_TRUE(p.Done(5));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(6));
+    EXPECT_EQ(p.CountGroups("Obtain the Chapel Plans from the <#ED7>Upgrade Page <&3><#><i0>"), 1);
+
+    // Wages lowered before goal 8 exists do not count.
+    p.EnterTown(site);
+    p.Command(CMD_WAGE_DOWN);
+    p.Command(CMD_WAGE_UP);
+    // Its plans are offered on the upgrade page now, bought with the points of earlier wins.
+    ASSERT_TRUE(p.BuyTech(GetBuildingType(21)->UnlockNode));
+    p.EnterTown(site);
+    ASSERT_TRUE(p.Build(21)); // the chapel
+    EXPECT_TRUE(p.Done(6));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(8));
+    EXPECT_FALSE(p.Done(8));
+    p.Command(CMD_WAGE_DOWN);
+    EXPECT_TRUE(p.Done(8));
+
+    // Profits, then wealth (counted at the year's statistics).
+    EXPECT_TRUE(p.Done(9) || p.Open(9)) << "bonus offered above 300,000 by 1727";
+    CreditTradeProfit(50000.0f);
+    p.Days(1);
+    EXPECT_TRUE(p.Done(1));
+    p.Days(1);
+    ASSERT_TRUE(p.Has(2));
+    for (int d = 0; d < 400 && !p.Won(); d += 10) p.Days(10);
+    EXPECT_TRUE(p.Done(2));
+    ASSERT_TRUE(p.Won());
+    EXPECT_TRUE(p.Done(9));
+    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
+                  "MISSION SUCCESS!\n\nOutstanding work! You have created a wealthy society", 0),
+              0u);
+}
+
+TEST(LevelDeathAndTaxes, TaxesRaisedBeforeTheAccountsSkipAhead) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(5));
+    ASSERT_NE(p.Settle(p.KnownSupplyPoints().at(0)), nullptr);
+    for (int i = 0; i < 20 && !p.Has(4); ++i) p.Command(CMD_TAX_UP);
+    EXPECT_TRUE(p.Done(4)) << "added and closed at once";
+    EXPECT_FALSE(p.Has(3));
+    p.Days(1);
+    EXPECT_TRUE(p.Open(5)) << "the loan lesson follows";
+}
+
+// --- mission 3
+
+TEST(LevelBandits, CampsOnlyOnTheMarkedSitesUntilTheyAreTowns) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(3));
+    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
+    ASSERT_EQ(p.game->markers.size(), 2u);
+    EXPECT_EQ(mission->siteA, p.game->markers[0].cell);
+    EXPECT_EQ(mission->siteB, p.game->markers[1].cell);
+    EXPECT_EQ(p.game->camps.size(), 4u);
+    EXPECT_TRUE(p.game->markers[0].flag);
+
+    // Anywhere else is refused.
+    const int elsewhere = p.NearestCampSite(mission->siteA);
+    EXPECT_TRUE(elsewhere == mission->siteA || elsewhere == mission->siteB);
+    EXPECT_FALSE(mission->AllowCampAt(mission->siteA + 1));
+    ASSERT_TRUE(p.FoundCamp(mission->siteA));
+    EXPECT_FALSE(p.game->markers[0].flag) << "its marker goes";
+    EXPECT_TRUE(p.game->markers[1].flag);
+    ASSERT_TRUE(p.FoundCamp(mission->siteB));
+    for (int d = 0; d < 360 && !p.Done(0); d += 5) p.PlayDays(5);
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_EQ(p.GoalLine(1), "Upgrade your Camps to Towns. (0/2)");
+
+    p.RaiseTown(mission->siteA, TownLevelTown);
+    p.RaiseTown(mission->siteB, TownLevelTown);
+    for (int d = 0; d < 120 && !p.Done(1); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(p.Done(1));
+    EXPECT_TRUE(mission->AllowCampAt(mission->siteA + 1)) << "free to settle anywhere now";
+    p.Days(1);
+    EXPECT_TRUE(p.Open(2));
+    EXPECT_TRUE(p.Open(3));
+}
+
+} // namespace
