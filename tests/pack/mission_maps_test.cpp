@@ -3,6 +3,7 @@
 // files found their settlements on the maps they belong to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "pack_fixture.h"
 #include "render/render_map.h"
 #include "world/game.h"
+#include "world/loc.h"
 #include "world/map_gen.h"
 #include "world/sector.h"
 #include "world/world_map.h"
@@ -125,9 +127,32 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
     EXPECT_GE(GoodNear(game->markers[1].cell, 1, 6.0f), 2);
     EXPECT_GE(map->supplyPoints.size(), 2u);
 
-    // Mission 3: four bandit camps to find and destroy.
+    // Mission 3: four bandit camps to find and destroy, on the land between its two sites, and a
+    // supply point known from the start.
     Generate(3);
     EXPECT_EQ(game->camps.size(), 4u);
+    ASSERT_EQ(game->markers.size(), 2u);
+    const int westX = map->IndexToXY(game->markers[0].cell).x;
+    const int eastX = map->IndexToXY(game->markers[1].cell).x;
+    for (const CLoc* camp : game->camps) {
+        const int x = map->IndexToXY(camp->cell).x;
+        EXPECT_GT(x, std::min(westX, eastX)) << camp->cell;
+        EXPECT_LT(x, std::max(westX, eastX)) << camp->cell;
+    }
+    bool known = false;
+    for (const SupplyPoint* sp : map->supplyPoints)
+        known = known || (map->Cell(sp->cell).flags & CELL_EXPLORED);
+    EXPECT_TRUE(known);
+
+    // Mission 2: more resource sites than its eight to scout, and no bandits yet.
+    Generate(2);
+    int resources = 0;
+    for (int i = 0; i < map->CellCount(); ++i) resources += map->Cell(i).resource < GoodCount;
+    EXPECT_GE(resources, 12);
+    EXPECT_TRUE(game->camps.empty());
+    // Mission 5: furs to find for the lodge lesson.
+    Generate(5);
+    EXPECT_GE(GoodNear(map->CellCount() / 2, 6, 1000.0f), 1);
 
     // Mission 9: two supply points, the first in the west; the sacred site on a mountain.
     Generate(9);
