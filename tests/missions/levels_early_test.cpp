@@ -14,6 +14,7 @@
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
 #include "ui/panel_type.h"
+#include "world/loc.h"
 
 namespace {
 
@@ -313,6 +314,104 @@ TEST(LevelBandits, CampsOnlyOnTheMarkedSitesUntilTheyAreTowns) {
     p.Days(1);
     EXPECT_TRUE(p.Open(2));
     EXPECT_TRUE(p.Open(3));
+}
+
+} // namespace
+
+namespace {
+
+// The human caravans whose home is the cell.
+std::vector<Unit*> CaravansFrom(ScriptedPlayer& p, int cell) {
+    std::vector<Unit*> out;
+    for (Unit* u : p.game->units)
+        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN &&
+            p.Map().CellAtWorld(u->home) == cell)
+            out.push_back(u);
+    return out;
+}
+
+// The route order for the caravan: its new destination clicked on the map.
+void RouteTo(ScriptedPlayer& p, Unit* caravan, int cell) {
+    ASSERT_TRUE(p.SelectUnit(caravan));
+    p.Command(CMD_ORDER_CARAVAN_ROUTE);
+    p.PointAt(cell);
+    p.game->OnMapClick(1);
+}
+
+TEST(LevelBandits, PlayedFromTheStartToVictory) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(3));
+    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
+    const int a = mission->siteA, b = mission->siteB;
+    ASSERT_TRUE(p.FoundCamp(a));
+    ASSERT_TRUE(p.FoundCamp(b));
+    for (int d = 0; d < 360 && !p.Done(0); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(p.Done(0));
+    p.RaiseTown(a, TownLevelTown);
+    p.RaiseTown(b, TownLevelTown);
+    for (int d = 0; d < 120 && !p.Done(1); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(p.Done(1));
+    for (int cell : {a, b}) {
+        p.EnterTown(cell);
+        for (int type : {BT_House, BT_House, BT_House, BT_TradePost, BT_TradePost})
+            EXPECT_TRUE(p.Build(type)) << type;
+    }
+    for (int d = 0; d < 240 && (CaravansFrom(p, a).size() < 2 || CaravansFrom(p, b).empty());
+         d += 10)
+        p.PlayDays(10);
+    const std::vector<int> known = p.KnownSupplyPoints();
+    ASSERT_GE(CaravansFrom(p, a).size(), 2u);
+    ASSERT_GE(CaravansFrom(p, b).size(), 1u);
+    // A changed route counts at once, without waiting for the day.
+    RouteTo(p, CaravansFrom(p, a)[0], known.at(0));
+    RouteTo(p, CaravansFrom(p, b)[0], known.at(0));
+    EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
+    EXPECT_FALSE(p.Done(3));
+    RouteTo(p, CaravansFrom(p, a)[1], b);
+    EXPECT_TRUE(p.Done(3));
+    for (int i = 0; i < 40 && !p.Has(4); ++i) p.PlayDays(30);
+    ASSERT_TRUE(p.Has(4)) << "a caravan was looted";
+    p.EnterTown(a);
+    EXPECT_TRUE(p.Build(BT_ScoutHut));
+    EXPECT_TRUE(p.Build(BT_House));
+    for (int i = 0; i < 60 && !p.Has(5); ++i) p.PlayDays(30);
+    ASSERT_TRUE(p.Has(5)) << "offered once a camp was found";
+    const int explored = SLevelBandits::CountExploredCamps();
+    EXPECT_EQ(p.GoalLine(4), "Discover the Bandits Camps. (" + std::to_string(explored) + "/4)");
+    // Tribute to a camp found.
+    int found = -1;
+    for (const CLoc* camp : p.game->camps)
+        if (p.Map().Cell(camp->cell).flags & CELL_EXPLORED) found = camp->cell;
+    p.ClickCell(found);
+    p.hud->HidePopupMenu();
+    const float cash = p.Human().GetCash();
+    p.Command(CMD_CAMP_TRIBUTE, 0);
+    EXPECT_TRUE(p.Done(5));
+    EXPECT_GT(p.Human().GetCash(), cash + 70000.0f) << "80,000 bonus capital, less the tribute";
+    p.Days(1);
+    ASSERT_TRUE(p.Open(6));
+    p.EnterTown(a);
+    ASSERT_TRUE(p.Build(26));
+    for (int d = 0; d < 120 && !p.Done(6); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(p.Done(6));
+    p.Days(1);
+    ASSERT_TRUE(p.Open(7));
+    for (int i = 0; i < 60 && !p.Won(); ++i) {
+        for (const CLoc* camp : p.game->camps) {
+            p.ClickCell(camp->cell);
+            p.hud->HidePopupMenu();
+            p.Command(CMD_TARGET_CAMP, 0);
+        }
+        p.PlayDays(30);
+    }
+    ASSERT_TRUE(p.Won()) << p.GoalLine(7);
+    EXPECT_EQ(p.GoalLine(7), "Destroy the Bandit Camps. (4/4)");
+    EXPECT_TRUE(p.Done(8)) << "fewer than three camps by 1712, and won by then";
+    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
+                  "MISSION SUCCESS!\n\nCongratulations, the bandits in this region have been "
+                  "defeated",
+                  0),
+              0u);
 }
 
 } // namespace
