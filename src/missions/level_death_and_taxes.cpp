@@ -117,6 +117,8 @@ std::string SLevelDeathAndTaxes::ObjectiveText(int objective) const {
     }
 }
 
+// Each lesson's hint waits for a new goal; a repeat of the event before its group has opened must
+// not offer the lesson twice, so the test is the shared "goal or group" one.
 void SLevelDeathAndTaxes::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     GoalList* goals = GetGoalList();
@@ -135,13 +137,13 @@ void SLevelDeathAndTaxes::OnEvent(int event, int argument) {
             }
             break;
         case EVENT_TAX_RATE_CHANGED:
-            if (argument >= kTaxTarget && !goals->HasGoal(kLoan)) {
+            if (argument >= kTaxTarget && !HasGoalOrGroup(kLoan)) {
                 goals->SetGoalState(kTaxes, true); // added first when the hint never came
                 goals->AddGroup(kLoanHint, kLoan);
             }
             break;
         case EVENT_LOAN_CHANGED:
-            if (!goals->HasGoal(kChapel)) {
+            if (!HasGoalOrGroup(kChapel)) {
                 goals->SetGoalState(kLoan, true);
                 goals->AddGroup(PlanHint(kChapelHint), kChapel);
             }
@@ -151,7 +153,7 @@ void SLevelDeathAndTaxes::OnEvent(int event, int argument) {
                 goals->SetGoalState(kWages, true);
             break;
         case EVENT_RESOURCE_DISCOVERED:
-            if (argument == kFurs && !goals->HasGoal(kLodge)) {
+            if (argument == kFurs && !HasGoalOrGroup(kLodge)) {
                 goals->AddGroup(PlanHint(kFursHint), kLodge);
                 if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(kLodgeType);
             }
