@@ -116,9 +116,8 @@ TEST(LevelBasic, PlayedFromTheStartToVictoryWithTheBonus) {
     EXPECT_TRUE(p.Done(4));
     ASSERT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(5)) << "won by 1715";
-    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
-                  "MISSION SUCCESS!\n\nYou have settled well in this territory governor.", 0),
-              0u);
+    EXPECT_TRUE(p.LastMessageBegins(
+        "MISSION SUCCESS!\n\nYou have settled well in this territory governor."));
 }
 
 TEST(LevelBasic, TheSurgeryHintComesOnceAfterAWellAcrossASaveAndLoad) {
@@ -281,9 +280,8 @@ TEST(LevelDeathAndTaxes, TheFinanceCourseFromTheStartToVictory) {
     EXPECT_TRUE(p.Done(2));
     ASSERT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(9));
-    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
-                  "MISSION SUCCESS!\n\nOutstanding work! You have created a wealthy society", 0),
-              0u);
+    EXPECT_TRUE(p.LastMessageBegins(
+        "MISSION SUCCESS!\n\nOutstanding work! You have created a wealthy society"));
 }
 
 TEST(LevelDeathAndTaxes, OnlyFursOpenTheLodgeLesson) {
@@ -438,11 +436,9 @@ TEST(LevelBandits, PlayedFromTheStartToVictory) {
     if (p.Year() <= 1712) {
         EXPECT_TRUE(p.Done(8)) << "won by 1712: the bonus is met";
     }
-    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind(
-                  "MISSION SUCCESS!\n\nCongratulations, the bandits in this region have been "
-                  "defeated",
-                  0),
-              0u);
+    EXPECT_TRUE(p.LastMessageBegins(
+        "MISSION SUCCESS!\n\nCongratulations, the bandits in this region have been "
+        "defeated"));
 }
 
 } // namespace

@@ -262,6 +262,11 @@ public:
         return n;
     }
     bool Won() const { return game->missionState == MISSION_WON; }
+    // The last goal group (the victory or defeat message) begins with the text.
+    bool LastMessageBegins(const std::string& text) const {
+        const auto& groups = GetGoalList()->groups;
+        return !groups.empty() && groups.back()->message.rfind(text, 0) == 0;
+    }
     bool Lost() const { return game->missionState == MISSION_LOST; }
     int Year() const { return game->GetYear(); }
     Player& Human() const { return *GetPlayer(0); }
