@@ -92,7 +92,7 @@ void SLevelArt::Begin() {
 }
 
 std::string SLevelArt::ObjectiveText(int objective) const {
-    if (objective == kDefeatRivals) return "Defeat all other Factions";
+    if (objective == kDefeatRivals) return DefeatAllFactionsText;
     return Scenario::ObjectiveText(objective);
 }
 
@@ -101,8 +101,7 @@ void SLevelArt::UpdateDaily() {
     GoalList* goals = GetGoalList();
     if (!goals) return;
     if (GoodsEarningsTotal() > 250000 && !goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
-    if (!goals->IsGoalClosed(kDefeatRivals) && LivingRivalCount() == 0)
-        goals->SetGoalState(kDefeatRivals, true);
+    CloseWhenNoRivalsLeft(kDefeatRivals);
     if (goals->IsGoalClosed(kManufacturing))
         WinMission(
             "MISSION SUCCESS!\n\nYou truly are a Titan of Industry!\n\nGenerations of "

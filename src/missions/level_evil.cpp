@@ -42,7 +42,7 @@ void SLevelEvil::Begin() {
 }
 
 std::string SLevelEvil::ObjectiveText(int objective) const {
-    if (objective == kDefeatRivals) return "Defeat all other Factions";
+    if (objective == kDefeatRivals) return DefeatAllFactionsText;
     return Scenario::ObjectiveText(objective);
 }
 
@@ -64,8 +64,7 @@ void SLevelEvil::UpdateDaily() {
                          "Page "),
                 kFactory, 0, kFactoryType);
     if (w > 2500000 && !goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
-    if (!goals->IsGoalClosed(kDefeatRivals) && LivingRivalCount() == 0)
-        goals->SetGoalState(kDefeatRivals, true);
+    CloseWhenNoRivalsLeft(kDefeatRivals);
     if (goals->IsGoalClosed(kWealth))
         WinMission(
             "MISSION SUCCESS!\n\nCongratulations you have emerged as the superior force in "

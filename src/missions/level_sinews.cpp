@@ -12,6 +12,12 @@ constexpr int kBonus = 1;
 constexpr int kWarChest = 40000;
 } // namespace
 
+void CloseWhenNoRivalsLeft(int goal) {
+    GoalList* goals = GetGoalList();
+    if (goals && !goals->IsGoalClosed(goal) && LivingRivalCount() == 0)
+        goals->SetGoalState(goal, true);
+}
+
 void SLevelSinews::SetupObjectives() { SetBonusObjective(kBonus, 55 - 3 * MissionIndex); }
 
 void SLevelSinews::Begin() {
@@ -34,8 +40,7 @@ void SLevelSinews::UpdateDaily() {
     GoalList* goals = GetGoalList();
     if (!goals) return;
     if (!goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
-    if (!goals->IsGoalClosed(kDefeatRivals) && LivingRivalCount() == 0)
-        goals->SetGoalState(kDefeatRivals, true);
+    CloseWhenNoRivalsLeft(kDefeatRivals);
     if (goals->IsGoalClosed(kDefeatRivals))
         WinMission(
             "MISSION SUCCESS!\n\nAfter a long and grueling fight you emerge "

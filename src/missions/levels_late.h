@@ -81,6 +81,13 @@ public:
 
 class Town;
 
+// --- shared by the missions with rivals to defeat (14, 17, 19)
+// The title of the goal of defeating every rival, in missions 17 and 19.
+inline constexpr const char* DefeatAllFactionsText = "Defeat all other Factions";
+// Closes the goal as done once no rival faction (the rebels included) is left undefeated; the goal
+// is added already done when it was not in play.
+void CloseWhenNoRivalsLeft(int goal);
+
 // --- mission 15
 // The sites whose surroundings the advance explorers revealed.
 inline constexpr int IsolationSites[4] = {244, 434, 782, 750};
