@@ -15,6 +15,7 @@
 #include "pack/pack_fixture.h"
 #include "world/diplomacy.h"
 #include "world/player.h"
+#include "world/world_map.h"
 
 namespace {
 
@@ -177,6 +178,31 @@ TEST_F(LatePlaythrough, ArtRivalsMetByEnvoysTurnToWarFromTheTenthYear) {
     ASSERT_EQ(p.game->lastYear, 10);
     EXPECT_EQ(atWar(), before + 1) << "one rival declares war in the tenth year";
     EXPECT_NE(p.game->diplomacy.text.find("War!"), std::string::npos) << p.game->diplomacy.text;
+}
+
+// Mission 15 opens in a valley without supply points, its four sites surveyed, and the player
+// settles by one of them.
+TEST_F(LatePlaythrough, IsolationOpensWithItsSitesRevealedAndNoTradePartners) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(15));
+    EXPECT_TRUE(p.Map().supplyPoints.empty());
+    for (int site : IsolationSites) {
+        EXPECT_TRUE(p.Map().Cell(site).flags & CELL_SURVEYED) << site;
+        EXPECT_TRUE(p.Map().Cell(site).flags & CELL_EXPLORED) << site;
+    }
+    EXPECT_TRUE(p.hud->IsPanelOpen()) << "the introduction shows on the goals page";
+    p.ClosePanel();
+    p.Days(1);
+    EXPECT_EQ(p.GoalLine(0), "100 Nobles in a Town (0/100)");
+    const int camp = p.NearestCampSite(IsolationSites[0]);
+    ASSERT_GE(camp, 0);
+    ASSERT_TRUE(p.FoundCamp(camp));
+    p.PlayDays(60);
+    ASSERT_TRUE(p.TownAt(camp));
+    EXPECT_GT(p.TownAt(camp)->Level, TownLevelSite) << "the settlers made camp";
+    EXPECT_TRUE(p.Open(0));
+    EXPECT_FALSE(p.Has(1)) << "the palace waits for the nobles";
 }
 
 } // namespace
