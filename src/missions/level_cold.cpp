@@ -1,11 +1,9 @@
 // Mission 16: an east-west trade route on a prepared map. The supply points are tuned by their
 // place in the list so that trade between the first two and the others pays; bandit camps regrow
 // every year and raider waves come every third year.
-#include <memory>
 #include <span>
 
 #include "core/random.h"
-
 #include "economy/goods.h"
 #include "economy/market.h"
 #include "economy/supply_point.h"
