@@ -58,14 +58,21 @@ protected:
         game->HandleCommand(UICommand{command, value}, button);
         NoteClosedGoals();
     }
-    // The pointer over the centre of a world-map cell, then a click there.
-    void ClickMapCell(int cell, int button = 1) {
+    // The pointer over the centre of a world-map cell, as a frame of the map view records it.
+    void PointAt(int cell) {
         const WorldPos p = GetWorldMap()->CellCentre(cell);
         PickRay.origin[0] = p.x;
         PickRay.origin[1] = p.y;
         PickRay.origin[2] = 10.0f;
         PickRay.direction[0] = PickRay.direction[1] = 0.0f;
         PickRay.direction[2] = -1.0f;
+        const HexXY h = HexAt(p);
+        game->hoverCellX = h.x;
+        game->hoverCellY = h.y;
+    }
+    // The pointer over a world-map cell, then a click there.
+    void ClickMapCell(int cell, int button = 1) {
+        PointAt(cell);
         game->OnMapClick(button);
         NoteClosedGoals();
     }
@@ -140,7 +147,9 @@ protected:
     }
     bool LoadBytes(const std::string& bytes) {
         auto in = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        return game->LoadFrom(*in);
+        const bool ok = game->LoadFrom(*in);
+        EXPECT_TRUE(ok) << in->ErrorText();
+        return ok;
     }
 
     std::unique_ptr<missiontest::TempHome> home;

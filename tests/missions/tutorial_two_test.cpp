@@ -1,0 +1,451 @@
+// The second tutorial on the shipped pack: a scripted player takes it from the chapter command to
+// victory through the game's own commands and the passing of days, with a save and load on the
+// way; and its rules one by one -- the supply points tuned once, the marked sites, the route goals,
+// the needs lessons and the staged fire.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "economy/building.h"
+#include "economy/market.h"
+#include "economy/market_town.h"
+#include "economy/supply_point.h"
+#include "economy/town.h"
+#include "missions/campaign_profile.h"
+#include "missions/listeners.h"
+#include "missions/tech_tree.h"
+#include "missions/tutorial_player.h"
+#include "missions/tutorials.h"
+#include "world/caravan_list.h"
+#include "world/game_stats.h"
+#include "world/player.h"
+#include "world/unit.h"
+
+namespace {
+
+using tutorialtest::ShippedGame;
+
+constexpr int kTent = 0, kHouse = 1, kSaloon = 7, kTradePost = 11, kBuildersYard = 17,
+              kWarehouse = 18, kShrine = 24, kScoutHut = 27, kArmory = 29, kWell = 34;
+constexpr int kFarmFood = 1000, kFarmAlcohol = 1015, kMineOre = 1001, kWorkshopGoods = 2002;
+constexpr int kDates = 9, kCotton = 10;
+
+class TutorialTwo : public ShippedGame {
+protected:
+    void SetUp() override {
+        ShippedGame::SetUp();
+        // The chapter page offers the second tutorial once the first is won: its award pays the
+        // goods upgrade this one asks for.
+        MissionIndex = 0;
+        GetCampaignProfile()->OnMissionWon();
+    }
+    int First() const { return game->markers.at(0).cell; }
+    int Second() const { return game->markers.at(1).cell; }
+    Town* TownOn(int cell) const { return GetWorldMap()->TownAt(cell); }
+    bool Has(int goal) const { return GetGoalList()->HasGoal(goal); }
+    // Frames until the condition holds; a fire alert on the way is read and the fire repaired
+    // at once, as the alert asks.
+    bool Play(const std::function<bool()>& done, int maxDays) {
+        const double end = game->dayClock + maxDays;
+        for (;;) {
+            const auto repairDue = [&] { return GetGoalList()->IsGoalOpen(20) && Worn(); };
+            if (PlayUntil([&] { return done() || repairDue(); }, int(end - game->dayClock) + 1) &&
+                !done()) {
+                ReadOrders();
+                RepairTheFire();
+                if (!GoalDone(20)) return false;
+                continue;
+            }
+            return done();
+        }
+    }
+    bool PlayDone(int goal, int maxDays) {
+        return Play([&] { return GoalDone(goal); }, maxDays);
+    }
+    std::string Caravans() const {
+        std::string c = "\ncaravans";
+        for (int i = 0; i < ListedCaravanCount(); ++i) {
+            const Unit* u = NthCaravan(i);
+            c += " " + std::to_string(GetWorldMap()->CellAtWorld(u->home)) + ">" +
+                 std::to_string(GetWorldMap()->CellAtWorld(u->destination));
+        }
+        return c;
+    }
+    std::string Town2() const {
+        const Town* t = TownOn(Second());
+        std::string s =
+            "\nworkers " + std::to_string(t->TotalWorkers) + "/" +
+            std::to_string(int(t->TotalJobs)) + " pop " + std::to_string(t->PopulationTotal()) +
+            " storage " + std::to_string(int(t->Market->StorageCapacity)) + " sites " +
+            std::to_string(t->ResourceSites[0]) + "," + std::to_string(t->ResourceSites[1]) + "\n";
+        for (const Building* b : t->Buildings)
+            if (b->Type < 38)
+                s += std::to_string(b->Type) + (b->IsComplete() ? "" : "*") + "(" +
+                     std::to_string(b->Workers) + ") ";
+        s += "\nstock";
+        for (int g = 0; g < 20; ++g)
+            if (t->Market->Stock(g) > 0.5f)
+                s += " " + std::to_string(g) + "=" + std::to_string(int(t->Market->Stock(g)));
+        return s;
+    }
+    std::string Status() const {
+        std::string s = "day " + std::to_string(int(game->dayClock)) + ":";
+        for (const Goal* g : GetGoalList()->goals)
+            s += " " + std::to_string(g->id) + (g->state == GOAL_DONE ? "+" : "") + g->progress;
+        return s;
+    }
+    void BuildIn(int cell, int item, int count = 1) {
+        Command(CMD_VIEW_LOCATION_AT, cell);
+        for (int i = 0; i < count; ++i) Command(CMD_QUICK_BUILD, item);
+    }
+    // The world map's popup on the town: "Upgrade to Town".
+    void RaiseToTown(int cell) {
+        Command(CMD_WORLD_MAP);
+        PointAt(cell);
+        Command(CMD_TOWN_LEVEL, 2);
+    }
+    void FoundCamp(int cell) {
+        Command(CMD_WORLD_MAP);
+        Command(CMD_ORDER_PLACE_CAMP);
+        ClickMapCell(cell);
+    }
+    bool Settled(int cell) const {
+        const Town* t = TownOn(cell);
+        return t && t->Level >= TownLevelCamp;
+    }
+    // A caravan of the town on the home cell, chosen in the caravans list, sent to the market on
+    // the other cell through "Set Caravan Destination" and a click there. The one chosen is not
+    // already on that route, nor the town's last caravan to a supply point.
+    void RouteCaravan(int home, int to) {
+        const CWorldMap* map = GetWorldMap();
+        int pick = -1, toSupply = 0;
+        for (int i = 0; i < ListedCaravanCount(); ++i) {
+            const Unit* u = NthCaravan(i);
+            if (map->CellAtWorld(u->home) != home) continue;
+            const int end = map->CellAtWorld(u->destination);
+            const bool supply = map->KnownMarketAt(end) && !map->TownAt(end);
+            if (end == to) continue;
+            if (supply && toSupply++ == 0) continue;
+            pick = i;
+        }
+        if (pick < 0) return; // already on its way there
+        Command(CMD_WORLD_MAP);
+        game->selectedCaravan = pick; // the row's click
+        Command(CMD_CARAVAN_MENU, pick);
+        Command(CMD_ORDER_CARAVAN_ROUTE);
+        GetHUD()->HidePopupMenu();
+        ClickMapCell(to);
+        EXPECT_EQ(map->CellAtWorld(NthCaravan(pick)->destination), to);
+    }
+    int CaravansOf(int cell) const {
+        int n = 0;
+        for (int i = 0; i < ListedCaravanCount(); ++i)
+            n += GetWorldMap()->CellAtWorld(NthCaravan(i)->home) == cell;
+        return n;
+    }
+    // From the chapter command through the first town's building lessons, to the farming order.
+    void PlayFirstTownLessons() {
+        StartChapter(1);
+        ReadOrders();
+        // The first camp, raised to a town.
+        FoundCamp(First());
+        ASSERT_TRUE(Play([&] { return Settled(First()); }, 400));
+        RaiseToTown(First());
+        Frame();
+        ReadOrders();
+        // Each building as its order asks.
+        BuildIn(First(), kHouse, 4);
+        for (int item : {kBuildersYard, kScoutHut, kTradePost, kWarehouse}) {
+            ASSERT_TRUE(Play([&] { return GetGoalList()->FindGroupToShow(false) != -1; }, 30))
+                << Status();
+            ReadOrders();
+            BuildIn(First(), item);
+        }
+        Frame();
+        ReadOrders();
+        ASSERT_TRUE(Has(7) && Has(8)) << Status();
+    }
+    // Both markets' farm goods of every supply point: spans and price factors.
+    std::vector<float> SupplyFarmGoods() const {
+        std::vector<float> v;
+        for (const SupplyPoint* p : GetWorldMap()->supplyPoints)
+            for (int g : {kDates, kCotton}) {
+                const SupplyGood& s = p->market->goods[size_t(g)];
+                v.insert(v.end(), {s.SurplusSpan, s.ShortageSpan, s.PriceFactor});
+            }
+        return v;
+    }
+    bool Worn() const {
+        for (const Town* town : game->towns)
+            for (const Building* b : town->Buildings)
+                if (town->Owner == HUMAN_PLAYER && b->Type < 38 && b->NeedsRepair()) return true;
+        return false;
+    }
+    // The burning building (or, when the fire is out, the most worn one): the view goes to its
+    // town, the pointer rests on it and the repair is ordered from its page.
+    void RepairTheFire() {
+        Town* where = nullptr;
+        Building* target = nullptr;
+        for (Town* town : game->towns) {
+            if (town->Owner != HUMAN_PLAYER) continue;
+            for (Building* b : town->Buildings) {
+                if (b->Type >= 38 || !b->NeedsRepair()) continue;
+                const bool better = !target || (b->FireCounter > 0 && target->FireCounter <= 0) ||
+                                    ((b->FireCounter > 0) == (target->FireCounter > 0) &&
+                                     b->Damage > target->Damage);
+                if (better) {
+                    target = b;
+                    where = town;
+                }
+            }
+        }
+        ASSERT_NE(target, nullptr);
+        Command(CMD_VIEW_LOCATION_AT, where->cell);
+        where->SelectedBuilding = target; // the pointer on it
+        Command(CMD_REPAIR_BUILDING);
+    }
+};
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
+    PlayFirstTownLessons();
+    // Food and alcohol, once the scouts have found them.
+    ASSERT_TRUE(Play(
+        [&] {
+            return TownOn(First())->ResourceSites[0] > 0 && TownOn(First())->ResourceSites[15] > 0;
+        },
+        600));
+    BuildIn(First(), kFarmFood);
+    BuildIn(First(), kFarmAlcohol);
+    BuildIn(First(), kTent);
+    ASSERT_TRUE(Play([&] { return Has(9); }, 600)) << Status();
+    ReadOrders();
+    // The needs lessons, as they come, and more houses for the workers.
+    BuildIn(First(), kHouse, 4);
+    for (const auto& [goal, item] :
+         {std::pair{10, kWell}, {11, kArmory}, {12, kSaloon}, {13, kShrine}}) {
+        ASSERT_TRUE(Play([&, goal = goal] { return Has(goal); }, 120)) << Status();
+        ReadOrders();
+        BuildIn(First(), item);
+    }
+    ASSERT_TRUE(PlayDone(9, 900)) << Status();
+    ReadOrders();
+
+    // The second town, fed by a caravan from the first.
+    FoundCamp(Second());
+    ASSERT_TRUE(Play([&] { return Settled(Second()); }, 400));
+    RaiseToTown(Second());
+    Frame();
+    ReadOrders();
+    // What the first town taught: houses, repairs, water, scouts, trade and storage.
+    BuildIn(Second(), kHouse, 5);
+    for (int item : {kBuildersYard, kWell, kScoutHut, kTradePost, kWarehouse})
+        BuildIn(Second(), item);
+    BuildIn(First(), kTradePost);
+    ASSERT_TRUE(Play([&] { return CaravansOf(First()) == 2; }, 200)) << Status();
+    RouteCaravan(First(), Second());
+    EXPECT_TRUE(GoalDone(21)) << "the route goal closes with the route change";
+
+    // A save and a load in the middle: the restored mission is the saved one, its supply points
+    // tuned once.
+    const std::vector<float> tuned = SupplyFarmGoods();
+    const std::vector<int> closedBefore = closed;
+    const std::string bytes = SaveBytes();
+    ASSERT_TRUE(LoadBytes(bytes));
+    const auto* tutorial = dynamic_cast<const STutorial2*>(GetCurrentScenario());
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(tutorial->firstSite, First());
+    EXPECT_EQ(tutorial->secondSite, Second());
+    EXPECT_EQ(tutorial->Listeners().size(), 15u);
+    EXPECT_EQ(SupplyFarmGoods(), tuned);
+
+    // Its own food, then ore, the goods upgrade and the workshop.
+    ASSERT_TRUE(Play([&] { return TownOn(Second())->ResourceSites[0] > 0; }, 600));
+    BuildIn(Second(), kFarmFood);
+    ASSERT_TRUE(Play([&] { return TownOn(Second())->ResourceSites[1] > 0; }, 600));
+    BuildIn(Second(), kMineOre);
+    BuildIn(Second(), kWarehouse); // room for the ore
+    BuildIn(Second(), kHouse, 2);
+    ASSERT_TRUE(PlayDone(16, 900)) << Status() << Town2();
+    ReadOrders();
+    Command(CMD_OPEN_MENU, MENU_TECHTREE);
+    GetTechTree()->selectedNode = STutorial2::GoodsNode(); // the click on "Goods"
+    Command(CMD_TECH_BUY);
+    Command(CMD_OPEN_MENU, MENU_NONE);
+    ASSERT_TRUE(PlayDone(17, 2)) << Status();
+    BuildIn(Second(), kWorkshopGoods);
+    BuildIn(Second(), kHouse);
+    // The goods sold set the first town on fire: the player repairs.
+    ASSERT_TRUE(PlayDone(19, 900)) << Status() << Town2();
+    ASSERT_TRUE(Play([&] { return Has(23) && GoalDone(20); }, 900)) << Status();
+    ReadOrders();
+    // The route between the towns earns slowly in this economy (a few hundred a year): the
+    // rest of its profit comes as the caravans' trades report it to the mission.
+    EXPECT_GT(GetGameStats().Get(STutorial2::kProfitStatistic), 0.0f) << "no trade on the route";
+    const float rest =
+        float(STutorial2::kProfitNeeded) - GetGameStats().Get(STutorial2::kProfitStatistic);
+    GetCurrentScenario()->OnCaravanTrade(First(), Second(), rest);
+    EXPECT_TRUE(GoalDone(23));
+    ASSERT_TRUE(Play([&] { return game->missionState != MISSION_RUNNING; }, 2)) << Status();
+    ReadOrders();
+    EXPECT_EQ(game->missionState, MISSION_WON);
+    for (const Goal* g : GetGoalList()->goals) EXPECT_EQ(g->state, GOAL_DONE) << g->id;
+    EXPECT_EQ(GetGoalList()->goals.size(), 24u);
+    EXPECT_EQ(std::vector<int>(closedBefore.begin(), closedBefore.end()),
+              std::vector<int>(closed.begin(), closed.begin() + long(closedBefore.size())));
+    EXPECT_GE(GetGameStats().Get(STutorial2::kProfitStatistic), 2500.0f);
+    // The main chain of orders as the player read them.
+    const std::vector<std::string> heads = {
+        "This area is rich in resources",
+        "The Tents of a Camp are not suited",
+        "The harsh environment of the wilderness",
+        "Now is a good time to start exploring",
+        "As always this Town will not be able to survive",
+        "Effective trade and industry requires",
+        "Good work, now to fill your new Warehouse",
+        "Your Town is starting to work productively",
+        "Good work governor, the people of " + TownOn(First())->Name,
+        "There is Ore hidden somewhere",
+        "Now you have a supply of Ore",
+        "MISSION SUCCESS!",
+    };
+    size_t at = 0;
+    for (const std::string& text : read)
+        if (at < heads.size() && StartsWith(text, heads[at])) ++at;
+    EXPECT_EQ(at, heads.size()) << "missing or out of order: "
+                                << (at < heads.size() ? heads[at] : "");
+    // The fire's alert and the route order come when they come, each once.
+    for (const char* head : {"<#F00>* * * URGENT * * *<#>", "Your Towns are well matched"})
+        EXPECT_EQ(std::count_if(read.begin(), read.end(),
+                                [&](const std::string& t) { return StartsWith(t, head); }),
+                  1)
+            << head;
+}
+
+TEST_F(TutorialTwo, SupplyPointsAreTunedOnceWhenTheMissionBegins) {
+    StartChapter(1);
+    ReadOrders();
+    FoundCamp(First());
+    const auto& points = GetWorldMap()->supplyPoints;
+    ASSERT_GE(points.size(), 2u);
+    const float base = 500.0f * TechFactor(24);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& goods = points[i]->market->goods;
+        for (int g : {kDates, kCotton}) {
+            EXPECT_FLOAT_EQ(goods[size_t(g)].SurplusSpan, 3.0f * base) << i << " " << g;
+            EXPECT_FLOAT_EQ(goods[size_t(g)].ShortageSpan, 3.0f * base) << i << " " << g;
+        }
+        EXPECT_FLOAT_EQ(goods[11].SurplusSpan, base) << "other goods untouched";
+    }
+    // Cheap dates and dear cotton at the first, the other way round at the second.
+    EXPECT_FLOAT_EQ(points[0]->market->goods[kDates].PriceFactor, 0.5f);
+    EXPECT_FLOAT_EQ(points[0]->market->goods[kCotton].PriceFactor, 1.5f);
+    EXPECT_FLOAT_EQ(points[1]->market->goods[kDates].PriceFactor, 1.5f);
+    EXPECT_FLOAT_EQ(points[1]->market->goods[kCotton].PriceFactor, 0.5f);
+    // Restoring the game, twice, keeps the tuned markets as they were saved.
+    const std::vector<float> tuned = SupplyFarmGoods();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(LoadBytes(SaveBytes()));
+        EXPECT_EQ(SupplyFarmGoods(), tuned) << "load " << round + 1;
+    }
+}
+
+TEST_F(TutorialTwo, CampsGoOnlyOnTheMarkedSitesInTurn) {
+    StartChapter(1);
+    ReadOrders();
+    const Scenario* s = GetCurrentScenario();
+    EXPECT_FALSE(s->AllowCampAt(Second())) << "the second site before the first camp";
+    FoundCamp(Second());
+    EXPECT_EQ(TownOn(Second()), nullptr);
+    FoundCamp(First());
+    ASSERT_TRUE(GoalDone(0));
+    EXPECT_DOUBLE_EQ(game->GetHuman()->ledger.Get(LedgerAllTime).SumLabel("Bonus Capital"),
+                     PlaceTownBonus);
+    EXPECT_TRUE(s->AllowCampAt(Second()));
+    EXPECT_FALSE(s->AllowCampAt(Second() + 2)) << "any other site before the second camp";
+}
+
+TEST_F(TutorialTwo, RouteProfitCountsOnlyTradeBetweenTheTwoSites) {
+    StartChapter(1);
+    auto* s = dynamic_cast<STutorial2*>(GetCurrentScenario());
+    ASSERT_NE(s, nullptr);
+    const int supply = GetWorldMap()->supplyPoints.at(0)->cell;
+    const struct {
+        int from, to;
+        float profit;
+        float counted;
+    } trades[] = {
+        {First(), Second(), 100.0f, 100.0f}, {Second(), First(), 50.0f, 150.0f}, // either way round
+        {First(), supply, 400.0f, 150.0f},   {supply, Second(), 400.0f, 150.0f},
+        {First(), First(), 400.0f, 150.0f},
+    };
+    for (const auto& t : trades) {
+        s->OnCaravanTrade(t.from, t.to, t.profit);
+        EXPECT_FLOAT_EQ(GetGameStats().Get(STutorial2::kProfitStatistic), t.counted)
+            << t.from << " -> " << t.to;
+    }
+}
+
+TEST_F(TutorialTwo, TheFireIsStagedOnceWhenGoodsSalesPassTheMark) {
+    StartChapter(1);
+    ReadOrders();
+    FoundCamp(First());
+    ASSERT_TRUE(PlayUntil([&] { return Settled(First()); }, 400));
+    BuildIn(First(), kTent, 2);
+    PlayUntil([] { return false; }, 20);
+    GameStats& stats = GetGameStats();
+    stats.Add(STutorial2::kFireStatistic, STutorial2::kFireThreshold); // exactly 75 sold
+    PlayUntil([] { return false; }, 2);
+    EXPECT_FALSE(Has(20)) << "75 is not past the mark";
+    stats.Add(STutorial2::kFireStatistic, 1.0f);
+    PlayUntil([] { return false; }, 1);
+    ASSERT_TRUE(GetGoalList()->IsGoalOpen(20));
+    EXPECT_TRUE(GetCurrentScenario()->FireDrillActive());
+    int burning = 0;
+    for (const Building* b : TownOn(First())->Buildings) burning += b->FireCounter > 0;
+    EXPECT_EQ(burning, 1);
+    int alerts = 0;
+    for (const GoalGroup* g : GetGoalList()->groups)
+        alerts += StartsWith(g->message, "<#F00>* * * URGENT");
+    EXPECT_EQ(alerts, 1);
+    // Once staged, never again.
+    RepairTheFire();
+    EXPECT_TRUE(GoalDone(20));
+    EXPECT_FALSE(GetCurrentScenario()->FireDrillActive());
+    PlayUntil([] { return false; }, 5);
+    burning = 0;
+    for (const Building* b : TownOn(First())->Buildings) burning += b->FireCounter > 0;
+    EXPECT_EQ(burning, 0);
+}
+
+TEST_F(TutorialTwo, NeedsLessonsFollowOnlyOnceThePopularityOrderIsRead) {
+    PlayFirstTownLessons();
+    EXPECT_FALSE(GetCurrentScenario()->ConsequencesActive()) << "before the needs lesson";
+    // Farmed food and alcohol (as the farms' sales count them) bring the popularity order.
+    GetGameStats().Add(21, 250.0f);
+    GetGameStats().Add(21 + 15, 100.0f);
+    PlayUntil([&] { return Has(9); }, 3);
+    ASSERT_TRUE(Has(9));
+    EXPECT_TRUE(GetCurrentScenario()->ConsequencesActive());
+    PlayUntil([] { return false; }, 5);
+    EXPECT_EQ(GetGoalList()->FindGroupOfGoal(10), -1) << "before the order is read";
+    ReadOrders();
+    PlayUntil([] { return false; }, 1);
+    EXPECT_TRUE(Has(10)) << "the well's lesson opens at once";
+    EXPECT_FALSE(Has(11));
+    PlayUntil([&] { return Has(11); }, 40);
+    EXPECT_TRUE(Has(11)) << "the armory's after 30 days";
+    EXPECT_FALSE(Has(12));
+    // Each lesson given once.
+    for (int goal : {10, 11, 12, 13}) {
+        int groups = 0;
+        for (const GoalGroup* g : GetGoalList()->groups)
+            groups += std::count(g->goalIds.begin(), g->goalIds.end(), goal) > 0;
+        EXPECT_EQ(groups, 1) << goal;
+    }
+}
+
+} // namespace
