@@ -7,6 +7,7 @@
 #include "economy/ledger_type.h"
 #include "economy/markup.h"
 #include "economy/town.h"
+#include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/tech_tree.h"
 #include "missions/tutorials.h"
@@ -79,12 +80,7 @@ bool Exists(int goal) {
     const GoalList* goals = GetGoalList();
     return goals && goals->HasGoal(goal);
 }
-// A goal the player was given, or one waiting in a group: its message is never repeated (two
-// buildings finishing on the same day must not open it twice).
-bool Offered(int goal) {
-    const GoalList* goals = GetGoalList();
-    return Exists(goal) || (goals && goals->FindGroupOfGoal(goal) != -1);
-}
+
 void Done(int goal) {
     if (GoalList* goals = GetGoalList()) goals->SetGoalState(goal, true);
 }
@@ -191,18 +187,11 @@ void STutorial1::PayObjectiveBonus(int objective) {
 }
 
 void STutorial1::CheckVictory() {
-    const Game* game = GetGame();
-    GoalList* goals = GetGoalList();
-    if (!game || !goals || game->missionState != MISSION_RUNNING) return;
     if (!IsClosed(kFarmFood) || !IsClosed(kTrade)) return;
-    goals->AddGroup(
-        "MISSION SUCCESS!\n\nCongratulations, your Camp is a success!\n\nYou still "
-        "have much to learn, so hurry to your next assignment!\n\n<#ED7><i1>"
-        "Completing Missions earns Upgrade Points to improve your Skills and "
-        "Buildings!<i0><#>",
-        -1);
-    goals->OpenLastGroup();
-    EndMission(MISSION_WON);
+    WinMission(
+        "MISSION SUCCESS!\n\nCongratulations, your Camp is a success!\n\nYou still have much "
+        "to learn, so hurry to your next assignment!\n\n<#ED7><i1>Completing Missions "
+        "earns Upgrade Points to improve your Skills and Buildings!<i0><#>");
 }
 
 void STutorial1::OnEvent(int event, int argument) {
@@ -278,7 +267,7 @@ void STutorial1::OnEvent(int event, int argument) {
             if (argument == kTent && Exists(kViewCamp)) Done(kBuildTent);
             break;
         case EVENT_BUILDING_FINISHED:
-            if (argument == kScoutHut && !Offered(kBackToMap)) {
+            if (argument == kScoutHut && !HasGoalOrGroup(kBackToMap)) {
                 Group(
                     "Building of your new Scout Hut is now complete. Unemployed workers will "
                     "now be hired and trained to work as scouts.\n\nMove your mouse over the "
@@ -287,7 +276,7 @@ void STutorial1::OnEvent(int event, int argument) {
                     "switch between the Town and Map views to see your new Scout on the Map.\n\n"
                     "Speed time while your Scout searches for resources around your camp site.",
                     kBackToMap, kFindFood);
-            } else if (argument == kFarm && !Offered(kStaffFarm)) {
+            } else if (argument == kFarm && !HasGoalOrGroup(kStaffFarm)) {
                 if (GoalGroup* g = Group(
                         "Your new Farm is ready to go. However you will need more Workers to let "
                         "it operate at full capacity.\n\nYou can attract new Workers to your Camp "
@@ -300,7 +289,7 @@ void STutorial1::OnEvent(int event, int argument) {
                             PoundIconTag(16) + ".",
                         kStaffFarm, kBuildTent))
                     g->AddBuildingLine(kTent);
-            } else if (argument == kTradePost && !Offered(kTrade)) {
+            } else if (argument == kTradePost && !HasGoalOrGroup(kTrade)) {
                 Group(
                     "Your Trade Post is completed. It will buy Camels and set a route "
                     "automatically once its workforce is full.\n\nNow watch your Caravan in "

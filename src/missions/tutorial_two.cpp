@@ -11,6 +11,7 @@
 #include "economy/markup.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
+#include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
@@ -76,8 +77,6 @@ GoalList* Goals() { return GetGoalList(); }
 bool Exists(int goal) { return Goals() && Goals()->HasGoal(goal); }
 bool IsOpen(int goal) { return Goals() && Goals()->IsGoalOpen(goal); }
 bool IsClosed(int goal) { return Goals() && Goals()->IsGoalClosed(goal); }
-// A goal the player was already given, or that waits in a group: its lesson is never repeated.
-bool Offered(int goal) { return Exists(goal) || (Goals() && Goals()->FindGroupOfGoal(goal) != -1); }
 void Done(int goal) {
     if (GoalList* goals = Goals()) goals->SetGoalState(goal, true);
 }
@@ -281,17 +280,11 @@ void STutorial2::ShowFireAlert() {
 }
 
 void STutorial2::CheckVictory() {
-    const Game* game = GetGame();
-    GoalList* goals = Goals();
-    if (!game || !goals || game->missionState != MISSION_RUNNING) return;
     if (!IsClosed(kMakeGoods) || !IsClosed(kRouteProfit)) return;
-    goals->AddGroup(
-        "MISSION SUCCESS!\n\nCongratulations, your Towns are a blooming example of "
-        "industry and trade.\n\nNow you have learnt the basics you will be sent out "
-        "to a new territory to try out your new knowledge with less supervision.\n\n",
-        -1);
-    goals->OpenLastGroup();
-    EndMission(MISSION_WON);
+    WinMission(
+        "MISSION SUCCESS!\n\nCongratulations, your Towns are a blooming example of industry "
+        "and trade.\n\nNow you have learnt the basics you will be sent out to a new "
+        "territory to try out your new knowledge with less supervision.\n\n");
 }
 
 void STutorial2::OnCaravanTrade(int fromCell, int toCell, float profit) {
@@ -390,7 +383,7 @@ void STutorial2::UpdateDaily() {
         else
             goals->ReopenGoal(kRoutesToSupply);
     }
-    if (IsClosed(kRouteBetween) && IsClosed(kRoutesToSupply) && !Offered(kRouteProfit))
+    if (IsClosed(kRouteBetween) && IsClosed(kRoutesToSupply) && !HasGoalOrGroup(kRouteProfit))
         Group(
             "Your Towns are well matched to generate a trading profit along the route between "
             "them. Each produces resources needed by the other, and by trading Food and Ore "
@@ -403,7 +396,7 @@ void STutorial2::UpdateDaily() {
             kRouteProfit);
 
     // The needs lessons follow once the player has read the one on popularity.
-    if (!Offered(kWellGoal) && IsGoalHighlighted(kPopularity)) {
+    if (!HasGoalOrGroup(kWellGoal) && IsGoalHighlighted(kPopularity)) {
         const struct {
             int goal, type, days;
             std::string text;
@@ -424,12 +417,9 @@ void STutorial2::UpdateDaily() {
              "Spiritual needs."},
         };
         for (const auto& lesson : lessons)
-            if (GoalGroup* g = Group(lesson.text, lesson.goal)) {
-                g->AddBuildingLine(lesson.type);
-                g->countdown = lesson.days;
-            }
+            AddHint(lesson.text, lesson.goal, lesson.days, lesson.type);
     }
-    if (IsClosed(kFarmFood) && IsClosed(kFarmAlcohol) && !Offered(kPopularity))
+    if (IsClosed(kFarmFood) && IsClosed(kFarmAlcohol) && !HasGoalOrGroup(kPopularity))
         Group(
             "Your Town is starting to work productively, but the citizens are grumbling and "
             "unhealthy.\n\nYou can see how your townsfolk feel about things in the <#ED7> Needs "
