@@ -18,12 +18,12 @@
 
 namespace {
 
-using tutorialtest::ShippedGame;
-
 constexpr int kTent = 0, kTradePost = 11, kScoutHut = 27, kFarmFood = 1000;
 
-class TutorialOne : public ShippedGame {
+class TutorialOne : public ::testing::Test {
 protected:
+    tutorialtest::TutorialPlayer p;
+    Game* const game = p.game;
     int Site() const { return game->markers.at(0).cell; }
     Town* Camp() const { return GetWorldMap()->TownAt(Site()); }
     // A desert cell well away from the marked one, with nothing on it.
@@ -43,15 +43,15 @@ protected:
     }
     // From the chapter command to the settlers' arrival in the marked camp.
     void PlayToCamp() {
-        StartChapter(0);
-        ReadOrders();
-        Command(CMD_ORDER_PLACE_CAMP);
-        ClickMapCell(Site());
-        Frame();
-        ReadOrders();
-        Command(CMD_GAME_SPEED, 3); // the speed goal asks for fast time
-        ASSERT_TRUE(PlayUntilDone(1, 400)) << "the settlers never arrived";
-        ReadOrders();
+        p.StartTutorial(0);
+        p.ReadOrders();
+        p.Act(CMD_ORDER_PLACE_CAMP);
+        p.Click(Site());
+        p.PlayDays(1);
+        p.ReadOrders();
+        p.Act(CMD_GAME_SPEED, 3); // the speed goal asks for fast time
+        ASSERT_TRUE(p.PlayUntilDone(1, 400)) << "the settlers never arrived";
+        p.ReadOrders();
     }
 };
 
@@ -62,59 +62,59 @@ bool StartsWith(const std::string& text, const std::string& head) {
 TEST_F(TutorialOne, PlayedFromTheChapterCommandToVictory) {
     PlayToCamp();
     // The camp view, the zoom and the Scout Hut.
-    Command(CMD_VIEW_LOCATION_AT, Site());
-    ReadOrders();
-    for (int i = 0; i < 20 && !GoalDone(4); ++i) Wheel(1);
-    ReadOrders();
-    Command(CMD_QUICK_BUILD, kScoutHut);
+    p.Act(CMD_VIEW_LOCATION_AT, Site());
+    p.ReadOrders();
+    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Wheel(1);
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, kScoutHut);
     // The hut finished: back to the map while the scouts search.
-    ASSERT_TRUE(PlayUntil([] { return GetGoalList()->HasGoal(11); }, 120));
-    ReadOrders();
-    Command(CMD_WORLD_MAP);
-    ASSERT_TRUE(PlayUntilDone(10, 400)) << "the scouts found no food";
-    ReadOrders();
+    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(11); }, 120));
+    p.ReadOrders();
+    p.Act(CMD_WORLD_MAP);
+    ASSERT_TRUE(p.PlayUntilDone(10, 400)) << "the scouts found no food";
+    p.ReadOrders();
     // The farm, a tent for its workers, then the trade post with one more tent.
-    Command(CMD_VIEW_LOCATION_AT, Site());
-    Command(CMD_QUICK_BUILD, kFarmFood);
-    ASSERT_TRUE(PlayUntil([] { return GetGoalList()->HasGoal(9); }, 120));
-    ReadOrders();
-    Command(CMD_QUICK_BUILD, kTent);
-    ASSERT_TRUE(PlayUntilDone(9, 400)) << "the farm was never staffed";
-    ReadOrders();
-    Command(CMD_QUICK_BUILD, kTradePost);
-    Command(CMD_QUICK_BUILD, kTent);
-    ASSERT_TRUE(PlayUntil([] { return GetGoalList()->HasGoal(13); }, 120));
-    ReadOrders();
+    p.Act(CMD_VIEW_LOCATION_AT, Site());
+    p.Act(CMD_QUICK_BUILD, kFarmFood);
+    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(9); }, 120));
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, kTent);
+    ASSERT_TRUE(p.PlayUntilDone(9, 400)) << "the farm was never staffed";
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, kTradePost);
+    p.Act(CMD_QUICK_BUILD, kTent);
+    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(13); }, 120));
+    p.ReadOrders();
 
     // A save and a load in the middle: the restored mission is the saved one.
-    const std::vector<int> closedBefore = closed;
+    const std::vector<int> closedBefore = p.closed;
     const size_t groupsBefore = GetGoalList()->groups.size();
-    const std::string bytes = SaveBytes();
-    ASSERT_TRUE(LoadBytes(bytes));
+    ASSERT_TRUE(p.SaveAndLoad());
     const auto* tutorial = dynamic_cast<const STutorial1*>(GetCurrentScenario());
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(tutorial->campSite, Site());
     EXPECT_EQ(tutorial->UnlockPairs().size(), 4u);
     EXPECT_EQ(GetGoalList()->groups.size(), groupsBefore);
 
-    ASSERT_TRUE(PlayUntil([&] { return game->missionState != MISSION_RUNNING; }, 1800))
+    ASSERT_TRUE(p.PlayUntil([&] { return game->missionState != MISSION_RUNNING; }, 1800))
         << "food sold " << Ledger("Industry Sell Food") << ", traded "
         << GetGameStats().Get(STutorial1::kTradeStatistic);
-    ReadOrders();
+    p.ReadOrders();
     EXPECT_EQ(game->missionState, MISSION_WON);
 
-    // Every goal closed done, in the order the lessons chain them; the last two in either order.
+    // Every goal p.closed done, in the order the lessons chain them; the last two in either order.
     for (const Goal* g : GetGoalList()->goals) EXPECT_EQ(g->state, GOAL_DONE) << g->id;
     const std::vector<int> chain = {0, 2, 1, 3, 4, 6, 11, 10, 8, 7, 9, 5};
-    ASSERT_EQ(closed.size(), 14u);
-    EXPECT_EQ(std::vector<int>(closed.begin(), closed.begin() + 12), chain);
-    EXPECT_EQ(closed[12] + closed[13], 12 + 13);
+    ASSERT_EQ(p.closed.size(), 14u);
+    EXPECT_EQ(std::vector<int>(p.closed.begin(), p.closed.begin() + 12), chain);
+    EXPECT_EQ(p.closed[12] + p.closed[13], 12 + 13);
     EXPECT_EQ(std::vector<int>(closedBefore.begin(), closedBefore.end()),
-              std::vector<int>(closed.begin(), closed.begin() + long(closedBefore.size())));
+              std::vector<int>(p.closed.begin(), p.closed.begin() + long(closedBefore.size())));
     // A goal's closing is heard (the goal chime, or the group it brings) until the victory,
     // whose click stays silent.
-    for (size_t i = 0; i + 1 < closingSounds.size(); ++i)
-        EXPECT_TRUE(closingSounds[i] >= SOUND_GOAL) << "closing " << i << ": " << closingSounds[i];
+    for (size_t i = 0; i + 1 < p.closingSounds.size(); ++i)
+        EXPECT_TRUE(p.closingSounds[i] >= SOUND_GOAL)
+            << "closing " << i << ": " << p.closingSounds[i];
     // The orders as the player read them, in order.
     const std::vector<std::string> heads = {
         "Welcome to the Kelvarine governor.",
@@ -129,11 +129,11 @@ TEST_F(TutorialOne, PlayedFromTheChapterCommandToVictory) {
         "Your Trade Post is completed.",
         "MISSION SUCCESS!",
     };
-    ASSERT_EQ(read.size(), heads.size());
+    ASSERT_EQ(p.read.size(), heads.size());
     for (size_t i = 0; i < heads.size(); ++i)
-        EXPECT_TRUE(StartsWith(read[i], heads[i])) << i << ": " << read[i].substr(0, 60);
-    EXPECT_NE(read[2].find(Camp()->Name), std::string::npos) << "the camp's name in the message";
-    EXPECT_NE(read[6].find("<#ED7>Farm - Food     $2,500<#>"), std::string::npos) << read[6];
+        EXPECT_TRUE(StartsWith(p.read[i], heads[i])) << i << ": " << p.read[i].substr(0, 60);
+    EXPECT_NE(p.read[2].find(Camp()->Name), std::string::npos) << "the camp's name in the message";
+    EXPECT_NE(p.read[6].find("<#ED7>Farm - Food     $2,500<#>"), std::string::npos) << p.read[6];
     // The five bonuses: n x 250 + 1000 for goals 1, 9, 10, 12 and 13.
     EXPECT_DOUBLE_EQ(Ledger("Objective Bonus"), 1250 + 3250 + 3500 + 4000 + 4250);
     EXPECT_GE(Ledger("Industry Sell Food"), 3000.0);
@@ -141,9 +141,9 @@ TEST_F(TutorialOne, PlayedFromTheChapterCommandToVictory) {
 }
 
 TEST_F(TutorialOne, ACampGoesOnlyOnTheMarkedSiteUntilTheFirstIsSetUp) {
-    StartChapter(0);
-    ReadOrders();
-    EXPECT_EQ(read.size(), 1u) << "the welcome opens when the briefing closes";
+    p.StartTutorial(0);
+    p.ReadOrders();
+    EXPECT_EQ(p.read.size(), 1u) << "the welcome opens when the briefing closes";
     EXPECT_EQ(game->markers[0].flag, 1);
     // The map opens on the marked site, twice as close as the plain view.
     const WorldPos centre = GetWorldMap()->CellCentre(Site());
@@ -151,34 +151,34 @@ TEST_F(TutorialOne, ACampGoesOnlyOnTheMarkedSiteUntilTheFirstIsSetUp) {
     EXPECT_FLOAT_EQ(GetRenderMap()->PanY, -centre.y);
     const int other = OtherSite();
     ASSERT_GE(other, 0);
-    Command(CMD_ORDER_PLACE_CAMP);
-    ClickMapCell(other);
+    p.Act(CMD_ORDER_PLACE_CAMP);
+    p.Click(other);
     EXPECT_EQ(GetWorldMap()->TownAt(other), nullptr) << "a camp off the marked site";
-    EXPECT_FALSE(GoalDone(0));
-    ClickMapCell(Site());
-    EXPECT_TRUE(GoalDone(0));
+    EXPECT_FALSE(p.Done(0));
+    p.Click(Site());
+    EXPECT_TRUE(p.Done(0));
     EXPECT_EQ(game->markers[0].flag, 0);
     EXPECT_TRUE(GetCurrentScenario()->AllowCampAt(other)) << "any site once the first is set up";
 }
 
 TEST_F(TutorialOne, TheHudOffersOnlyTheLessonsCategories) {
     PlayToCamp();
-    Command(CMD_VIEW_LOCATION_AT, Site());
-    Frame();
+    p.Act(CMD_VIEW_LOCATION_AT, Site());
     HUD* hud = GetHUD();
+    hud->Update(); // the interface's frame asks the mission for its buttons
     EXPECT_FALSE(hud->hazardView->visible);
     EXPECT_FALSE(hud->IsCategoryTabVisible(2)) << "resources before the Scout Hut is granted";
     for (int tab = 0; tab < 10; ++tab)
         if (tab != 0 && tab != 2 && tab != 4) {
             EXPECT_FALSE(hud->IsCategoryTabVisible(tab)) << tab;
         }
-    for (int i = 0; i < 20 && !GoalDone(4); ++i) Wheel(1);
-    Frame();
+    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Wheel(1);
+    hud->Update();
     EXPECT_TRUE(IsBuildingTypeUnlocked(kScoutHut));
     EXPECT_TRUE(hud->IsCategoryTabVisible(2));
     // On the map only "Setup Camp" is left of the world bar, the lists included.
-    Command(CMD_WORLD_MAP);
-    Frame();
+    p.Act(CMD_WORLD_MAP);
+    hud->Update();
     const auto& bar = hud->worldBar->Children();
     EXPECT_TRUE(bar[0]->visible);
     for (size_t i = 1; i < bar.size(); ++i) EXPECT_FALSE(bar[i]->visible) << i;
@@ -188,31 +188,31 @@ TEST_F(TutorialOne, TheHudOffersOnlyTheLessonsCategories) {
 }
 
 TEST_F(TutorialOne, SpeedGoalClosesOnlyOnADailyPassAtFastTime) {
-    StartChapter(0);
-    ReadOrders();
-    Command(CMD_ORDER_PLACE_CAMP);
-    ClickMapCell(Site());
-    Frame();
+    p.StartTutorial(0);
+    p.ReadOrders();
+    p.Act(CMD_ORDER_PLACE_CAMP);
+    p.Click(Site());
+    p.Days(1); // daily passes only: the speed stays what the player chose
     ASSERT_TRUE(GetGoalList()->IsGoalOpen(2));
     for (const int speed : {1, 0}) {
-        Command(CMD_GAME_SPEED, speed);
-        PlayUntil([] { return false; }, 3);
-        EXPECT_FALSE(GoalDone(2)) << "speed " << speed;
+        p.Act(CMD_GAME_SPEED, speed);
+        p.Days(3);
+        EXPECT_FALSE(p.Done(2)) << "speed " << speed;
     }
-    Command(CMD_GAME_SPEED, 3);
-    EXPECT_FALSE(GoalDone(2)) << "before the next daily pass";
-    PlayUntil([] { return false; }, 1);
-    EXPECT_TRUE(GoalDone(2));
+    p.Act(CMD_GAME_SPEED, 3);
+    EXPECT_FALSE(p.Done(2)) << "before the next daily pass";
+    p.Days(1);
+    EXPECT_TRUE(p.Done(2));
 }
 
 TEST_F(TutorialOne, TheScoutHutMessageOpensOnce) {
     PlayToCamp();
-    Command(CMD_VIEW_LOCATION_AT, Site());
-    for (int i = 0; i < 20 && !GoalDone(4); ++i) Wheel(1);
-    Command(CMD_QUICK_BUILD, kScoutHut);
-    Command(CMD_QUICK_BUILD, kScoutHut);
+    p.Act(CMD_VIEW_LOCATION_AT, Site());
+    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Wheel(1);
+    p.Act(CMD_QUICK_BUILD, kScoutHut);
+    p.Act(CMD_QUICK_BUILD, kScoutHut);
     ASSERT_EQ(Camp()->CountBuildingsOfType(kScoutHut), 2);
-    PlayUntil(
+    p.PlayUntil(
         [&] {
             int done = 0;
             for (const Building* b : Camp()->Buildings)
@@ -229,10 +229,10 @@ TEST_F(TutorialOne, TheScoutHutMessageOpensOnce) {
 // The emergency funds of both tutorials, at their thresholds: cash below 10,000 and property
 // (cash and buildings, a loan not set against them) below 100,000.
 TEST_F(TutorialOne, EmergencyFundsAtTheirThresholds) {
-    StartChapter(0);
-    ReadOrders();
-    Command(CMD_ORDER_PLACE_CAMP);
-    ClickMapCell(Site());
+    p.StartTutorial(0);
+    p.ReadOrders();
+    p.Act(CMD_ORDER_PLACE_CAMP);
+    p.Click(Site());
     PlayerHuman* human = game->GetHuman();
     const float camp = GetPlayerAssetValue(HUMAN_PLAYER);
     ASSERT_LT(camp, 1000.0f);
@@ -262,12 +262,12 @@ TEST_F(TutorialOne, EmergencyFundsAtTheirThresholds) {
 }
 
 TEST_F(TutorialOne, EmergencyFundsArePaidOnEveryDayBelowTheLimit) {
-    StartChapter(0);
+    p.StartTutorial(0);
     PlayerHuman* human = game->GetHuman();
     int paid = 0;
     for (int day = 0; day < 3; ++day) {
         human->cash = 9000.0;
-        PlayUntil([] { return false; }, 1);
+        p.PlayUntil([] { return false; }, 1);
         paid += human->cash > 20000.0;
     }
     EXPECT_EQ(paid, 3);

@@ -23,22 +23,15 @@
 
 namespace {
 
-using tutorialtest::ShippedGame;
-
 constexpr int kTent = 0, kHouse = 1, kSaloon = 7, kTradePost = 11, kBuildersYard = 17,
               kWarehouse = 18, kShrine = 24, kScoutHut = 27, kArmory = 29, kWell = 34;
 constexpr int kFarmFood = 1000, kFarmAlcohol = 1015, kMineOre = 1001, kWorkshopGoods = 2002;
 constexpr int kDates = 9, kCotton = 10;
 
-class TutorialTwo : public ShippedGame {
+class TutorialTwo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ShippedGame::SetUp();
-        // The chapter page offers the second tutorial once the first is won: its award pays the
-        // goods upgrade this one asks for.
-        MissionIndex = 0;
-        GetCampaignProfile()->OnMissionWon();
-    }
+    tutorialtest::TutorialPlayer p;
+    Game* const game = p.game;
     int First() const { return game->markers.at(0).cell; }
     int Second() const { return game->markers.at(1).cell; }
     Town* TownOn(int cell) const { return GetWorldMap()->TownAt(cell); }
@@ -49,18 +42,18 @@ protected:
         const double end = game->dayClock + maxDays;
         for (;;) {
             const auto repairDue = [&] { return GetGoalList()->IsGoalOpen(20) && Worn(); };
-            if (PlayUntil([&] { return done() || repairDue(); }, int(end - game->dayClock) + 1) &&
+            if (p.PlayUntil([&] { return done() || repairDue(); }, int(end - game->dayClock) + 1) &&
                 !done()) {
-                ReadOrders();
+                p.ReadOrders();
                 RepairTheFire();
-                if (!GoalDone(20)) return false;
+                if (!p.Done(20)) return false;
                 continue;
             }
             return done();
         }
     }
     bool PlayDone(int goal, int maxDays) {
-        return Play([&] { return GoalDone(goal); }, maxDays);
+        return Play([&] { return p.Done(goal); }, maxDays);
     }
     std::string Caravans() const {
         std::string c = "\ncaravans";
@@ -95,19 +88,19 @@ protected:
         return s;
     }
     void BuildIn(int cell, int item, int count = 1) {
-        Command(CMD_VIEW_LOCATION_AT, cell);
-        for (int i = 0; i < count; ++i) Command(CMD_QUICK_BUILD, item);
+        p.Act(CMD_VIEW_LOCATION_AT, cell);
+        for (int i = 0; i < count; ++i) p.Act(CMD_QUICK_BUILD, item);
     }
     // The world map's popup on the town: "Upgrade to Town".
     void RaiseToTown(int cell) {
-        Command(CMD_WORLD_MAP);
-        PointAt(cell);
-        Command(CMD_TOWN_LEVEL, 2);
+        p.Act(CMD_WORLD_MAP);
+        p.PointAt(cell);
+        p.Act(CMD_TOWN_LEVEL, 2);
     }
     void FoundCamp(int cell) {
-        Command(CMD_WORLD_MAP);
-        Command(CMD_ORDER_PLACE_CAMP);
-        ClickMapCell(cell);
+        p.Act(CMD_WORLD_MAP);
+        p.Act(CMD_ORDER_PLACE_CAMP);
+        p.Click(cell);
     }
     bool Settled(int cell) const {
         const Town* t = TownOn(cell);
@@ -129,12 +122,12 @@ protected:
             pick = i;
         }
         if (pick < 0) return; // already on its way there
-        Command(CMD_WORLD_MAP);
+        p.Act(CMD_WORLD_MAP);
         game->selectedCaravan = pick; // the row's click
-        Command(CMD_CARAVAN_MENU, pick);
-        Command(CMD_ORDER_CARAVAN_ROUTE);
+        p.Act(CMD_CARAVAN_MENU, pick);
+        p.Act(CMD_ORDER_CARAVAN_ROUTE);
         GetHUD()->HidePopupMenu();
-        ClickMapCell(to);
+        p.Click(to);
         EXPECT_EQ(map->CellAtWorld(NthCaravan(pick)->destination), to);
     }
     int CaravansOf(int cell) const {
@@ -145,24 +138,24 @@ protected:
     }
     // From the chapter command through the first town's building lessons, to the farming order.
     void PlayFirstTownLessons() {
-        StartChapter(1);
-        ReadOrders();
+        p.StartTutorial(1);
+        p.ReadOrders();
         // The first camp, raised to a town.
         FoundCamp(First());
         ASSERT_TRUE(Play([&] { return Settled(First()); }, 400));
         RaiseToTown(First());
-        Frame();
-        ReadOrders();
+        p.PlayDays(1);
+        p.ReadOrders();
         // Each building as its order asks.
         BuildIn(First(), kHouse, 4);
         for (int item : {kBuildersYard, kScoutHut, kTradePost, kWarehouse}) {
             ASSERT_TRUE(Play([&] { return GetGoalList()->FindGroupToShow(false) != -1; }, 30))
                 << Status();
-            ReadOrders();
+            p.ReadOrders();
             BuildIn(First(), item);
         }
-        Frame();
-        ReadOrders();
+        p.PlayDays(1);
+        p.ReadOrders();
         ASSERT_TRUE(Has(7) && Has(8)) << Status();
     }
     // Both markets' farm goods of every supply point: spans and price factors.
@@ -200,9 +193,9 @@ protected:
             }
         }
         ASSERT_NE(target, nullptr);
-        Command(CMD_VIEW_LOCATION_AT, where->cell);
+        p.Act(CMD_VIEW_LOCATION_AT, where->cell);
         where->SelectedBuilding = target; // the pointer on it
-        Command(CMD_REPAIR_BUILDING);
+        p.Act(CMD_REPAIR_BUILDING);
     }
 };
 
@@ -222,24 +215,24 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
     BuildIn(First(), kFarmAlcohol);
     BuildIn(First(), kTent);
     ASSERT_TRUE(Play([&] { return Has(9); }, 600)) << Status();
-    ReadOrders();
+    p.ReadOrders();
     // The needs lessons, as they come, and more houses for the workers.
     BuildIn(First(), kHouse, 4);
     for (const auto& [goal, item] :
          {std::pair{10, kWell}, {11, kArmory}, {12, kSaloon}, {13, kShrine}}) {
         ASSERT_TRUE(Play([&, goal = goal] { return Has(goal); }, 120)) << Status();
-        ReadOrders();
+        p.ReadOrders();
         BuildIn(First(), item);
     }
     ASSERT_TRUE(PlayDone(9, 900)) << Status();
-    ReadOrders();
+    p.ReadOrders();
 
     // The second town, fed by a caravan from the first.
     FoundCamp(Second());
     ASSERT_TRUE(Play([&] { return Settled(Second()); }, 400));
     RaiseToTown(Second());
-    Frame();
-    ReadOrders();
+    p.PlayDays(1);
+    p.ReadOrders();
     // What the first town taught: houses, repairs, water, scouts, trade and storage.
     BuildIn(Second(), kHouse, 5);
     for (int item : {kBuildersYard, kWell, kScoutHut, kTradePost, kWarehouse})
@@ -247,14 +240,13 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
     BuildIn(First(), kTradePost);
     ASSERT_TRUE(Play([&] { return CaravansOf(First()) == 2; }, 200)) << Status();
     RouteCaravan(First(), Second());
-    EXPECT_TRUE(GoalDone(21)) << "the route goal closes with the route change";
+    EXPECT_TRUE(p.Done(21)) << "the route goal closes with the route change";
 
     // A save and a load in the middle: the restored mission is the saved one, its supply points
     // tuned once.
     const std::vector<float> tuned = SupplyFarmGoods();
-    const std::vector<int> closedBefore = closed;
-    const std::string bytes = SaveBytes();
-    ASSERT_TRUE(LoadBytes(bytes));
+    const std::vector<int> closedBefore = p.closed;
+    ASSERT_TRUE(p.SaveAndLoad());
     const auto* tutorial = dynamic_cast<const STutorial2*>(GetCurrentScenario());
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(tutorial->firstSite, First());
@@ -270,32 +262,30 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
     BuildIn(Second(), kWarehouse); // room for the ore
     BuildIn(Second(), kHouse, 2);
     ASSERT_TRUE(PlayDone(16, 900)) << Status() << Town2();
-    ReadOrders();
-    Command(CMD_OPEN_MENU, MENU_TECHTREE);
-    GetTechTree()->selectedNode = STutorial2::GoodsNode(); // the click on "Goods"
-    Command(CMD_TECH_BUY);
-    Command(CMD_OPEN_MENU, MENU_NONE);
+    p.ReadOrders();
+    // The first tutorial's win paid the points for it.
+    ASSERT_TRUE(p.BuyTech(STutorial2::GoodsNode()));
     ASSERT_TRUE(PlayDone(17, 2)) << Status();
     BuildIn(Second(), kWorkshopGoods);
     BuildIn(Second(), kHouse);
     // The goods sold set the first town on fire: the player repairs.
     ASSERT_TRUE(PlayDone(19, 900)) << Status() << Town2();
-    ASSERT_TRUE(Play([&] { return Has(23) && GoalDone(20); }, 900)) << Status();
-    ReadOrders();
+    ASSERT_TRUE(Play([&] { return Has(23) && p.Done(20); }, 900)) << Status();
+    p.ReadOrders();
     // The route between the towns earns slowly in this economy (a few hundred a year): the
     // rest of its profit comes as the caravans' trades report it to the mission.
     EXPECT_GT(GetGameStats().Get(STutorial2::kProfitStatistic), 0.0f) << "no trade on the route";
     const float rest =
         float(STutorial2::kProfitNeeded) - GetGameStats().Get(STutorial2::kProfitStatistic);
     GetCurrentScenario()->OnCaravanTrade(First(), Second(), rest);
-    EXPECT_TRUE(GoalDone(23));
+    EXPECT_TRUE(p.Done(23));
     ASSERT_TRUE(Play([&] { return game->missionState != MISSION_RUNNING; }, 2)) << Status();
-    ReadOrders();
+    p.ReadOrders();
     EXPECT_EQ(game->missionState, MISSION_WON);
     for (const Goal* g : GetGoalList()->goals) EXPECT_EQ(g->state, GOAL_DONE) << g->id;
     EXPECT_EQ(GetGoalList()->goals.size(), 24u);
     EXPECT_EQ(std::vector<int>(closedBefore.begin(), closedBefore.end()),
-              std::vector<int>(closed.begin(), closed.begin() + long(closedBefore.size())));
+              std::vector<int>(p.closed.begin(), p.closed.begin() + long(closedBefore.size())));
     EXPECT_GE(GetGameStats().Get(STutorial2::kProfitStatistic), 2500.0f);
     // The main chain of orders as the player read them.
     const std::vector<std::string> heads = {
@@ -313,21 +303,21 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
         "MISSION SUCCESS!",
     };
     size_t at = 0;
-    for (const std::string& text : read)
+    for (const std::string& text : p.read)
         if (at < heads.size() && StartsWith(text, heads[at])) ++at;
     EXPECT_EQ(at, heads.size()) << "missing or out of order: "
                                 << (at < heads.size() ? heads[at] : "");
     // The fire's alert and the route order come when they come, each once.
     for (const char* head : {"<#F00>* * * URGENT * * *<#>", "Your Towns are well matched"})
-        EXPECT_EQ(std::count_if(read.begin(), read.end(),
+        EXPECT_EQ(std::count_if(p.read.begin(), p.read.end(),
                                 [&](const std::string& t) { return StartsWith(t, head); }),
                   1)
             << head;
 }
 
 TEST_F(TutorialTwo, SupplyPointsAreTunedOnceWhenTheMissionBegins) {
-    StartChapter(1);
-    ReadOrders();
+    p.StartTutorial(1);
+    p.ReadOrders();
     FoundCamp(First());
     const auto& points = GetWorldMap()->supplyPoints;
     ASSERT_GE(points.size(), 2u);
@@ -348,20 +338,20 @@ TEST_F(TutorialTwo, SupplyPointsAreTunedOnceWhenTheMissionBegins) {
     // Restoring the game, twice, keeps the tuned markets as they were saved.
     const std::vector<float> tuned = SupplyFarmGoods();
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(LoadBytes(SaveBytes()));
+        ASSERT_TRUE(p.SaveAndLoad());
         EXPECT_EQ(SupplyFarmGoods(), tuned) << "load " << round + 1;
     }
 }
 
 TEST_F(TutorialTwo, CampsGoOnlyOnTheMarkedSitesInTurn) {
-    StartChapter(1);
-    ReadOrders();
+    p.StartTutorial(1);
+    p.ReadOrders();
     const Scenario* s = GetCurrentScenario();
     EXPECT_FALSE(s->AllowCampAt(Second())) << "the second site before the first camp";
     FoundCamp(Second());
     EXPECT_EQ(TownOn(Second()), nullptr);
     FoundCamp(First());
-    ASSERT_TRUE(GoalDone(0));
+    ASSERT_TRUE(p.Done(0));
     EXPECT_DOUBLE_EQ(game->GetHuman()->ledger.Get(LedgerAllTime).SumLabel("Bonus Capital"),
                      PlaceTownBonus);
     EXPECT_TRUE(s->AllowCampAt(Second()));
@@ -369,7 +359,7 @@ TEST_F(TutorialTwo, CampsGoOnlyOnTheMarkedSitesInTurn) {
 }
 
 TEST_F(TutorialTwo, RouteProfitCountsOnlyTradeBetweenTheTwoSites) {
-    StartChapter(1);
+    p.StartTutorial(1);
     auto* s = dynamic_cast<STutorial2*>(GetCurrentScenario());
     ASSERT_NE(s, nullptr);
     const int supply = GetWorldMap()->supplyPoints.at(0)->cell;
@@ -390,18 +380,18 @@ TEST_F(TutorialTwo, RouteProfitCountsOnlyTradeBetweenTheTwoSites) {
 }
 
 TEST_F(TutorialTwo, TheFireIsStagedOnceWhenGoodsSalesPassTheMark) {
-    StartChapter(1);
-    ReadOrders();
+    p.StartTutorial(1);
+    p.ReadOrders();
     FoundCamp(First());
-    ASSERT_TRUE(PlayUntil([&] { return Settled(First()); }, 400));
+    ASSERT_TRUE(p.PlayUntil([&] { return Settled(First()); }, 400));
     BuildIn(First(), kTent, 2);
-    PlayUntil([] { return false; }, 20);
+    p.PlayUntil([] { return false; }, 20);
     GameStats& stats = GetGameStats();
     stats.Add(STutorial2::kFireStatistic, STutorial2::kFireThreshold); // exactly 75 sold
-    PlayUntil([] { return false; }, 2);
+    p.PlayUntil([] { return false; }, 2);
     EXPECT_FALSE(Has(20)) << "75 is not past the mark";
     stats.Add(STutorial2::kFireStatistic, 1.0f);
-    PlayUntil([] { return false; }, 1);
+    p.PlayUntil([] { return false; }, 1);
     ASSERT_TRUE(GetGoalList()->IsGoalOpen(20));
     EXPECT_TRUE(GetCurrentScenario()->FireDrillActive());
     int burning = 0;
@@ -413,9 +403,9 @@ TEST_F(TutorialTwo, TheFireIsStagedOnceWhenGoodsSalesPassTheMark) {
     EXPECT_EQ(alerts, 1);
     // Once staged, never again.
     RepairTheFire();
-    EXPECT_TRUE(GoalDone(20));
+    EXPECT_TRUE(p.Done(20));
     EXPECT_FALSE(GetCurrentScenario()->FireDrillActive());
-    PlayUntil([] { return false; }, 5);
+    p.PlayUntil([] { return false; }, 5);
     burning = 0;
     for (const Building* b : TownOn(First())->Buildings) burning += b->FireCounter > 0;
     EXPECT_EQ(burning, 0);
@@ -427,16 +417,16 @@ TEST_F(TutorialTwo, NeedsLessonsFollowOnlyOnceThePopularityOrderIsRead) {
     // Farmed food and alcohol (as the farms' sales count them) bring the popularity order.
     GetGameStats().Add(21, 250.0f);
     GetGameStats().Add(21 + 15, 100.0f);
-    PlayUntil([&] { return Has(9); }, 3);
+    p.PlayUntil([&] { return Has(9); }, 3);
     ASSERT_TRUE(Has(9));
     EXPECT_TRUE(GetCurrentScenario()->ConsequencesActive());
-    PlayUntil([] { return false; }, 5);
+    p.PlayUntil([] { return false; }, 5);
     EXPECT_EQ(GetGoalList()->FindGroupOfGoal(10), -1) << "before the order is read";
-    ReadOrders();
-    PlayUntil([] { return false; }, 1);
+    p.ReadOrders();
+    p.PlayUntil([] { return false; }, 1);
     EXPECT_TRUE(Has(10)) << "the well's lesson opens at once";
     EXPECT_FALSE(Has(11));
-    PlayUntil([&] { return Has(11); }, 40);
+    p.PlayUntil([&] { return Has(11); }, 40);
     EXPECT_TRUE(Has(11)) << "the armory's after 30 days";
     EXPECT_FALSE(Has(12));
     // Each lesson given once.
