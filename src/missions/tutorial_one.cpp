@@ -68,26 +68,11 @@ const char* const kTitles[14] = {
     nullptr,
 };
 
-bool IsClosed(int goal) {
-    const GoalList* goals = GetGoalList();
-    return goals && goals->IsGoalClosed(goal);
-}
-bool IsOpen(int goal) {
-    const GoalList* goals = GetGoalList();
-    return goals && goals->IsGoalOpen(goal);
-}
-bool Exists(int goal) {
-    const GoalList* goals = GetGoalList();
-    return goals && goals->HasGoal(goal);
-}
-
-void Done(int goal) {
-    if (GoalList* goals = GetGoalList()) goals->SetGoalState(goal, true);
-}
-GoalGroup* Group(const std::string& text, int id1, int id2 = -1) {
-    GoalList* goals = GetGoalList();
-    return goals ? goals->AddGroup(text, id1, id2) : nullptr;
-}
+using tutorial::Done;
+using tutorial::Exists;
+using tutorial::Group;
+using tutorial::IsClosed;
+using tutorial::IsOpen;
 
 // The most workers any of the human's farms has.
 int BusiestFarm() {
@@ -120,17 +105,6 @@ bool CategoryHasUnlockedType(int category) {
 }
 
 } // namespace
-
-bool PayEmergencyFunds() {
-    Game* game = GetGame();
-    PlayerHuman* human = game ? game->GetHuman() : nullptr;
-    if (!human) return false;
-    if (human->GetCash() >= EmergencyCashLimit) return false;
-    if (GetHumanWealth() + float(human->loanBalance) >= EmergencyWealthLimit) return false;
-    AddMessage("Emergency Funds: Deposit Gold $" + MoneyText(EmergencyFunds));
-    human->AddMoney(nullptr, EmergencyFunds, LedgerTotal, "Emergency Funds");
-    return true;
-}
 
 // --- STutorial1
 

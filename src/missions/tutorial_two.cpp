@@ -73,16 +73,11 @@ constexpr int kHouseNode = 33;
 constexpr int kSecurityHazard = 9;
 constexpr int kCategoryTypes = 44; // types 0-44 are offered by the category tabs
 
-GoalList* Goals() { return GetGoalList(); }
-bool Exists(int goal) { return Goals() && Goals()->HasGoal(goal); }
-bool IsOpen(int goal) { return Goals() && Goals()->IsGoalOpen(goal); }
-bool IsClosed(int goal) { return Goals() && Goals()->IsGoalClosed(goal); }
-void Done(int goal) {
-    if (GoalList* goals = Goals()) goals->SetGoalState(goal, true);
-}
-GoalGroup* Group(const std::string& text, int id1, int id2 = -1, int id3 = -1) {
-    return Goals() ? Goals()->AddGroup(text, id1, id2, id3) : nullptr;
-}
+using tutorial::Done;
+using tutorial::Exists;
+using tutorial::Group;
+using tutorial::IsClosed;
+using tutorial::IsOpen;
 
 Town* TownOn(int cell) {
     const CWorldMap* map = GetWorldMap();
@@ -263,7 +258,7 @@ std::string STutorial2::ObjectiveText(int objective) const {
 }
 
 void STutorial2::ShowFireAlert() {
-    GoalList* goals = Goals();
+    GoalList* goals = GetGoalList();
     if (!goals || goals->HasGoal(kRepair)) return;
     goals->AddGroup(
         "<#F00>* * * URGENT * * *<#>\n\nA building has caught fire!\n\nAs this requires urgent "
@@ -369,13 +364,13 @@ void STutorial2::UpdateDaily() {
     }
 
     // The route goals hold only while the caravans keep running.
-    if (GoalList* goals = Goals(); goals && goals->HasGoal(kRouteBetween)) {
+    if (GoalList* goals = GetGoalList(); goals && goals->HasGoal(kRouteBetween)) {
         if (CaravanRouteExists(firstSite, secondSite))
             Done(kRouteBetween);
         else
             goals->ReopenGoal(kRouteBetween);
     }
-    if (GoalList* goals = Goals(); goals && goals->HasGoal(kRoutesToSupply)) {
+    if (GoalList* goals = GetGoalList(); goals && goals->HasGoal(kRoutesToSupply)) {
         const int linked =
             int(SendsCaravanToSupply(firstSite)) + int(SendsCaravanToSupply(secondSite));
         if (Goal::SetProgress(linked, 2, kRoutesToSupply))

@@ -25,6 +25,19 @@ inline constexpr float EmergencyFunds = 20000.0f;
 // True when it paid.
 bool PayEmergencyFunds();
 
+class GoalGroup;
+
+// Shorthands of the goal list for the tutorials' rules: false or nothing without a goal list.
+namespace tutorial {
+bool IsOpen(int goal);
+bool IsClosed(int goal);
+bool Exists(int goal);
+// Closes the goal as done (creating it first when it was never given).
+void Done(int goal);
+// A waiting group of the text with up to three goals (null without a goal list).
+GoalGroup* Group(const std::string& text, int id1, int id2 = -1, int id3 = -1);
+} // namespace tutorial
+
 // Mission 0.
 class STutorial1 : public Scenario {
 public:
