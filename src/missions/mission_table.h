@@ -6,41 +6,10 @@
 
 #include "missions/levels_early.h"
 #include "missions/levels_late.h"
+#include "missions/levels_middle.h"
 #include "missions/scenario.h"
 #include "missions/tutorials.h"
 
-class SLevelTheGoldenApple : public Scenario {
-public:
-    int ObjectiveCount() const override { return 9; }
-};
-class SLevelMulberry : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelChains : public Scenario {
-public:
-    int ObjectiveCount() const override { return 7; }
-};
-class SLevelEnlightenment : public Scenario {
-public:
-    int ObjectiveCount() const override { return 6; }
-};
-class SLevelThieves : public Scenario {
-public:
-    int ObjectiveCount() const override { return 5; }
-};
-class SLevelMagic : public Scenario {
-public:
-    int ObjectiveCount() const override { return 7; }
-};
-class SLevelUtopia : public Scenario {
-public:
-    int ObjectiveCount() const override { return 4; }
-};
-class SLevelDiamonds : public Scenario {
-public:
-    int ObjectiveCount() const override { return 3; }
-};
 // Free play on a random map shaped by the five Sandbox Setup choices; no objectives, no victory.
 class SLevelSandbox : public Scenario {
 public:

@@ -11,13 +11,17 @@ using namespace missiontest;
 
 class ProfileTest : public MissionWorld {
 protected:
-    // Starts mission m as the current one without generating a world.
+    // Starts mission m as the current one without generating a world or running its script.
     void Enter(int m) {
         MissionIndex = m;
-        CurrentScenario = GetMission(m);
+        CurrentScenario = &unscripted;
         CurrentScenario->ResetLists();
         Goals().Clear();
         game->missionState = MISSION_RUNNING;
+    }
+    void TearDown() override {
+        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        MissionWorld::TearDown();
     }
     void Win() {
         Goals().AddGroup("MISSION SUCCESS!", -1);
@@ -28,6 +32,8 @@ protected:
         std::filesystem::create_directories(ProfilePath().parent_path());
         std::ofstream(ProfilePath(), std::ios::binary) << text;
     }
+
+    Unscripted unscripted;
 };
 
 TEST(Scoring, CoarsenNumber) {

@@ -13,8 +13,13 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         MissionIndex = 7;
-        CurrentScenario = GetMission(7);
+        CurrentScenario = &unscripted;
     }
+    void TearDown() override {
+        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        MissionWorld::TearDown();
+    }
+    Unscripted unscripted;
 };
 
 TEST_F(GoalListTest, WeightedProgressAndStates) {

@@ -86,6 +86,13 @@ inline MissionCells StandardMissionCells() {
     return cells;
 }
 
+// A mission index's objective count without its script: tests of the framework stand it in for the
+// current mission so that no mission's own rules (goals the world completes, victories) interfere.
+class Unscripted : public Scenario {
+public:
+    int ObjectiveCount() const override { return MissionObjectiveCount(MissionIndex); }
+};
+
 // A running game on the fixture tables; the profile starts empty in its own folder.
 class MissionWorld : public ::testing::Test {
 protected:

@@ -24,8 +24,16 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         ASSERT_TRUE(StartMission(7, true, true));
+        // The framework alone from here: the mission's own script stays out of these tests.
+        Goals().Clear();
+        CurrentScenario = &unscripted;
         s = CurrentScenario;
     }
+    void TearDown() override {
+        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        MissionWorld::TearDown();
+    }
+    Unscripted unscripted;
     Scenario* s = nullptr;
 };
 
