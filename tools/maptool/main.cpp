@@ -279,6 +279,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "maptool: no pack at %s; tables are empty\n", pack.c_str());
     PakSetLocFolder("");
     CSLibrary library;
+    // Outlives the game, whose teardown still reports to the current scenario.
+    Scenario pricing; // draws the supply prices as every mission does
     Game game;
     Scenario* scenario = nullptr;
     if (mission >= 0) {
@@ -290,7 +292,6 @@ int main(int argc, char** argv) {
         params = scenario->params;
         MissionIndex = mission;
     }
-    Scenario pricing; // draws the supply prices as every mission does
     CurrentScenario = scenario ? scenario : (noMission ? nullptr : &pricing);
     game.Reset();
     MapGenAuto generator;
