@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/pak_file.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/levels_middle.h"
 #include "missions/scripted_player.h"
+#include "world/diplomacy.h"
 
 namespace {
 
@@ -90,6 +92,34 @@ void PlayGoldFever(ScriptedPlayer& p) {
     EXPECT_EQ(p.CountGroups("your Gold mines are working well"), 1);
 }
 
+// Mission 10, the war ending: the rival's towns bought through the envoy, and the last one stirred
+// into revolt, which is war; a faction at war without towns is beaten at the turn of the month.
+void PlayThieves(ScriptedPlayer& p) {
+    for (int round = 0; round < 20 && LivingRivalCount() > 0; ++round) {
+        std::vector<int> rivalTowns;
+        for (const Town* t : p.game->towns)
+            if (t->Owner == 2) rivalTowns.push_back(t->cell);
+        if (rivalTowns.empty()) {
+            p.Days(30);
+            continue;
+        }
+        while (p.game->diplomacy.cooldown > 0) p.Days(1);
+        const int cell = rivalTowns.front();
+        p.ClickCell(cell);
+        p.hud->HidePopupMenu();
+        p.Command(CMD_ENVOY, 2);
+        const bool last = rivalTowns.size() == 1 && GetPlayer(2)->relations[0] != RELATION_WAR;
+        p.Command(last ? DIPLO_INCITE_REVOLT : DIPLO_PURCHASE_TOWN, -1);
+        p.Command(DIPLO_CLOSE, -1);
+        EXPECT_TRUE(last || p.TownAt(cell)->Owner == HUMAN_PLAYER) << p.game->diplomacy.text;
+        p.Days(1);
+        if (round == 0) SaveAndLoadChangesNothing(p);
+    }
+    for (int d = 0; d < 60 && !p.Won(); ++d) p.Days(1);
+    EXPECT_TRUE(p.Done(3)) << "the rival is beaten";
+    EXPECT_EQ(p.CountGroups("Brutal work Governor"), 1);
+}
+
 // One CSV line split into its cells (quoted cells keep their commas), and joined again.
 std::vector<std::string> SplitCsv(const std::string& line) {
     std::vector<std::string> cells(1);
@@ -127,13 +157,17 @@ std::string MissionTechWith(int mission, const std::map<std::string, std::string
 struct Playthrough {
     int mission;
     const char* name;
-    std::map<std::string, std::string> cells; // of the mission's column, for the smallest map
+    // Cells of the mission's column: the smallest map, or the capital that buys a rival out.
+    std::map<std::string, std::string> cells;
     std::function<void(ScriptedPlayer&)> play;
 };
 
 class MiddleCampaign : public ::testing::TestWithParam<Playthrough> {};
 
 TEST_P(MiddleCampaign, PlayedFromTheStartToVictory) {
+    // The layout files come from the built pack, as in the game.
+    PakSetLocFolder("");
+    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
     ScriptedPlayer p(MissionTechWith(GetParam().mission, GetParam().cells));
     ASSERT_TRUE(p.Start(GetParam().mission));
     GetParam().play(p);
@@ -141,12 +175,16 @@ TEST_P(MiddleCampaign, PlayedFromTheStartToVictory) {
     EXPECT_EQ(GetGoalList()->groups.back()->message.rfind("MISSION SUCCESS!\n\n", 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, MiddleCampaign,
-                         ::testing::Values(Playthrough{
-                             6,
-                             "GoldFever",
-                             {{"DimX", "16"}, {"DimY", "16"}, {"Seed", "3"}, {"Bandits", "-"}},
-                             PlayGoldFever}),
+// The smallest map where the mission allows it; the layout missions keep their own map.
+const Playthrough kPlaythroughs[] = {
+    {6,
+     "GoldFever",
+     {{"DimX", "16"}, {"DimY", "16"}, {"Seed", "3"}, {"Bandits", "-"}},
+     PlayGoldFever},
+    {10, "Thieves", {{"StartingCapital", "3000000"}}, PlayThieves},
+};
+
+INSTANTIATE_TEST_SUITE_P(Missions, MiddleCampaign, ::testing::ValuesIn(kPlaythroughs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -378,4 +378,63 @@ TEST(Chains, QuartersHintOpensAboveFifteenThousand) {
     EXPECT_EQ(p.CountGroups("Build <#ED7>Slave Quarters<#>"), 1);
 }
 
+TEST(Chains, TheDebtGoalFollowsTheLoanAndTheRepaymentWins) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(8));
+    PlayerHuman& human = *GetHumanPlayer();
+    human.ChangeLoan(12000);
+    ASSERT_EQ(human.loanBalance, 12000);
+    // Both trackers met: the slave trade's income and the slaves at work in a town.
+    Post("Trade Slaves", 350000.0f);
+    p.Days(2); // the quarters hint opens with goal 3; goal 1 closes
+    ASSERT_TRUE(p.Done(1));
+    ASSERT_TRUE(p.Open(3));
+    Town* town = nullptr;
+    for (int c = 0; c < p.Map().CellCount() && !town; ++c)
+        if (p.Map().CanFoundTown(c, HUMAN_PLAYER) && p.Map().FoundTown(c, HUMAN_PLAYER, true))
+            town = p.Map().TownAt(c);
+    ASSERT_NE(town, nullptr);
+    town->GetPopulation(PopSlaves)->count = 500.0f;
+    p.Days(1);
+    ASSERT_TRUE(p.Done(3));
+    EXPECT_TRUE(p.Open(5));
+    EXPECT_EQ(p.GoalLine(5), "Pay off all Debts ($12,000)");
+    EXPECT_EQ(p.CountGroups("Please ensure all Loans you have taken out are repaid"), 1);
+    EXPECT_FALSE(p.Won());
+    human.ChangeLoan(-12000);
+    p.Days(1);
+    EXPECT_TRUE(p.Done(5));
+    EXPECT_TRUE(p.Won());
+}
+
+TEST(Nobility, OnlyTheLargestTownCountsAndNoblesOpenTheHints) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(11));
+    std::vector<Town*> towns;
+    for (int c = 0; c < p.Map().CellCount() && towns.size() < 2; ++c)
+        if (p.Map().CanFoundTown(c, HUMAN_PLAYER) && p.Map().FoundTown(c, HUMAN_PLAYER, true))
+            towns.push_back(p.Map().TownAt(c));
+    ASSERT_EQ(towns.size(), 2u);
+    towns[0]->GetPopulation(PopCitizens)->count = 300.0f;
+    towns[1]->GetPopulation(PopCitizens)->count = 300.0f;
+    p.Days(2);
+    EXPECT_EQ(LargestTownPopulation(), 300);
+    EXPECT_TRUE(p.Open(0)) << "600 in two towns is not a town of 400";
+    towns[1]->GetPopulation(PopCitizens)->count = 400.0f;
+    p.Days(1);
+    EXPECT_TRUE(p.Done(0));
+    // The tenth noble: the apartment hint waits ten days; the thirtieth: the stables hint.
+    towns[1]->GetPopulation(PopNobles)->count = 10.0f;
+    p.Days(1);
+    ASSERT_EQ(p.CountGroups("Build Apartments to grow your town"), 1);
+    p.Days(9);
+    EXPECT_FALSE(p.Has(5));
+    p.Days(2);
+    EXPECT_TRUE(p.Has(5));
+    EXPECT_EQ(p.CountGroups("Build Stables to breed"), 0);
+    towns[0]->GetPopulation(PopNobles)->count = 20.0f;
+    p.Days(1);
+    EXPECT_EQ(p.CountGroups("Build Stables to breed"), 1) << "nobles count over every town";
+}
+
 } // namespace
