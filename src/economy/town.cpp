@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/sarc.h"
+#include "core/saturate.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
 #include "economy/market_town.h"
@@ -93,7 +94,7 @@ void Town::UpdateMonthly() {
     const Game* game = GetGame();
     const int month = game ? game->lastMonth : 0;
     const int slot = ((month % 12) + 12) % 12;
-    MonthlyResults[static_cast<size_t>(slot)] = static_cast<int>(Economy->MonthResult());
+    MonthlyResults[static_cast<size_t>(slot)] = SaturatedInt32(double(Economy->MonthResult()));
 }
 
 void Town::UpdateYearly() { Economy->UpdateYearly(); }
@@ -245,9 +246,9 @@ void Town::OnObjectRemoved(const void* object) {
 }
 
 int Town::TwelveMonthResult() const {
-    int sum = 0;
+    int64_t sum = 0;
     for (int r : MonthlyResults) sum += r;
-    return sum;
+    return SaturatedInt32(sum);
 }
 
 Hazard* Town::GetHazard(int index) const {

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/random.h"
+#include "core/saturate.h"
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/market.h"
@@ -298,8 +299,8 @@ int GoodsEarningsTotal() {
     const GameStats& stats = GetGameStats();
     int total = 0;
     for (int g : {16, 2, 3, 4}) {
-        total = int(float(total) + stats.Get(81 + g));
-        total = int(float(total) + stats.Get(102 + g));
+        total = SaturatedInt32(double(float(total) + stats.Get(81 + g)));
+        total = SaturatedInt32(double(float(total) + stats.Get(102 + g)));
     }
     return total;
 }

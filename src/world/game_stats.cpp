@@ -3,22 +3,13 @@
 #include <cmath>
 
 #include "core/sarc.h"
+#include "core/saturate.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
 #include "economy/town.h"
 #include "world/game.h"
 #include "world/player.h"
-
-namespace {
-// Figures far beyond any real game are held at the ends of the 32-bit range.
-int32_t ToInt32(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
-}
-} // namespace
 
 GameStats& GetGameStats() {
     static GameStats stats;
@@ -90,10 +81,10 @@ float GetHumanPopularity() {
 
 void PlayerStats::Collect() {
     const PlayerHuman* human = GetHumanPlayer();
-    population = human ? ToInt32(human->population) : 0;
-    income = human ? ToInt32(human->ledger.Get(LedgerLastYear).Income(LedgerTotal).Total) : 0;
-    wealth = ToInt32(GetHumanWealth());
-    popularity = ToInt32(GetHumanPopularity());
+    population = human ? SaturatedInt32(human->population) : 0;
+    income = human ? SaturatedInt32(human->ledger.Get(LedgerLastYear).Income(LedgerTotal).Total) : 0;
+    wealth = SaturatedInt32(GetHumanWealth());
+    popularity = SaturatedInt32(GetHumanPopularity());
     GameStats& stats = GetGameStats();
     stats.Set(77, float(income));
     stats.Set(78, float(wealth));

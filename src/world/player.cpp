@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/sarc.h"
+#include "core/saturate.h"
 #include "core/text_format.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
@@ -304,7 +305,7 @@ std::array<float, 4> ScenarioFactionColour(int faction) {
 
 int HumanPatrolLoot() {
     const PlayerHuman* human = GetHumanPlayer();
-    return human ? int(human->ledger.Get(LedgerAllTime).SumLabel("Patrol Loot")) : 0;
+    return human ? SaturatedInt32(human->ledger.Get(LedgerAllTime).SumLabel("Patrol Loot")) : 0;
 }
 
 Player* PlayerFactory(int saveType) {

@@ -173,6 +173,28 @@ TEST(TownSave, DamagedRecordsFailWithoutCrashing) {
     EXPECT_EQ(LoadTown(bad), nullptr);
 }
 
+// Month results near the ends of the int range (as a file may hold them) and a month whose books
+// run past that range sum in 64 bits and are held at the range's end instead of wrapping.
+TEST(TownSave, MonthResultsBeyondTheIntRangeAreHeldAtItsEnds) {
+    Tables tables;
+    Town town;
+    FillTown(town);
+    town.MonthlyResults.fill(2147483647);
+    auto loaded = LoadTown(SaveTown(town));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->TwelveMonthResult(), 2147483647);
+    loaded->MonthlyResults.fill(-2147483647 - 1);
+    EXPECT_EQ(loaded->TwelveMonthResult(), -2147483647 - 1);
+    loaded->MonthlyResults.fill(-5);
+    loaded->MonthlyResults[0] = 2147483647;
+    EXPECT_EQ(loaded->TwelveMonthResult(), 2147483647 - 55) << "in range: the plain sum";
+
+    // A month of postings worth far more than an int: the month's result is held at the top.
+    for (int i = 0; i < 4; ++i) loaded->Economy->ledger.Post(1.5e9, LedgerTertiary, "Trade");
+    loaded->UpdateMonthly();
+    EXPECT_EQ(loaded->MonthlyResults[0], 2147483647);
+}
+
 // Founds towns, builds in them until each level is reached, saves and reloads them unchanged.
 TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
     Tables tables;
