@@ -62,30 +62,32 @@ public:
     // -1; extra receives the colour of the employment warning (or -1).
     void WarningText(const Town& town, int* alertId, std::string* text, int* extra) const;
 
-    int Type = 0;
-    int Progress = 0;
-    int BuildTime = 0;
-    int Workers = 0;
-    int SiteGood = -1;
-    int ProducedGood = -1;
-    float SiteYield = 1.0f;
-    Unit* LinkedUnit = nullptr; // not owned
-    float Income = 0.0f;
-    float SmoothedIncome = 0.0f;
-    int Level = 1;
-    bool OutOfUse = false;
-    int FireCounter = 0;
-    float Damage = 0.0f;
-    float Sink = 0.0f;
-    int Illness = 0;
-    int IllnessDays = 0;
-    int CellX = UnplacedCell;
-    int CellY = UnplacedCell;
-    float Position[3] = {0.0f, 0.0f, 0.0f};
-    float Facing = 0.0f;
-    float Phase = 0.0f;
-    int Payday = 0;
-    float XP = 0.0f;
+    // --- fields. Every one is saved ("saved"), in this order except Level, which the record
+    // writes last; nothing is rebuilt after a load.
+    int Type = 0;                // saved
+    int Progress = 0;            // saved: days built; goes on counting the age once complete
+    int BuildTime = 0;           // saved
+    int Workers = 0;             // saved
+    int SiteGood = -1;           // saved
+    int ProducedGood = -1;       // saved
+    float SiteYield = 1.0f;      // saved
+    Unit* LinkedUnit = nullptr;  // saved as a reference; not owned
+    float Income = 0.0f;         // saved
+    float SmoothedIncome = 0.0f; // saved (version 102 on; older files leave it 0)
+    int Level = 1;               // saved
+    bool OutOfUse = false;       // saved
+    int FireCounter = 0;         // saved
+    float Damage = 0.0f;         // saved
+    float Sink = 0.0f;           // saved
+    int Illness = 0;             // saved
+    int IllnessDays = 0;         // saved
+    int CellX = UnplacedCell;    // saved
+    int CellY = UnplacedCell;    // saved
+    float Position[3] = {0.0f, 0.0f, 0.0f}; // saved
+    float Facing = 0.0f;                    // saved
+    float Phase = 0.0f;                     // saved
+    int Payday = 0;                         // saved
+    float XP = 0.0f;                        // saved
 };
 
 std::unique_ptr<Building> CreateBuilding();

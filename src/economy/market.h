@@ -46,11 +46,12 @@ public:
 
 inline bool IsGoodIndex(int good) { return good >= 0 && good < GoodCount; }
 
+// Every field is saved, in the order Drawn, PriceFactor, ShortageSpan, SurplusSpan.
 struct SupplyGood {
-    float Drawn = 0.0f; // net quantity caravans took out, decaying monthly
-    float PriceFactor = 1.0f;
-    float SurplusSpan = 0.0f;
-    float ShortageSpan = 0.0f;
+    float Drawn = 0.0f;        // saved: net quantity caravans took out, decaying monthly
+    float PriceFactor = 1.0f;  // saved
+    float SurplusSpan = 0.0f;  // saved
+    float ShortageSpan = 0.0f; // saved
 
     // -Drawn over the shortage span (when short) or the surplus span (when in surplus), in -1..1.
     float PriceDeviation() const;
@@ -71,5 +72,5 @@ public:
     void DecayMonthly(); // every Drawn x 0.9
     void Serialize(SArc& archive);
 
-    std::array<SupplyGood, GoodCount> goods{};
+    std::array<SupplyGood, GoodCount> goods{}; // saved
 };

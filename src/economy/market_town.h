@@ -12,10 +12,10 @@ class Town;
 class Building;
 
 struct TownGood {
-    float Stock = 0.0f;
-    float TargetReserve =
-        0.0f; // wanted reserve before storage scaling (goods 17-19: half the holding room)
-    float Reserve = 0.0f; // effective reserve the prices use
+    float Stock = 0.0f; // saved
+    // saved: wanted reserve before storage scaling (goods 17-19: half the holding room)
+    float TargetReserve = 0.0f;
+    float Reserve = 0.0f; // saved: effective reserve the prices use
 };
 
 class MarketTown : public Market {
@@ -63,16 +63,18 @@ public:
     void Serialize(SArc& archive);
     Town* GetTown() const { return m_town; }
 
-    int ReserveDays = 180;
-    float StorageCapacity = 0.0f;
-    float StorageUsed = 0.0f;
-    bool HasSlaveMarket = false;
-    bool HasMarket = false;
-    float Appeal = 0.0f;
-    std::array<TownGood, GoodCount> goods{};
+    // --- fields. "saved": in the market's record inside its town's; the town pointer is given
+    // again by the town that makes the market, so nothing is rebuilt or frame-only.
+    int ReserveDays = 180;                   // saved
+    float StorageCapacity = 0.0f;            // saved
+    float StorageUsed = 0.0f;                // saved
+    bool HasSlaveMarket = false;             // saved
+    bool HasMarket = false;                  // saved
+    float Appeal = 0.0f;                     // saved
+    std::array<TownGood, GoodCount> goods{}; // saved
 
 private:
-    Town* m_town;
+    Town* m_town; // not saved: the owning town, set when it makes its market
 };
 
 // Best good to carry from source to destination in steps of quantity; -1 when none.

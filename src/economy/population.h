@@ -34,14 +34,15 @@ public:
         return (id >= 0 && id < 9) ? hazards[static_cast<size_t>(id)].get() : nullptr;
     }
 
-    int m_class = 0;
-    float count = 0.0f;
-    float eventAttraction = 0.0f;
-    float housing = 0.0f;
-    int attractionFlags = 0;
-    float dailyBudget = 0.0f;
-    std::array<NeedRecord, NeedRecordCount> needs{};
-    std::array<std::unique_ptr<Hazard>, 9> hazards{};
+    // --- fields. "saved": in the population's record; "rebuilt": derived again after a load.
+    int m_class = 0;              // rebuilt from the encoded id the town's array holds
+    float count = 0.0f;           // saved
+    float eventAttraction = 0.0f; // saved
+    float housing = 0.0f;         // saved
+    int attractionFlags = 0;      // rebuilt: cleared by a load, set again by the next daily update
+    float dailyBudget = 0.0f;     // saved
+    std::array<NeedRecord, NeedRecordCount> needs{};  // saved
+    std::array<std::unique_ptr<Hazard>, 9> hazards{}; // saved
 };
 
 std::unique_ptr<Population> PopulationFactory(int popClass);           // 0-3, null otherwise

@@ -23,5 +23,5 @@ public:
     void Serialize(SArc& archive) override;
     int TypeId() const override { return SAVE_SUPPLY_POINT; }
 
-    const std::unique_ptr<MarketSupply> market; // never null
+    const std::unique_ptr<MarketSupply> market; // saved after the location record; never null
 };

@@ -194,50 +194,52 @@ public:
     const ISiteGround& Ground() const;
     void SetGround(const ISiteGround* ground) { m_ground = ground; }
 
-    // --- fields in the order of the save record where saved
-    int Level = TownLevelSite;
-    int Owner = -1;
-    const std::unique_ptr<MarketTown> Market; // never null
-    std::array<int, GoodCount> ResourceSites{};
-    std::array<int, GoodCount> SitesInUse{};
-    int ScoutWorkers = 0;
-    int SoldierWorkers = 0;
-    int GuardsLent = 0; // rebuilt after loading from the units that carry the guards
-    int DefenceTarget = 0;
-    float CurrentDefence = 0.0f;
-    float BuilderFactor = 0.0f;
-    int DaysAtLevel = 0;
-    std::string Name;
-    std::string EfficiencyReport;
-    int PeakResidents = 0;
-    bool CitizensBlocked = false; // saved in the game's simulation record (version 103)
-    std::array<std::unique_ptr<Population>, PopClassCount> Populations{};
-    std::array<int, 12> MonthlyResults{};
-    int EventCounter = 0;
-    float VisitorAttraction = 0.0f;
-    OwnerList<Building> Buildings;
-    float TotalJobs = 0.0f;
-    int TotalWorkers = 0;
-    int ReservedInt = 0;
-    float VisitorTarget = 0.0f;
-    float RiskFactor = 0.0f;
-    float BuildingValue = 0.0f;
-    float Wealth = 0.0f; // saved in the game's simulation record (version 103)
-    float Efficiency = 1.0f;
-    float HealthFactor = 1.0f;
-    int RiotDays = 0;
-    int StrikeDays = 0;
-    int Tier = 0;
-    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards{};
-    Building* SelectedBuilding = nullptr;        // not owned, not saved
-    Building* HoveredBuilding = nullptr;         // not owned, not saved (tooltips)
-    const std::unique_ptr<TownEconomy> Economy;  // never null
-    const std::unique_ptr<TownEventList> Events; // never null
+    // --- fields. "saved": in the town's record; "saved (103)": in the game's own record of the
+    // saved game (version 103, world/game_save.h); "rebuilt": derived again after a load;
+    // "reset": not saved, cleared by a load.
+    int Level = TownLevelSite;                  // saved
+    int Owner = -1;                             // saved
+    const std::unique_ptr<MarketTown> Market;   // saved; never null
+    std::array<int, GoodCount> ResourceSites{}; // saved
+    std::array<int, GoodCount> SitesInUse{};    // saved
+    int ScoutWorkers = 0;                       // saved
+    int SoldierWorkers = 0;                     // saved
+    int GuardsLent = 0;           // rebuilt after loading from the units that carry the guards
+    int DefenceTarget = 0;        // saved
+    float CurrentDefence = 0.0f;  // saved
+    float BuilderFactor = 0.0f;   // saved
+    int DaysAtLevel = 0;          // saved
+    std::string Name;             // saved
+    std::string EfficiencyReport; // saved
+    int PeakResidents = 0;        // saved
+    bool CitizensBlocked = false; // saved (103)
+    std::array<std::unique_ptr<Population>, PopClassCount> Populations{}; // saved
+    std::array<int, 12> MonthlyResults{};                                 // saved
+    int EventCounter = 0;                                                 // saved
+    float VisitorAttraction = 0.0f;                                       // saved
+    OwnerList<Building> Buildings;                                        // saved
+    float TotalJobs = 0.0f;                                               // saved
+    int TotalWorkers = 0;                                                 // saved
+    int ReservedInt = 0;                                                  // saved; no behaviour
+    float VisitorTarget = 0.0f;                                           // saved
+    float RiskFactor = 0.0f;                                              // saved
+    float BuildingValue = 0.0f;                                           // saved
+    float Wealth = 0.0f;                                                  // saved (103)
+    float Efficiency = 1.0f;                                              // saved
+    float HealthFactor = 1.0f;                                            // saved
+    int RiotDays = 0;                                                     // saved
+    int StrikeDays = 0;                                                   // saved
+    int Tier = 0;                                                         // saved
+    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards{};       // saved
+    Building* SelectedBuilding = nullptr;                                 // reset; not owned
+    Building* HoveredBuilding = nullptr;         // reset: the tooltip's building; not owned
+    const std::unique_ptr<TownEconomy> Economy;  // saved; never null
+    const std::unique_ptr<TownEventList> Events; // saved; never null
 
 private:
     void SerializeBuildings(SArc& archive);
     void SerializePopulations(SArc& archive);
     void SerializeHazards(SArc& archive);
 
-    const ISiteGround* m_ground = nullptr;
+    const ISiteGround* m_ground = nullptr; // reset: the land grid the view gives it (flat ground until then)
 };

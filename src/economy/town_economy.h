@@ -70,18 +70,20 @@ public:
     void SetTown(Town* town) { m_town = town; }
     Town* GetTown() const { return m_town; }
 
-    float UpkeepOwed = 0.0f;
-    float Reserved = 0.0f;
-    float SpiritualUsage = 0.0f;
-    float RecreationUsage = 0.0f;
-    std::array<ServiceAmount, IncomeTypeCount> services{};
+    // --- fields, all saved in the town's record but the town pointer, which the town sets.
+    float UpkeepOwed = 0.0f;                               // saved
+    float Reserved = 0.0f;                                 // saved
+    float SpiritualUsage = 0.0f;                           // saved
+    float RecreationUsage = 0.0f;                          // saved
+    std::array<ServiceAmount, IncomeTypeCount> services{}; // saved
+    // saved; what its 4-byte floats drop travels in the game's own record (version 103)
     PeriodLedger ledger;
-    int taxRate = 20;         // percent, 0-50
-    int slaveUpkeepRate = 45; // percent of the citizen wage per slave, 0-200
-    int wageRate = 100;       // percent of the base wage per citizen, 0-200
+    int taxRate = 20;         // saved: percent, 0-50
+    int slaveUpkeepRate = 45; // saved: percent of the citizen wage per slave, 0-200
+    int wageRate = 100;       // saved: percent of the base wage per citizen, 0-200
 
 private:
-    Town* m_town = nullptr;
+    Town* m_town = nullptr; // not saved: set by the town that owns the economy
 };
 
 // The game month in which "Can't Afford Wages!" was last posted (one mark for the whole game).

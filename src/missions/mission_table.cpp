@@ -170,6 +170,14 @@ Scenario* GetMission(int index) {
     return g_missions[size_t(index)].get();
 }
 
+std::unique_ptr<Scenario> ReplaceMission(int index, std::unique_ptr<Scenario> mission) {
+    if (index < 0 || index >= int(g_missions.size()) || !mission) return mission;
+    if (CurrentScenario == g_missions[size_t(index)].get()) CurrentScenario = mission.get();
+    mission->params = g_missions[size_t(index)]->params;
+    std::swap(g_missions[size_t(index)], mission);
+    return mission;
+}
+
 int MissionObjectiveCount(int index) {
     const Scenario* s = GetMission(index);
     return s ? s->ObjectiveCount() : 0;

@@ -176,6 +176,10 @@ void DeleteMissionTable();
 int MissionCount();              // 21
 int CampaignMissionCount();      // 20: the sandbox (20) is outside the campaign
 Scenario* GetMission(int index); // null outside the table
+// Stands another scenario in the table at index (with that place's parameters) and hands back
+// the one it replaces; null in, or an index outside the table, changes nothing and hands the
+// given one back. Tests play their own fixture missions through the real start, save and load.
+std::unique_ptr<Scenario> ReplaceMission(int index, std::unique_ptr<Scenario> mission);
 int MissionObjectiveCount(int index);
 // Mission 0, or the one before won on the current difficulty, and the mission itself available.
 bool IsMissionUnlocked(int index);

@@ -28,7 +28,7 @@ public:
     // The units whose home point lies on the camp's cell.
     int CountHomeUnits() const;
 
-    int level = 0; // months since the camp last sent out a party
-    bool payingTribute = false;
-    bool tributePaid = false;
+    int level = 0;              // saved: months since the camp last sent out a party
+    bool payingTribute = false; // saved
+    bool tributePaid = false;   // saved
 };

@@ -54,6 +54,8 @@ constexpr int32_t kMaxPlayers = 7;
 constexpr int32_t kMaxBattles = 65536;
 // Every map cell may carry a marker.
 constexpr int32_t kMaxMarkers = 1 << 16;
+// A route the player clicks together passes far fewer cells than the largest map holds.
+constexpr int32_t kMaxWaypoints = 1 << 13;
 
 // --- the Game's own fields (items 4-22)
 
@@ -229,6 +231,36 @@ void SerializeSimulation(SArc& a, SimulationState& s, OwnerList<Town>& towns,
         a.SetError("wage warning month out of range");
 }
 
+// What the units' records leave out (version 104), per unit in list order: the days since the
+// human last saw it (a caravan or a party marks its cells explored while it is in sight), the
+// loads of its last two trades (the trade post's full-capacity warning), and the waypoint cells
+// of a route the player gave it, which a caravan follows again each time it sets out from home.
+void SerializeUnitExtras(SArc& a, OwnerList<Unit, std::list>& units) {
+    if (a.FileVersion() < 104 || a.Failed()) return;
+    int32_t count = int32_t(units.size());
+    a.Serialize4(&count);
+    if (a.IsLoading() && !a.Failed() && count != int32_t(units.size())) {
+        a.SetError("unit extras for " + std::to_string(count) + " units");
+        return;
+    }
+    for (Unit* u : units) {
+        if (a.Failed()) return;
+        a.Serialize4(&u->daysSinceSeen);
+        a.Serialize4(&u->loadAtDestination);
+        a.Serialize4(&u->loadAtHome);
+        int32_t cells = int32_t(u->waypointCells.size());
+        a.SerializeCount(&cells, kMaxWaypoints);
+        if (a.IsLoading()) {
+            if (a.Failed() || size_t(cells) > a.Remaining() / 4) {
+                a.SetError("unit waypoints: more cells than the file holds");
+                return;
+            }
+            u->waypointCells.assign(size_t(cells), -1);
+        }
+        for (int& cell : u->waypointCells) a.Serialize4(&cell);
+    }
+}
+
 // --- object lists
 
 // An object list: the count, then per object its type id (typeOf), and record: its archive id
@@ -378,6 +410,7 @@ void SerializeRecords(SArc& a, SavedParts& p) {
     SerializeMission(a, *p.mission);                             // 37
     p.goals->Serialize(a);                                       // 38
     SerializeSimulation(a, *p.simulation, *p.towns, *p.players); // version 103
+    SerializeUnitExtras(a, *p.units);                            // version 104
 }
 
 // The reference pass, in the order the objects refer to one another's kinds.
@@ -511,15 +544,22 @@ bool CheckStaged(SArc& a, StagedGame& s) {
             }
         }
     }
-    for (const Unit* u : s.units)
+    for (const Unit* u : s.units) {
         if (u->owner < 0 || u->owner > BANDIT_OWNER) {
             a.SetError("a unit has an owner out of range");
             return false;
         }
+        for (int cell : u->waypointCells)
+            if (cell < 0 || cell >= map.CellCount()) {
+                a.SetError("a unit's route passes a cell off the map");
+                return false;
+            }
+    }
+    // The current town may lie past the town list: a new game starts with index 0 before it has
+    // a town, and every reader treats such an index as no town.
     const GameFields& f = s.fields;
-    if (f.currentTown >= int32_t(s.towns.size()) ||
-        (f.selectedCell != -1 && (f.selectedCell < 0 || f.selectedCell >= map.CellCount()))) {
-        a.SetError("the current town or the selected cell is out of range");
+    if (f.selectedCell != -1 && (f.selectedCell < 0 || f.selectedCell >= map.CellCount())) {
+        a.SetError("the selected cell is out of range");
         return false;
     }
     for (const MapMarker& m : s.markers)

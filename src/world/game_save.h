@@ -16,7 +16,11 @@
 //               the word library's counter, the goods' availability, the statistics, the selected
 //               unit's id, the mission index and difficulty, the goal list
 //   version 103 the game generator's state and the month of the last wage warning, so a loaded
-//               game draws the same numbers as the one that was saved
+//               game draws the same numbers as the one that was saved; per town its wealth and
+//               whether citizens are turned away; the parts of the ledgers and the human's cash
+//               that their 4-byte floats drop
+//   version 104 per unit the days since the human saw it, the loads of its last two trades and
+//               the waypoint cells of the route the player gave it
 //
 // An object list is an i32 count, then per object its type id (world/save_type.h), its archive id
 // and its own record. Loading reads the whole file into a world built apart from the running one,

@@ -42,9 +42,10 @@ public:
     virtual void SerializeReferences(SArc& /*archive*/) {}
     virtual int TypeId() const { return SAVE_LOC; }
 
-    int kind = 0; // LocationKind, set when the world map binds the location
-    int cell = -1;
-    std::array<uint8_t, 8> targetMarks{}; // TargetMark per player index 0-7
+    // Every field is saved ("saved").
+    int kind = 0;  // saved: LocationKind, set when the world map binds the location
+    int cell = -1; // saved
+    std::array<uint8_t, 8> targetMarks{}; // saved: TargetMark per player index 0-7
 };
 
 // A new empty location for a saved type id: 2 Town, 3 Camp, 4 SupplyPoint; null otherwise.

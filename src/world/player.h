@@ -50,14 +50,16 @@ public:
     void SetName(const std::string& text);
     void DispatchPatrols();
 
-    int index = -1;
-    int nameIndex = -1;
-    float population = 0.0f; // Slaves + Citizens + Nobles of its towns, recounted daily
-    bool defeated = true;
-    Unit* pendingUnit = nullptr; // not owned
-    std::string name;
-    std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 1.0f}; // RGBA 0-1
-    std::array<uint8_t, 8> relations{};                  // RelationLevel toward factions 0-7
+    // --- fields. "saved": in the player's record of the saved game (world/game_save.h); the
+    // players hold nothing that is rebuilt after a load or lives for a frame only.
+    int index = -1;              // saved: its place in the Game's player list
+    int nameIndex = -1;          // saved
+    float population = 0.0f;     // saved: Slaves + Citizens + Nobles of its towns, recounted daily
+    bool defeated = true;        // saved
+    Unit* pendingUnit = nullptr; // saved as a reference; not owned
+    std::string name;            // saved
+    std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 1.0f}; // saved: RGBA 0-1
+    std::array<uint8_t, 8> relations{};                  // saved: RelationLevel toward factions 0-7
 };
 
 // 0.07 a year, or the bonus of upgrade node 21 once it is bought.
@@ -91,19 +93,20 @@ public:
     int LoanOffer() const;
     int RepayOffer() const;
 
-    int scoutWorkers = 0; // daily totals over the human's towns
-    int soldierWorkers = 0;
-    int guardsLent = 0;
+    int scoutWorkers = 0;   // saved: daily totals over the human's towns
+    int soldierWorkers = 0; // saved
+    int guardsLent = 0;     // saved
     // Loans in force and what is owed; a loaded game keeps them within these bounds.
     static constexpr int kMaxLoans = 100;
     static constexpr int kMaxLoanBalance = 1000000000;
-    int loanBalance = 0;
-    int loanCount = 0;
-    int missedPayments = 0;           // 0-12
-    std::vector<PlayerStats> history; // one record per elapsed year
-    PeriodLedger ledger;
+    int loanBalance = 0;              // saved
+    int loanCount = 0;                // saved
+    int missedPayments = 0;           // saved: 0-12
+    std::vector<PlayerStats> history; // saved: one record per elapsed year
+    PeriodLedger ledger;              // saved (what its 4-byte floats drop: the game's record)
     // The money at hand; may go below zero. Kept in double so that it balances against the
-    // ledger to the cent; saved as a 4-byte float.
+    // ledger to the cent; saved as a 4-byte float, the part the float drops in the game's own
+    // record (version 103).
     double cash = 0.0;
 };
 
@@ -144,11 +147,11 @@ public:
     // troops); false when it does not.
     bool PayFromWealth(Town* town, float cost, const std::string& label);
 
-    float incomeTotal = 0.0f;
-    float expenseTotal = 0.0f;
-    int daysSinceFounding = 0;
-    int wealth = 0;
-    std::array<float, 8> reserved{};
+    float incomeTotal = 0.0f;        // saved
+    float expenseTotal = 0.0f;       // saved
+    int daysSinceFounding = 0;       // saved
+    int wealth = 0;                  // saved
+    std::array<float, 8> reserved{}; // saved; no behaviour
 };
 
 // The human player, or null while none exists.

@@ -51,18 +51,21 @@ public:
     void RevealCells() const { RevealCellsWith(CELL_EXPLORED); }
     void RevealCellsWith(uint32_t flags) const;
 
-    int index = SECTOR_NONE; // its place in the world map's sector list
-    int homeCell = -1;       // the town's cell at the centre
-    HexXY centre;            // the same cell as (x, y)
-    int32_t reservedA = 0;   // not saved
-    int32_t reservedB = 0;   // saved, no behaviour
+    // --- fields. "saved": in the sector's record; "rebuilt": derived again after a load;
+    // "reset": not saved, back to its initial value.
+    int index = SECTOR_NONE; // saved (one byte); a load takes the list position
+    int homeCell = -1;       // rebuilt from the centre: the town's cell at the centre
+    HexXY centre;            // saved: the same cell as (x, y)
+    int32_t reservedA = 0;   // reset; no behaviour
+    int32_t reservedB = 0;   // saved; no behaviour
     // The human player's survey: marks raised by the survey command, progress advanced daily by
     // the scout workers, flag 0x1 past half way and 0x2 when done.
-    int surveyMarks = 0;
-    float surveyProgress = 0.0f;
-    int surveyFlags = 0;
-    std::vector<BorderEdge> borderEdges; // the sector's own border (BuildSectorBorders)
-    std::vector<int32_t> cellList;       // saved with the sector, no other behaviour
+    int surveyMarks = 0;         // saved
+    float surveyProgress = 0.0f; // saved
+    int surveyFlags = 0;         // saved
+    // rebuilt by the map's BuildSectorBorders (every frame, and after a load): its own border
+    std::vector<BorderEdge> borderEdges;
+    std::vector<int32_t> cellList; // saved with the sector, no other behaviour
 };
 
 // Grows sector index over free land from the cells that already carry it: 6 rounds when large

@@ -143,43 +143,45 @@ public:
     Town* NearestTarget() const;
     WorldPos RandomPointNearHome() const;
 
-    float age = 0.0f;
-    float daysSinceSeen = 1e9f; // not saved
-    int owner = -1;
-    int kind = -1;
-    float morale = 1.0f;
-    float reserved = 1.0f;
-    int state = UNIT_GUARDING;
-    int delay = 0;
-    int engageTimer = 0; // positive: days of double speed; negative: days of 0.75 speed
-    Building* homeBuilding = nullptr; // not owned
-    int size = 0;
-    float strength = 0.0f;
-    int camelsWanted = 0;
-    float camels = 0.0f;
-    float foodPerCamel = 0.0f;
-    float waterPerCamel = 0.0f;
-    bool outbound = false;
-    int wait = 0;
-    std::string reportAtDestination;
-    std::string reportAtHome;
-    float loadAtDestination = 0.0f; // not saved
-    float loadAtHome = 0.0f;        // not saved
-    WorldPos position;
-    WorldPos destination;
-    WorldPos targetPoint;
-    WorldPos home;
-    WorldPos goalPoint;
-    float circlePhase = 0.0f;
-    Unit* target = nullptr; // not owned
-    WorldPos facing{0.0f, 1.0f};
-    WorldPos trailPoint;
-    bool retreating = false;
-    int battleCount = 0;
-    float pursuitDistance = 0.0f; // scratch of the patrol scan; not saved
-    std::vector<WorldPos> path;
-    std::vector<int> waypointCells; // not saved
-    int pathIndex = -1;
+    // --- fields. "saved": in the unit's record; "saved (104)": in the game's own record of the
+    // saved game (version 104, world/game_save.h); "frame": scratch of one pass.
+    float age = 0.0f;           // saved
+    float daysSinceSeen = 1e9f; // saved (104)
+    int owner = -1;             // saved
+    int kind = -1;              // saved
+    float morale = 1.0f;        // saved
+    float reserved = 1.0f;      // saved; no behaviour
+    int state = UNIT_GUARDING;  // saved
+    int delay = 0;              // saved
+    int engageTimer = 0; // saved: positive, days of double speed; negative, days of 0.75 speed
+    Building* homeBuilding = nullptr; // saved as a reference; not owned
+    int size = 0;                     // saved
+    float strength = 0.0f;            // saved
+    int camelsWanted = 0;             // saved
+    float camels = 0.0f;              // saved
+    float foodPerCamel = 0.0f;        // saved
+    float waterPerCamel = 0.0f;       // saved
+    bool outbound = false;            // saved
+    int wait = 0;                     // saved
+    std::string reportAtDestination;  // saved
+    std::string reportAtHome;         // saved
+    float loadAtDestination = 0.0f;   // saved (104)
+    float loadAtHome = 0.0f;          // saved (104)
+    WorldPos position;                // saved
+    WorldPos destination;             // saved
+    WorldPos targetPoint;             // saved
+    WorldPos home;                    // saved
+    WorldPos goalPoint;               // saved
+    float circlePhase = 0.0f;         // saved
+    Unit* target = nullptr;           // saved as a reference; not owned
+    WorldPos facing{0.0f, 1.0f};      // saved
+    WorldPos trailPoint;              // saved
+    bool retreating = false;          // saved
+    int battleCount = 0;              // saved
+    float pursuitDistance = 0.0f;     // frame: scratch of the patrol scan
+    std::vector<WorldPos> path;       // saved
+    std::vector<int> waypointCells;   // saved (104): the route the player clicked, in cells
+    int pathIndex = -1;               // saved
 
 private:
     WorldPos MoveGoal(float step, bool* stop);

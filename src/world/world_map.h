@@ -73,14 +73,16 @@ struct TerrainInfoRow {
 
 extern const std::array<TerrainInfoRow, TERRAIN_COUNT> TerrainInfo;
 
+// Every field is saved, per cell in the order terrain, flags, sector, resource, reserved, shade,
+// location (world/world_map_locations.cpp).
 struct MapCell {
-    uint8_t terrain = TERRAIN_OFF_MAP;
-    uint8_t resource = 255;   // good 0-19, 255 none
-    uint32_t flags = 0;       // CellFlag bits
-    uint8_t sector = 255;     // claiming sector, 255 none
-    uint8_t shade = 0;        // claim shade 25-255
-    int32_t reserved = 0;     // no behaviour here; the map view keeps its fog level in this word
-    CLoc* location = nullptr; // not owned
+    uint8_t terrain = TERRAIN_OFF_MAP; // saved
+    uint8_t resource = 255;            // saved: good 0-19, 255 none
+    uint32_t flags = 0;                // saved: CellFlag bits
+    uint8_t sector = 255;              // saved: claiming sector, 255 none
+    uint8_t shade = 0;                 // saved: claim shade 25-255
+    int32_t reserved = 0;     // saved: no behaviour here; the map view keeps its fog level in it
+    CLoc* location = nullptr; // saved as a reference; not owned
 
     int SectorIndex() const { return static_cast<int8_t>(sector); }
 };
@@ -232,29 +234,32 @@ public:
     // derived state (route arrays, byte planes, border lists) is rebuilt for the new size.
     void AdoptSavedState(CWorldMap& loaded);
 
-    // --- fields the view, the generator and the passes use
-    WorldPos viewCornerA;
-    WorldPos viewCornerB;
-    float landMinX = 1e30f, landMinY = 1e30f, landMaxX = -1e30f, landMaxY = -1e30f;
-    std::vector<SupplyPoint*> supplyPoints; // owned
-    std::vector<CLoc*> locations;           // not owned
-    std::vector<Sector*> sectors;           // owned
-    std::vector<MapVertex> vertexGrid;
-    float viewValueA = 0.0f, viewValueB = 0.0f;
-    int viewPairX = 0, viewPairY = 0;
-    bool fullyExplored = false;
-    uint8_t* planeA = nullptr; // working byte planes of the view and claim preview
-    uint8_t* planeB = nullptr;
-    std::array<std::vector<BorderEdge>, 8> borderLists;
+    // --- fields the view, the generator and the passes use. "saved": in the map's record of the
+    // saved game; "kept": not saved, and a load leaves it as it was; "rebuilt": derived again
+    // after a load; "frame": working storage, meaningful only within one call or frame.
+    WorldPos viewCornerA; // kept: set by the constructor
+    WorldPos viewCornerB; // kept
+    float landMinX = 1e30f, landMinY = 1e30f, landMaxX = -1e30f, landMaxY = -1e30f; // saved
+    std::vector<SupplyPoint*> supplyPoints;     // saved in full; owned
+    std::vector<CLoc*> locations;               // saved as references; not owned
+    std::vector<Sector*> sectors;               // saved; owned
+    std::vector<MapVertex> vertexGrid;          // saved
+    float viewValueA = 0.0f, viewValueB = 0.0f; // saved
+    int viewPairX = 0, viewPairY = 0;           // saved
+    bool fullyExplored = false;                 // saved
+    uint8_t* planeA = nullptr; // frame: working byte planes of the view and claim preview
+    uint8_t* planeB = nullptr; // frame
+    std::array<std::vector<BorderEdge>, 8> borderLists; // rebuilt: every frame and after a load
 
 private:
     void FreeArrays();
     void OpenInsert(int cell, int parent, float g, int goal);
 
-    int m_width = 0;
-    int m_height = 0;
-    int m_count = 0;
-    std::vector<MapCell> m_cells;
+    int m_width = 0;              // saved
+    int m_height = 0;             // saved
+    int m_count = 0;              // saved; read back and ignored (the size gives it)
+    std::vector<MapCell> m_cells; // saved
+    // The route search's working storage (frame): sized with the map, filled by each search.
     std::vector<RouteNode> m_routeNodes;
     std::vector<uint8_t> m_planes;
     std::array<int, ROUTE_MAX_CELLS> m_routeResult{};

@@ -2,6 +2,10 @@
 // are tuned for speed now and then (caches of prices and choices); such work must not move a single
 // choice or number, and this digest is what shows it. When a rule is changed on purpose, recompute
 // the digests (the failure prints the new ones) and say why in the change.
+//
+// The same run broken by saving the whole game and loading it back must reach the same digests:
+// whatever shapes the future has to travel in the saved game. A second seeded run does the same
+// for a whole world of towns, units, camps and battles played through the game's own passes.
 
 #include "money_fixture.h"
 
@@ -10,6 +14,9 @@
 
 #include "core/random.h"
 #include "core/sarc.h"
+#include "render/render_map.h"
+#include "world/game_save.h"
+#include "world/rich_game.h"
 
 using namespace moneytest;
 
@@ -37,6 +44,58 @@ protected:
                  AddTown(4, "Tessaly"), AddTown(0, "Ombre"),      AddTown(3, "Quillon")};
         for (size_t i = 0; i < towns.size(); ++i) Furnish(towns[i], static_cast<int>(i));
         Human().cash = 30000;
+        // The towns stand on a map (their cells from 500 on), so the game can be saved whole.
+        CWorldMap* map = GetWorldMap();
+        map->SetSize(24, 24);
+        for (Town* t : game.towns) {
+            map->Cell(t->cell).terrain = TERRAIN_DESERT;
+            map->Cell(t->cell).flags |= CELL_TOWN;
+            map->Cell(t->cell).location = t;
+            map->locations.push_back(t);
+        }
+    }
+
+    // The whole game saved and loaded back in place; the towns are the loaded ones from here on.
+    void SaveAndLoad() {
+        ASSERT_EQ(game.towns.size(), towns.size() + 1);
+        ASSERT_EQ(game.towns[1], towns[0]);
+        auto out = SArc::ForMemorySave();
+        ASSERT_TRUE(game.SaveTo(*out, "Replay")) << out->ErrorText();
+        const std::string& b = out->Bytes();
+        auto in = SArc::ForMemoryLoad(std::vector<uint8_t>(b.begin(), b.end()));
+        ASSERT_TRUE(game.LoadFrom(*in)) << in->ErrorText();
+        // Loading restarts the saved mission's objectives; the recording scenario stands in again.
+        CurrentScenario = &scenario;
+        // The loaded towns in the places of the old ones (the fixture's own town comes first).
+        for (size_t i = 0; i < towns.size(); ++i) towns[i] = game.towns[i + 1];
+        town = game.towns[0];
+    }
+
+    // The seeded year, saving and loading the whole game after the days given; the digests at
+    // days 30 and 360.
+    std::vector<uint64_t> Run(const std::vector<int>& breaks) {
+        std::vector<uint64_t> digests;
+        for (int day = 1; day <= 360; ++day) {
+            game.lastDay = day;
+            game.dayClock = double(day); // the clock the saved game checks the counters against
+            for (Town* t : towns) TownDay(t);
+            if (day % 7 == 0) {
+                towns[1]->Market->CaravanTrade(*towns[0]->Market, 50, nullptr, nullptr, true,
+                                               towns[0]);
+                towns[2]->Market->CaravanTrade(*towns[3]->Market, 50, nullptr, nullptr, true,
+                                               towns[3]);
+            }
+            if (day % 30 == 0) {
+                game.lastMonth = day / 30;
+                for (Town* t : towns) t->Market->UpdateMonthly();
+                for (Player* p : game.players)
+                    if (!p->defeated) p->UpdateMonthly();
+            }
+            if (day == 30 || day == 360) digests.push_back(Digest());
+            for (int b : breaks)
+                if (b == day) SaveAndLoad();
+        }
+        return digests;
     }
 
     // Towns of different sizes and stock, so that the classes' choices differ between them.
@@ -80,30 +139,49 @@ protected:
     std::vector<Town*> towns;
 };
 
-TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
-    std::vector<uint64_t> digests;
-    for (int day = 1; day <= 360; ++day) {
-        game.lastDay = day;
-        for (Town* t : towns) TownDay(t);
-        if (day % 7 == 0) {
-            towns[1]->Market->CaravanTrade(*towns[0]->Market, 50, nullptr, nullptr, true, towns[0]);
-            towns[2]->Market->CaravanTrade(*towns[3]->Market, 50, nullptr, nullptr, true, towns[3]);
-        }
-        if (day % 30 == 0) {
-            game.lastMonth = day / 30;
-            for (Town* t : towns) t->Market->UpdateMonthly();
-            for (Player* p : game.players)
-                if (!p->defeated) p->UpdateMonthly();
-        }
-        if (day == 30 || day == 360) digests.push_back(Digest());
+std::string DigestText(const std::vector<uint64_t>& digests) {
+    std::string text;
+    for (uint64_t d : digests) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(d));
+        text += (text.empty() ? "" : " ") + std::string(hex);
     }
-    ASSERT_EQ(digests.size(), 2u);
-    char text[64];
-    std::snprintf(text, sizeof text, "0x%016llx 0x%016llx",
-                  static_cast<unsigned long long>(digests[0]),
-                  static_cast<unsigned long long>(digests[1]));
-    EXPECT_STREQ(text, "0x775a82383832205d 0x38459f8e7174c5d6")
-        << "the run saved other bytes than before";
+    return text;
+}
+
+constexpr const char* kPinnedDigests = "0x775a82383832205d 0x38459f8e7174c5d6";
+
+TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
+    EXPECT_EQ(DigestText(Run({})), kPinnedDigests) << "the run saved other bytes than before";
+}
+
+// Saved and loaded at the end of a month (right after a digest), in the middle of one, and twice
+// in a week: every run reaches the pinned digests.
+TEST_F(Replay, SavingAndLoadingOnTheWayChangesNothing) {
+    EXPECT_EQ(DigestText(Run({30, 185, 190})), kPinnedDigests)
+        << "a loaded game went on differently";
+}
+
+// A seeded world of towns at every level, every kind of unit, camps, battles in progress and the
+// computer factions, played day by day through the game's passes: saved and loaded twice on the
+// way, it ends in the very state of the unbroken run.
+class WorldReplay : public richgame::RichGameWorld {};
+
+TEST_F(WorldReplay, SavingAndLoadingOnTheWayChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(richgame::BuildRichGame(*game));
+    const std::string start = richgame::SaveBytes(*game);
+    game->AdvanceDays(200);
+    const std::string unbroken = richgame::SaveBytes(*game);
+
+    ASSERT_TRUE(richgame::LoadBytes(*game, start));
+    game->AdvanceDays(100);
+    ASSERT_TRUE(richgame::LoadBytes(*game, richgame::SaveBytes(*game)));
+    game->AdvanceDays(100);
+    const std::string broken = richgame::SaveBytes(*game);
+    EXPECT_EQ(DigestText({Fnv1a(broken)}), DigestText({Fnv1a(unbroken)}));
+    ASSERT_EQ(broken.size(), unbroken.size());
+    for (size_t i = 0; i < broken.size(); ++i)
+        ASSERT_EQ(broken[i], unbroken[i]) << "first difference at byte " << i;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The saved game as a whole: its layout pinned by bytes, a golden tiny game, the exact round trip
 // of a game holding every kind of object, damaged files that must leave the running game as it
-// was, failing writes, a save killed at random moments, and a seeded run that saves and loads
-// half way.
+// was, failing writes and a save killed at random moments. (A seeded run that saves and loads on
+// its way is part of the seeded replays, tests/economy/money_replay_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/goal_list.h"
+#include "missions/listeners.h"
 #include "missions/scenario.h"
 #include "render/camera.h"
 #include "render/land_grid.h"
@@ -44,24 +46,11 @@
 #include "world/unit.h"
 #include "world/word_library.h"
 #include "world/world_map.h"
-#include "missions/mission_fixture.h"
+#include "world/rich_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string SaveBytes(Game& game, const std::string& description = "Test") {
-    auto a = SArc::ForMemorySave();
-    EXPECT_TRUE(game.SaveTo(*a, description)) << a->ErrorText();
-    return a->Bytes();
-}
-
-bool LoadBytes(Game& game, const std::string& bytes, std::string* why = nullptr) {
-    auto a = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    const bool ok = game.LoadFrom(*a);
-    if (why) *why = a->ErrorText();
-    return ok;
-}
 
 int32_t I32At(const std::string& bytes, size_t offset) {
     int32_t v = 0;
@@ -71,113 +60,12 @@ int32_t I32At(const std::string& bytes, size_t offset) {
 
 void PutI32(std::string& bytes, size_t offset, int32_t v) { std::memcpy(&bytes[offset], &v, 4); }
 
-// A running game on the missions' fixture tables, with the per-user folder in a fresh place.
-class SaveGame : public missiontest::MissionWorld {
-protected:
-    void SetUp() override {
-        MissionWorld::SetUp();
-        terrainRebuild = TerrainRebuildRequested;
-        sceneRebuild = RenderLocationSceneRebuild;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(UserDataPath("Save"), fs::perms::owner_all, ec);
-        // Loading asks the views to rebuild; no frame runs here to take the request.
-        TerrainRebuildRequested = terrainRebuild;
-        RenderLocationSceneRebuild = sceneRebuild;
-        MissionWorld::TearDown();
-    }
-    bool terrainRebuild = false;
-    unsigned char sceneRebuild = 0;
+using richgame::LoadBytes;
+using richgame::SaveBytes;
 
-    // A sandbox-like game with every kind of object the world holds, advanced a few weeks.
-    void BuildRichGame() {
-        GameSrand(2024);
-        ASSERT_TRUE(StartMission(2, true, true));
-        GameSrand(77);
-        CWorldMap* map = GetWorldMap();
-        PlayerHuman* human = game->GetHuman();
-        ASSERT_NE(human, nullptr);
-        human->cash = 500000;
-        human->ChangeLoan(20000);
-        human->ChangeLoan(45000);
-        // Towns of the human at every level, with buildings.
-        int founded = 0;
-        for (int cell = 0; cell < map->CellCount() && founded < 3; cell += 7) {
-            const MapCell& c = map->Cell(cell);
-            if (c.location || c.terrain < TERRAIN_DESERT || c.terrain > TERRAIN_FERTILE_LAND)
-                continue;
-            if (!map->FoundTown(cell, HUMAN_PLAYER, true)) continue;
-            Town* t = map->TownAt(cell);
-            ASSERT_NE(t, nullptr);
-            for (int i = 0; i < 3; ++i) t->PlaceBuildingAuto(BT_Tent);
-            if (founded >= 1) {
-                ASSERT_TRUE(t->PlaceBuildingAuto(BT_TownHall));
-                t->PlaceBuildingAuto(BT_Market);
-            }
-            if (founded >= 2) {
-                ASSERT_TRUE(t->PlaceBuildingAuto(BT_Palace));
-            }
-            ++founded;
-        }
-        ASSERT_EQ(founded, 3);
-        // A site waiting for settlers.
-        for (int cell = 3; cell < map->CellCount(); cell += 5)
-            if (!map->Cell(cell).location && map->Cell(cell).terrain == TERRAIN_DESERT &&
-                map->FoundTown(cell, HUMAN_PLAYER, false))
-                break;
-        // Every unit kind, homed at the first human town.
-        Town* home = nullptr;
-        for (Town* t : game->towns)
-            if (t->Owner == HUMAN_PLAYER && t->Level >= TownLevelCamp) home = t;
-        ASSERT_NE(home, nullptr);
-        std::vector<Unit*> kinds;
-        for (int kind = 0; kind < UNIT_KIND_COUNT; ++kind) {
-            Unit* u = game->units.push_back(std::make_unique<Unit>());
-            u->Init(kind == UNIT_BANDIT || kind == UNIT_RAIDER ? BANDIT_OWNER : HUMAN_PLAYER, kind,
-                    map->CellCentre(home->cell));
-            u->size = 5 + kind;
-            u->strength = float(u->size);
-            kinds.push_back(u);
-        }
-        for (Town* t : game->towns) t->RecountGuardsLent(); // the army carries its guards
-        game->selectedUnit = kinds[UNIT_SCOUT];
-        human->pendingUnit = kinds[UNIT_ARMY];
-        // Days of the running game come before the battles: the battles fight in the daily
-        // pass and would be over.
-        game->AdvanceDays(45);
-        // A bandit camp on free land, then battles in progress: unit against camp, unit against
-        // unit, a raid on a sector.
-        for (int cell = 2; cell < map->CellCount(); cell += 3)
-            if (!map->Cell(cell).location && map->Cell(cell).terrain == TERRAIN_DESERT &&
-                map->Cell(cell).sector == SECTOR_NONE) {
-                map->AddLocation(new Camp, LOC_CAMP, cell);
-                break;
-            }
-        ASSERT_FALSE(game->camps.empty());
-        auto* camp = dynamic_cast<Camp*>(game->camps[0]);
-        ASSERT_NE(camp, nullptr);
-        game->StartBattle(new CombatantUnit(kinds[UNIT_ARMY]), new CombatantCamp(camp));
-        game->StartBattle(new CombatantUnit(kinds[UNIT_RAIDER]),
-                          new CombatantUnit(kinds[UNIT_PATROL]));
-        ASSERT_FALSE(map->sectors.empty());
-        Battle* raid = game->StartBattle(new CombatantUnit(kinds[UNIT_BANDIT]),
-                                         new CombatantSector(map->sectors[0], true));
-        raid->frameCount = 4;
-        raid->state = BATTLE_RUNNING;
-        raid->roundTimer = 0.75f;
-        raid->report = "Raid on the first sector";
-        raid->defender->losses = 2;
-        game->diplomacy.cooldown = 37;
-        game->diplomacy.poolIndex = 11;
-        game->players[3]->relations[0] = 4;
-        game->markers.push_back(MapMarker{1, 5});
-        game->markers.push_back(MapMarker{0, 9});
-        GetGameStats().Set(12, 34.5f);
-        game->buildCursor = BUILD_CURSOR_NONE;
-        game->tradeGood = -1;
-        game->viewMode = VIEW_WORLDMAP;
-    }
+class SaveGame : public richgame::RichGameWorld {
+protected:
+    void BuildRichGame() { ASSERT_NO_FATAL_FAILURE(richgame::BuildRichGame(*game)); }
 };
 
 // --- layout
@@ -202,9 +90,9 @@ TEST_F(SaveGame, HeaderAndGameFieldsSitAtTheirOffsets) {
     game->playSeconds = 0x0102030405ull;
     game->idleSeconds = 1.5f;
     const std::string bytes = SaveBytes(*game, "Desc");
-    // version 103, "Desc", the date of day 400 ("11/2/1697"), then the fields.
+    // version 104, "Desc", the date of day 400 ("11/2/1697"), then the fields.
     size_t at = 0;
-    EXPECT_EQ(I32At(bytes, at), 103);
+    EXPECT_EQ(I32At(bytes, at), 104);
     EXPECT_EQ(I32At(bytes, at + 4), 4);
     EXPECT_EQ(bytes.substr(at + 8, 4), "Desc");
     at += 12;
@@ -335,6 +223,16 @@ TEST_F(SaveGame, GoldenTinyGame) {
     ASSERT_EQ(again.size(), expected.size());
     for (size_t i = 0; i < again.size(); ++i)
         ASSERT_EQ(again[i], expected[i]) << "first difference at byte " << i;
+
+    // The same game as version 103 wrote it, without the units' extras (here their count, 0),
+    // loads and saves again as the newest layout.
+    std::string older = expected.substr(0, expected.size() - 4);
+    ASSERT_EQ(I32At(expected, expected.size() - 4), 0);
+    PutI32(older, 0, 103);
+    game->Reset();
+    std::string why;
+    ASSERT_TRUE(LoadBytes(*game, older, &why)) << why;
+    EXPECT_EQ(SaveBytes(*game, "Tiny"), expected);
 }
 
 // --- round trip
@@ -343,6 +241,28 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameBytesForAGameWithEveryKindOfObject) {
     BuildRichGame();
     ASSERT_GE(game->units.size(), size_t(UNIT_KIND_COUNT));
     ASSERT_EQ(game->battles[0].size() + game->battles[1].size(), 3u);
+    // What the units' own records leave out comes back too: the route a player clicked for a
+    // caravan, the days since a rival was seen, the loads of the last trades.
+    struct Extras {
+        std::vector<int> waypoints;
+        float seen, loadOut, loadHome;
+        bool operator==(const Extras&) const = default;
+    };
+    auto extras = [&] {
+        std::vector<Extras> out;
+        for (const Unit* u : game->units)
+            out.push_back(
+                {u->waypointCells, u->daysSinceSeen, u->loadAtDestination, u->loadAtHome});
+        return out;
+    };
+    for (Unit* u : game->units)
+        if (u->kind == UNIT_CARAVAN && u->owner == HUMAN_PLAYER) {
+            u->waypointCells = {CellId::FromWorld(u->home), CellId::FromWorld(u->home) + 1};
+            u->loadAtDestination = 0.75f;
+        } else if (u->owner == BANDIT_OWNER) {
+            u->daysSinceSeen = 12.5f;
+        }
+    const std::vector<Extras> extrasBefore = extras();
     const std::string first = SaveBytes(*game);
     const size_t townsBefore = game->towns.size();
     const Unit* selectedBefore = game->selectedUnit;
@@ -355,6 +275,7 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameBytesForAGameWithEveryKindOfObject) {
     EXPECT_EQ(GetHumanPlayer(), game->players[0]);
     EXPECT_EQ(game->GetHuman()->pendingUnit->kind, UNIT_ARMY);
     for (Town* t : game->towns) EXPECT_EQ(GetWorldMap()->TownAt(t->cell), t);
+    EXPECT_TRUE(extras() == extrasBefore);
     const std::string second = SaveBytes(*game);
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
@@ -375,22 +296,95 @@ TEST_F(SaveGame, LoadingResetsWhatIsNotSavedAndSlowsTheClock) {
     EXPECT_EQ(GetGameSpeed(), 1);
 }
 
-// A run that saves, loads and goes on ends in the same state as one without the break.
-TEST_F(SaveGame, ASavedAndLoadedRunGoesOnAsTheUnbrokenOne) {
-    BuildRichGame();
-    const std::string start = SaveBytes(*game);
-    game->AdvanceDays(200);
-    const std::string unbroken = SaveBytes(*game);
+// --- a mission in progress
 
-    ASSERT_TRUE(LoadBytes(*game, start));
-    game->AdvanceDays(100);
-    const std::string half = SaveBytes(*game);
-    ASSERT_TRUE(LoadBytes(*game, half));
-    game->AdvanceDays(100);
-    const std::string broken = SaveBytes(*game);
-    ASSERT_EQ(broken.size(), unbroken.size());
-    for (size_t i = 0; i < broken.size(); ++i)
-        ASSERT_EQ(broken[i], unbroken[i]) << "first difference at byte " << i;
+// A mission of the test's own: a Bazaar to build, then camels to hold, a bonus objective due two
+// years after the mission's start year, and a welcome group that brings the first goal.
+int g_camels = 0;
+int Camels() { return g_camels; }
+
+class FixtureMission : public Scenario {
+public:
+    int ObjectiveCount() const override { return 4; }
+    void SetupObjectives() override {
+        ++setups;
+        AddListener(new LBuild(0, 12, "Build a Bazaar", "Well built.", 1));
+        AddListener(new LTracker(1, Camels, 3, "Hold ", " camels.", "A herd at last."));
+        AddUnlockPair(1, 1);
+        AddHighlight(1);
+        SetBonusObjective(3, 2);
+    }
+    void Begin() override {
+        ++begins;
+        if (GoalList* goals = GetGoalList()) goals->AddGroup("Welcome.", 0);
+    }
+    int setups = 0;
+    int begins = 0;
+};
+
+std::string GoalListBytes() {
+    auto a = SArc::ForMemorySave();
+    GetGoalList()->Serialize(*a);
+    return a->Bytes();
+}
+
+// Saved in the middle of a mission and loaded while another one runs: the goals and groups come
+// back as they were, the mission's listeners, pairs, highlights and bonus objective are set up
+// again without a second start (no capital, no welcome), and the mission goes on from there.
+TEST_F(SaveGame, AMissionSavedHalfWayGoesOnAfterLoading) {
+    constexpr int kIndex = 5;
+    g_camels = 0;
+    auto owned = std::make_unique<FixtureMission>();
+    FixtureMission* mission = owned.get();
+    std::unique_ptr<Scenario> original = ReplaceMission(kIndex, std::move(owned));
+    Difficulty = 1;
+    ASSERT_TRUE(StartMission(kIndex, true, true));
+    ASSERT_EQ(mission->begins, 1);
+    game->AdvanceDays(2); // the welcome opens with goal 0
+    ASSERT_TRUE(Goals().IsGoalOpen(0));
+    RaiseScenarioEvent(EVENT_BUILDING_PLACED, 12); // goal 0 done: "Well built." waits with goal 1
+    ASSERT_EQ(Goals().FindGoal(0)->state, GOAL_DONE);
+    ASSERT_FALSE(Goals().HasGoal(1));
+    g_camels = 2;
+    const std::string goalsSaved = GoalListBytes();
+    const float cashSaved = GetPlayer(0)->GetCash();
+    const std::string saved = SaveBytes(*game);
+
+    // Another mission (and difficulty) in between.
+    Difficulty = 0;
+    ASSERT_TRUE(StartMission(7, true, true));
+    ASSERT_NE(GoalListBytes(), goalsSaved);
+
+    std::string why;
+    ASSERT_TRUE(LoadBytes(*game, saved, &why)) << why;
+    EXPECT_EQ(MissionIndex, kIndex);
+    EXPECT_EQ(Difficulty, 1);
+    EXPECT_EQ(CurrentScenario, mission);
+    EXPECT_EQ(GoalListBytes(), goalsSaved) << "the goals and groups as they were saved";
+    EXPECT_EQ(mission->begins, 1) << "a load does not start the mission again";
+    EXPECT_EQ(mission->setups, 2);
+    EXPECT_EQ(mission->Listeners().size(), 2u);
+    EXPECT_EQ(mission->UnlockPairs().size(), 1u);
+    EXPECT_EQ(mission->HighlightIds(), std::vector<int>{1});
+    EXPECT_EQ(mission->bonusObjective, 3);
+    EXPECT_EQ(mission->bonusDeadline, 1696 + 3 * kIndex + 2);
+    EXPECT_EQ(GetPlayer(0)->GetCash(), cashSaved) << "no capital paid again";
+
+    // The mission goes on: the waiting group opens with goal 1, whose listener counts the herd.
+    game->AdvanceDays(1);
+    ASSERT_TRUE(Goals().IsGoalOpen(1));
+    EXPECT_EQ(Goals().FindGoal(1)->progress, "(2/3)");
+    g_camels = 3;
+    game->AdvanceDays(1);
+    EXPECT_EQ(Goals().FindGoal(1)->state, GOAL_DONE);
+    ASSERT_FALSE(Goals().groups.empty());
+    EXPECT_EQ(Goals().groups.back()->message, "A herd at last.");
+    // Won within the bonus year: the bonus objective is done.
+    EndMission(MISSION_WON);
+    ASSERT_TRUE(Goals().HasGoal(3));
+    EXPECT_EQ(Goals().FindGoal(3)->state, GOAL_DONE);
+
+    ReplaceMission(kIndex, std::move(original));
 }
 
 // --- damaged files
@@ -460,19 +454,41 @@ TEST_F(SaveGame, DamagedFilesFailAndLeaveTheRunningGameAsItWas) {
     }
 }
 
-// A cell whose town flag names a location of another kind must not load: the map's look-ups cast
-// by the flag.
-TEST_F(SaveGame, CellFlagsMustMatchTheirLocation) {
+// Records that read well one by one but do not fit together must not load: a cell whose town
+// flag names a location of another kind (the map's look-ups cast by the flag), a caravan whose
+// route passes a cell off the map (the route search would index past the cells).
+TEST_F(SaveGame, WorldsWhosePartsDisagreeAreRefused) {
     BuildTinyGame(*game);
-    // A camp flag on the town's cell.
-    GetWorldMap()->Cell(5).flags |= CELL_CAMP;
-    const std::string bad = SaveBytes(*game);
-    GetWorldMap()->Cell(5).flags &= ~uint32_t(CELL_CAMP);
-    const std::string before = SaveBytes(*game);
-    std::string why;
-    EXPECT_FALSE(LoadBytes(*game, bad, &why));
-    EXPECT_NE(why.find("flags"), std::string::npos) << why;
-    EXPECT_EQ(SaveBytes(*game), before);
+    Unit* caravan = game->units.push_back(std::make_unique<Unit>());
+    caravan->Init(HUMAN_PLAYER, UNIT_CARAVAN, GetWorldMap()->CellCentre(5));
+    const struct {
+        const char* name;
+        std::function<void()> spoil, mend;
+        const char* why;
+    } cases[] = {
+        {"a camp flag on the town's cell", [] { GetWorldMap()->Cell(5).flags |= CELL_CAMP; },
+         [] { GetWorldMap()->Cell(5).flags &= ~uint32_t(CELL_CAMP); }, "flags"},
+        {"a waypoint off the map",
+         [&] {
+             caravan->waypointCells = {5, 6, 12};
+         },
+         [&] {
+             caravan->waypointCells = {5, 6, 11};
+         },
+         "off the map"},
+    };
+    for (const auto& c : cases) {
+        c.spoil();
+        const std::string bad = SaveBytes(*game);
+        c.mend();
+        const std::string before = SaveBytes(*game);
+        std::string why;
+        EXPECT_FALSE(LoadBytes(*game, bad, &why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(SaveBytes(*game), before) << c.name;
+        caravan = game->units.empty() ? nullptr : *game->units.begin();
+        ASSERT_NE(caravan, nullptr);
+    }
 }
 
 // --- slots on disk
@@ -483,7 +499,7 @@ TEST_F(SaveGame, SlotsSaveLoadAndListTheirHeaders) {
     EXPECT_TRUE(fs::exists(UserDataPath(SaveSlotName(4))));
     SaveHeader header;
     ASSERT_TRUE(ReadSaveHeader(4, header));
-    EXPECT_EQ(header.version, 103);
+    EXPECT_EQ(header.version, 104);
     EXPECT_EQ(header.dateText, GetDateText());
     EXPECT_FALSE(ReadSaveHeader(5, header)) << "an empty slot";
     EXPECT_FALSE(ReadSaveHeader(13, header)) << "no such slot";
