@@ -101,6 +101,50 @@ protected:
     Town* town = nullptr;
 };
 
+// Each main pass stores the pointer's ray (the eye and 512 along the ray's direction) as it
+// begins, and every building of the pass is tested against that stored segment: the pointer
+// moving while the pass draws changes nothing before the next pass. The hit is published when the
+// next pass begins, one frame late.
+TEST_F(TownView, PickingTestsTheSegmentStoredWhenThePassBegan) {
+    Building* b = Put(BT_Tent, 40, 40);
+    ASSERT_NE(BuildingModel(b->Type), nullptr);
+    const Vec3 at(b->Position[0], b->Position[1], b->Position[2]);
+    auto aim = [](Vec3 eye, Vec3 direction) {
+        for (int i = 0; i < 3; ++i) {
+            PickRay.eye[i] = eye[i];
+            PickRay.direction[i] = direction[i];
+        }
+    };
+    auto pickInPlace = [&](int index) {
+        ID::PushMatrix();
+        ID::Translate(at.x, at.y, at.z);
+        ID::Rotate(b->Facing, 0, 0, 1);
+        PickBuilding(*b, index);
+        ID::PopMatrix();
+    };
+    const Vec3 down(0.0f, 0.0f, -1.0f);
+    const Vec3 above = at + Vec3(0.0f, 0.0f, 50.0f);
+
+    BeginBuildingPick();
+    aim(above, down); // straight down onto the tent
+    StoreViewPosition();
+    aim(at + Vec3(120.0f, 0.0f, 50.0f), down); // the pointer moves on while the pass draws
+    pickInPlace(4);
+    EXPECT_EQ(PickBestIndex(), 4) << "tested against the stored segment";
+    EXPECT_GT(PickBestDistance(), 40.0f);
+    EXPECT_LT(PickBestDistance(), 50.0f);
+    EXPECT_EQ(HoveredBuilding, -1) << "published only when the next pass begins";
+
+    BeginBuildingPick();
+    EXPECT_EQ(HoveredBuilding, 4);
+    StoreViewPosition(); // now the moved ray: nothing under it
+    aim(above, down);
+    pickInPlace(4);
+    EXPECT_EQ(PickBestIndex(), -1);
+    BeginBuildingPick();
+    EXPECT_EQ(HoveredBuilding, -1);
+}
+
 TEST_F(TownView, SunAndCloudsFollowTheDayClock) {
     struct Case {
         double day;

@@ -9,7 +9,9 @@
 #include "economy/money_fixture.h"
 #include "world_fixture.h"
 
+#include "core/random.h"
 #include "core/text_format.h"
+#include "economy/site_ground.h"
 #include "render/floating_text.h"
 #include "render/picking.h"
 #include "ui/hud.h"
@@ -34,6 +36,11 @@ protected:
         game.towns.clear(); // the fixture's town stands on no cell; this test founds its own
         town = nullptr;
         Human().cash = 100000;
+        // Founding a camp puts up its first tent on a site the game's generator draws, on the
+        // land the location view laid out last: seeded and on level ground here, no test depends
+        // on where the ones before left the generator and the land.
+        GameSrand(7);
+        SetDefaultSiteGround(nullptr);
     }
     ~MapClicks() override {
         delete hud;
