@@ -200,17 +200,22 @@ struct SimulationState {
     int32_t wageMessageMonth = -1;
 };
 
+// A record that follows a list of the game writes the list's length first; a file whose length
+// differs from the list it read earlier is refused. False when the record cannot go on.
+bool SerializeListLength(SArc& a, size_t length, const char* what) {
+    int32_t count = int32_t(length);
+    a.Serialize4(&count);
+    if (a.IsLoading() && !a.Failed() && count != int32_t(length))
+        a.SetError(std::string(what) + " for " + std::to_string(count) + " entries");
+    return !a.Failed();
+}
+
 void SerializeSimulation(SArc& a, SimulationState& s, OwnerList<Town>& towns,
                          OwnerList<Player>& players) {
     if (a.FileVersion() < 103) return;
     a.Serialize4(&s.randomState);
     a.Serialize4(&s.wageMessageMonth);
-    int32_t count = int32_t(towns.size());
-    a.Serialize4(&count);
-    if (a.IsLoading() && !a.Failed() && count != int32_t(towns.size())) {
-        a.SetError("town wealth for " + std::to_string(count) + " towns");
-        return;
-    }
+    if (!SerializeListLength(a, towns.size(), "town wealth")) return;
     for (Town* t : towns) {
         a.Serialize4(&t->Wealth);
         a.SerializeBool(&t->CitizensBlocked);
@@ -236,13 +241,7 @@ void SerializeSimulation(SArc& a, SimulationState& s, OwnerList<Town>& towns,
 // loads of its last two trades (the trade post's full-capacity warning), and the waypoint cells
 // of a route the player gave it, which a caravan follows again each time it sets out from home.
 void SerializeUnitExtras(SArc& a, OwnerList<Unit, std::list>& units) {
-    if (a.FileVersion() < 104 || a.Failed()) return;
-    int32_t count = int32_t(units.size());
-    a.Serialize4(&count);
-    if (a.IsLoading() && !a.Failed() && count != int32_t(units.size())) {
-        a.SetError("unit extras for " + std::to_string(count) + " units");
-        return;
-    }
+    if (a.FileVersion() < 104 || !SerializeListLength(a, units.size(), "unit extras")) return;
     for (Unit* u : units) {
         if (a.Failed()) return;
         a.Serialize4(&u->daysSinceSeen);
