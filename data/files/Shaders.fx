@@ -95,6 +95,34 @@ glsl vertex VS_Sprite {
     }
 }
 
+// Particles: the same corner offsets, scaled by the projection's vertical scale (the length of
+// the second row of view x projection) so that a billboard keeps the world size the
+// fixed-function path builds on the CPU.
+glsl vertex VS_Billboard {
+    out vec4 v_Colour;
+    out vec2 v_TexCoord;
+    void main()
+    {
+        vec4 p = g_mWVP * vec4(a_Position, 1.0);
+        float scale = length(vec3(g_mWVP[0][1], g_mWVP[1][1], g_mWVP[2][1]));
+        p.xy += a_Normal.xy * scale;
+        p.z += a_Normal.z;
+        gl_Position = p;
+        v_Colour = a_Colour;
+        v_TexCoord = a_TexCoord;
+    }
+}
+
+// A particle: its picture in its colour, fading with the vertex alpha.
+glsl fragment PS_Ptcl {
+    in vec4 v_Colour;
+    in vec2 v_TexCoord;
+    void main()
+    {
+        fx_Output(texture(g_txScene, v_TexCoord) * v_Colour);
+    }
+}
+
 glsl fragment PS_Star {
     in vec4 v_Colour;
     in vec2 v_TexCoord;
@@ -476,7 +504,7 @@ technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
 technique RenderBeam { pass P0 { vertex = VS_Sprite; fragment = PS_Beam; } }
 
-technique RenderPtcl { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
+technique RenderPtcl { pass P0 { vertex = VS_Billboard; fragment = PS_Ptcl; } }
 
 technique BumpTile { pass P0 { vertex = VS_Tile; fragment = PS_Tile; } }
 technique MapFog { pass P0 { vertex = VS_Map; fragment = PS_MapFog; } }

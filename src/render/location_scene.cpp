@@ -12,6 +12,7 @@
 #include "render/font.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
+#include "render/particles.h"
 #include "render/picking.h"
 #include "render/render_flags.h"
 #include "render/render_queue.h"
@@ -276,6 +277,7 @@ void RenderLocationScene() {
         r->DrawBeams();
     }
     ID::PopMatrix();
+    DrawSceneParticles();
 }
 
 void DrawWorldText(const Vec3& point, std::string_view text, bool scaled) {

@@ -107,7 +107,7 @@ CRenderer::CRenderer() {
     g_renderer = this;
     ProfileCounterFrequency = GetPerformanceFrequency();
     InitNoise();
-    // The particle system is created by its own work when it exists; the tweak object here.
+    new CParticleSystem();
     new CDebugTweaks();
     m_font0 = std::make_unique<CFontFace>();
     m_font1 = std::make_unique<CFontFace>();

@@ -3,7 +3,8 @@
 // goes, reached through GetRenderer(). It owns the effect from "Shaders.fx", the vertex
 // declarations, the two bitmap fonts, the star and beam sprite batches and the sky backdrop of the
 // location view. It also owns the model cache with the two ball models, the render queue, the
-// render items made for the game (handed out by handle) and the four batchers.
+// render items made for the game (handed out by handle), the four batchers and the particle
+// system (render/particles.h), which it advances every frame by the animation step.
 //
 // Every draw has two forms: the effect path while ShadersEnabled (techniques and parameters by
 // name), and a fixed-function path otherwise.

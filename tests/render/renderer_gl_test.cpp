@@ -18,6 +18,7 @@
 #include "render/gl_frame_fixture.h"
 #include "render/image_fixture.h"
 #include "render/immediate_draw.h"
+#include "render/particles.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
 #include "render/screen_layers.h"
@@ -163,6 +164,16 @@ TEST_F(RendererGl, GoldenFrameTextOverTheSky) {
     ID::MatrixMode(IM_WORLD);
     renderer->AddStar({{5, 0, 0}, 0xFFFF0000u, 6.0f});
     renderer->DrawStars();
+    // A green particle below it, drawn by the effect the way the town view's last step draws.
+    ClearParticles();
+    ParticleNode* particle = NewParticle(GetParticleList(0));
+    particle->position = Vec3(5, 0, -1.2f);
+    particle->life = 10.0f;
+    particle->startSize = particle->endSize = 4.0f;
+    particle->colour = 0xFF00FF00u;
+    GetParticleList(0).texture = -1; // no smoke texture: samples white
+    DrawSceneParticles();
+    ClearParticles();
     EndSceneTransforms();
 
     ID::LoadIdentity();
@@ -180,6 +191,7 @@ TEST_F(RendererGl, GoldenFrameTextOverTheSky) {
         {"sky, dimmed while shaders are on", 128, 30, 0, 0, 160},
         {"horizon silhouette", 128, 170, 0, 160, 0},
         {"star drawn by the effect", 128, 96, 255, 0, 0},
+        {"particle drawn by the effect", 128, 140, 0, 255, 0},
         {"first line, red", 16, 18, 255, 0, 0},
         {"last letter of the first line, red", 74, 18, 255, 0, 0},
         {"left of the text, sky", 5, 18, 0, 0, 160},

@@ -294,18 +294,17 @@ TEST_F(SpriteTest, InverseViewRotationIsTheTransposedRotation) {
     EXPECT_EQ(inverse(3, 3), 1.0f);
 }
 
-TEST_F(SpriteTest, UpdateAdvancesTheParticlesByTheAnimationStep) {
-    struct Particles : CParticleSystem {
-        void Spawn(int, ParticleVec, ParticleVec) override {}
-        void Update(float delta) override { steps.push_back(delta); }
-        std::vector<float> steps;
-    };
-    auto* particles = new Particles(); // the render context deletes it
-    CParticleSystem::Set(particles);
+TEST_F(SpriteTest, TheContextMakesAndAdvancesTheParticleSystem) {
+    ASSERT_NE(CParticleSystem::Get(), nullptr) << "made with the render context";
+    ClearParticles();
+    ParticleNode* p = NewParticle(GetParticleList(0));
+    p->velocity = Vec3(1, 0, 0);
+    p->life = 100.0f;
     renderer->Update();
-    ASSERT_EQ(particles->steps.size(), 1u);
-    EXPECT_FLOAT_EQ(particles->steps[0], GetAnimDelta());
-    EXPECT_GT(particles->steps[0], 0.0f);
+    EXPECT_FLOAT_EQ(p->age, GetAnimDelta());
+    EXPECT_FLOAT_EQ(p->position.x, GetAnimDelta());
+    EXPECT_GT(p->age, 0.0f);
+    ClearParticles();
     renderer.reset();
     EXPECT_EQ(CParticleSystem::Get(), nullptr);
 }
