@@ -95,8 +95,8 @@ glsl vertex VS_Sprite {
     }
 }
 
-// Particles: the same corner offsets, scaled by the projection's vertical scale (the length of
-// the second row of view x projection) so that a billboard keeps the world size the
+// Particles and beams: the same corner offsets, scaled by the projection's vertical scale (the
+// length of the second row of view x projection) so that a billboard keeps the world size the
 // fixed-function path builds on the CPU.
 glsl vertex VS_Billboard {
     out vec4 v_Colour;
@@ -143,13 +143,19 @@ glsl fragment PS_StarDepth {
     }
 }
 
+// Beams are added onto the frame (source alpha / one): the glow in the vertex colour at full
+// strength, whatever the colour's alpha, and a hot white core along the middle where the alpha
+// rises, as the fixed-function path draws them in two passes.
 glsl fragment PS_Beam {
     in vec4 v_Colour;
     in vec2 v_TexCoord;
     void main()
     {
         vec4 glow = texture(g_txScene, v_TexCoord);
-        fx_Output(vec4(glow.rgb * v_Colour.rgb, glow.a * v_Colour.a));
+        float across = abs(v_TexCoord.x - 0.5) * 2.0;
+        float core = (1.0 - smoothstep(0.02, 0.12, across)) * v_Colour.a * 0.7;
+        vec3 rgb = glow.rgb * v_Colour.rgb * 1.5 + vec3(core) * glow.a;
+        fx_Output(vec4(rgb, 1.0));
     }
 }
 
@@ -502,7 +508,7 @@ glsl fragment PS_MapFog {
 // ---- techniques ------------------------------------------------------------------------------------
 technique RenderStar { pass P0 { vertex = VS_Sprite; fragment = PS_Star; } }
 technique RenderStarB { pass P0 { vertex = VS_Sprite; fragment = PS_StarDepth; } }
-technique RenderBeam { pass P0 { vertex = VS_Sprite; fragment = PS_Beam; } }
+technique RenderBeam { pass P0 { vertex = VS_Billboard; fragment = PS_Beam; } }
 
 technique RenderPtcl { pass P0 { vertex = VS_Billboard; fragment = PS_Ptcl; } }
 

@@ -7,6 +7,7 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "platform/gfx/effect.h"
+#include "render/building_fx.h"
 #include "render/building_models.h"
 #include "render/camera.h"
 #include "render/font.h"
@@ -22,6 +23,7 @@
 #include "render/water.h"
 #include "ui/pointer_state.h"
 #include "world/game.h"
+#include "world/game_clock.h"
 #include "world/player.h"
 
 unsigned char RenderLocationSceneRebuild = 0;
@@ -78,7 +80,7 @@ void DrawOutlines(const Game& game, const Town& town) {
     ID::Enable(IM_LIGHTING);
 }
 
-void QueueBuilding(Town& town, Building& b, int index, bool main) {
+void QueueBuilding(Town& town, Building& b, int index, bool main, int phase) {
     if (b.CellX == UnplacedCell && b.CellY == UnplacedCell) town.PositionBuilding(&b);
     ID::PushMatrix();
     PlaceAt(b);
@@ -98,11 +100,16 @@ void QueueBuilding(Town& town, Building& b, int index, bool main) {
             ID::Scale(k[0], k[1], k[2]);
         }
         QueueBuildingModel(kScaffoldType);
+        DrawBuildingEffects(kScaffoldType, phase, true);
         ID::PopMatrix();
     }
     if (pose.buildingStands) {
         SinkBy(b);
         QueueBuildingModel(b.Type);
+        if (main) {
+            DrawBuildingEffects(b.Type, phase, true);
+            DrawBuildingHazardEffects(b);
+        }
     }
     ID::PopMatrix();
 }
@@ -119,6 +126,7 @@ void QueuePreview(const Game& game) {
     ID::TranslateV(centre);
     ID::Rotate(BuildingFacing(centre.x, centre.y) + 90.0f * float(game.cursorRotation), 0, 0, 1);
     QueueBuildingModel(type);
+    DrawBuildingEffects(type, 0, false);
     ID::PopMatrix();
 }
 
@@ -241,6 +249,7 @@ void RenderLocationScene() {
     ID::Enable(IM_LIGHTING);
     ID::EndHook = StarPointHook;
 
+    const int phase = (GetAnimPhase() * 4) % 360;
     Town* town = game->GetViewedTown();
     if (main && town) {
         if (Roads* roads = GetRoads()) {
@@ -256,7 +265,7 @@ void RenderLocationScene() {
     if (town) {
         if (main) DrawOutlines(*game, *town);
         for (size_t i = 0; i < town->Buildings.size(); ++i)
-            QueueBuilding(*town, *town->Buildings[i], int(i), main);
+            QueueBuilding(*town, *town->Buildings[i], int(i), main, phase);
         if (main && game->IsPlacingBuilding() &&
             town->CanPlaceAt(game->buildCursor, game->hoverSiteX, game->hoverSiteY))
             QueuePreview(*game);
@@ -277,6 +286,7 @@ void RenderLocationScene() {
         r->DrawBeams();
     }
     ID::PopMatrix();
+    DrawBuildingOverlays();
     DrawSceneParticles();
 }
 

@@ -106,6 +106,8 @@ public:
     int AddBeam(const BeamEntry& beam);
     int StarCount() const { return m_starCount; }
     int BeamCount() const { return m_beamCount; }
+    const StarEntry& Star(int i) const { return m_stars[i]; }
+    const BeamEntry& Beam(int i) const { return m_beams[i]; }
     void DrawStars();
     void DrawBeams();
 
