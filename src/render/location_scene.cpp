@@ -10,6 +10,7 @@
 #include "render/building_fx.h"
 #include "render/building_models.h"
 #include "render/camera.h"
+#include "render/floating_text.h"
 #include "render/font.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
@@ -287,6 +288,7 @@ void RenderLocationScene() {
     }
     ID::PopMatrix();
     DrawBuildingOverlays();
+    if (const CFloatingText* texts = GetFloatingText()) texts->DrawLocationTexts();
     DrawSceneParticles();
 }
 

@@ -6,6 +6,7 @@
 #include "core/ui_screen.h"
 #include "platform/app/keys.h"
 #include "render/camera.h"
+#include "render/floating_text.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
 #include "render/map_lines.h"
@@ -199,7 +200,7 @@ void CRenderMap::Render(int) {
 
 void CRenderMap::RenderOverlay() {
     DrawTradeOverlay();
-    // The world map's floating texts join here with their own drawing.
+    if (const CFloatingText* texts = GetFloatingText()) texts->DrawMapTexts();
 }
 
 void CRenderMap::DrawBackdrop() {

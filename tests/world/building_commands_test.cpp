@@ -58,7 +58,7 @@ protected:
     }
     std::vector<std::string> Floated() const {
         std::vector<std::string> texts;
-        for (const FloatingTextEntry& e : floating.location) texts.push_back(e.text);
+        for (const FloatingTextEntry& e : floating.location) texts.emplace_back(e.text);
         return texts;
     }
     double Posted(const std::string& label) {
@@ -102,8 +102,8 @@ TEST_F(BuildingCommands, UpgradePaysOrSaysWhy) {
         EXPECT_EQ(RequestedUISound(), paid ? 14 : -1) << c.what;
         // The text floats half a unit over the model.
         ASSERT_EQ(floating.location.size(), 1u);
-        EXPECT_FLOAT_EQ(floating.location[0].z, 5.0f + building->ModelHeight() + 0.5f);
-        EXPECT_EQ(floating.location[0].style, 0);
+        EXPECT_FLOAT_EQ(floating.location.front().z, 5.0f + building->ModelHeight() + 0.5f);
+        EXPECT_EQ(floating.location.front().style, 0);
     }
     // The sparkle rises from one unit above the building.
     building->Level = 1;

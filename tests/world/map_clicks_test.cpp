@@ -69,7 +69,7 @@ protected:
     }
     std::vector<std::string> MapTexts() const {
         std::vector<std::string> texts;
-        for (const FloatingTextEntry& e : floating.map) texts.push_back(e.text);
+        for (const FloatingTextEntry& e : floating.map) texts.emplace_back(e.text);
         return texts;
     }
 
