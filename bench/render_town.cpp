@@ -6,6 +6,10 @@
 // (target with shadows and bloom: at most 1.5). The fixed-function form runs first and again last:
 // the first benchmark of a process measures a slow reference on the software renderer, so read the
 // ratios of the second and third runs.
+// BM_TownViewBusy draws the same city alive: a full crowd of 1,024 walkers, smoking workshops,
+// burning, sick and collapsed buildings with their beams, particles (held at a steady state by
+// spawning every frame) and warning icons, buildings under construction with their bars, and
+// rising texts; same target.
 // Run: make bench, then SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render_town
 #include <benchmark/benchmark.h>
 
@@ -17,9 +21,13 @@
 #include "core/random.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
+#include "economy/population.h"
 #include "economy/town.h"
 #include "render/bloom.h"
 #include "render/camera.h"
+#include "render/floating_text.h"
+#include "render/particles.h"
+#include "render/peep_crowd.h"
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
 #include "render/location_scene.h"
@@ -30,6 +38,7 @@
 #include "render/shadow_map.h"
 #include "render/textures.h"
 #include "world/game.h"
+#include "world/game_clock.h"
 #include "world/world_map.h"
 
 namespace {
@@ -69,7 +78,36 @@ int BuildCity(Town& town) {
     return int(town.Buildings.size());
 }
 
-void BM_TownView(benchmark::State& state) {
+// The town's troubles and its people: every fifth building burns, every seventh is ill, every
+// eleventh has plague, two are out of use and three still under construction; workshops smoke;
+// 2,400 people give the full crowd of 1,024.
+void BringToLife(Town& town) {
+    for (size_t i = 0; i < town.Buildings.size(); ++i) {
+        Building& b = *town.Buildings[i];
+        if (i % 5 == 1) b.FireCounter = 5;
+        if (i % 7 == 2) b.Illness = 1;
+        if (i % 11 == 3) b.Illness = 2;
+        if (i == 4 || i == 9) b.OutOfUse = true;
+        if (i == 6 || i == 12 || i == 18) b.Progress = b.BuildTime * (i % 4 + 1) / 5;
+    }
+    town.GetPopulation(PopCitizens)->count = 1800;
+    town.GetPopulation(PopSlaves)->count = 600;
+}
+
+uint32_t g_ms = 0;
+
+// One frame of the busy town as the running game steps it: clock, particles, crowd, texts.
+void BusyFrame(Device& d, bool shaders, CPeepCrowd& crowd, CFloatingText& texts, int frame) {
+    g_ms += 33;
+    UpdateGameClock();
+    if (CParticleSystem* particles = CParticleSystem::Get()) particles->Update(GetAnimDelta());
+    crowd.Update(0.01f);
+    texts.Update(GetFrameSeconds());
+    if (frame % 10 == 0) AddFloatingText(126.0f, 126.0f, 3.0f, "-$600", 1);
+    TownFrame(d, shaders);
+}
+
+void RunTownBench(benchmark::State& state, bool busy) {
     const bool shaders = state.range(0) != 0;
     ReferenceScene reference;
     if (!OpenViewBench(state, W, H, reference)) return;
@@ -106,7 +144,28 @@ void BM_TownView(benchmark::State& state) {
         GetLocCam().Reset(false);
         TownFrame(d, shaders); // builds the terrain chunks and the roads
 
-        const double townMs = TimeFramesMs(state, [&] { TownFrame(d, shaders); });
+        CPeepCrowd crowd;
+        CFloatingText texts;
+        double townMs = 0;
+        if (busy) {
+            BringToLife(*town);
+            ResetGameClockState();
+            SetGameClockKeyQuery([](int) { return false; });
+            SetGameClockTimer([] { return g_ms; });
+            SetGameSpeed(1);
+            int frame = 0;
+            // Three seconds of game: smoke and clouds reach their steady state.
+            for (; frame < 90; ++frame) BusyFrame(d, shaders, crowd, texts, frame);
+            townMs = TimeFramesMs(state, [&] { BusyFrame(d, shaders, crowd, texts, frame++); });
+            state.counters["walkers"] = crowd.Count();
+            state.counters["particles"] = ParticleCount(0) + ParticleCount(1) + ParticleCount(2);
+            SetGameClockTimer(nullptr);
+            SetGameClockKeyQuery(nullptr);
+            ResetGameClockState();
+            ClearParticles();
+        } else {
+            townMs = TimeFramesMs(state, [&] { TownFrame(d, shaders); });
+        }
         // The reference again after the town: on a loaded machine the better of the two is the
         // fairer measure of what the renderer can do.
         const double referenceAfterMs = reference.MeanFrameMs(d, 20);
@@ -128,6 +187,10 @@ void BM_TownView(benchmark::State& state) {
     ID::ResetForTests();
     FrameworkShutdown();
 }
+
+void BM_TownView(benchmark::State& state) { RunTownBench(state, false); }
+void BM_TownViewBusy(benchmark::State& state) { RunTownBench(state, true); }
 BENCHMARK(BM_TownView)->Arg(0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TownViewBusy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "render/immediate_draw.h"
 #include "render/land_grid.h"
 #include "render/particles.h"
+#include "render/peep_crowd.h"
 #include "render/picking.h"
 #include "render/render_flags.h"
 #include "render/render_queue.h"
@@ -278,6 +279,7 @@ void RenderLocationScene() {
     ID::EndHook = nullptr;
     SetCull(Cull::CW);
     if (!main) return;
+    if (CPeepCrowd* crowd = GetPeepCrowd()) crowd->Render();
     if (!UIHidden) DrawSiteSquares(*game, town);
 
     ID::PushMatrix();

@@ -4,9 +4,10 @@
 // In the shadow pass (ShadowPassActive) only the queued buildings and their scaffolds are drawn,
 // as depth. The picture pass draws, in order: the terrain under the haze, the roads, the outlines
 // of the selected building and of those the player can afford to upgrade, every building with the
-// scaffold of its construction, the preview of a building being placed, the water, then (unless
-// the interface is hidden) the coloured site squares of the build and demolish tools, and the
-// star sprites and beams the buildings' effects queued.
+// scaffold of its construction and its effects (render/building_fx.h), the preview of a building
+// being placed, the water, the crowd of walkers, then (unless the interface is hidden) the
+// coloured site squares of the build and demolish tools, the star sprites and beams the buildings'
+// effects queued, the progress bars and warning icons, the floating texts and last the particles.
 //
 // Construction: with f = progress / build time, the scaffold rises out of the ground over the
 // first half (its top at (1.6 f + 0.2 - 1) x the building's height) while the building is not yet
