@@ -406,11 +406,22 @@ Vec3 SupplyPointHeading(const CWorldMap& map, int cell) {
     return l > 0.0f ? v * (1.0f / l) : Vec3(0, 0, 0);
 }
 
+namespace {
+
+// The slot of a fixed table index: table indices are not slots, since textures loaded before the
+// table (the font, the particles) take the first slots.
+int FixedSlot(int index) {
+    const Texturehandler* handler = Texturehandler::Get();
+    return handler ? handler->gettextureid(index) : -1;
+}
+
+} // namespace
+
 void CRenderMap::DrawMarkers() {
     const Game* game = GetGame();
     HoveredMapCell = game ? CellIndex(game->hoverCellX, game->hoverCellY) : -1;
     HighlightPulse::Update(float(HoveredMapCell), GetFrameSeconds());
-    ID::BindTexture(IM_TEXTURE, TEX_ICONS);
+    ID::BindTexture(IM_TEXTURE, FixedSlot(TEX_ICONS));
     ID::Begin(IM_QUADS);
     DrawWaterDecals(*this);
     DrawResourceMarkers(*this);
@@ -428,7 +439,7 @@ void CRenderMap::DrawMarkers() {
 void DrawTownFactionIcons(CRenderMap& map) {
     const Game* game = GetGame();
     if (!game) return;
-    ID::BindTexture(IM_TEXTURE, TEX_GUI);
+    ID::BindTexture(IM_TEXTURE, FixedSlot(TEX_GUI));
     ID::Begin(IM_QUADS);
     const Vec3 R = MapBillboardRight, U = MapBillboardUp;
     for (const Town* town : game->towns) {

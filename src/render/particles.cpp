@@ -454,7 +454,7 @@ void CParticleSystem::Draw() {
                 fx->CommitChanges();
             } else {
                 FixedFunctionTexture = texture;
-                CRenderer::PrepareFixedFunction(0);
+                CRenderer::FixedFunction(0); // also when shaders are on but no effect loaded
                 if (d && renderer) d->SetVertexDeclaration(renderer->CtnDeclaration());
             }
             if (d) {

@@ -208,7 +208,7 @@ void CRenderMap::DrawBackdrop() {
     if (!handler) return;
     const float W = ScreenW(), H = ScreenH();
     if (H <= 0.0f) return;
-    ID::BindTexture(IM_TEXTURE, TEX_BACK);
+    ID::BindTexture(IM_TEXTURE, handler->gettextureid(TEX_BACK));
     if (Device* d = ID::GetDevice()) {
         d->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
         d->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));

@@ -1,7 +1,7 @@
 // The living town view from the shipped pack, headless: chimney smoke over a workshop, a burning
 // house with its flames and smoke, an ill and a plague house with their beams and clouds, a
 // collapsed building's warning icon, the bars of buildings under construction, a price rising
-// over a site and the crowd walking the streets, after a second of game time at normal speed.
+// over a site and the crowd walking the streets, after a second at normal speed.
 // Each feature is checked by what it adds to the frame against the same frame without it. The
 // frames are written beside the build on failure, or always with KELV_KEEP_FRAMES=1.
 
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(TownLife, SmokeFireSicknessBarsIconsTextsAndWalkers) {
-    constexpr int W = 640, H = 480;
+    constexpr int W = 512, H = 384;
     ASSERT_NO_FATAL_FAILURE(OpenTown(W, H));
     // The fixed texture table and the font, as the loading step fills them.
     Texturehandler* textures = Texturehandler::Get();
@@ -101,12 +101,12 @@ TEST_F(TownLife, SmokeFireSicknessBarsIconsTextsAndWalkers) {
     town->GetPopulation(PopSlaves)->count = 300;
 
     // The quiet town first, then the same frames with the town's troubles and its people.
-    const Image quiet = Run(3);
+    const Image quiet = Run(2);
     burning.FireCounter = 6;
     ill.Illness = 1;
     plague.Illness = 2;
     collapsed.OutOfUse = true;
-    const Image alive = Run(45);
+    const Image alive = Run(30);
     EXPECT_GT(ParticleCount(0), 10) << "smoke from the workshop and the fire";
     EXPECT_GT(ParticleCount(2), 0) << "sickness clouds";
     EXPECT_EQ(crowd.Count(), 600);

@@ -20,6 +20,7 @@
 #include "missions/scenario.h"
 #include "missions/temp_home.h"
 #include "render/camera.h"
+#include "render/floating_text.h"
 #include "render/font.h"
 #include "render/gl_frame_fixture.h"
 #include "render/land_grid.h"
@@ -253,6 +254,53 @@ TEST_F(WorldMapFrame, ASmallSeededMapWithoutShaders) {
 } // namespace
 
 namespace {
+
+// The centre of the pixels where two frames differ by more than a little, and how many there are.
+struct Change {
+    int count = 0;
+    double y = 0;
+};
+Change Changed(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    Change c;
+    for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+            const Rgb p = PixelRgb(a, x, y), q = PixelRgb(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) {
+                ++c.count;
+                c.y += y;
+            }
+        }
+    if (c.count) c.y /= c.count;
+    return c;
+}
+
+// A text posted over the city shows there over the finished frame, rises while it ages and is
+// gone after two seconds.
+TEST_F(WorldMapFrame, AMapTextRisesOverItsPlaceAndFades) {
+    CFloatingText texts;
+    Frame(true); // the fit
+    for (int i = 0; i < 3; ++i) map->Zoom(1);
+    const Image plain = Frame(true);
+    const WorldPos c = map->CellCentre(cityCell);
+    float px = 0, py = 0;
+    ASSERT_TRUE(ProjectMapPoint(Vec3(c.x, c.y, 0), px, py));
+    // Interface pixels to frame pixels (the frame is the interface's size here or a scale of it).
+    const float k = float(plain.width) / float(UIVirtualSize.x);
+    const int x = int(px * k), y = int(py * k);
+    AddMapFloatingText(c.x, c.y, "Victory!", 0xFFEFDF70u);
+    const Image fresh = Frame(true);
+    texts.Update(1.5f);
+    const Image risen = Frame(true);
+    const Change a = Changed(plain, fresh, x - 80, y - 120, x + 80, y + 40);
+    const Change b = Changed(plain, risen, x - 80, y - 120, x + 80, y + 40);
+    EXPECT_GT(a.count, 40) << "the text is drawn at its point";
+    EXPECT_GT(b.count, 10) << "still there, fading";
+    EXPECT_LT(b.y, a.y - 3) << "and higher up";
+    texts.Update(0.6f);
+    EXPECT_LT(Changed(plain, Frame(true), x - 80, y - 120, x + 80, y + 40).count, 10) << "gone";
+    Keep(fresh, "world_map_text.png");
+    Keep(risen, "world_map_text_risen.png");
+}
 
 // Close in on the rival city and hover it: its marker grows, its dials turn opaque and its
 // faction's emblem fades in above it.
