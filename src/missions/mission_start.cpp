@@ -12,6 +12,7 @@
 #include "render/location_scene.h"
 #include "sound/sound_bank.h"
 #include "ui/hud.h"
+#include "ui/story.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
@@ -35,6 +36,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     if (HUD* hud = GetHUD()) hud->Layout();
     if (!keepMusic)
         if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(CosmeticRand() % 10 + 1, false);
+    StorySequencer::Start(nullptr); // whatever story was showing stops
     if (newGame) {
         if (GoalList* goals = GetGoalList()) goals->showOnMenuClose = false;
         game->Reset();
@@ -92,11 +94,14 @@ bool StartCurrentMission() {
 void RunEndOfMissionSequence() {
     const Game* game = GetGame();
     if (!game || game->missionState == MISSION_RUNNING) return;
+    StorySequencer::Start(nullptr);
     CampaignEndPageQueued = false;
     if (Scenario* s = GetCurrentScenario()) s->OnMissionOver();
+    if (CampaignEndPageQueued) StorySequencer::Start(CampaignEndPages());
+    // The status page, unless the campaign's end page took its place.
     MissionReportText(false);
-    // The status page is always there to show, so the story page opens on it.
-    if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_STORY);
+    if (HUD* hud = GetHUD())
+        hud->OpenMenu(StorySequencer::CurrentPage() ? MENU_STORY : MENU_CHAPTERS);
 }
 
 namespace {
@@ -168,6 +173,7 @@ void MissionReportText(bool briefing) {
     page.title = s->Name();
     page.text = briefing ? BriefingPage(*s) : StatusPage(*s);
     page.kind = briefing ? 1 : 3;
+    if (!StorySequencer::CurrentPage()) StorySequencer::Start(MissionStoryPages());
 }
 
 SavedMission CurrentSavedMission() { return SavedMission{MissionIndex, Difficulty}; }

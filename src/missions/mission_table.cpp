@@ -17,7 +17,6 @@ namespace {
 constexpr int kMissionCount = 21;
 constexpr int kCampaignMissionCount = 20;
 std::vector<std::unique_ptr<Scenario>> g_missions;
-MissionStoryPage* g_storyPage = nullptr;
 
 std::unique_ptr<Scenario> MakeMission(int i) {
     switch (i) {
@@ -135,7 +134,6 @@ void Scenario::ApplyGoodsAvailability(int mission) {
 void BuildMissionTable() {
     if (g_missions.empty())
         for (int i = 0; i < kMissionCount; ++i) g_missions.push_back(MakeMission(i));
-    if (!g_storyPage) g_storyPage = new MissionStoryPage;
     for (int i = 0; i < kMissionCount; ++i) {
         g_missions[size_t(i)]->params = MissionParams{};
         Scenario::ReadMissionParams(i, g_missions[size_t(i)]->params);
@@ -146,8 +144,7 @@ void DeleteMissionTable() {
     for (auto& s : g_missions)
         if (CurrentScenario == s.get()) CurrentScenario = nullptr;
     g_missions.clear();
-    delete g_storyPage;
-    g_storyPage = nullptr;
+    GetMissionStoryPage() = MissionStoryPage{};
 }
 
 bool CampaignEndPageQueued = false;
@@ -157,9 +154,20 @@ MissionStoryPage& GetCampaignEndPage() {
     return page;
 }
 
+// The pages stay where they are for the whole run: the story's page lists point at them.
 MissionStoryPage& GetMissionStoryPage() {
-    static MissionStoryPage spare; // before the table exists
-    return g_storyPage ? *g_storyPage : spare;
+    static MissionStoryPage page;
+    return page;
+}
+
+MissionStoryPage* const* MissionStoryPages() {
+    static MissionStoryPage* const list[2] = {&GetMissionStoryPage(), nullptr};
+    return list;
+}
+
+MissionStoryPage* const* CampaignEndPages() {
+    static MissionStoryPage* const list[2] = {&GetCampaignEndPage(), nullptr};
+    return list;
 }
 
 int MissionCount() { return kMissionCount; }

@@ -64,7 +64,7 @@ Scenario::~Scenario() = default;
 void Scenario::OnMissionOver() {
     const Game* game = GetGame();
     if (MissionIndex != 19 || !game || game->missionState != MISSION_WON) return;
-    // The campaign's end page comes before the status page; the story screen takes it from here.
+    // The campaign's end page takes the status page's place; the story pages take it from here.
     MissionStoryPage& page = GetCampaignEndPage();
     page = MissionStoryPage{};
     page.image = "Story/WinCloud.BMP";

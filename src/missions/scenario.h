@@ -188,9 +188,13 @@ struct MissionStoryPage {
     int kind = 0;
 };
 MissionStoryPage& GetMissionStoryPage();
-// The campaign's end page (kind 7), queued before the status page when the last mission is won.
+// The campaign's end page (kind 7), shown instead of the status page when the last mission is won.
 MissionStoryPage& GetCampaignEndPage();
 extern bool CampaignEndPageQueued;
+// The two stories as the story pages show them (ui/story.h): each page followed by the end marker
+// (null). Both pages and lists last the whole run.
+MissionStoryPage* const* MissionStoryPages();
+MissionStoryPage* const* CampaignEndPages();
 // True after the last report written was the briefing.
 extern bool MissionBriefingShown;
 

@@ -10,6 +10,7 @@
 #include "economy/markup.h"
 #include "missions/campaign_profile.h"
 #include "missions/scenario.h"
+#include "ui/tech_screen.h"
 #include "ui/ui_root.h"
 
 namespace {
@@ -168,6 +169,7 @@ void TechTree::BuySelected() {
         if (level < TechMaxLevel && unspentPoints >= price) {
             n->Level = level + 1;
             n->popVelocity += 20.0f;
+            SpawnUpgradeSparkles(n->x, n->y);
             RequestUISound(SOUND_UPGRADE);
             unspentPoints -= price;
             if (n->IsOneStep()) n->Level = TechMaxLevel;

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CTokenFile;
+class UIRect;
 
 enum TechNodeType : int { TECH_SKILL = 0, TECH_GOOD = 1, TECH_BUILDING = 2 };
 enum TechAvailability : int { TECH_OFFERED = 0, TECH_SCRIPTED = 1 };
@@ -48,8 +49,9 @@ struct TechNode {
     int L[TechMaxLevel] = {0, 0, 0, 0}; // bonus of levels 1-4 in percent
     int Level = -1;
     std::vector<int> Children;
-    int Column = -1; // 0-9 for the ten column roots, -1 otherwise
-    float x = 0.0f, y = 0.0f;
+    int Column = -1;          // 0-9 for the ten column roots, -1 otherwise
+    float x = 0.0f, y = 0.0f; // pixels of the upgrade screen, set by its layout
+    UIRect* Button = nullptr; // the node's button on the upgrade screen (not owned), or null
 
     // c + (c/2 + 2) x (n - 1) with c = max(1, Cost), in floating point, truncated.
     int CostOfLevel(int n) const;
@@ -89,6 +91,8 @@ public:
     bool IsLocked(int node) const;
     bool CanBuy(int node) const;
     std::string DisplayName(int node) const;
+    // The details the upgrade screen shows for a node: what it does, its level and the next one.
+    std::string DescriptionText(int node) const;
     // The column of the root reached by following prerequisites upward, -1 when none of the ten.
     int ColumnOf(int node) const;
 

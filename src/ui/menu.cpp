@@ -14,6 +14,7 @@
 #include "ui/help_library.h"
 #include "ui/hud.h"
 #include "ui/menu_pages.h"
+#include "ui/story.h"
 #include "ui/ui_button.h"
 #include "world/command_type.h"
 #include "world/game.h"
@@ -88,15 +89,8 @@ void Menu::OnCommand(int command, int) {
             if (TechTree* tree = GetTechTree()) tree->Refund();
             return;
         case CMD_WEB_SITE: OpenWithDesktop(kGameWebAddress); return;
-        case CMD_STORY_NEXT:
-        case CMD_STORY_SKIP: {
-            // The story's last page: on into the mission, or to the chapters once it is over.
-            if (!hud) return;
-            const Game* game = GetGame();
-            const bool playing = game && game->missionState == MISSION_RUNNING;
-            hud->OpenMenuReturnTo(playing ? MENU_NONE : MENU_CHAPTERS, playing ? -1 : MENU_TITLE);
-            return;
-        }
+        case CMD_STORY_NEXT: StorySequencer::RequestNextPage(); return;
+        case CMD_STORY_SKIP: StorySequencer::SkipToEnd(); return;
         default: return;
     }
 }

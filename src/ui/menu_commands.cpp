@@ -9,6 +9,7 @@
 #include "ui/help_library.h"
 #include "ui/hud.h"
 #include "ui/menu.h"
+#include "ui/story.h"
 #include "world/command_type.h"
 #include "world/game.h"
 
@@ -38,8 +39,9 @@ bool HandleMenuCommand(int command, int value, int button) {
             if (hud && value >= MENU_NONE && value <= MENU_TECHTREE) hud->OpenMenu(value);
             return true;
         case CMD_MISSION_STATUS:
+            StorySequencer::Start(nullptr);
             MissionReportText(false);
-            if (hud) hud->OpenMenu(MENU_STORY);
+            if (hud && StorySequencer::CurrentPage()) hud->OpenMenu(MENU_STORY);
             return true;
         case CMD_OPTIONS: ToggleOptionsDialog(); return true;
         case CMD_HELP_TOPIC:

@@ -7,6 +7,8 @@
 #include "ui/gui_draw.h"
 #include "ui/help_library.h"
 #include "ui/menu_help.h"
+#include "ui/story.h"
+#include "ui/tech_screen.h"
 #include "ui/ui_button.h"
 #include "ui/ui_kit.h"
 #include "world/command_type.h"
@@ -154,15 +156,9 @@ void ChapterMenu::Rebuild() {
     LayoutStacked();
 }
 
-void StoryMenu::Build() {
-    UIButton* next = AddButton("Continue", CMD_STORY_NEXT, -1);
-    next->y = ScreenH() - 70;
-}
+void StoryMenu::Build() { AddChild(NewUIStory()); }
 
-void TechTreeMenu::Build() {
-    UIButton* back = AddButton("Back", CMD_MENU_BACK, -1);
-    back->y = ScreenH() - 70;
-}
+void TechTreeMenu::Build() { AddChild(NewUITechTree()); }
 
 Menu* MakeMenuPage(int page) {
     switch (page) {

@@ -46,8 +46,8 @@ public:
     void Rebuild() override;
 };
 
-// The story and tech-tree pages: their frame and way out; their contents are drawn by the story
-// and the tech tree.
+// The story page holds the story pages (ui/story.h), the tech-tree page the upgrade screen
+// (ui/tech_screen.h).
 class StoryMenu : public Menu {
 public:
     StoryMenu() : Menu(MENU_STORY) {}

@@ -100,7 +100,7 @@ ButtonLook UIButton::Look() const {
                 (game && value / 2 == game->GetCursorCategory() / 2) ? kButtonGold : kButtonFaded;
             break;
         case CMD_TECH_TAB:
-            if (const TechTree* tree = GetTechTree(); tree && value == tree->selectedNode)
+            if (const TechTree* tree = GetTechTree(); tree && value == tree->currentTab)
                 look.colour = kButtonGold;
             break;
         case CMD_GAME_SPEED:

@@ -38,7 +38,6 @@ constexpr int kDemolishItem = 46;
 constexpr int kRightButton = 4;
 constexpr int kPanelPageLast = PANEL_DIPLOMACY;
 constexpr int kSideBarPageCount = 12;
-constexpr int kTechTabCount = 8;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -144,7 +143,7 @@ void Game::HandleCommand(UICommand command, int button) {
             buildCursor = -1;
             break;
         case CMD_TECH_TAB:
-            if (!InRange(v, 0, kTechTabCount - 1)) break;
+            if (!InRange(v, 0, TechColumnCount - 1)) break;
             if (TechTree* tree = GetTechTree()) tree->currentTab = v;
             break;
         case CMD_QUICK_BUILD: BuildItem(*this, v, true); break;

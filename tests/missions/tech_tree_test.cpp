@@ -212,4 +212,40 @@ TEST_F(TechTreeTest, ProfileSectionRoundTrips) {
     EXPECT_EQ(t.Node(kRaids)->Level, 4);
 }
 
+TEST_F(TechTreeTest, DescriptionsTellWhatANodeDoesWhereItStandsAndWhatComesNext) {
+    TechTree& t = Tree();
+    const std::string bazaar = "Plans to construct " + GetBuildingType(12)->Name + ".\n\n";
+    struct Case {
+        int node, level, prerequisiteLevel;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kWalls, -1, 0, "<i1>Unknown!<i0>\n\n\n\n" + AtTag(14) + " LOCKED [Mission 4]"},
+        {kWalls, 0, 0,
+         "Stone.\n\n\nNot Owned Yet<#888>\n\n<i1>At Level 1<i0>\n<i1>Defence: Strength "
+         "+10%<i0><#>"},
+        {kWalls, 2, 0,
+         "Stone.\n\n\nCurrent Level: <#ED7>2<#>\n\rDefence: Strength +25%<#888>\n\n<i1>At Level "
+         "3<i0>\n<i1>Defence: Strength +30%<i0><#>"},
+        {kWalls, 4, 0, "Stone.\n\n\nCurrent Level: <#ED7>MAX<#>\n\rDefence: Strength +50%"},
+        // Open but its prerequisite is not bought: what it needs, no preview.
+        {kBazaar, 0, 0, bazaar + "\n\n\nNot Owned Yet\n\nRequires <#ED7>Cottage<#>"},
+        {kBazaar, 0, 1,
+         bazaar + "\n\n\nNot Owned Yet<#888>\n\n<i1>At Level 1<i0>\n\r<i1>Bazaar Available to "
+                  "Build<i0>\n<#>"},
+        {kBazaar, 2, 1,
+         bazaar + "\n\n\nCurrent Level: <#ED7>2<#>\n\rBazaar Available to Build\nBuilding Level "
+                  "2 Unlocked<#888>\n\n<i1>At Level 3<i0>\n\r<i1>Unlock Building Level 3<i0><#>"},
+        {kPottery, 4, 0,
+         std::string("Enables production of ") + GoodName(2) +
+             " in Workshops and Factories\n\n\nCurrent Level: <#ED7>MAX<#>\n\rPots: Output +50%"},
+    };
+    for (const Case& c : cases) {
+        t.Node(c.node)->Level = c.level;
+        t.Node(kCottage)->Level = c.prerequisiteLevel;
+        EXPECT_EQ(t.DescriptionText(c.node), c.text) << t.Node(c.node)->Name << " " << c.level;
+    }
+    EXPECT_EQ(t.DescriptionText(99), "");
+}
+
 } // namespace

@@ -154,6 +154,7 @@ TEST_F(HudTest, ClosingTheOrdersOfAFinishedMissionGoesOnToItsStory) {
         int menu;
         bool panelOpen;
     };
+    ASSERT_TRUE(StartMission(2, true, true)); // its status page is the story shown
     for (const Case c : {Case{MISSION_RUNNING, -1, false}, Case{MISSION_WON, MENU_STORY, true},
                          Case{MISSION_LOST, MENU_STORY, true}}) {
         hud->OpenMenu(-1);

@@ -141,6 +141,7 @@ TEST_F(Menus, StartGameBeginsTheFirstMissionAndContinueEntersIt) {
     EXPECT_EQ(ui.game->missionState, MISSION_RUNNING);
     EXPECT_EQ(Page(), MENU_STORY);
     ClickLabel("Continue");
+    ui.Frame(40); // the briefing fades out
     EXPECT_EQ(Page(), MENU_NONE);
 }
 

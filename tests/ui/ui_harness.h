@@ -153,6 +153,8 @@ public:
         UIHidden = false;
         PointerOverUI = false;
         FrameWheelTotal = 0;
+        BlankFrameCount = 0; // a story that ended leaves no blank frames to the next harness
+        FadeInLevel = 1.0f;
     }
 
     UIRect* Root() const { return root ? root->Root() : nullptr; }
