@@ -130,7 +130,7 @@ float UniformSigned() { return 2.0f * Uniform01() - 1.0f; }
 
 namespace Upgrades {
 
-UITechButton::UITechButton(int n) : hoverCommand{81, n}, node(n) {
+UITechButton::UITechButton(int n) : hoverCommand{CMD_TECH_HOVER, n}, node(n) {
     w = h = kNodeSize;
     hitTestable = true;
 }

@@ -84,6 +84,7 @@ enum GameCommand : int32_t {
     CMD_STORY_SKIP = 78,
     CMD_GOAL_GROUP = 79, // value: group index
     CMD_GOAL = 80,       // value: goal id
+    CMD_TECH_HOVER = 81, // a tech node under the pointer; hover only, never dispatched
     CMD_CLOSE_PANEL = 82,
     CMD_DIPLOMACY_FIRST = 83, // 83-92: the diplomacy dialog's options
     CMD_DIPLOMACY_LAST = 92,

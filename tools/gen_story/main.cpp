@@ -32,11 +32,6 @@ Colour Hex(uint32_t rgb) {
             double(rgb & 255) / 255.0, 1.0};
 }
 
-Colour Mix(const Colour& p, const Colour& q, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, 1.0};
-}
-
 double Smooth(double e0, double e1, double x) {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
