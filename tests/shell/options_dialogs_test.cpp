@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "missions/scenario.h"
+#include "missions/temp_home.h"
 #include "shell/options_dialogs.h"
 #include "shell/settings.h"
 #include "sound/sound_options.h"
@@ -42,6 +43,8 @@ protected:
         GetOptionsDialogs().open = false;
         ResetOptionsStore();
     }
+    // A settings file of this test's own: tests running side by side write theirs elsewhere.
+    missiontest::TempHome home;
     // A left click at a point of the 640 x 480 layout.
     void Click(int x, int y) {
         const int left = 1024 / 2 - 320, top = 768 / 2 - 240;
