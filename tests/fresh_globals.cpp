@@ -4,14 +4,32 @@
 //
 // The land grid is that state: building land also makes it the ground towns place buildings on, so
 // a test that showed a location view would move every later test's buildings onto its hills.
+//
+// The generators are that state too: each test starts from their first state, and the seed the
+// game would take from the clock is pinned, so a playthrough replays the same on every run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/random.h"
 #include "render/land_grid.h"
 
 namespace {
 
+// KELV_TEST_SEED=n runs the tests on another pinned seed, to check that a playthrough does not
+// hang on one lucky draw.
+uint32_t PinnedClockSeed() {
+    const char* seed = std::getenv("KELV_TEST_SEED");
+    return seed && *seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 20261217u;
+}
+
 class FreshGlobals : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { ResetLandGrid(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        ResetLandGrid();
+        GameSrand(1);
+        CosmeticSrand(1);
+        FixClockSeed(PinnedClockSeed());
+    }
 };
 
 // gtest owns the listener once appended.

@@ -1,5 +1,8 @@
 #include "core/random.h"
 
+#include <ctime>
+#include <optional>
+
 namespace {
 
 struct Lcg {
@@ -12,6 +15,7 @@ struct Lcg {
 
 Lcg g_game;
 Lcg g_cosmetic;
+std::optional<uint32_t> g_fixedClockSeed;
 
 } // namespace
 
@@ -22,6 +26,10 @@ void SetGameRandState(uint32_t state) { g_game.state = state; }
 
 void CosmeticSrand(uint32_t seed) { g_cosmetic.state = seed; }
 int CosmeticRand() { return g_cosmetic.Next(); }
+
+uint32_t ClockSeed() { return g_fixedClockSeed ? *g_fixedClockSeed : uint32_t(std::time(nullptr)); }
+void FixClockSeed(uint32_t seed) { g_fixedClockSeed = seed; }
+void UnfixClockSeed() { g_fixedClockSeed.reset(); }
 
 float RandFloat(float a) {
     return static_cast<float>(GameRand()) * a / static_cast<float>(GAME_RAND_MAX);

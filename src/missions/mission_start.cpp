@@ -1,5 +1,4 @@
 // Starting a mission (a new game or a loaded one), ending it once, and its report pages.
-#include <ctime>
 
 #include "core/random.h"
 #include "core/sarc.h"
@@ -62,7 +61,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
         scenario->SetupObjectives();
     }
     GetMissionStoryPage().image = scenario->params.portrait;
-    GameSrand(uint32_t(std::time(nullptr)));
+    GameSrand(ClockSeed());
     return true;
 }
 

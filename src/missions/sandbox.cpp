@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 
 #include "core/random.h"
 #include "missions/campaign.h"
@@ -43,7 +42,7 @@ bool SLevelSandbox::PrepareMap() {
         return false;
     }
     // Every sandbox map differs: the seed comes from the clock.
-    GameSrand(uint32_t(std::time(nullptr)));
+    GameSrand(ClockSeed());
     ApplySandboxChoices(params, GetSandboxOption(IDC_SANDBOX_MAP_SIZE),
                         GetSandboxOption(IDC_SANDBOX_BANDITS),
                         GetSandboxOption(IDC_SANDBOX_CAPITAL), GetSandboxOption(IDC_SANDBOX_TRADE));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 #include "core/random.h"
 #include "core/saturate.h"
@@ -81,7 +80,7 @@ std::string Scenario::BriefingQuote() const {
     const std::vector<std::string>& quotes = words ? words->quotes : none;
     if (params.Quote.empty()) {
         if (quotes.empty()) return {};
-        CosmeticSrand(uint32_t(std::time(nullptr)));
+        CosmeticSrand(ClockSeed());
         return quotes[size_t(CosmeticRand()) % quotes.size()];
     }
     const std::string key = Upper(params.Quote);

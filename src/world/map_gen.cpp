@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "core/noise.h"
@@ -166,7 +165,7 @@ bool MapGen::Generate(const MissionParams& params) {
     // The noise table is filled once (and re-seeds the generator), so it must come before the seed.
     if (!NoiseInitialised()) InitNoise();
     uint32_t seed = uint32_t(params.Seed);
-    if (params.Seed == -1) seed = uint32_t(GameRand() + int(std::time(nullptr) % 32767));
+    if (params.Seed == -1) seed = uint32_t(GameRand() + int(ClockSeed() % 32767));
     GameSrand(seed);
 
     Game* game = GetGame();

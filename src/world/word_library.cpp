@@ -1,9 +1,9 @@
 #include "world/word_library.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "core/pak_file.h"
+#include "core/random.h"
 #include "core/sarc.h"
 
 namespace {
@@ -35,7 +35,7 @@ WordLibrary::WordLibrary() {
     g_words = this;
     // The start of the counter only varies the names from game to game: it comes from the clock
     // through a generator of its own, so creating a Game never disturbs the game's random sequence.
-    uint32_t state = uint32_t(std::time(nullptr));
+    uint32_t state = ClockSeed();
     state = state * 214013u + 2531011u;
     counter = int32_t((state >> 16) & 0x7fffu) % 512;
     ReadQuotes(ReadText("Words/Quotes.txt"));

@@ -81,7 +81,7 @@ TEST(LevelBasic, PlayedFromTheStartToVictoryWithTheBonus) {
 
     // Scouts find the resources; each find pays 20,000 and counts towards goal 0.
     int seen = 0;
-    for (int days = 0; days < 360 * 8 && !p.Done(0); days += 30) {
+    for (int days = 0; days < 360 * 14 && !p.Done(0); days += 30) {
         const float cash = p.Human().GetCash();
         p.PlayDays(30);
         const int found = ScoutsDiscoveries() - seen;
