@@ -3,12 +3,14 @@
 // loads in the middle and checks the loaded game is the one that was saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/pak_file.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/goods.h"
+#include "economy/population.h"
 #include "economy/town.h"
 #include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
@@ -26,6 +28,11 @@ constexpr int kSilk = 5;
 constexpr int kSilkLodge = 1000 + kSilk; // a lodge on a silk site
 constexpr int kLodgePlans = 74;          // the tech node that unlocks lodges
 constexpr int kSilkNode = 79;            // the tech node that raises silk output
+constexpr int kSlaves = 17;
+constexpr int kSlaveLodge = 1000 + kSlaves;
+constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009;
+constexpr int kShrine = 24;
+constexpr int kSaloon = 7;
 
 class MiddlePlay : public ::testing::Test {
 protected:
@@ -113,6 +120,75 @@ TEST_F(MiddlePlay, SilkSecretWonByRevoltAndLodges) {
     EXPECT_TRUE(p.Has(3)) << "the drug den goal came past half the silk target";
     EXPECT_EQ(p.CountGroups("a new drug - Opium"), 1);
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nAmazing discoveries Governor."));
+}
+
+// One year of the slave town's growth, as a player would plan it from the town's figures: work
+// for every hand (mines, workshops, farms), quarters while the slaves fill them, houses to keep a
+// tenth as many citizens, saloons for the citizens.
+void GrowSlaveTown(ScriptedPlayer& p, int cell) {
+    Town* t = p.EnterTown(cell);
+    if (!t) return;
+    const float slaves = t->GetPopulation(PopSlaves)->count;
+    const float citizens = t->GetPopulation(PopCitizens)->count;
+    const float slaveBeds = t->GetPopulation(PopSlaves)->housing;
+    const float citizenBeds = t->GetPopulation(PopCitizens)->housing;
+    std::vector<int> plan;
+    const int work[4] = {kGoldMine, kOreMine, BT_Workshop, kDateFarm};
+    for (int k = 0; k < 8 && slaves + citizens + 30 > t->TotalJobs + 12.0f * float(k); ++k)
+        plan.push_back(work[k % 4]);
+    if (slaves + 20 > slaveBeds && slaveBeds + citizenBeds < t->TotalJobs + 60)
+        plan.insert(plan.end(), {BT_SlaveQuarters, BT_SlaveQuarters, BT_SlaveQuarters});
+    if (citizens * 10 < slaveBeds + 100 || citizens + 10 > citizenBeds)
+        plan.insert(plan.end(), {BT_House, BT_House});
+    if (citizens > 30.0f * float(t->CountBuildingsOfType(kSaloon))) plan.push_back(kSaloon);
+    if (slaves + citizens > 70.0f * float(t->CountBuildingsOfType(BT_TradePost)))
+        plan.push_back(BT_TradePost);
+    if (slaves + citizens > 100.0f * float(t->CountBuildingsOfType(BT_Armory)))
+        plan.push_back(BT_Armory);
+    for (int item : plan)
+        if (p.Human().GetCash() > 10000) p.Build(item);
+}
+
+// Mission 8: a camp by a slave site with scouts; once they found it, a town with a slave market,
+// slave lodges, quarters, farms and trade posts whose caravans sell the slaves at the supply
+// points; the town grown year by year until the slave trade has made its 350,000.
+TEST_F(MiddlePlay, ChainsSlaveTradeMadeFromTheStart) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(8));
+    EXPECT_TRUE(p.Open(0) && p.Open(1));
+    const int site = CampSiteNextTo(p, kSlaves);
+    ASSERT_GE(site, 0);
+    ASSERT_NE(Settle(p, site), nullptr);
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut, BT_ScoutHut}));
+    ASSERT_TRUE(p.BuyTech(kLodgePlans));
+    for (int d = 0; d < 1080 && !p.TownAt(site)->HasResourceSite(kSlaves); d += 10) p.PlayDays(10);
+    ASSERT_TRUE(p.TownAt(site)->HasResourceSite(kSlaves)) << "the scouts found the slaves";
+
+    p.RaiseTown(site, TownLevelTown);
+    p.Days(1);
+    p.EnterTown(site);
+    EXPECT_TRUE(BuildAll(p, {BT_SlaveMarket, kSlaveLodge, kSlaveLodge, kSlaveLodge, BT_BuildingYard,
+                             kWell, kDateFarm, BT_House, BT_House, BT_House, BT_House, BT_TradePost,
+                             BT_TradePost, kShrine, kSaloon, kSaloon}));
+    EXPECT_TRUE(p.Done(0)) << "the slave market";
+    EXPECT_FALSE(p.Has(2)) << "the quarters wait for the first 15,000";
+    int slavesAtMost = 0;
+    for (int y = 0; y < 15 && !(p.Done(1) && p.Done(2)); ++y) {
+        p.PlayDays(360);
+        if (y == 3) SaveAndLoadChangesNothing(p);
+        GrowSlaveTown(p, site);
+        slavesAtMost = std::max(slavesAtMost, HumanSlaveCount());
+    }
+    EXPECT_EQ(p.CountGroups("Build <#ED7>Slave Quarters<#> in Towns"), 1);
+    EXPECT_TRUE(p.Done(2)) << "the quarters";
+    ASSERT_TRUE(p.Done(1)) << p.GoalLine(1);
+    EXPECT_GE(SlaveTradeIncome(), 350000);
+    EXPECT_GT(slavesAtMost, 100);
+    // Five hundred slaves at once is more than this town has reached: its cash stays near nothing
+    // while the quarters fill, and within twenty years hunger, plague and raids bring it down to
+    // its last ten citizens (and so a hundred slaves). The goal stays open.
+    EXPECT_TRUE(p.Open(3)) << p.GoalLine(3);
+    EXPECT_FALSE(p.Won());
 }
 
 } // namespace
