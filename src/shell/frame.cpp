@@ -14,6 +14,7 @@
 #include "render/screen_layers.h"
 #include "render/textures.h"
 #include "shell/app_root.h"
+#include "shell/game_main.h"
 #include "shell/game_keys.h"
 #include "shell/input.h"
 #include "shell/options_dialogs.h"
