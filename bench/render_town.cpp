@@ -33,6 +33,7 @@
 #include "render/location_scene.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "render/scene_frame.h"
 #include "render/roads.h"
 #include "render/screen_layers.h"
 #include "render/shadow_map.h"
@@ -47,22 +48,9 @@ namespace ID = ImmediateDraw;
 constexpr int W = 1024, H = 768;
 constexpr int kCell = 77;
 
-void TownFrame(Device& d, bool shaders) {
-    InitDeviceRenderStates();
-    d.BeginScene();
-    ID::DrawingEnabled = true;
-    ID::ClearColour(0.62f, 0.72f, 0.84f, 1.0f);
-    ID::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
-    SetSceneProjection();
-    SetViewTransform(0);
-    GetShadowMap()->RenderShadowPass();
-    GetShadowMap()->RenderScenePass();
-    EndSceneTransforms();
-    if (shaders) CBloomTargets::Get().Render();
-    ID::DrawingEnabled = false;
-    d.EndScene();
+void TownFrame(Device& d) {
     Image img;
-    d.ReadBackBuffer(img); // waits for the frame
+    RenderSceneAlone(d, GetGame(), img);
 }
 
 // Sixty buildings of the common kinds, as the town's own site search spreads them.
@@ -97,14 +85,14 @@ void BringToLife(Town& town) {
 uint32_t g_ms = 0;
 
 // One frame of the busy town as the running game steps it: clock, particles, crowd, texts.
-void BusyFrame(Device& d, bool shaders, CPeepCrowd& crowd, CFloatingText& texts, int frame) {
+void BusyFrame(Device& d, CPeepCrowd& crowd, CFloatingText& texts, int frame) {
     g_ms += 33;
     UpdateGameClock();
     if (CParticleSystem* particles = CParticleSystem::Get()) particles->Update(GetAnimDelta());
     crowd.Update(0.01f);
     texts.Update(GetFrameSeconds());
     if (frame % 10 == 0) AddFloatingText(126.0f, 126.0f, 3.0f, "-$600", 1);
-    TownFrame(d, shaders);
+    TownFrame(d);
 }
 
 void RunTownBench(benchmark::State& state, bool busy) {
@@ -142,7 +130,7 @@ void RunTownBench(benchmark::State& state, bool busy) {
         GetShadowMap()->CreateTargets();
         CBloomTargets::Get().Create();
         GetLocCam().Reset(false);
-        TownFrame(d, shaders); // builds the terrain chunks and the roads
+        TownFrame(d); // builds the terrain chunks and the roads
 
         CPeepCrowd crowd;
         CFloatingText texts;
@@ -155,8 +143,8 @@ void RunTownBench(benchmark::State& state, bool busy) {
             SetGameSpeed(1);
             int frame = 0;
             // Three seconds of game: smoke and clouds reach their steady state.
-            for (; frame < 90; ++frame) BusyFrame(d, shaders, crowd, texts, frame);
-            townMs = TimeFramesMs(state, [&] { BusyFrame(d, shaders, crowd, texts, frame++); });
+            for (; frame < 90; ++frame) BusyFrame(d, crowd, texts, frame);
+            townMs = TimeFramesMs(state, [&] { BusyFrame(d, crowd, texts, frame++); });
             state.counters["walkers"] = crowd.Count();
             state.counters["particles"] = ParticleCount(0) + ParticleCount(1) + ParticleCount(2);
             SetGameClockTimer(nullptr);
@@ -164,7 +152,7 @@ void RunTownBench(benchmark::State& state, bool busy) {
             ResetGameClockState();
             ClearParticles();
         } else {
-            townMs = TimeFramesMs(state, [&] { TownFrame(d, shaders); });
+            townMs = TimeFramesMs(state, [&] { TownFrame(d); });
         }
         // The reference again after the town: on a loaded machine the better of the two is the
         // fairer measure of what the renderer can do.

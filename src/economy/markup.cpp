@@ -1,5 +1,7 @@
 #include "economy/markup.h"
 
+#include <cmath>
+
 std::string ColourTag(uint32_t argb) {
     static const char hex[] = "0123456789ABCDEF";
     std::string s = "<#";
@@ -14,6 +16,9 @@ std::string ColourTag(uint32_t argb) {
 std::string IconTag(int icon) { return "<&" + std::to_string(icon) + ">"; }
 std::string PoundIconTag(int icon) { return "<\xA3" + std::to_string(icon) + ">"; }
 std::string AtTag(int symbol) { return "<@" + std::to_string(symbol) + ">"; }
+std::string GaugeTag(float fraction) {
+    return "<|" + std::to_string(int(std::trunc(fraction * 100.0f))) + ">";
+}
 std::string HoverTag(int topic) { return "<?" + std::to_string(topic) + ">"; }
 std::string QueryTag(int kind, int argument) {
     return "<?" + std::to_string(kind) + "," + std::to_string(argument) + ">";

@@ -12,6 +12,8 @@ std::string IconTag(int icon);
 std::string PoundIconTag(int icon);
 // "<@n>": font symbol n (a FontSymbolId).
 std::string AtTag(int symbol);
+// "<|N>" with N the fraction in percent, truncated: a gauge in a text.
+std::string GaugeTag(float fraction);
 // "<?n>": opens a hover area the tooltip system explains as topic n; "<?>" closes it.
 std::string HoverTag(int topic);
 // "<?a,b>": a hover area of tooltip kind a with argument b.

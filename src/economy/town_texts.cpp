@@ -18,7 +18,6 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "economy/town_events.h"
-#include "ui/gui_draw.h"
 #include "world/game.h"
 #include "world/player.h"
 #include "world/unit.h"

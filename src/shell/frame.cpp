@@ -1,6 +1,5 @@
 #include "shell/frame.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "core/data_table.h"
@@ -10,13 +9,12 @@
 #include "render/font.h"
 #include "render/immediate_draw.h"
 #include "render/render_flags.h"
-#include "render/render_map.h"
 #include "render/renderer.h"
-#include "render/bloom.h"
-#include "render/shadow_map.h"
+#include "render/scene_frame.h"
 #include "render/screen_layers.h"
 #include "render/textures.h"
 #include "shell/app_root.h"
+#include "shell/game_main.h"
 #include "shell/game_keys.h"
 #include "shell/input.h"
 #include "shell/options_dialogs.h"
@@ -71,39 +69,12 @@ int OpenMenuPage() {
 
 void ClearColourAndDepth() { ImmediateDraw::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH); }
 
-// Names the next step of the frame on the device, so a recording or tracing device shows the order.
-void Mark(const char* step) {
-    if (Device* device = ImmediateDraw::GetDevice()) device->Marker(step);
-}
-
-int PositiveMod(int value, int divisor) { return ((value % divisor) + divisor) % divisor; }
-
-void DrawLocationSky(const Game& game) {
-    const CRenderMap* map = GetRenderMap();
-    if (!map || map->Width() <= 0) return;
-    const int cell = game.selectedCell;
-    const int x = cell >= 0 ? cell % map->Width() : -1;
-    const int y = cell >= 0 ? cell / map->Width() : -1;
-    const SkyChoice sky = ChooseSky(TerrainOrOffMap(x, y - 1), TerrainOrOffMap(x, y + 1), cell);
-    Texturehandler* handler = Texturehandler::Get();
-    if (!handler) return;
-    const int first = handler->LoadCached(sky.first);
-    const int second = handler->LoadCached(sky.second);
-    DrawSkyLayers(second, first);
-}
-
 // The veil over the game frame while it fades in: black of alpha 1 - v^2, v rising over 2.5 real
 // seconds. Only the running game fades (a story's end starts it); the start-up pictures never do.
 void DrawFadeIn() {
     if (FadeInLevel >= 1.0f) return;
     DrawFadeOverlay(FadeInLevel * FadeInLevel);
     FadeInLevel += GetFrameSeconds() / 2.5f;
-}
-
-void SetEffectLight(const char* name, float x, float y, float z) {
-    Mark(name);
-    const float length = std::sqrt(x * x + y * y + z * z);
-    SetEffectVector(name, x / length, y / length, z / length, 1.0f);
 }
 
 } // namespace
@@ -122,66 +93,36 @@ Main* StartupMain() { return g_main; }
 
 UIRoot* StartupUIRoot() { return g_uiRoot; }
 
-int TerrainOrOffMap(int x, int y) {
-    const CRenderMap* map = GetRenderMap();
-    if (!map || !map->InBounds(x, y)) return TERRAIN_OFF_MAP;
-    return map->Cell(map->CellIndex(x, y)).terrain;
-}
-
-SkyChoice ChooseSky(int terrainAbove, int terrainBelow, int selectedCell) {
-    static const char* const kLowSkies[3] = {"Clouds/ds.BMP", "Clouds/s.BMP", "Clouds/ms.BMP"};
-    SkyChoice sky{};
-    switch (terrainAbove) {
-        case TERRAIN_MOUNTAIN:
-        case TERRAIN_MINING_SITE:
-        case TERRAIN_RIVER:
-        case TERRAIN_LAKE: sky.first = "Clouds/ml.png"; break;
-        default: sky.first = "Clouds/dl.png"; break;
-    }
-    switch (terrainBelow) {
-        case TERRAIN_FOOTHILLS:
-        case TERRAIN_FERTILE_LAND:
-        case TERRAIN_MOUNTAIN:
-        case TERRAIN_MINING_SITE:
-        case TERRAIN_SWAMP:
-        case TERRAIN_RIVER:
-        case TERRAIN_LAKE:
-        case TERRAIN_POOL: sky.second = kLowSkies[PositiveMod(selectedCell, 3)]; break;
-        default: sky.second = kLowSkies[PositiveMod(selectedCell, 2)]; break;
-    }
-    return sky;
-}
-
 void OnFrameMove(double, float elapsedSeconds) {
     if (StartupFrameMove(elapsedSeconds, StartupWork())) GameUpdate();
 }
 
 void GameUpdate() {
-    Mark("clock");
+    MarkFrameStep("clock");
     UpdateGameClock();
     Game* game = GetGame();
     if (game) {
-        Mark("play time");
+        MarkFrameStep("play time");
         game->UpdatePlayTime(GetFrameSeconds());
     }
     if (CAppRoot* root = GetAppRoot()) {
-        Mark("app root");
+        MarkFrameStep("app root");
         root->Update(GetFrameSeconds());
     }
     PointerOverUI = false;
     if (game && !UIHidden) {
         if (UIRoot* ui = GetUIRoot()) {
-            Mark("pointer");
+            MarkFrameStep("pointer");
             ui->OnMouseMove(MousePosition.x, MousePosition.y);
         }
     }
     if (CSoundBank* bank = GetSoundBank()) {
-        Mark("music");
+        MarkFrameStep("music");
         bank->UpdateMusic();
     }
     // An open menu page stops game time; the clocks, UI and music go on.
     if (game && OpenMenuPage() == -1) {
-        Mark("game");
+        MarkFrameStep("game");
         game->Update();
     }
 }
@@ -226,51 +167,19 @@ void RenderGameFrame() {
     if (menuOpen) {
         ClearColourAndDepth();
     } else {
-        const bool shaders = ShadersEnabled;
-        ClearColourAndDepth();
-        if (Device* device = ImmediateDraw::GetDevice()) {
-            device->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
-            device->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));
-        }
-        ImmediateDraw::ResetBoundsCapture();
-        SetSceneProjection();
-        if (ShadersEnabled) SetEffectLight("lhtDir", 1.0f, 1.0f, 1.0f);
-        SetViewTransform(0);
-        const Game* game = GetGame();
-        if (game && game->viewMode == VIEW_LOCATION) {
-            Mark("sky");
-            DrawLocationSky(*game);
-        }
-        ImmediateDraw::Clear(IM_CLEAR_DEPTH);
-        ImmediateDraw::Enable(IM_DEPTH_TEST);
-        ImmediateDraw::DepthMask(true);
-        if (Device* device = ImmediateDraw::GetDevice())
-            device->SetRenderState(RenderState::ZEnable, 1);
-        ImmediateDraw::Disable(IM_BLEND);
-        if (ShadersEnabled) SetEffectLight("gLgtWS", 0.3f, 0.46f, -0.83f);
-        if (CShadowMap* shadow = GetShadowMap()) {
-            Mark("shadow pass");
-            shadow->RenderShadowPass();
-            Mark("scene pass");
-            shadow->RenderScenePass();
-        }
-        EndSceneTransforms();
-        if (shaders) {
-            Mark("bloom");
-            CBloomTargets::Get().Render();
-        }
+        RenderSceneFrame(GetGame());
     }
     if (!UIHidden || menuOpen) {
         ImmediateDraw::LoadIdentity();
         ImmediateDraw::Translate(0.0f, 0.0f, 1.0f);
         Set2DRenderStates();
         if (UIRoot* ui = GetUIRoot()) {
-            Mark("interface");
+            MarkFrameStep("interface");
             ui->Draw();
         }
         ImmediateDraw::ColourARGB(0xFFFFFFFFu);
         if (HUD* hud = GetHUD()) {
-            Mark("tooltip");
+            MarkFrameStep("tooltip");
             hud->tooltip.Draw();
         }
     }

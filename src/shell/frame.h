@@ -38,13 +38,3 @@ bool InterfaceHoldsGameTime();
 // The objects the loading steps made (null before).
 Main* StartupMain();
 UIRoot* StartupUIRoot();
-
-// The sky pictures of the location view for the terrain of the cells above and
-// below the viewed one (off-map neighbours count as "Off Map").
-struct SkyChoice {
-    const char* first;  // from the cell above
-    const char* second; // from the cell below
-};
-SkyChoice ChooseSky(int terrainAbove, int terrainBelow, int selectedCell);
-// The terrain of cell (x, y) of the world map, "Off Map" outside it.
-int TerrainOrOffMap(int x, int y);

@@ -205,7 +205,3 @@ void DrawGuiRegionCentred(FloatPair centre, const GuiRegion& r) {
 }
 
 void DrawPanelEmblem(float x, float y) { DrawGuiRegionCentred({x, y}, gui::kPanelEmblem); }
-
-std::string GaugeTag(float fraction) {
-    return "<|" + std::to_string(int(std::trunc(fraction * 100.0f))) + ">";
-}

@@ -70,6 +70,3 @@ void DrawCloseButtonFrame(FloatPair position, bool hovered);
 void DrawGuiRegionCentred(FloatPair centre, FloatPair corner0, FloatPair corner1);
 void DrawGuiRegionCentred(FloatPair centre, const GuiRegion& region);
 void DrawPanelEmblem(float x, float y);
-
-// "<|N>" with N the fraction in percent, truncated: a gauge in a text.
-std::string GaugeTag(float fraction);

@@ -9,6 +9,7 @@
 #include "render/render_map.h"
 #include "sound/sound_bank.h"
 #include "ui/big_panel.h"
+#include "ui/pointer_state.h"
 #include "ui/popup_menu.h"
 #include "ui/side_bar.h"
 #include "ui/top_bar.h"
@@ -42,12 +43,14 @@ HUD::HUD() {
     childrenHitTestable = true;
     g_hud = this;
     SetInformationPanel(this); // what the simulation sees of the panel
+    SetGameHud(this);          // and of the rest of the HUD
     Layout();
 }
 
 HUD::~HUD() {
     if (g_hud == this) g_hud = nullptr;
     if (GetInformationPanel() == this) SetInformationPanel(nullptr);
+    if (GetGameHud() == this) SetGameHud(nullptr);
 }
 
 void HUD::Layout() {
@@ -133,6 +136,12 @@ void HUD::Draw(FloatPair) {
 }
 
 int HUD::GetMenuPage() const { return openMenu ? openMenu->page : -1; }
+
+void HUD::OfferCommandToMenu(int command, int button) {
+    if (openMenu) openMenu->OnCommand(command, button);
+}
+
+bool HUD::PointerOverWidget() const { return PointerOverUI; }
 
 Menu* HUD::MenuAt(int page) const {
     return page >= 0 && page < kMenuPageCount ? menus[page] : nullptr;
@@ -242,5 +251,6 @@ HUD* CreateGameAndHUD() {
 
 void ClearHUD() {
     if (g_hud && GetInformationPanel() == g_hud) SetInformationPanel(nullptr);
+    if (g_hud && GetGameHud() == g_hud) SetGameHud(nullptr);
     g_hud = nullptr;
 }

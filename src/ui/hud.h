@@ -27,6 +27,7 @@
 #include "ui/panel_type.h"
 #include "ui/tooltip.h"
 #include "ui/ui_rect.h"
+#include "world/game_hud.h"
 #include "world/information_panel.h"
 
 class TopBar;
@@ -45,7 +46,7 @@ public:
     UIRect* button = nullptr;
 };
 
-class HUD : public UIRect, public InformationPanel {
+class HUD : public UIRect, public InformationPanel, public GameHud {
 public:
     static constexpr int kMenuPageCount = 8;
     static constexpr int kSideBarWidth = 190;
@@ -68,34 +69,46 @@ public:
     void Draw(FloatPair p) override;
 
     // The page kind of the open menu, -1 when none.
-    int GetMenuPage() const;
+    int GetMenuPage() const override;
     Menu* OpenMenuPage() const { return openMenu; }
+    void OfferCommandToMenu(int command, int button) override;
     // The menu page object of page 0-7, or null.
     Menu* MenuAt(int page) const;
     // Opens menu page 0-7 (rebuilt), or closes the menu with -1. Back returns to the page that was
     // open before.
-    void OpenMenu(int page);
+    void OpenMenu(int page) override;
     // Opens page, then sets the page Back returns to.
     void OpenMenuReturnTo(int page, int returnTo);
 
     // Shows panel page (PANEL_NONE closes); returns whether the world bar is now visible.
     bool ShowPanel(PanelPage page) override;
     bool IsPanelOpen() const override;
+    PanelPage CurrentPanelPage() const override { return panelPage; }
     // The action of the panel's close button and the right click: closes the panel (or, with the
     // orders page open after the mission ended, goes on to the story or the chapter list). Returns
     // whether the panel was visible.
     bool ClosePanel() override;
 
     // The popup text box at the pointer, with its markup (lines of text links).
-    void ShowPopupMenu(const std::string& markup);
+    void ShowPopupMenu(const std::string& markup) override;
     // Hides the popup and returns it.
     UIPopupMenu* HidePopupMenu();
-    bool IsPopupMenuOpen() const;
+    void ClosePopupMenu() override { HidePopupMenu(); }
+    bool IsPopupMenuOpen() const override;
 
     // Stores the side bar's selected building category (-1 none) and lays out its build list.
-    void SetSideBarPage(int page);
+    void SetSideBarPage(int page) override;
+    int SideBarPage() const override { return sideBarPage; }
+    int SelectedCategoryTab() const override { return selectedCategoryTab; }
     // Whether the side-bar tab of category page (0, 2, 4, 6, 8) is offered.
     bool IsCategoryTabVisible(int page) const;
+
+    // What the game asks of the pointer, the tooltip and the texts (world/game_hud.h).
+    bool PointerOverWidget() const override;
+    void SetTooltipSubject(TooltipKind kind, int value) override {
+        tooltip.SetSubject(kind, value);
+    }
+    void RequestRefresh() override { refresh = 1; }
 
     // --- children (owned by the tree; Layout replaces them)
     TopBar* topBar = nullptr;

@@ -11,25 +11,13 @@
 
 #include <string>
 
+#include "ui/menu_type.h"
 #include "ui/save_pages.h"
 #include "ui/ui_rect.h"
 
 class UIButton;
 class UILevelButton;
 struct HelpTopic;
-
-// Full-screen menu pages.
-enum MenuPage {
-    MENU_NONE = -1,
-    MENU_TITLE = 0,
-    MENU_INMISSION = 1,
-    MENU_LOAD = 2,
-    MENU_SAVE = 3,
-    MENU_HELP = 4,
-    MENU_CHAPTERS = 5,
-    MENU_STORY = 6,
-    MENU_TECHTREE = 7,
-};
 
 // Our web site, opened by the title page's address button (command 39).
 inline constexpr const char* kGameWebAddress = "https://www.tollbeck.example/kelvarine";

@@ -12,8 +12,9 @@
 #include "missions/scenario.h"
 #include "render/particles.h"
 #include "sound/sound_type.h"
-#include "ui/hud.h"
 #include "world/game.h"
+#include "world/game_hud.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/player_commands.h"
 #include "world/world_map.h"
@@ -215,7 +216,7 @@ bool Game::RepairSelectedBuilding() {
 bool Game::DemolishSelectedBuilding() {
     DemolishBuildingCommand command;
     if (!Run(*this, command).done) return false;
-    if (HUD* hud = GetHUD()) hud->ClosePanel();
+    CloseInformationPanel();
     return true;
 }
 
@@ -233,6 +234,6 @@ std::optional<Refusal> SetUpCampCommand::Check(const Game& game) const {
 void SetUpCampCommand::Execute(Game& game, Announcements& /*out*/) {
     GetWorldMap()->FoundTown(game.selectedCell, HUMAN_PLAYER, false);
     Charge(game, nullptr, kSetUpCampCost, "Setup Camp");
-    if (HUD* hud = GetHUD()) hud->SetSideBarPage(0);
+    if (GameHud* hud = GetGameHud()) hud->SetSideBarPage(0);
     RaiseScenarioEvent(EVENT_CAMP_SET_UP, game.selectedCell);
 }

@@ -28,13 +28,13 @@
 #include "render/building_models.h"
 #include "render/roads.h"
 #include "sound/sound_type.h"
+#include "sound/ui_sound.h"
 #include "ui/help_library.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
 #include "ui/panel_type.h"
-#include "ui/pointer_state.h"
-#include "ui/ui_root.h"
 #include "world/battle.h"
+#include "world/game_hud.h"
+#include "world/information_panel.h"
 #include "world/game_stats.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -43,7 +43,6 @@
 namespace {
 
 Game* g_game = nullptr;
-Main* g_main = nullptr;
 
 float BuildingTypeCost(int type) {
     const BuildingType* row = GetBuildingType(type);
@@ -117,7 +116,7 @@ void Game::Reset() {
     currentTown = 0;
     orderMode = ORDER_NONE;
     tradeGood = -1;
-    if (HUD* hud = GetHUD()) hud->SetSideBarPage(-1);
+    if (GameHud* hud = GetGameHud()) hud->SetSideBarPage(-1);
     missionState = MISSION_RUNNING;
     // A new or loaded game must not inherit the previous one's selections: the selected unit
     // would point at a deleted unit and the caravan index at another game's list.
@@ -226,12 +225,12 @@ int Game::GetCursorCategory() const {
         if (type >= 0 && type < 38)
             if (const BuildingType* row = GetBuildingType(type)) return row->Category;
     }
-    const HUD* hud = GetHUD();
-    return hud ? hud->selectedCategoryTab : -1;
+    const GameHud* hud = GetGameHud();
+    return hud ? hud->SelectedCategoryTab() : -1;
 }
 
 bool Game::IsPlacingBuilding() const {
-    if (!GetViewedTown() || PointerOverUI) return false;
+    if (!GetViewedTown() || IsPointerOverWidget()) return false;
     const int type = BuildKeyType(buildCursor);
     return type >= 0 && type <= 45;
 }
@@ -259,9 +258,9 @@ void Game::SetViewMode(ViewMode mode, bool smooth) {
             if (CPeepCrowd* crowd = GetPeepCrowd()) crowd->Clear();
             RenderLocationSceneRebuild = 1;
         }
-        if (HUD* hud = GetHUD()) {
-            hud->SetSideBarPage(hud->sideBarPage);
-            hud->HidePopupMenu();
+        if (GameHud* hud = GetGameHud()) {
+            hud->SetSideBarPage(hud->SideBarPage());
+            hud->ClosePopupMenu();
         }
         RaiseScenarioEvent(EVENT_ENTERED_LOCATION_VIEW, -1);
     } else if (mode == VIEW_WORLDMAP) {
@@ -277,7 +276,7 @@ void Game::SelectBuildingOfType(int type) {
     for (Building* b : town->Buildings) {
         if (b->Type == type && BuildingTypeCost(b->Type) > 0.0f) {
             town->SelectedBuilding = b;
-            if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
+            ShowInformationPanel(PANEL_SELECTED_BUILDING);
             return;
         }
     }
@@ -313,12 +312,11 @@ void Game::SelectNextBuilding(int step, bool otherType) {
         }
     }
     town->SelectedBuilding = selected;
-    HUD* hud = GetHUD();
     if (BuildingTypeCost(selected->Type) <= 0.0f) {
         town->SelectedBuilding = nullptr;
-        if (hud) hud->ClosePanel();
-    } else if (hud) {
-        hud->ShowPanel(PANEL_SELECTED_BUILDING);
+        CloseInformationPanel();
+    } else {
+        ShowInformationPanel(PANEL_SELECTED_BUILDING);
     }
 }
 
@@ -358,32 +356,11 @@ Battle* Game::StartBattle(Combatant* attacker, Combatant* defender) {
 }
 
 WorldPos GetMouseMapPos() {
-    const HUD* hud = GetHUD();
     const WorldPos nowhere{-1e9f, -1e9f};
-    if (hud && hud->IsPanelOpen()) return nowhere;
+    if (IsInformationPanelOpen()) return nowhere;
     const float* o = PickRay.origin;
     const float* d = PickRay.direction;
     if (d[2] == 0.0f) return nowhere; // a ray parallel to the ground meets it nowhere
     const float t = o[2] / d[2];
     return WorldPos{o[0] - d[0] * t, o[1] - d[1] * t};
 }
-
-Main::Main() {
-    new Game;
-    CreateGameAndHUD();
-    StartMission(0, true, true);
-    // Setting up the title-screen world clicks no button: nothing it asked to play is heard.
-    CancelUISound();
-    if (Game* game = GetGame())
-        game->missionState = MISSION_LOST; // the title screen is not a mission
-    if (HUD* hud = GetHUD()) hud->OpenMenu(MENU_TITLE);
-    g_main = this;
-}
-
-Main::~Main() {
-    g_main = nullptr;
-    delete g_game;
-    g_game = nullptr;
-}
-
-Main* GetMain() { return g_main; }

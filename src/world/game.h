@@ -224,22 +224,9 @@ private:
 using PassTrace = void (*)(const char* step);
 void SetPassTrace(PassTrace trace);
 
-// The one Game, or null before Main creates it and after shutdown.
+// The one Game, or null before Main (shell/game_main.h) creates it and after shutdown.
 Game* GetGame();
 // Player n through the game, null without a game or outside 0..6 (faction 7, the bandits, has none).
 Player* GetPlayer(int n);
 // Where the pick ray under the pointer meets the ground; (-1e9, -1e9) while the HUD panel is open.
 WorldPos GetMouseMapPos();
-
-// The application-side holder of the Game (start-up state 5 to shutdown).
-class Main {
-public:
-    // Creates the Game and the HUD, starts mission 0 behind the title menu.
-    Main();
-    // Deletes the Game.
-    ~Main();
-    Main(const Main&) = delete;
-    Main& operator=(const Main&) = delete;
-};
-
-Main* GetMain();

@@ -12,18 +12,17 @@
 #include "missions/tech_tree.h"
 #include "platform/app/framework.h"
 #include "render/floating_text.h"
-#include "shell/options_dialogs.h"
 #include "sound/sound_type.h"
-#include "ui/help_library.h"
-#include "ui/hud.h"
+#include "sound/ui_sound.h"
 #include "ui/item_ref.h"
 #include "ui/menu.h"
 #include "ui/message_stream.h"
 #include "ui/panel_type.h"
-#include "ui/ui_root.h"
 #include "world/battle.h"
 #include "world/diplomacy.h"
 #include "world/game.h"
+#include "world/game_hud.h"
+#include "world/information_panel.h"
 #include "world/game_clock.h"
 #include "world/game_save.h"
 #include "world/player.h"
@@ -69,12 +68,14 @@ void BuildItem(Game& game, int item, bool quick) {
 void Game::HandleCommand(UICommand command, int button) {
     const int c = command.command;
     const int v = command.value;
-    HUD* hud = GetHUD();
+    GameHud* hud = GetGameHud();
     ResetIdleTime(); // a link or button released is the player at work
     RequestUISound(SOUND_COMMAND);
-    if (hud) hud->HidePopupMenu();
-    if (Menu* page = hud ? hud->OpenMenuPage() : nullptr) page->OnCommand(c, button);
-    if (hud && hud->panelPage == PANEL_DIPLOMACY) diplomacy.HandleCommand(c, v);
+    if (hud) {
+        hud->ClosePopupMenu();
+        hud->OfferCommandToMenu(c, button);
+    }
+    if (CurrentInformationPanelPage() == PANEL_DIPLOMACY) diplomacy.HandleCommand(c, v);
 
     switch (c) {
         case CMD_VIEW_LOCATION:
@@ -86,7 +87,7 @@ void Game::HandleCommand(UICommand command, int button) {
         case CMD_SET_CARAVAN_DESTINATION:
             SetViewMode(VIEW_WORLDMAP, true);
             HandleCommand(UICommand{CMD_ORDER_CARAVAN_ROUTE, -1}, -1);
-            if (hud) hud->ClosePanel();
+            CloseInformationPanel();
             break;
         case CMD_GUARD_MORE: RunCommand<AssignGuardsCommand>(*this, 1, false); break;
         case CMD_GUARD_FEWER: RunCommand<AssignGuardsCommand>(*this, -1, false); break;
@@ -113,12 +114,10 @@ void Game::HandleCommand(UICommand command, int button) {
         case CMD_REPAIR_BUILDING: RepairSelectedBuilding(); break;
         case CMD_DEMOLISH_BUILDING: DemolishSelectedBuilding(); break;
         case CMD_SHOW_PANEL:
-            if (hud && InRange(v, -1, kPanelPageLast)) hud->ShowPanel(static_cast<PanelPage>(v));
+            if (InRange(v, -1, kPanelPageLast)) ShowInformationPanel(static_cast<PanelPage>(v));
             break;
         case CMD_CARAVAN_MENU: ShowCaravanMenu(); break;
-        case CMD_EMPTY_TOWN_PAGE:
-            if (hud) hud->ShowPanel(PANEL_EMPTY_TOWN);
-            break;
+        case CMD_EMPTY_TOWN_PAGE: ShowInformationPanel(PANEL_EMPTY_TOWN); break;
         case CMD_RESTART_CHAPTER: StartCurrentMission(); break;
         case CMD_MARK_SECTOR: RunCommand<MarkSectorCommand>(*this); break;
         case CMD_TARGET_TOWN: RunCommand<AttackTargetCommand>(*this, v, false); break;
@@ -191,16 +190,14 @@ void Game::HandleCommand(UICommand command, int button) {
                 goals->selectedGroup = v;
                 RequestUISound(SOUND_PAGE_A);
             }
-            if (hud) hud->ShowPanel(PANEL_GOALS);
+            ShowInformationPanel(PANEL_GOALS);
             break;
         }
         case CMD_GOAL:
             if (GoalList* goals = GetGoalList()) goals->SelectGroupOfGoal(v);
             RequestUISound(SOUND_PAGE_A);
             break;
-        case CMD_CLOSE_PANEL:
-            if (hud) hud->ClosePanel();
-            break;
+        case CMD_CLOSE_PANEL: CloseInformationPanel(); break;
         case CMD_START_GAME:
         case CMD_OPEN_MENU:
         case CMD_MISSION_STATUS:
@@ -264,13 +261,13 @@ void Game::ShowCaravanHome() {
     selectedCell = cell;
     UpdateCurrentTown();
     town->SelectedBuilding = unit->homeBuilding;
-    if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
+    ShowInformationPanel(PANEL_SELECTED_BUILDING);
 }
 
 void Game::GoToBattle() {
     SetViewMode(VIEW_WORLDMAP, true);
     if (battles[0].empty()) return;
-    if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_BATTLE_REPORT);
+    ShowInformationPanel(PANEL_BATTLE_REPORT);
     Battle* last = battles[0].back();
     if (last && last->state == BATTLE_PENDING) {
         last->state = BATTLE_RUNNING;

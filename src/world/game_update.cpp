@@ -16,12 +16,13 @@
 #include "render/peep_crowd.h"
 #include "render/picking.h"
 #include "render/render_map.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
-#include "ui/pointer_state.h"
+#include "ui/save_pages.h"
 #include "ui/tooltip_type.h"
 #include "world/battle.h"
 #include "world/game.h"
+#include "world/game_hud.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/world_map.h"
@@ -35,7 +36,7 @@ void Trace(const char* step) {
 }
 
 void MarkHudRefresh() {
-    if (HUD* hud = GetHUD()) hud->refresh = 1;
+    if (GameHud* hud = GetGameHud()) hud->RequestRefresh();
 }
 
 } // namespace
@@ -44,14 +45,14 @@ void SetPassTrace(PassTrace trace) { g_trace = trace; }
 
 void Game::Update() {
     Trace("update.pointer");
-    HUD* hud = GetHUD();
+    GameHud* hud = GetGameHud();
     if (viewMode == VIEW_WORLDMAP) {
         if (!hud || !hud->IsPopupMenuOpen()) {
             const HexXY h = HexAt(GetMouseMapPos());
             hoverCellX = h.x;
             hoverCellY = h.y;
             const CWorldMap* map = GetWorldMap();
-            if (hud) hud->tooltip.SetSubject(TOOLTIP_MAP_CELL, map ? map->CellIndex(h.x, h.y) : -1);
+            if (hud) hud->SetTooltipSubject(TOOLTIP_MAP_CELL, map ? map->CellIndex(h.x, h.y) : -1);
         }
     } else if (viewMode == VIEW_LOCATION) {
         float gx = PickRay.ground[0];
@@ -66,8 +67,8 @@ void Game::Update() {
         hoverSiteX = int(std::floor(gx));
         hoverSiteY = int(std::floor(gy));
         Town* town = GetViewedTown();
-        const bool panelOpen = hud && hud->IsPanelOpen();
-        if (PointerOverUI || panelOpen) {
+        const bool panelOpen = IsInformationPanelOpen();
+        if (IsPointerOverWidget() || panelOpen) {
             if (town && !panelOpen) town->SelectedBuilding = nullptr;
         } else if (town) {
             const int index = SiteUnderCursor();
@@ -75,7 +76,7 @@ void Game::Update() {
                 Building* b = town->Buildings[size_t(index)];
                 town->SelectedBuilding = b;
                 selectedUnit = b->LinkedUnit;
-                if (hud) hud->tooltip.SetSubject(TOOLTIP_BUILDING, index);
+                if (hud) hud->SetTooltipSubject(TOOLTIP_BUILDING, index);
             } else {
                 town->SelectedBuilding = nullptr;
             }
@@ -260,7 +261,7 @@ void Game::DestroyTown(int index) {
     if (index == currentTown) {
         currentTown = -1;
         SetViewMode(VIEW_WORLDMAP, true);
-        if (HUD* hud = GetHUD()) hud->ClosePanel();
+        CloseInformationPanel();
     } else if (currentTown > index) {
         // The list closes up behind the removed town; keep pointing at the same town.
         --currentTown;

@@ -9,6 +9,10 @@ InformationPanel* GetInformationPanel() { return g_panel; }
 
 bool IsInformationPanelOpen() { return g_panel && g_panel->IsPanelOpen(); }
 
+PanelPage CurrentInformationPanelPage() {
+    return g_panel ? g_panel->CurrentPanelPage() : PANEL_NONE;
+}
+
 void ShowInformationPanel(PanelPage page) {
     if (g_panel) g_panel->ShowPanel(page);
 }

@@ -9,6 +9,8 @@
 class InformationPanel {
 public:
     virtual bool IsPanelOpen() const = 0;
+    // The page the panel was last asked to show; PANEL_NONE once it was closed.
+    virtual PanelPage CurrentPanelPage() const = 0;
     // Shows page (PANEL_NONE closes); the result is the interface's own (see HUD::ShowPanel).
     virtual bool ShowPanel(PanelPage page) = 0;
     // Closes the panel as its close button does; whether it was open.
@@ -22,7 +24,8 @@ protected:
 void SetInformationPanel(InformationPanel* panel);
 InformationPanel* GetInformationPanel();
 
-// The three questions with no interface answered as "no panel".
+// The questions with no interface answered as "no panel".
 bool IsInformationPanelOpen();
+PanelPage CurrentInformationPanelPage();
 void ShowInformationPanel(PanelPage page);
 void CloseInformationPanel();

@@ -22,15 +22,15 @@
 #include "shell/game_keys.h"
 #include "shell/input.h"
 #include "sound/sound_type.h"
-#include "ui/hud.h"
 #include "ui/item_ref.h"
 #include "ui/message_stream.h"
 #include "ui/panel_type.h"
-#include "ui/pointer_state.h"
 #include "ui/ui_root.h"
 #include "world/camp.h"
 #include "world/caravan_list.h"
 #include "world/game.h"
+#include "world/game_hud.h"
+#include "world/information_panel.h"
 #include "world/player.h"
 #include "world/player_commands.h"
 #include "world/sector.h"
@@ -106,7 +106,7 @@ void PlaceOrSelect(Game& game, Town* town) {
         PlaceBuildingCommand command(game.buildCursor, game.hoverSiteX, game.hoverSiteY);
         Run(game, command);
     } else if (town->SelectPickedBuilding()) {
-        if (HUD* hud = GetHUD()) hud->ShowPanel(PANEL_SELECTED_BUILDING);
+        ShowInformationPanel(PANEL_SELECTED_BUILDING);
     }
 }
 
@@ -138,15 +138,16 @@ void AddWaypoint(Game& game, int cell) {
     }
 }
 
-void RightClick(Game& game, HUD* hud) {
-    if (hud && hud->ClosePanel()) {
+void RightClick(Game& game, GameHud* hud) {
+    InformationPanel* panel = GetInformationPanel();
+    if (panel && panel->ClosePanel()) {
         game.buildCursor = -1;
         return;
     }
     const WorldPos at = GetMouseMapPos();
     if (game.viewMode == VIEW_LOCATION) {
         Town* town = game.GetViewedTown();
-        if (town && !PointerOverUI) {
+        if (town && !IsPointerOverWidget()) {
             switch (town->OfferRepairOrUpgrade()) {
                 case Town::BuildingRequest::Repair: game.RepairSelectedBuilding(); break;
                 case Town::BuildingRequest::Upgrade: game.UpgradeSelectedBuilding(); break;
@@ -168,7 +169,7 @@ void RightClick(Game& game, HUD* hud) {
         game.orderMode = ORDER_NONE;
     } else {
         if (hud && hud->IsPopupMenuOpen()) {
-            hud->HidePopupMenu();
+            hud->ClosePopupMenu();
             RequestUISound(SOUND_CLOCK);
         }
         game.selectedCell = CellUnderPointer();
@@ -179,7 +180,7 @@ void RightClick(Game& game, HUD* hud) {
     game.buildCursor = -1;
 }
 
-void LeftClickOnMap(Game& game, HUD* hud) {
+void LeftClickOnMap(Game& game, GameHud* hud) {
     const WorldPos at = GetMouseMapPos();
     const int cell = CellUnderPointer();
     switch (game.orderMode) {
@@ -191,9 +192,9 @@ void LeftClickOnMap(Game& game, HUD* hud) {
             const bool again = oldCell == game.selectedCell && oldTown == game.currentTown;
             if (IsHumanTown(TownOn(cell)) && again && hud && hud->IsPopupMenuOpen()) {
                 // A second click on the same town enters it.
-                hud->HidePopupMenu();
+                hud->ClosePopupMenu();
                 game.SetViewMode(VIEW_LOCATION, true);
-                hud->ClosePanel();
+                CloseInformationPanel();
                 return;
             }
             game.ShowLocationMenu(game.selectedCell);
@@ -255,7 +256,7 @@ MapPointerHandler& GameMapPointerHandler() {
 bool IsDraggingView() { return g_drag.dragging; }
 
 void Game::OnMapClick(int button) {
-    HUD* hud = GetHUD();
+    GameHud* hud = GetGameHud();
     if (hud && hud->GetMenuPage() != -1) {
         if (button == kRight) HudBack();
         return;
@@ -269,7 +270,7 @@ void Game::OnMapClick(int button) {
         LeftClickOnMap(*this, hud);
     } else if (viewMode == VIEW_LOCATION) {
         Town* town = GetViewedTown();
-        if (town && !PointerOverUI) PlaceOrSelect(*this, town);
+        if (town && !IsPointerOverWidget()) PlaceOrSelect(*this, town);
     }
 }
 
@@ -279,7 +280,7 @@ void Game::HandleMouseDrag(int event, int button) {
         case MapPointerHandler::Press:
             ResetIdleTime();
             if (button != kMiddle) break;
-            if (HUD* hud = GetHUD()) hud->HidePopupMenu();
+            if (GameHud* hud = GetGameHud()) hud->ClosePopupMenu();
             if (viewMode == VIEW_WORLDMAP) {
                 g_drag.anchor[0] = static_cast<float>(MousePosition.x);
                 g_drag.anchor[1] = -static_cast<float>(MousePosition.y);
@@ -317,7 +318,7 @@ void Game::HandleMouseDrag(int event, int button) {
 }
 
 void Game::UpdateHoverInfo() {
-    const HUD* hud = GetHUD();
+    const GameHud* hud = GetGameHud();
     if (hud && hud->GetMenuPage() != -1) return;
     if (viewMode == VIEW_WORLDMAP) {
         const CWorldMap* map = GetWorldMap();
@@ -330,7 +331,7 @@ void Game::UpdateHoverInfo() {
         else if (FindUnitNear(GetMouseMapPos(), true))
             SetHoverItem(5, c, -1);
     } else if (viewMode == VIEW_LOCATION) {
-        if (!GetViewedTown() || PointerOverUI) return;
+        if (!GetViewedTown() || IsPointerOverWidget()) return;
         const int index = SiteUnderCursor();
         if (index >= 0) SetHoverItem(3, index, -1);
     }
@@ -434,8 +435,8 @@ std::string Game::LocationMenuText(int c) {
 }
 
 void Game::ShowLocationMenu(int cell) {
-    HUD* hud = GetHUD();
-    if (hud) hud->HidePopupMenu();
+    GameHud* hud = GetGameHud();
+    if (hud) hud->ClosePopupMenu();
     const std::string text = LocationMenuText(cell);
     if (!text.empty() && hud) hud->ShowPopupMenu(text);
 }
@@ -449,8 +450,8 @@ std::string Game::CaravanMenuText() {
 }
 
 void Game::ShowCaravanMenu() {
-    HUD* hud = GetHUD();
-    if (hud) hud->HidePopupMenu();
+    GameHud* hud = GetGameHud();
+    if (hud) hud->ClosePopupMenu();
     const std::string text = CaravanMenuText();
     if (!text.empty() && hud) hud->ShowPopupMenu(text);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/pak_file.h"
+#include "saved_pak_selection.h"
 
 namespace pak_test {
 
@@ -39,20 +40,11 @@ private:
 class PakFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedPack_ = GetPakFile().Path();
-        savedLoc_ = PakLocFolder();
         savedContext_ = PakCurrentContext();
         ASSERT_FALSE(dir_.Path().empty());
         PakSetLocFolder((dir_.Path() / "loc").string());
     }
-    void TearDown() override {
-        if (savedPack_.empty())
-            GetPakFile().Clear();
-        else
-            GetPakFile().ReadIndex(savedPack_);
-        PakSetLocFolder(savedLoc_);
-        PakSelectContext(savedContext_);
-    }
+    void TearDown() override { PakSelectContext(savedContext_); }
 
     // Writes a pack of these files (names as given) and points the layer at it.
     std::string UsePack(const std::vector<PakSource>& files) {
@@ -68,8 +60,7 @@ protected:
     TempFolder dir_;
 
 private:
-    std::string savedPack_;
-    std::string savedLoc_;
+    SavedPakSelection saved_; // the pack and loc/ folder the test found, put back as it ends
     int savedContext_ = 0;
 };
 

@@ -11,7 +11,6 @@
 #include "economy/markup.h"
 #include "economy/period_ledger.h"
 #include "economy/town_texts.h"
-#include "ui/gui_draw.h"
 
 namespace {
 

@@ -83,6 +83,11 @@ struct Playthrough {
     std::function<void(ScriptedPlayer&)> play;
 };
 
+// Failure output names the mission instead of dumping the parameter's bytes.
+void PrintTo(const Playthrough& p, std::ostream* os) {
+    *os << "mission " << p.mission << " (" << p.name << ")";
+}
+
 class MiddleCampaign : public ::testing::TestWithParam<Playthrough> {};
 
 TEST_P(MiddleCampaign, PlayedFromTheStartToVictory) {

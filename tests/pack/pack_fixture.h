@@ -10,21 +10,20 @@
 #include "core/data_table.h"
 #include "core/pak_file.h"
 #include "render/textures.h"
+#include "saved_pak_selection.h"
 
-// Opens the built pack with the loc/ override off for the life of the object.
+// Opens the built pack with the loc/ override off for the life of the object, then puts back the
+// pack and the override folder it found.
 class BuiltPackSelection {
 public:
-    BuiltPackSelection() : savedLoc_(PakLocFolder()) {
+    BuiltPackSelection() {
         PakSetLocFolder("");
         open_ = PakUseFile(KELV_PACK_FILE);
     }
-    ~BuiltPackSelection() { PakSetLocFolder(savedLoc_); }
-    BuiltPackSelection(const BuiltPackSelection&) = delete;
-    BuiltPackSelection& operator=(const BuiltPackSelection&) = delete;
     bool Open() const { return open_; }
 
 private:
-    std::string savedLoc_;
+    SavedPakSelection saved_; // taken before the constructor opens the built pack
     bool open_ = false;
 };
 

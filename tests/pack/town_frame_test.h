@@ -25,6 +25,7 @@
 #include "render/picking.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "render/scene_frame.h"
 #include "render/screen_layers.h"
 #include "render/shadow_map.h"
 #include "world/game.h"
@@ -101,24 +102,11 @@ protected:
         GlFrameTest::TearDown();
     }
 
-    // One frame of the running game's scene; with shaders the bloom follows.
+    // One frame of the running game's scene over a sky-blue clear; with shaders the bloom follows.
     Image Frame(bool shaders) {
         ShadersEnabled = shaders;
-        InitDeviceRenderStates();
-        EXPECT_TRUE(device->BeginScene());
-        ImmediateDraw::DrawingEnabled = true;
-        ImmediateDraw::ClearColour(0.62f, 0.72f, 0.84f, 1.0f);
-        ImmediateDraw::Clear(IM_CLEAR_COLOUR | IM_CLEAR_DEPTH);
-        SetSceneProjection();
-        SetViewTransform(0);
-        GetShadowMap()->RenderShadowPass();
-        GetShadowMap()->RenderScenePass();
-        EndSceneTransforms();
-        if (shaders) CBloomTargets::Get().Render();
-        ImmediateDraw::DrawingEnabled = false;
-        device->EndScene();
         Image img;
-        EXPECT_TRUE(device->ReadBackBuffer(img));
+        EXPECT_TRUE(RenderSceneAlone(*device, game.get(), img));
         return img;
     }
 

@@ -13,6 +13,7 @@
 
 #include "shell/app_root.h"
 #include "shell/frame.h"
+#include "shell/game_main.h"
 #include "shell/startup.h"
 #include "ui/hud.h"
 #include "ui/message_stream.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <utility>
 
 #include "shell/ui_scale.h"
@@ -12,6 +13,9 @@ struct ScaleCase {
     float scale;
     int virtualWidth, virtualHeight;
 };
+
+// Test names and failure output show the back buffer, not the case's bytes.
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class UIScaleTest : public ::testing::TestWithParam<ScaleCase> {
 protected:
@@ -40,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(BackBuffers, UIScaleTest,
                              // 536/670 = 0.8 limits: exactly 1.25
                              ScaleCase{800, 536, 670.0f / 536.0f, 1000, 670},
                              // the width limits
-                             ScaleCase{440, 1000, 2.0f, 880, 2000}));
+                             ScaleCase{440, 1000, 2.0f, 880, 2000}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST(UIScale, ZeroSizeBufferKeepsThePreviousScale) {
     ResetUIScale();

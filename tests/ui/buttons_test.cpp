@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/markup.h"
 #include "economy/town_game_fixture.h"
 #include "render/icon_atlas.h"
 #include "ui/gui_draw.h"

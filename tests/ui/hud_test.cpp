@@ -262,6 +262,34 @@ TEST_F(HudTest, AMenuClosesItselfFromItsOwnButton) {
     SetUICommandObserver(nullptr);
 }
 
+// The game reaches the HUD only through the two interfaces it registers as: the pointer, the
+// panel page and the popup the game asks about are the HUD's own; with no HUD, nothing is open and
+// the pointer is over no widget, whatever the interface's flag says.
+TEST_F(HudTest, TheGameReachesItThroughTheInterfacesItRegisters) {
+    ASSERT_EQ(GetGameHud(), hud);
+    ASSERT_EQ(GetInformationPanel(), hud);
+    for (bool over : {true, false}) {
+        PointerOverUI = over;
+        EXPECT_EQ(IsPointerOverWidget(), over);
+    }
+    ShowInformationPanel(PANEL_EMPTY_TOWN);
+    EXPECT_EQ(CurrentInformationPanelPage(), PANEL_EMPTY_TOWN);
+    CloseInformationPanel();
+    EXPECT_EQ(CurrentInformationPanelPage(), PANEL_NONE);
+    GetGameHud()->ShowPopupMenu("<!1,0>Visit");
+    EXPECT_TRUE(hud->IsPopupMenuOpen());
+    GetGameHud()->ClosePopupMenu();
+    EXPECT_FALSE(hud->IsPopupMenuOpen());
+}
+
+TEST(NoHud, NothingIsOpenAndThePointerIsOverNoWidget) {
+    ASSERT_EQ(GetGameHud(), nullptr);
+    PointerOverUI = true;
+    EXPECT_FALSE(IsPointerOverWidget());
+    PointerOverUI = false;
+    EXPECT_EQ(CurrentInformationPanelPage(), PANEL_NONE);
+}
+
 TEST(WidgetLifetime, RemoveCloseAndDelete) {
     UIRect parent;
     auto* a = parent.AddChild(new UIRect(1, 0, 0, 0));
