@@ -105,6 +105,11 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
     EXPECT_EQ(straight.end, saved.end) << "the save and load changed nothing of the outcome";
 }
 
+// Mission 16 keeps a larger purse: its $1,800,000 of wealth is out of reach of the town economy
+// as it stands. Left alone, the two prepared towns take the wealth from $226,300 to $199,078 in
+// five years (wages above taxes, buildings wearing without a builders' yard); grown to 226
+// citizens with houses, wells, farms, an inn and taxes at the highest rate, they still lose
+// $5,000 to $11,000 a year, and the wealth falls to $91,531 in ten years.
 TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(16, 2000000));
@@ -131,6 +136,9 @@ TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
     EXPECT_EQ(p.CountGroups("Build a Casino to offer great recreation"), 1);
 }
 
+// Mission 17 keeps a larger purse: its $5,000,000 of wealth is out of reach. With no town the
+// wealth rises only by the allowance, $2,400 a year at first ($200,200 to $212,600 in five
+// years), and a town grown as in mission 16 loses money every year.
 TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(17, 4995000));
