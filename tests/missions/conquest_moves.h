@@ -1,16 +1,15 @@
 #pragma once
 // Conquest on a small purse, for the scripted player: the missions that ask for a rival's defeat
-// start the player with far less than three revolts cost, so the player does what a player would
+// start the player with less money than three revolts cost, so the player does what a player would
 // do -- borrows everything the bank will lend, then stirs the rival's towns into revolt through
 // the envoy, the cheapest town first, one diplomatic act per cooldown. A crushed revolt is paid
-// for and tried again. When the purse is short of the last revolt, the player razes the least of
-// his own towns for its salvage (the world map's "Destroy" order), never the last one.
+// for and tried again.
 //
 //   missiontest::BorrowAll(p);                        // every loan the bank offers
-//   const ConquestLog log = missiontest::RevoltEveryTown(p, 2, [&](int act) { ... });
+//   const ConquestLog log = missiontest::RevoltEveryTown(p, 2, 12, [&](int act) { ... });
 //
 // Everything goes through the game's commands: the finance page's loan link, a click on the
-// rival's town, the envoy and its "Incite Revolt" option, the destroy order and its dialog.
+// rival's town, the envoy and its "Incite Revolt" option.
 
 #include <cstdint>
 #include <functional>
@@ -62,19 +61,9 @@ inline std::string InciteRevolt(ScriptedPlayer& p, int cell) {
     return result;
 }
 
-// The destroy order on one of the player's towns, confirmed: its buildings razed for salvage.
-inline void RazeForSalvage(ScriptedPlayer& p, int cell) {
-    p.ClickCell(cell);
-    p.hud->HidePopupMenu();
-    p.PointAt(cell);
-    p.Command(CMD_DESTROY_TOWN);
-    p.Command(DIPLO_DESTROY_TOWN, -1);
-}
-
 struct ConquestLog {
     int successes = 0;
     int crushed = 0;
-    int razed = 0;
 };
 
 // Revolts against the faction's towns until it has none left, at most maxActs tries; between
@@ -89,18 +78,6 @@ inline ConquestLog RevoltEveryTown(ScriptedPlayer& p, int faction, int maxActs =
         for (int cell : TownsOf(p, faction))
             if (cheapest < 0 || RevoltPrice(p.TownAt(cell)) < RevoltPrice(p.TownAt(cheapest)))
                 cheapest = cell;
-        const double price = RevoltPrice(p.TownAt(cheapest));
-        // Short of the price: the least of the player's own towns razed, while two are left.
-        while (p.game->GetHuman()->cash < price && TownsOf(p, HUMAN_PLAYER).size() > 1) {
-            int least = -1;
-            for (int cell : TownsOf(p, HUMAN_PLAYER))
-                if (least < 0 ||
-                    GetTownAssetValue(p.TownAt(cell)) < GetTownAssetValue(p.TownAt(least)))
-                    least = cell;
-            if (GetTownAssetValue(p.TownAt(least)) <= 0.0f) break;
-            RazeForSalvage(p, least);
-            log.razed += 1;
-        }
         const std::string result = InciteRevolt(p, cheapest);
         if (result.find("The Revolt is a Success!") != std::string::npos) log.successes += 1;
         if (result.find("The Revolt is Crushed!") != std::string::npos) log.crushed += 1;
@@ -110,10 +87,10 @@ inline ConquestLog RevoltEveryTown(ScriptedPlayer& p, int faction, int maxActs =
     return log;
 }
 
-// What a save must keep of a conquest, and what its outcome is: the mission's state and day,
+// What a save must keep of a playthrough, and what its outcome is: the mission's state and day,
 // every goal's state and progress, the purse and the debt, each town's owner and worth, and the
 // envoy's cooldown and draws.
-inline std::string ConquestSnapshot(const ScriptedPlayer& p) {
+inline std::string OutcomeSnapshot(const ScriptedPlayer& p) {
     const PlayerHuman& human = *p.game->GetHuman();
     std::string s = std::to_string(p.game->missionState) + "/" +
                     std::to_string(int(p.game->dayClock)) + " $" +

@@ -80,9 +80,9 @@ SinewsOutcome PlaySinews(bool saveAndLoad) {
     EXPECT_GT(missiontest::BorrowAll(p), 0);
     out.log = missiontest::RevoltEveryTown(p, 2, 12, [&](int act) {
         if (act != 1 || !saveAndLoad) return;
-        out.beforeSave = missiontest::ConquestSnapshot(p);
+        out.beforeSave = missiontest::OutcomeSnapshot(p);
         EXPECT_TRUE(p.SaveAndLoad());
-        out.afterLoad = missiontest::ConquestSnapshot(p);
+        out.afterLoad = missiontest::OutcomeSnapshot(p);
     });
     for (int day = 0; day < 60 && !p.Won(); ++day) p.Days(1);
     EXPECT_TRUE(p.Won());
@@ -90,7 +90,7 @@ SinewsOutcome PlaySinews(bool saveAndLoad) {
     EXPECT_TRUE(p.Done(0));
     EXPECT_TRUE(p.Done(1)) << "won in " << p.Year() << ", by 1751";
     EXPECT_EQ(MissionPercent(14), 100);
-    out.end = missiontest::ConquestSnapshot(p);
+    out.end = missiontest::OutcomeSnapshot(p);
     out.year = p.Year();
     return out;
 }
@@ -145,8 +145,13 @@ TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     ASSERT_TRUE(p.Start(17));
     EXPECT_EQ(p.game->players[2]->name, "Scythia");
     EXPECT_EQ(p.game->players[3]->name, "Prussia");
-    // The wealth stands just below 5,000,000: the allowance carries it over within the years.
-    for (int year = 0; year < 4 && !p.Won(); ++year) p.Days(360);
+    // The wealth stands just below 5,000,000: the allowance carries it over within the years. A
+    // save and load after the first year keeps the purse, the goals and the day.
+    p.Days(360);
+    const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+    ASSERT_TRUE(p.SaveAndLoad());
+    EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
+    for (int year = 1; year < 4 && !p.Won(); ++year) p.Days(360);
     EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(0));
     EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 1);
