@@ -2,8 +2,9 @@
 // Conquest on a small purse, for the scripted player: the missions that ask for a rival's defeat
 // start the player with less money than three revolts cost, so the player does what a player would
 // do -- borrows everything the bank will lend, then stirs the rival's towns into revolt through
-// the envoy, the cheapest town first, one diplomatic act per cooldown. A crushed revolt is paid
-// for and tried again.
+// the envoy, the dearest town first, one diplomatic act per cooldown. A crushed revolt is paid
+// for and tried again. The dearest goes first because a rival builds up the towns it keeps: left
+// for last, its chief town's price climbs with every crushed revolt, while a camp stays cheap.
 //
 //   missiontest::BorrowAll(p);                        // every loan the bank offers
 //   const ConquestLog log = missiontest::RevoltEveryTown(p, 2, 12, [&](int act) { ... });
@@ -74,11 +75,11 @@ inline ConquestLog RevoltEveryTown(ScriptedPlayer& p, int faction, int maxActs =
     ConquestLog log;
     for (int act = 0; act < maxActs && !TownsOf(p, faction).empty(); ++act) {
         while (p.game->diplomacy.cooldown > 0) p.Days(1);
-        int cheapest = -1;
+        int dearest = -1;
         for (int cell : TownsOf(p, faction))
-            if (cheapest < 0 || RevoltPrice(p.TownAt(cell)) < RevoltPrice(p.TownAt(cheapest)))
-                cheapest = cell;
-        const std::string result = InciteRevolt(p, cheapest);
+            if (dearest < 0 || RevoltPrice(p.TownAt(cell)) > RevoltPrice(p.TownAt(dearest)))
+                dearest = cell;
+        const std::string result = InciteRevolt(p, dearest);
         if (result.find("The Revolt is a Success!") != std::string::npos) log.successes += 1;
         if (result.find("The Revolt is Crushed!") != std::string::npos) log.crushed += 1;
         p.Days(1);

@@ -55,7 +55,7 @@ protected:
 };
 
 // Mission 14 on its shipped purse of $200,000: every loan the bank offers, then the Mongolians'
-// three settlements stirred into revolt, the cheapest first, crushed revolts paid for and tried
+// three settlements stirred into revolt, the dearest first, crushed revolts paid for and tried
 // again. A revolt is war, and a faction at war without a settlement is beaten at its next monthly
 // council. The outcome of a run that saves and loads after the first revolt.
 struct SinewsOutcome {
@@ -99,7 +99,8 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
     ASSERT_TRUE(pack.Open());
     const SinewsOutcome saved = PlaySinews(true);
     EXPECT_EQ(saved.afterLoad, saved.beforeSave);
-    EXPECT_GE(saved.log.successes, 3) << "every settlement changed hands";
+    EXPECT_GE(saved.log.successes, 3)
+        << "every settlement changed hands; crushed " << saved.log.crushed << "; " << saved.end;
     EXPECT_LE(saved.year, 1751);
     const SinewsOutcome straight = PlaySinews(false);
     EXPECT_EQ(straight.end, saved.end) << "the save and load changed nothing of the outcome";
