@@ -108,8 +108,8 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
 
 // Mission 16 keeps a larger purse: its $1,800,000 of wealth is out of reach of the town economy
 // as it stands. Left alone, the two prepared towns take the wealth from $226,300 to $199,078 in
-// five years (wages above taxes, buildings wearing without a builders' yard); grown to 226
-// citizens with houses, wells, farms, an inn and taxes at the highest rate, they still lose
+// five years (wages and upkeep above taxes, buildings wearing); grown to 226 citizens with
+// houses, wells, farms, an inn, a saloon, a chapel and taxes at the highest rate, they still lose
 // $5,000 to $11,000 a year, and the wealth falls to $91,531 in ten years.
 TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
     ASSERT_TRUE(pack.Open());
