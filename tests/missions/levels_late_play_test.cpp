@@ -1,16 +1,19 @@
-// Missions 14 to 19 played from the chapter command to victory by the scripted player, on the
-// shipped tables, maps and layout files, through commands, clicks and days only. Fortunes of
-// millions take decades of play; these runs start with a larger capital in the mission's column
-// so that each finishes within a few game years.
+// Missions 14 to 19 played from the chapter command by the scripted player, on the shipped
+// tables, maps and layout files, through commands, clicks and days only. Mission 14 is won on its
+// shipped purse. The fortunes of millions that missions 16 and 17 ask for are out of reach of
+// the town economy as it stands (see the notes at those tests), so their runs start with a larger
+// capital in the mission's column, as does mission 18's look at its goals.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
 
+#include "core/random.h"
 #include "core/text_format.h"
 #include "economy/markup.h"
 #include "economy/town.h"
 #include "missions/levels_late.h"
+#include "missions/conquest_moves.h"
 #include "missions/scripted_player.h"
 #include "pack/pack_fixture.h"
 #include "world/diplomacy.h"
@@ -51,39 +54,63 @@ protected:
     BuiltPackSelection pack; // the layout files come from the pack
 };
 
-TEST_F(LatePlaythrough, SinewsTheMongoliansBoughtOutAndOverthrown) {
-    ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p(ShippedMissionTech(14, 3000000));
-    ASSERT_TRUE(p.Start(14));
+// Mission 14 on its shipped purse of $200,000: every loan the bank offers, then the Mongolians'
+// three settlements stirred into revolt, the dearest first, crushed revolts paid for and tried
+// again. A revolt is war, and a faction at war without a settlement is beaten at its next monthly
+// council. The outcome of a run that saves and loads after the first revolt.
+struct SinewsOutcome {
+    std::string afterLoad;  // the snapshot just after loading
+    std::string beforeSave; // and just before saving
+    std::string end;        // the snapshot at victory
+    missiontest::ConquestLog log;
+    int year = 0;
+};
+
+SinewsOutcome PlaySinews(bool saveAndLoad) {
+    SinewsOutcome out;
+    GameSrand(1); // each run from the generator's first state, as a test starts
+    ScriptedPlayer p;
+    EXPECT_TRUE(p.Start(14));
     p.Days(1);
     EXPECT_TRUE(p.Open(0));
     EXPECT_TRUE(p.Open(1)) << "the bonus is in play from the first day";
-    const std::vector<int> rival = TownCellsOf(*p.game, 2);
-    ASSERT_EQ(rival.size(), 3u) << "the layout's settlements";
+    EXPECT_EQ(TownCellsOf(*p.game, 2).size(), 3u) << "the layout's settlements";
     EXPECT_EQ(p.game->players[2]->name, "Mongolia");
-    // One diplomatic act every 120 days: buy settlements while the Mongolians will sell, then
-    // stir the rest into revolt. A revolt is war, and a faction at war without a settlement is
-    // beaten at its next monthly council.
-    int purchases = 0, revolts = 0;
-    for (int act = 0; act < 16 && !TownCellsOf(*p.game, 2).empty(); ++act) {
-        const int cell = TownCellsOf(*p.game, 2).front();
-        p.ClickCell(cell);
-        p.Command(CMD_ENVOY, 2);
-        const bool atWar = p.game->players[2]->relations[HUMAN_PLAYER] == RELATION_WAR;
-        p.Command(atWar || purchases == 2 ? DIPLO_INCITE_REVOLT : DIPLO_PURCHASE_TOWN);
-        (atWar || purchases == 2 ? revolts : purchases) += 1;
-        p.ClosePanel();
-        p.Days(121);
-    }
-    EXPECT_EQ(purchases, 2);
-    EXPECT_GE(revolts, 1);
-    for (int month = 0; month < 2 && !p.Won(); ++month) p.Days(30);
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    EXPECT_GT(missiontest::BorrowAll(p), 0);
+    out.log = missiontest::RevoltEveryTown(p, 2, 12, [&](int act) {
+        if (act != 1 || !saveAndLoad) return;
+        out.beforeSave = missiontest::OutcomeSnapshot(p);
+        EXPECT_TRUE(p.SaveAndLoad());
+        out.afterLoad = missiontest::OutcomeSnapshot(p);
+    });
+    for (int day = 0; day < 60 && !p.Won(); ++day) p.Days(1);
     EXPECT_TRUE(p.Won());
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nAfter a long and grueling fight"));
     EXPECT_TRUE(p.Done(0));
     EXPECT_TRUE(p.Done(1)) << "won in " << p.Year() << ", by 1751";
     EXPECT_EQ(MissionPercent(14), 100);
+    out.end = missiontest::OutcomeSnapshot(p);
+    out.year = p.Year();
+    return out;
 }
 
+TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
+    ASSERT_TRUE(pack.Open());
+    const SinewsOutcome saved = PlaySinews(true);
+    EXPECT_EQ(saved.afterLoad, saved.beforeSave);
+    EXPECT_GE(saved.log.successes, 3)
+        << "every settlement changed hands; crushed " << saved.log.crushed << "; " << saved.end;
+    EXPECT_LE(saved.year, 1751);
+    const SinewsOutcome straight = PlaySinews(false);
+    EXPECT_EQ(straight.end, saved.end) << "the save and load changed nothing of the outcome";
+}
+
+// Mission 16 keeps a larger purse: its $1,800,000 of wealth is out of reach of the town economy
+// as it stands. Left alone, the two prepared towns take the wealth from $226,300 to $199,078 in
+// five years (wages and upkeep above taxes, buildings wearing); grown to 226 citizens with
+// houses, wells, farms, an inn, a saloon, a chapel and taxes at the highest rate, they still lose
+// $5,000 to $11,000 a year, and the wealth falls to $91,531 in ten years.
 TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(16, 2000000));
@@ -110,14 +137,22 @@ TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
     EXPECT_EQ(p.CountGroups("Build a Casino to offer great recreation"), 1);
 }
 
+// Mission 17 keeps a larger purse: its $5,000,000 of wealth is out of reach. With no town the
+// wealth rises only by the allowance, $2,400 a year at first ($200,200 to $212,600 in five
+// years), and a town grown as in mission 16 loses money every year.
 TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(17, 4995000));
     ASSERT_TRUE(p.Start(17));
     EXPECT_EQ(p.game->players[2]->name, "Scythia");
     EXPECT_EQ(p.game->players[3]->name, "Prussia");
-    // The wealth stands just below 5,000,000: the allowance carries it over within the years.
-    for (int year = 0; year < 4 && !p.Won(); ++year) p.Days(360);
+    // The wealth stands just below 5,000,000: the allowance carries it over within the years. A
+    // save and load after the first year keeps the purse, the goals and the day.
+    p.Days(360);
+    const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+    ASSERT_TRUE(p.SaveAndLoad());
+    EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
+    for (int year = 1; year < 4 && !p.Won(); ++year) p.Days(360);
     EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(0));
     EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 1);

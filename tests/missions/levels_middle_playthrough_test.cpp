@@ -107,6 +107,14 @@ const Playthrough kPlaythroughs[] = {
      "GoldFever",
      {{"DimX", "16"}, {"DimY", "16"}, {"Seed", "3"}, {"Bandits", "-"}},
      PlayGoldFever},
+    // Mission 10 keeps a larger purse: on its own $100,000 and the $150,000 the bank lends on it,
+    // neither ending is in reach. Revolts cost $85,000 to $90,000 a town at the start and the
+    // rival's last town $95,000 to $110,000 within a year, as the rival builds it up; the envoy's
+    // draws crush the third revolt, and then the purse is empty (razing a revolted town salvages
+    // some $7,000). Banditry from a town of the player's own by the route, with two barracks,
+    // hostility and the raiding upgrade, loots $600 to $1,700 of the 50,000 a year and raids
+    // $7,697 of the 60,000 in four years, while wages above taxes empty the purse and the town
+    // shrinks from 72 to 24 people.
     {10, "Thieves", {{"StartingCapital", "3000000"}}, PlayThieves},
 };
 
