@@ -1,15 +1,17 @@
 #pragma once
 // A governor's plan that grows one of the player's towns into a large city, for whole-mission
 // tests played with the ScriptedPlayer. Once a month it reads the town as the town panel shows it
-// (head counts, housing, the hazard lights, the market's stock) and builds, through the quick-build
-// command (buying the plans on the upgrade page where a type still needs them), what a town of
-// its size asks for: tents and then apartments while Citizens run out of beds, mansions while
-// Nobles may still come, wells, farms on the food land and lodges or farms on the luxury land, a
-// mine and workshop for goods, chapels, surgeries and saloons for the services, a watchhouse,
-// builders' yard, warehouse and trade post for the town-wide lights; the town hall once the camp
-// has people, the palace once a hundred Nobles live there, and after that the theatre, the
-// cathedral and a hospital. Taxes go to the top. It keeps a reserve of a few months' wages and
-// upkeep and starts at most one building of a kind a month. Then thirty days pass.
+// (head counts and beds, the buildings standing, the land's resource sites, the treasury) and
+// builds, through the quick-build command (buying the plans on the upgrade page where a type still
+// needs them), what a town of its size asks for: tents and then apartments while Citizens run out
+// of beds, mansions while Nobles may still come, wells, farms on the food land and lodges or farms
+// on the luxury land, an inn and a church for paying visitors, a mine and workshop for goods,
+// chapels, surgeries and saloons for the services, a watchhouse, builders' yard, warehouse and
+// trade post for the town-wide lights; the town hall once the camp has people, the palace once a
+// hundred Nobles live there, and after that the theatre, the cathedral and a hospital. It stages
+// the entertainments its buildings offer (feasts, dinners, balls...), sets taxes to the top, keeps
+// a month's wages and upkeep in reserve and starts at most one building of a kind a month. Then
+// thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
@@ -30,6 +32,7 @@
 #include "economy/population.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
+#include "economy/town_events.h"
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
 #include "world/player_commands.h"
@@ -183,8 +186,8 @@ private:
         const Population* citizens = t->GetPopulation(PopCitizens);
         const Population* nobles = t->GetPopulation(PopNobles);
         const int R = std::max(t->ResidentCount(), 30);
-        // Enough for three months of wages and upkeep stays in the treasury.
-        const float reserve = 3000.0f + 3.0f * (citizens->count * 2.5f + t->BuildingValue * 0.006f);
+        // Enough for a month of wages and upkeep stays in the treasury.
+        const float reserve = 2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f;
         if (level < TownLevelTown && citizens->count >= 25 && Afford(BT_TownHall, reserve))
             p.RaiseTown(cell, TownLevelTown);
         if (level == TownLevelTown && nobles->count >= 100 && Afford(BT_Palace, 5000.0f))
@@ -195,6 +198,7 @@ private:
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             for (int i = 0; i < 10; ++i) p.Command(CMD_TAX_UP);
         }
+        Entertain(reserve);
         if (UnderConstruction() >= 4) return; // the builders are busy
         // Water and food first; then what earns: the land's goods for the market.
         Keep(34, Wanted(R, 1, 300), reserve);
@@ -202,6 +206,11 @@ private:
         const int lux = LuxurySite();
         if (lux >= 0 && CountOnSite(lux) < Wanted(R, 1, 250))
             Build(BuildKeyResource + lux, reserve);
+        // Visitors pay their own way: an inn and a church to draw them come early.
+        if (level >= TownLevelTown) {
+            Keep(22, Wanted(R, 1, 500), reserve);
+            Keep(5, Wanted(R, 1, 150), reserve);
+        }
         // Beds for Citizens, then for Nobles while a tenth of the Citizens is not yet reached.
         if (citizens->count + 8.0f >= citizens->housing)
             Build(level >= TownLevelTown ? BT_Apartment : BT_Tent, reserve);
@@ -227,6 +236,37 @@ private:
             Keep(10, 1, reserve);
             Keep(23, 1, reserve);
             Keep(33, Wanted(R, 0, 800), reserve);
+        }
+    }
+    // The entertainments the town's buildings offer, staged whenever they are available again:
+    // feasts and circuses at the town hall for recreation and morale, dinners and balls at the
+    // mansions for the Nobles' morale and to draw new Nobles while there is room for them, and the
+    // city's festival, opera and banquet once it has their halls.
+    void Entertain(float reserve) {
+        Town* t = town();
+        const Population* citizens = t->GetPopulation(PopCitizens);
+        const Population* nobles = t->GetPopulation(PopNobles);
+        const bool nobleRoom =
+            nobles->count + 1.0f < std::min(nobles->housing, citizens->count / 10.0f);
+        const struct {
+            int kind, host;
+            bool wanted;
+        } events[] = {
+            {3, BT_TownHall, true},
+            {8, BT_TownHall, true},
+            {9, BT_Mansion, nobles->count >= 1},
+            {10, BT_Mansion, nobleRoom},
+            {0, 26, true},
+            {7, 22, true},
+            {4, 23, true},
+            {5, 10, true},
+            {11, BT_Palace, true},
+        };
+        for (const auto& e : events) {
+            if (!e.wanted || !Has(e.host) || !t->Events->Event(e.kind).IsAvailable()) continue;
+            if (Cash() < float(t->Events->Event(e.kind).Kind().Cost) + reserve * 0.5f) continue;
+            if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
+            p.Command(CMD_TOWN_EVENT, e.kind);
         }
     }
     int CountOnSite(int good) const {
