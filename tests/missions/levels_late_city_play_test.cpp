@@ -2,6 +2,9 @@
 // grown through the build commands and the passing of days.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "economy/hazard.h"
 #include "economy/town.h"
 #include "missions/city_builder.h"
@@ -43,6 +46,42 @@ TEST(CityBuilderPlay, GrowsATownInTheIsolatedValley) {
         << city.Report();
     EXPECT_GE(city.town()->Hazards[HZ_Food]->Level(), 3) << city.Report();
     EXPECT_GE(city.town()->Hazards[HZ_Water]->Level(), 3) << city.Report();
+}
+
+// The same valley with the treasury no object: what limits the plan is then only the town's own
+// rules. Beds bring Citizens, a tenth of them come as Nobles under the balls and dinners, and
+// with a hundred Nobles the palace makes the town a City, within a few years.
+TEST(CityBuilderPlay, WithMoneyNoObjectAThousandCitizensAndAHundredNoblesMakeACity) {
+    BuiltPackSelection pack;
+    ASSERT_TRUE(pack.Open());
+    std::istringstream in(econtest::ReadGameTable("MissionTech.csv"));
+    std::string table;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("R04,StartingCapital,", 0) == 0) {
+            // Mission 15 is the sixteenth column: the cell after the fifteenth comma past the name.
+            size_t at = 0;
+            for (int commas = 0; commas < 17; ++commas) at = line.find(',', at) + 1;
+            line.replace(at, line.find(',', at) - at, "5000000");
+        }
+        table += line + "\n";
+    }
+    ScriptedPlayer p(table);
+    ASSERT_TRUE(p.Start(15));
+    ASSERT_EQ(int(p.Human().GetCash()), 5000000);
+    p.ClosePanel();
+    const int site = CityBuilder::BestSite(p);
+    ASSERT_TRUE(p.FoundCamp(site));
+    p.PlayDays(60);
+    CityBuilder city(p, site);
+    EXPECT_TRUE(city.GrowUntil(
+        [&] {
+            return city.Citizens() >= 1000 && city.Nobles() >= 100 &&
+                   city.town()->Level == TownLevelCity;
+        },
+        5))
+        << city.Report();
+    EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
+    EXPECT_TRUE(p.Done(1)) << "the palace";
 }
 
 } // namespace
