@@ -1,0 +1,282 @@
+#pragma once
+// A governor's plan that grows one of the player's towns into a large city, for whole-mission
+// tests played with the ScriptedPlayer. Once a month it reads the town as the town panel shows it
+// (head counts and beds, the buildings standing, the land's resource sites, the treasury) and
+// builds, through the quick-build command (buying the plans on the upgrade page where a type still
+// needs them), what a town of its size asks for: tents and then apartments while Citizens run out
+// of beds, mansions while Nobles may still come, wells, farms on the food land and lodges or farms
+// on the luxury land, an inn and a church for paying visitors, a mine and workshop for goods,
+// chapels, surgeries and saloons for the services, a watchhouse, builders' yard, warehouse and
+// trade post for the town-wide lights; the town hall once the camp has people, the palace once a
+// hundred Nobles live there, and after that the theatre, the cathedral and a hospital. It stages
+// the entertainments its buildings offer (feasts, dinners, balls...), sets taxes to the top, keeps
+// a month's wages and upkeep in reserve and starts at most one building of a kind a month. Then
+// thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
+//
+//   ScriptedPlayer p;
+//   ASSERT_TRUE(p.Start(15));
+//   const int site = CityBuilder::BestSite(p);
+//   ASSERT_TRUE(p.FoundCamp(site));
+//   CityBuilder city(p, site);
+//   ASSERT_TRUE(city.GrowUntil([&] { return city.Nobles() >= 100; }, 20)) << city.Report();
+//
+// It never writes to the town or the player: every change goes through a command or a day.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "economy/building_type.h"
+#include "economy/hazard.h"
+#include "economy/market_town.h"
+#include "economy/population.h"
+#include "economy/town.h"
+#include "economy/town_economy.h"
+#include "economy/town_events.h"
+#include "missions/scripted_player.h"
+#include "ui/item_ref.h"
+#include "world/player_commands.h"
+#include "world/world_map.h"
+
+namespace missiontest {
+
+class CityBuilder {
+public:
+    CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
+
+    // The free cell a settler would pick for a city: the most food, ore and luxuries of the land
+    // within two rings of it (food first: a city eats before it buys anything). -1 when none.
+    static int BestSite(const ScriptedPlayer& player) {
+        const CWorldMap& map = player.Map();
+        int best = -1, bestScore = 0;
+        for (int cell = 0; cell < map.CellCount(); ++cell) {
+            if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+            const WorldPos c = CellId::Centre(cell);
+            int food = 0, ore = 0, lux = 0;
+            for (int other = 0; other < map.CellCount(); ++other) {
+                const int g = map.Cell(other).resource;
+                if (g >= GoodCount) continue;
+                const WorldPos o = CellId::Centre(other);
+                if ((o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) > 3.5f * 3.5f) continue;
+                if (g == 0)
+                    ++food;
+                else if (g == 1)
+                    ++ore;
+                else if (ResourceBuildingForGood(g) >= 0)
+                    ++lux;
+            }
+            const int score = 6 * std::min(food, 2) + 3 * std::min(ore, 1) + std::min(lux, 3);
+            if (score > bestScore) best = cell, bestScore = score;
+        }
+        return best;
+    }
+
+    Town* town() const { return p.TownAt(cell); }
+    int Count(int popClass) const {
+        const Town* t = town();
+        return t ? static_cast<int>(t->GetPopulation(popClass)->count) : 0;
+    }
+    int Citizens() const { return Count(PopCitizens); }
+    int Nobles() const { return Count(PopNobles); }
+    int Residents() const { return town() ? town()->ResidentCount() : 0; }
+    float Cash() const { return HumanCash(*p.game); }
+
+    // One month: what the town asks for is built, then thirty days pass.
+    void Month() {
+        Govern();
+        p.Days(30);
+    }
+    // Months until the condition holds (checked after each month), at most maxYears years.
+    bool GrowUntil(const std::function<bool()>& done, int maxYears) {
+        for (int m = 0; m < 12 * maxYears; ++m) {
+            if (done()) return true;
+            if (!town() || town()->Owner != HUMAN_PLAYER) return false;
+            Month();
+        }
+        return done();
+    }
+
+    // A line of figures for a failure message.
+    std::string Report() const {
+        const Town* t = town();
+        if (!t) return "no town";
+        std::string s = "year " + std::to_string(p.Year()) + " level " + std::to_string(t->Level) +
+                        " cash " + std::to_string(int(Cash()));
+        static const char* const names[4] = {"S", "C", "N", "V"};
+        for (int c = 0; c < 4; ++c) {
+            const Population* pop = t->GetPopulation(c);
+            s += std::string(" ") + names[c] + "=" + std::to_string(int(pop->count)) + "/" +
+                 std::to_string(int(pop->housing)) + " morale " +
+                 std::to_string(ClassRatio(c, HZ_Morale)).substr(0, 4);
+        }
+        s += " |";
+        for (int h = 0; h < TownHazardCount; ++h)
+            s += " " + std::to_string(h) + ":" + std::to_string(t->Hazards[size_t(h)]->Level()) +
+                 "/" + std::to_string(t->Hazards[size_t(h)]->Ratio()).substr(0, 4);
+        s += " | nobles:";
+        for (int h = 0; h < 9; ++h)
+            s += " " + std::to_string(ClassRatio(PopNobles, h)).substr(0, 4);
+        s += " | citizens:";
+        for (int h = 0; h < 9; ++h)
+            s += " " + std::to_string(ClassRatio(PopCitizens, h)).substr(0, 4);
+        s += " | buildings " + std::to_string(t->Buildings.size());
+        return s;
+    }
+
+    float ClassRatio(int popClass, int hazard) const {
+        const Town* t = town();
+        const Hazard* h = t ? t->GetPopulation(popClass)->GetHazard(hazard) : nullptr;
+        return h ? h->Ratio() : 0.0f;
+    }
+    int ClassLevel(int popClass, int hazard) const {
+        const Town* t = town();
+        const Hazard* h = t ? t->GetPopulation(popClass)->GetHazard(hazard) : nullptr;
+        return h ? h->Level() : LevelNA;
+    }
+
+private:
+    int Has(int type) const { return town() ? town()->CountBuildingsOfType(type) : 0; }
+    int UnderConstruction() const {
+        int n = 0;
+        for (const Building* b : town()->Buildings)
+            if (b->Progress < b->TypeRow().BuildTime) ++n;
+        return n;
+    }
+    bool Afford(int type, float reserve) const {
+        const BuildingType* row = GetBuildingType(BuildKeyType(type));
+        return row && Cash() >= row->Cost + reserve;
+    }
+    // The type's plans bought on the upgrade page when they are on offer and not yet owned.
+    bool Available(int key) {
+        if (IsBuildItemAvailable(key)) return true;
+        const BuildingType* row = GetBuildingType(BuildKeyType(key));
+        if (!row) return false;
+        for (int node : {row->UnlockNode, row->UpgradeNode})
+            if (node >= 0) p.BuyTech(node);
+        return IsBuildItemAvailable(key);
+    }
+    bool Build(int key, float reserve = 5000.0f) {
+        if (!Afford(key, reserve) || !Available(key)) return false;
+        if (p.game->GetCurrentTown() != town()) p.EnterTown(cell);
+        return p.Build(key);
+    }
+    bool HasSite(int good) const { return town() && town()->ResourceSites[size_t(good)] > 0; }
+    float Stock(int good) const { return town() ? town()->Market->Stock(good) : 0.0f; }
+
+    // How many of a type a town of R residents wants: `first` from the start, one more for every
+    // `per` residents.
+    static int Wanted(int residents, int first, int per) { return first + residents / per; }
+    // Builds one more of the type while the town has fewer than it wants; one new building of a
+    // kind a month, and never below the cash reserve.
+    bool Keep(int key, int wanted, float reserve) {
+        const int type = BuildKeyType(key);
+        if (type < 0 || Has(type) >= wanted) return false;
+        return Build(key, reserve);
+    }
+    int LuxurySite() const {
+        for (int g : {9, 10, 11, 12, 13, 14, 5, 6, 7, 8})
+            if (HasSite(g)) return g;
+        return -1;
+    }
+
+    void Govern() {
+        Town* t = town();
+        if (!t || t->Owner != HUMAN_PLAYER) return;
+        const int level = t->Level;
+        const Population* citizens = t->GetPopulation(PopCitizens);
+        const Population* nobles = t->GetPopulation(PopNobles);
+        const int R = std::max(t->ResidentCount(), 30);
+        // Enough for a month of wages and upkeep stays in the treasury.
+        const float reserve = 2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f;
+        if (level < TownLevelTown && citizens->count >= 25 && Afford(BT_TownHall, reserve))
+            p.RaiseTown(cell, TownLevelTown);
+        if (level == TownLevelTown && nobles->count >= 100 && Afford(BT_Palace, 5000.0f))
+            p.RaiseTown(cell, TownLevelCity);
+        // Taxes as high as they go: the citizens' wages come back to the treasury but for what
+        // they spend on their needs.
+        if (t->Economy->taxRate < 50) {
+            if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
+            for (int i = 0; i < 10; ++i) p.Command(CMD_TAX_UP);
+        }
+        Entertain(reserve);
+        if (UnderConstruction() >= 4) return; // the builders are busy
+        // Water and food first; then what earns: the land's goods for the market.
+        Keep(34, Wanted(R, 1, 300), reserve);
+        if (HasSite(0)) Keep(BuildKeyResource + 0, Wanted(R, 1, 120), reserve);
+        const int lux = LuxurySite();
+        if (lux >= 0 && CountOnSite(lux) < Wanted(R, 1, 250))
+            Build(BuildKeyResource + lux, reserve);
+        // Visitors pay their own way: an inn and a church to draw them come early.
+        if (level >= TownLevelTown) {
+            Keep(22, Wanted(R, 1, 500), reserve);
+            Keep(5, Wanted(R, 1, 150), reserve);
+        }
+        // Beds for Citizens, then for Nobles while a tenth of the Citizens is not yet reached.
+        if (citizens->count + 8.0f >= citizens->housing)
+            Build(level >= TownLevelTown ? BT_Apartment : BT_Tent, reserve);
+        if (level < TownLevelTown) return;
+        if (nobles->count + 3.0f >= nobles->housing &&
+            nobles->housing <= citizens->count / 10.0f + 6.0f)
+            Build(BT_Mansion, reserve);
+        // The town-wide lights: repairs, storage, trade, security.
+        Keep(BT_BuildingYard, Wanted(R, 1, 500), reserve);
+        Keep(BT_Warehouse, Wanted(R, 1, 400), reserve);
+        Keep(BT_TradePost, 1, reserve);
+        Keep(28, Wanted(R, 1, 300), reserve);
+        // Goods from ore; services.
+        if (HasSite(1)) Keep(BuildKeyResource + 1, Wanted(R, 1, 400), reserve);
+        Keep(BuildKeyIndustry + 2, Wanted(R, 1, 400), reserve);
+        Keep(21, Wanted(R, 1, 200), reserve);
+        Keep(32, Wanted(R, 1, 250), reserve);
+        if (Stock(15) > 5.0f || HasSite(15)) {
+            if (HasSite(15)) Keep(BuildKeyResource + 15, 1, reserve);
+            Keep(7, Wanted(R, 1, 250), reserve);
+        }
+        if (level >= TownLevelCity) {
+            Keep(10, 1, reserve);
+            Keep(23, 1, reserve);
+            Keep(33, Wanted(R, 0, 800), reserve);
+        }
+    }
+    // The entertainments the town's buildings offer, staged whenever they are available again:
+    // feasts and circuses at the town hall for recreation and morale, dinners and balls at the
+    // mansions for the Nobles' morale and to draw new Nobles while there is room for them, and the
+    // city's festival, opera and banquet once it has their halls.
+    void Entertain(float reserve) {
+        Town* t = town();
+        const Population* citizens = t->GetPopulation(PopCitizens);
+        const Population* nobles = t->GetPopulation(PopNobles);
+        const bool nobleRoom =
+            nobles->count + 1.0f < std::min(nobles->housing, citizens->count / 10.0f);
+        const struct {
+            int kind, host;
+            bool wanted;
+        } events[] = {
+            {3, BT_TownHall, true},
+            {8, BT_TownHall, true},
+            {9, BT_Mansion, nobles->count >= 1},
+            {10, BT_Mansion, nobleRoom},
+            {0, 26, true},
+            {7, 22, true},
+            {4, 23, true},
+            {5, 10, true},
+            {11, BT_Palace, true},
+        };
+        for (const auto& e : events) {
+            if (!e.wanted || !Has(e.host) || !t->Events->Event(e.kind).IsAvailable()) continue;
+            if (Cash() < float(t->Events->Event(e.kind).Kind().Cost) + reserve * 0.5f) continue;
+            if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
+            p.Command(CMD_TOWN_EVENT, e.kind);
+        }
+    }
+    int CountOnSite(int good) const {
+        int n = 0;
+        for (const Building* b : town()->Buildings) n += b->SiteGood == good;
+        return n;
+    }
+
+    ScriptedPlayer& p;
+    int cell;
+};
+
+} // namespace missiontest
