@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,59 +13,15 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/levels_middle.h"
+#include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "world/diplomacy.h"
 
 namespace {
 
-using missiontest::ScriptedPlayer;
+using namespace missiontest;
 
 constexpr int kWell = 34;
-
-// A cell where the human may found a camp next to a resource cell of the good; -1 when none.
-int CampSiteNextTo(ScriptedPlayer& p, int good) {
-    CWorldMap& map = p.Map();
-    for (int cell = 0; cell < map.CellCount(); ++cell) {
-        if (map.Cell(cell).resource != good) continue;
-        const HexXY xy = map.IndexToXY(cell);
-        for (int d = 0; d < 6; ++d) {
-            const int n = map.Neighbour(xy.x, xy.y, d);
-            if (n >= 0 && map.CanFoundTown(n, HUMAN_PLAYER)) return n;
-        }
-    }
-    return -1;
-}
-
-// The camp order on the cell, then days played until the settlers made camp; the town viewed.
-Town* Settle(ScriptedPlayer& p, int cell) {
-    if (!p.FoundCamp(cell)) return nullptr;
-    for (int d = 0; d < 360 && p.TownAt(cell) && p.TownAt(cell)->Level <= TownLevelSite; d += 5)
-        p.PlayDays(5);
-    Town* t = p.EnterTown(cell);
-    return t && t->Level > TownLevelSite ? t : nullptr;
-}
-
-bool BuildAll(ScriptedPlayer& p, const std::vector<int>& items) {
-    bool all = true;
-    for (int item : items) all = p.Build(item) && all;
-    return all;
-}
-
-// What a save must keep: every goal's state and progress, the mission's state and the day.
-std::string Snapshot(const ScriptedPlayer& p) {
-    std::string s = std::to_string(p.game->missionState) + "/" +
-                    std::to_string(int(p.game->dayClock)) + "/" +
-                    std::to_string(GetGoalList()->groups.size());
-    for (const Goal* g : GetGoalList()->goals)
-        s += " " + std::to_string(g->id) + ":" + std::to_string(g->state) + g->progress;
-    return s;
-}
-
-void SaveAndLoadChangesNothing(ScriptedPlayer& p) {
-    const std::string before = Snapshot(p);
-    ASSERT_TRUE(p.SaveAndLoad());
-    EXPECT_EQ(Snapshot(p), before);
-}
 
 // Mission 6: a camp by a gold site, scouts to survey it, three mines, then the years of the
 // mining rights run out with the first gold targets met.
@@ -118,40 +73,6 @@ void PlayThieves(ScriptedPlayer& p) {
     for (int d = 0; d < 60 && !p.Won(); ++d) p.Days(1);
     EXPECT_TRUE(p.Done(3)) << "the rival is beaten";
     EXPECT_EQ(p.CountGroups("Brutal work Governor"), 1);
-}
-
-// One CSV line split into its cells (quoted cells keep their commas), and joined again.
-std::vector<std::string> SplitCsv(const std::string& line) {
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        if (c == ',' && !quoted)
-            cells.emplace_back();
-        else
-            cells.back() += c;
-    }
-    return cells;
-}
-
-std::string JoinCsv(const std::vector<std::string>& cells) {
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + cells[i];
-    return line;
-}
-
-// The shipped mission table with some cells of one mission's column replaced (by row name).
-std::string MissionTechWith(int mission, const std::map<std::string, std::string>& cells) {
-    std::istringstream in(econtest::ReadGameTable("MissionTech.csv"));
-    std::string out, line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> row = SplitCsv(line);
-        if (row.size() > size_t(mission + 2))
-            if (auto it = cells.find(row[1]); it != cells.end())
-                row[size_t(mission + 2)] = it->second;
-        out += JoinCsv(row) + "\n";
-    }
-    return out;
 }
 
 struct Playthrough {
