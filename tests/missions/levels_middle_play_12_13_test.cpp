@@ -1,0 +1,122 @@
+// Missions 12 and 13 played from the chapter start on the shipped tables by a scripted player:
+// camps ordered on the map, buildings through the build commands, caravans routed with map
+// clicks and whole days played so that scouts, caravans and raiders move. Each run saves and
+// loads in the middle and checks that the loaded game is the one that was saved. No goal state
+// and no statistic is ever set here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/pak_file.h"
+#include "economy/building_type.h"
+#include "economy/town.h"
+#include "missions/playthrough_moves.h"
+#include "missions/scripted_player.h"
+#include "world/game_stats.h"
+#include "world/unit.h"
+
+namespace {
+
+using namespace missiontest;
+
+constexpr int kWell = 34;
+constexpr int kGems = 8;
+constexpr int kGemMine = BuildKeyResource + kGems;
+
+// The human caravans whose home is the cell.
+std::vector<Unit*> CaravansFrom(ScriptedPlayer& p, int cell) {
+    std::vector<Unit*> out;
+    for (Unit* u : p.game->units)
+        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN &&
+            p.Map().CellAtWorld(u->home) == cell)
+            out.push_back(u);
+    return out;
+}
+
+// The route order for the caravan: its new destination clicked on the map.
+bool RouteTo(ScriptedPlayer& p, Unit* caravan, int cell) {
+    if (!p.SelectUnit(caravan)) return false;
+    p.Command(CMD_ORDER_CARAVAN_ROUTE);
+    p.PointAt(cell);
+    p.game->OnMapClick(1);
+    return p.Map().CellAtWorld(caravan->destination) == cell;
+}
+
+// The known supply point nearest to the cell; -1 when none is known.
+int NearestKnownSupplyPoint(ScriptedPlayer& p, int cell) {
+    const WorldPos c = p.Map().CellCentre(cell);
+    int best = -1;
+    float bestD = 0.0f;
+    for (int sp : p.KnownSupplyPoints()) {
+        const WorldPos s = p.Map().CellCentre(sp);
+        const float d = (s.x - c.x) * (s.x - c.x) + (s.y - c.y) * (s.y - c.y);
+        if (best < 0 || d < bestD) best = sp, bestD = d;
+    }
+    return best;
+}
+
+class MiddlePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The layout and story files come from the built pack, as in the game.
+        PakSetLocFolder("");
+        ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+    }
+};
+
+// Mission 13: a camp by the marked site in the north, scouts that find the gemstones there, then
+// mines, storage and trade posts whose caravans carry the stones to the nearest supply point,
+// year after year, until 1,600 of them are sold.
+TEST_F(MiddlePlay, GemChainFromTheMarkedSiteToTheSupplyPoint) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(13));
+    ASSERT_EQ(p.game->markers.size(), 1u);
+    const int marked = p.game->markers[0].cell;
+    EXPECT_EQ(p.Map().Cell(marked).resource, kGems) << "the marker shows the gemstones";
+    const int site = CampSiteNextTo(p, kGems);
+    ASSERT_GE(site, 0);
+    Town* town = Settle(p, site);
+    ASSERT_NE(town, nullptr);
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut}));
+    for (int d = 0; d < 720 && !p.Done(0); d += 10) p.PlayDays(10);
+    ASSERT_TRUE(p.Done(0)) << "the scouts found the gemstones";
+    EXPECT_GT(town->ResourceSites[kGems], 0);
+    EXPECT_TRUE(p.Open(1)) << p.GoalLine(1);
+    EXPECT_EQ(p.game->markers[0].flag, 0) << "the marker is taken off";
+
+    // Mines on the site, houses for the miners, storage, guards, and four trade posts.
+    p.EnterTown(site);
+    EXPECT_TRUE(BuildAll(
+        p, {kGemMine,     kGemMine,     kGemMine,     kGemMine,     kGemMine,     kGemMine,
+            kGemMine,     kGemMine,     BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
+            BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
+            BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
+            BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost,
+            BT_Warehouse, BT_Warehouse, BT_Armory,    BT_Armory}));
+    for (int d = 0; d < 180 && CaravansFrom(p, site).size() < 6; d += 10) p.PlayDays(10);
+    ASSERT_EQ(CaravansFrom(p, site).size(), 6u);
+    const int market = NearestKnownSupplyPoint(p, site);
+    ASSERT_GE(market, 0);
+    for (Unit* caravan : CaravansFrom(p, site)) {
+        EXPECT_TRUE(RouteTo(p, caravan, market));
+        for (int i = 0; i < 3; ++i) p.Command(CMD_CAMELS_MORE);
+    }
+
+    bool saved = false;
+    for (int y = 0; y < 60 && !p.Won(); ++y) {
+        p.PlayDays(360);
+        if (!saved && GetGameStats().Get(kGems) > 800.0f) {
+            SaveAndLoadChangesNothing(p);
+            saved = true;
+        }
+    }
+    EXPECT_TRUE(saved) << "half the stones sold on the way";
+    ASSERT_TRUE(p.Won()) << p.GoalLine(1) << " in " << p.Year();
+    EXPECT_TRUE(p.Done(1));
+    EXPECT_GE(GetGameStats().Get(kGems), 1600.0f);
+    EXPECT_TRUE(p.Done(2)) << "the bonus came past half way and was won by 1800, in " << p.Year();
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nCongratulations governor"));
+}
+
+} // namespace
