@@ -11,6 +11,7 @@
 #include "core/pak_file.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
+#include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "world/game_stats.h"
@@ -21,6 +22,8 @@ namespace {
 using namespace missiontest;
 
 constexpr int kWell = 34;
+constexpr int kGold = 7;
+constexpr int kGoldMine = BuildKeyResource + kGold;
 constexpr int kGems = 8;
 constexpr int kGemMine = BuildKeyResource + kGems;
 
@@ -64,6 +67,41 @@ protected:
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
     }
 };
+
+// Mission 12, the raider part: a camp by the gold in the middle of the land, mines for an income
+// and armories that raise the town's defence, then the waves: every raider band that comes for the
+// town breaks on its defence, counts and pays its bounty, until a hundred are beaten and the
+// waves stop. The wealth of 1,000,000 is not reached this way: the mines and bounties do not
+// outweigh the armories' upkeep.
+TEST_F(MiddlePlay, RaiderWintersWavesBreakOnTheTownDefences) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(12));
+    // The first gold site of the map lies in the middle of the land, among the raiders' bases.
+    const int site = CampSiteNextTo(p, kGold);
+    ASSERT_GE(site, 0);
+    Town* town = Settle(p, site);
+    ASSERT_NE(town, nullptr);
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut}));
+    for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
+    ASSERT_GT(town->ResourceSites[kGold], 0) << "the scouts surveyed the gold site";
+    p.EnterTown(site);
+    EXPECT_TRUE(BuildAll(p, {kGoldMine, kGoldMine, kGoldMine, BT_Tent, BT_Tent, BT_Tent, BT_Tent,
+                             BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Armory,
+                             BT_Armory, BT_Armory, BT_Armory, BT_Armory, BT_Armory}));
+    bool saved = false;
+    for (int y = 0; y < 40 && !p.Done(2) && p.TownAt(site); ++y) {
+        p.PlayDays(360);
+        if (!saved && p.Done(0)) {
+            SaveAndLoadChangesNothing(p);
+            saved = true;
+        }
+    }
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(p.Done(2)) << p.GoalLine(2) << " in " << p.Year();
+    EXPECT_TRUE(p.Done(0) && p.Done(1));
+    EXPECT_EQ(p.CountGroups("finally have the Bandits on the run"), 1);
+    EXPECT_GT(HumanLedgerTotal("Raider Bounty"), 0.0);
+}
 
 // Mission 13: a camp by the marked site in the north, scouts that find the gemstones there, then
 // mines, storage and trade posts whose caravans carry the stones to the nearest supply point,
