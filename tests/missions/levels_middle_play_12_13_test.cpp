@@ -27,25 +27,6 @@ constexpr int kGoldMine = BuildKeyResource + kGold;
 constexpr int kGems = 8;
 constexpr int kGemMine = BuildKeyResource + kGems;
 
-// The human caravans whose home is the cell.
-std::vector<Unit*> CaravansFrom(ScriptedPlayer& p, int cell) {
-    std::vector<Unit*> out;
-    for (Unit* u : p.game->units)
-        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN &&
-            p.Map().CellAtWorld(u->home) == cell)
-            out.push_back(u);
-    return out;
-}
-
-// The route order for the caravan: its new destination clicked on the map.
-bool RouteTo(ScriptedPlayer& p, Unit* caravan, int cell) {
-    if (!p.SelectUnit(caravan)) return false;
-    p.Command(CMD_ORDER_CARAVAN_ROUTE);
-    p.PointAt(cell);
-    p.game->OnMapClick(1);
-    return p.Map().CellAtWorld(caravan->destination) == cell;
-}
-
 // The known supply point nearest to the cell; -1 when none is known.
 int NearestKnownSupplyPoint(ScriptedPlayer& p, int cell) {
     const WorldPos c = p.Map().CellCentre(cell);
@@ -132,12 +113,12 @@ TEST_F(MiddlePlay, GemChainFromTheMarkedSiteToTheSupplyPoint) {
             BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
             BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost, BT_TradePost,
             BT_Warehouse, BT_Warehouse, BT_Armory,    BT_Armory}));
-    for (int d = 0; d < 180 && CaravansFrom(p, site).size() < 6; d += 10) p.PlayDays(10);
-    ASSERT_EQ(CaravansFrom(p, site).size(), 6u);
+    for (int d = 0; d < 180 && p.CaravansFrom(site).size() < 6; d += 10) p.PlayDays(10);
+    ASSERT_EQ(p.CaravansFrom(site).size(), 6u);
     const int market = NearestKnownSupplyPoint(p, site);
     ASSERT_GE(market, 0);
-    for (Unit* caravan : CaravansFrom(p, site)) {
-        EXPECT_TRUE(RouteTo(p, caravan, market));
+    for (Unit* caravan : p.CaravansFrom(site)) {
+        EXPECT_TRUE(p.RouteCaravan(caravan, market));
         for (int i = 0; i < 3; ++i) p.Command(CMD_CAMELS_MORE);
     }
 
