@@ -84,16 +84,17 @@ TEST_F(MiddlePlay, RaiderWintersWavesBreakOnTheTownDefences) {
     EXPECT_GT(HumanLedgerTotal("Raider Bounty"), 0.0);
 }
 
-// Mission 13: a camp by the marked site in the north, scouts that find the gemstones there, then
-// mines, storage and trade posts whose caravans carry the stones to the nearest supply point,
-// year after year, until 1,600 of them are sold.
-TEST_F(MiddlePlay, GemChainFromTheMarkedSiteToTheSupplyPoint) {
+// Mission 13: the marker shows gemstones in the far north, but the mountains hold a second field
+// nearer the supply points; a camp by it, scouts that find the stones, then mines, storage and
+// trade posts whose caravans (with camels added for the long mountain road) carry the stones to
+// the nearest supply point, year after year, until 1,600 of them are sold.
+TEST_F(MiddlePlay, GemChainFromTheMountainsToTheSupplyPoint) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(13));
     ASSERT_EQ(p.game->markers.size(), 1u);
     const int marked = p.game->markers[0].cell;
     EXPECT_EQ(p.Map().Cell(marked).resource, kGems) << "the marker shows the gemstones";
-    const int site = CampSiteNextTo(p, kGems);
+    const int site = CampSiteNextTo(p, kGems); // the southern field comes first on the map
     ASSERT_GE(site, 0);
     Town* town = Settle(p, site);
     ASSERT_NE(town, nullptr);
