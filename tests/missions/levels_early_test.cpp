@@ -347,24 +347,6 @@ TEST(LevelBandits, CampsOnlyOnTheMarkedSitesUntilTheyAreTowns) {
 
 namespace {
 
-// The human caravans whose home is the cell.
-std::vector<Unit*> CaravansFrom(ScriptedPlayer& p, int cell) {
-    std::vector<Unit*> out;
-    for (Unit* u : p.game->units)
-        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN &&
-            p.Map().CellAtWorld(u->home) == cell)
-            out.push_back(u);
-    return out;
-}
-
-// The route order for the caravan: its new destination clicked on the map.
-void RouteTo(ScriptedPlayer& p, Unit* caravan, int cell) {
-    ASSERT_TRUE(p.SelectUnit(caravan));
-    p.Command(CMD_ORDER_CARAVAN_ROUTE);
-    p.PointAt(cell);
-    p.game->OnMapClick(1);
-}
-
 TEST(LevelBandits, PlayedFromTheStartToVictory) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(3));
@@ -383,18 +365,17 @@ TEST(LevelBandits, PlayedFromTheStartToVictory) {
         for (int type : {BT_House, BT_House, BT_House, BT_TradePost, BT_TradePost})
             EXPECT_TRUE(p.Build(type)) << type;
     }
-    for (int d = 0; d < 240 && (CaravansFrom(p, a).size() < 2 || CaravansFrom(p, b).empty());
-         d += 10)
+    for (int d = 0; d < 240 && (p.CaravansFrom(a).size() < 2 || p.CaravansFrom(b).empty()); d += 10)
         p.PlayDays(10);
     const std::vector<int> known = p.KnownSupplyPoints();
-    ASSERT_GE(CaravansFrom(p, a).size(), 2u);
-    ASSERT_GE(CaravansFrom(p, b).size(), 1u);
+    ASSERT_GE(p.CaravansFrom(a).size(), 2u);
+    ASSERT_GE(p.CaravansFrom(b).size(), 1u);
     // A changed route counts at once, without waiting for the day.
-    RouteTo(p, CaravansFrom(p, a)[0], known.at(0));
-    RouteTo(p, CaravansFrom(p, b)[0], known.at(0));
+    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(a)[0], known.at(0)));
+    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(b)[0], known.at(0)));
     EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
     EXPECT_FALSE(p.Done(3));
-    RouteTo(p, CaravansFrom(p, a)[1], b);
+    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(a)[1], b));
     EXPECT_TRUE(p.Done(3));
     for (int i = 0; i < 40 && !p.Has(4); ++i) p.PlayDays(30);
     ASSERT_TRUE(p.Has(4)) << "a caravan was looted";

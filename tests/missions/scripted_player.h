@@ -178,6 +178,15 @@ public:
         hud->HidePopupMenu();
         return game->selectedUnit == unit;
     }
+    // The route order for the caravan: it is selected, then its new destination is clicked on the
+    // map. True when the caravan is bound for the cell after.
+    bool RouteCaravan(Unit* caravan, int cell) {
+        if (!SelectUnit(caravan)) return false;
+        Command(CMD_ORDER_CARAVAN_ROUTE);
+        PointAt(cell);
+        game->OnMapClick(1);
+        return Map().CellAtWorld(caravan->destination) == cell;
+    }
     // The location view of the town on the cell (its current town), or null.
     Town* EnterTown(int cell) {
         Command(CMD_VIEW_LOCATION_AT, cell);
@@ -291,6 +300,15 @@ public:
         for (const SupplyPoint* sp : Map().supplyPoints)
             if (Map().Cell(sp->cell).flags & CELL_EXPLORED) cells.push_back(sp->cell);
         return cells;
+    }
+    // The human's caravans whose home is the cell.
+    std::vector<Unit*> CaravansFrom(int cell) const {
+        std::vector<Unit*> out;
+        for (Unit* u : game->units)
+            if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN &&
+                Map().CellAtWorld(u->home) == cell)
+                out.push_back(u);
+        return out;
     }
     Town* TownAt(int cell) const { return cell >= 0 ? GetWorldMap()->TownAt(cell) : nullptr; }
     CWorldMap& Map() const { return *GetWorldMap(); }
