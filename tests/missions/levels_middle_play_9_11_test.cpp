@@ -226,4 +226,89 @@ TEST(MiddlePlay911, NobleBloodWonWithDinnersAndSixtyNobles) {
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\n"));
 }
 
+// Mission 9, the pilgrim trail: the camp ordered on the holy site first; a farm town by the
+// western supply point with two inns, shrines and a monastery of its own, the upgrades of faith
+// and pilgrimage bought; the holy camp raised to a town with its monastery; the farm town's two
+// caravans sent one to each supply point; a second inn town beside the first, since one town's
+// appeal never quite draws 500 visitors. Popularity is then left to the town's growth.
+void PlayPilgrimTrail(ScriptedPlayer& p) {
+    const auto* mission = static_cast<const SLevelEnlightenment*>(CurrentScenario);
+    const int holy = mission->site;
+    ASSERT_GE(holy, 0);
+    const std::vector<int> supply = SLevelEnlightenment::SupplyPointCells();
+    ASSERT_EQ(supply.size(), 2u);
+    ASSERT_TRUE(p.FoundCamp(holy));
+    EXPECT_TRUE(p.Done(2)) << "the camp is ordered on the marked site";
+    const int a = FoodSiteNear(p, supply[0]);
+    Town* t = FoundFarmTown(p, a);
+    ASSERT_NE(t, nullptr);
+    // Sacred relics, chapel and faith, temperance, surgery and watchhouse plans, pilgrim roads.
+    for (int node :
+         {18, 18, 18, 18, 63,      29, 29, 29, 29, 16, 16, 16, 16, kSurgeryPlans, kWatchhousePlans,
+          17, 17, 17, 17, kBanking})
+        p.BuyTech(node);
+    SetRates(p, *t);
+    p.EnterTown(a);
+    for (int b : std::initializer_list<int>{kInn, BT_Monastery, BT_BuildingYard, kShrine, kShrine,
+                                            kShrine, kInn, BT_TradePost, BT_TradePost})
+        EXPECT_TRUE(p.Build(b)) << b;
+    for (int i = 0; i < 8; ++i) p.Build(BT_House);
+    EXPECT_TRUE(p.Done(0)) << "the inn";
+
+    for (int d = 0; d < 360 && p.TownAt(holy) && p.TownAt(holy)->Level == TownLevelSite; d += 10)
+        p.PlayDays(10);
+    ASSERT_TRUE(p.TownAt(holy) && p.TownAt(holy)->Level == TownLevelCamp) << "the settlers arrived";
+    EXPECT_TRUE(p.Open(3));
+    EXPECT_EQ(p.GoalLine(3), "Build a Monastery in " + p.TownAt(holy)->Name + ".");
+    SaveAndLoadChangesNothing(p);
+    p.RaiseTown(holy, TownLevelTown);
+    p.EnterTown(holy);
+    EXPECT_TRUE(p.Build(BT_Monastery));
+    p.Days(1);
+    EXPECT_TRUE(p.Done(3)) << p.GoalLine(3);
+    EXPECT_TRUE(p.Open(4));
+
+    std::vector<Unit*> caravans;
+    for (int d = 0; d < 240 && caravans.size() < 2; d += 10) {
+        p.PlayDays(10);
+        caravans.clear();
+        for (Unit* u : p.game->units)
+            if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) caravans.push_back(u);
+    }
+    ASSERT_EQ(caravans.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(p.SelectUnit(caravans[i]));
+        p.Command(CMD_ORDER_CARAVAN_ROUTE);
+        p.PointAt(supply[i]);
+        p.game->OnMapClick(1);
+        p.Days(1);
+        EXPECT_EQ(p.Done(4), i == 1) << "linked once both supply points are reached";
+    }
+    EXPECT_TRUE(p.Open(5)) << "the popularity goal follows the link";
+
+    BorrowWhenLow(p, 60000.0f);
+    const int c = FoodSiteNear(p, a);
+    Town* second = FoundFarmTown(p, c);
+    ASSERT_NE(second, nullptr);
+    SetRates(p, *second);
+    BorrowWhenLow(p, 60000.0f);
+    p.EnterTown(c);
+    for (int b :
+         std::initializer_list<int>{kInn, kShrine, kShrine, kShrine, BT_House, BT_House, BT_House})
+        EXPECT_TRUE(p.Build(b)) << b;
+    for (int month = 0; month < 36 && !p.Done(1); ++month) p.Days(30);
+    EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);
+}
+
+// Every goal of mission 9 but the last is met through play; the popularity of 180 % is not
+// reached by this plan (its figures are in the test's report).
+TEST(MiddlePlay911, PilgrimTrailLinksBothSupplyPointsAndDrawsFiveHundredVisitors) {
+    PakSetLocFolder("");
+    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(9));
+    PlayPilgrimTrail(p);
+    EXPECT_FALSE(p.Lost());
+}
+
 } // namespace
