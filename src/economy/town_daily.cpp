@@ -538,7 +538,8 @@ int Town::ComputeDefenceTarget() const {
 
 void Town::UpdateAppeal() {
     const Hazard* morale = GetHazard(HZ_Morale);
-    const float m = std::min(1.0f, morale ? morale->Ratio() : 1.0f);
+    // A morale below nothing makes no appeal at all, never a negative one (negative visitors).
+    const float m = std::clamp(morale ? morale->Ratio() : 1.0f, 0.0f, 1.0f);
     const bool human = Owner == HUMAN_PLAYER;
     float s = 30.0f * Economy->Service(IT_Spirit);
     if (human) s *= TechFactor(17);

@@ -356,14 +356,16 @@ TEST_F(DailyGame, AppealAndVisitors) {
     struct Case {
         float pop, vpop, moraleRatio;
     };
-    for (const Case c :
-         {Case{10.0f, 4.0f, 1.0f}, Case{10.0f, 4.0f, 0.5f}, Case{10.0f, 0.5f, 1.0f}}) {
+    // A morale below nothing keeps the visitors away; it never drives their number below zero
+    // (which would turn the town's food demand, reserves and stocks negative).
+    for (const Case c : {Case{10.0f, 4.0f, 1.0f}, Case{10.0f, 4.0f, 0.5f}, Case{10.0f, 0.5f, 1.0f},
+                         Case{10.0f, 4.0f, -0.3f}}) {
         Town* t = AddTown(3, "Fairground");
         t->Economy->SetService(IT_Pop, c.pop);
         t->Economy->SetService(IT_VPop, c.vpop);
         t->GetHazard(HZ_Morale)->SetRatio(c.moraleRatio, 1.0f);
         t->UpdateAppeal();
-        const float raw = 30.0f * c.pop * 440.0f / 1360.0f * std::min(1.0f, c.moraleRatio);
+        const float raw = 30.0f * c.pop * 440.0f / 1360.0f * std::clamp(c.moraleRatio, 0.0f, 1.0f);
         const float appeal = (1.0f - std::pow(0.25f, raw / 500.0f)) * 500.0f;
         const float beds = 30.0f * c.vpop * 500.0f / 400.0f;
         EXPECT_NEAR(t->Market->Appeal, appeal, 1e-3);

@@ -122,11 +122,19 @@ TEST_F(ShippedTables, GoodsAreDenseNamedAndPriced) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 20u)
         << "good names must differ";
 
-    // Reserves add money to units for these two, so they stay cheap.
     ASSERT_TRUE(LoadGoods());
-    for (int g : {0, 2}) {
-        EXPECT_GE(GoodTypes()[static_cast<size_t>(g)].BasePrice, 1.0f);
-        EXPECT_LE(GoodTypes()[static_cast<size_t>(g)].BasePrice, 2.0f);
+    // Reserves add food money to food units, so food stays cheap; the goods good the same way,
+    // within the bound below.
+    EXPECT_GE(GoodTypes()[0].BasePrice, 1.0f);
+    EXPECT_LE(GoodTypes()[0].BasePrice, 2.0f);
+    EXPECT_LE(GoodTypes()[2].BasePrice, 8.0f);
+    // A new map's supply points price every good but food and tools at the base price times 1,
+    // 1 + 10 / price or 1 - 5 / price: at 5 or less a supply point would give the good away or
+    // pay caravans to take it, and their trade would live on that.
+    for (int g = 0; g < 20; ++g) {
+        if (g == 0 || g == 3) continue;
+        const float v = GoodTypes()[static_cast<size_t>(g)].BasePrice;
+        EXPECT_GE((1.0f - 5.0f / v) * v, 1.0f) << "good " << g << " priced " << v;
     }
 }
 
