@@ -40,7 +40,7 @@ int NearestKnownSupplyPoint(ScriptedPlayer& p, int cell) {
     return best;
 }
 
-class MiddlePlay : public ::testing::Test {
+class MiddlePlay1213 : public ::testing::Test {
 protected:
     void SetUp() override {
         // The layout and story files come from the built pack, as in the game.
@@ -54,7 +54,7 @@ protected:
 // town breaks on its defence, counts and pays its bounty, until a hundred are beaten and the
 // waves stop. The wealth of 1,000,000 is not reached this way: the mines and bounties do not
 // outweigh the armories' upkeep.
-TEST_F(MiddlePlay, RaiderWintersWavesBreakOnTheTownDefences) {
+TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(12));
     // The first gold site of the map lies in the middle of the land, among the raiders' bases.
@@ -88,7 +88,7 @@ TEST_F(MiddlePlay, RaiderWintersWavesBreakOnTheTownDefences) {
 // nearer the supply points; a camp by it, scouts that find the stones, then mines, storage and
 // trade posts whose caravans (with camels added for the long mountain road) carry the stones to
 // the nearest supply point, year after year, until 1,600 of them are sold.
-TEST_F(MiddlePlay, GemChainFromTheMountainsToTheSupplyPoint) {
+TEST_F(MiddlePlay1213, GemChainFromTheMountainsToTheSupplyPoint) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(13));
     ASSERT_EQ(p.game->markers.size(), 1u);

@@ -35,7 +35,7 @@ constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009;
 constexpr int kShrine = 24;
 constexpr int kSaloon = 7;
 
-class MiddlePlay : public ::testing::Test {
+class MiddlePlay78 : public ::testing::Test {
 protected:
     void SetUp() override {
         // The layout files come from the built pack, as in the game.
@@ -72,7 +72,7 @@ void EnvoyAbout(ScriptedPlayer& p, int cell) {
 // the rival's lodge town taken over by revolt; then lodges on both silk sites, warehouses to
 // keep the silk and trade posts whose caravans carry it off, for the decades 500,000 of silk
 // takes.
-TEST_F(MiddlePlay, SilkSecretWonByRevoltAndLodges) {
+TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(7));
     const int lodgeTown = RivalSilkTown(p);
@@ -153,7 +153,7 @@ void GrowSlaveTown(ScriptedPlayer& p, int cell) {
 // Mission 8: a camp by a slave site with scouts; once they found it, a town with a slave market,
 // slave lodges, quarters, farms and trade posts whose caravans sell the slaves at the supply
 // points; the town grown year by year until the slave trade has made its 350,000.
-TEST_F(MiddlePlay, ChainsSlaveTradeMadeFromTheStart) {
+TEST_F(MiddlePlay78, ChainsSlaveTradeMadeFromTheStart) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(8));
     EXPECT_TRUE(p.Open(0) && p.Open(1));
