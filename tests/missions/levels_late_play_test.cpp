@@ -70,7 +70,7 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansBoughtOutAndOverthrown) {
         p.ClickCell(cell);
         p.Command(CMD_ENVOY, 2);
         const bool atWar = p.game->players[2]->relations[HUMAN_PLAYER] == RELATION_WAR;
-        p.Command(atWar || purchases == 2 ? DIPLO_INCITE_REVOLT : DIPLO_PURCHASE_TOWN);
+        p.Command(atWar || purchases == 2 ? CMD_DIPLO_INCITE_REVOLT : CMD_DIPLO_PURCHASE_TOWN);
         (atWar || purchases == 2 ? revolts : purchases) += 1;
         p.ClosePanel();
         p.Days(121);
