@@ -86,6 +86,17 @@ enum GameCommand : int32_t {
     CMD_GOAL = 80,       // value: goal id
     CMD_TECH_HOVER = 81, // a tech node under the pointer; hover only, never dispatched
     CMD_CLOSE_PANEL = 82,
-    CMD_DIPLOMACY_FIRST = 83, // 83-92: the diplomacy dialog's options
-    CMD_DIPLOMACY_LAST = 92,
+    // 83-92: the diplomacy dialog's options (world/diplomacy.h), acted on while its page is open
+    CMD_DIPLO_CLOSE = 83, // "Cancel", "CANCEL" or "OK"
+    CMD_DIPLO_CLOSE_OK = 84,
+    CMD_DIPLO_REQUEST_TRUCE = 85,
+    CMD_DIPLO_REQUEST_CEASEFIRE = 86,
+    CMD_DIPLO_REQUEST_ALLIANCE = 87,
+    CMD_DIPLO_DEMAND_TRIBUTE = 88, // value 0 asks for the amount, else the amount
+    CMD_DIPLO_PURCHASE_TOWN = 89,
+    CMD_DIPLO_INCITE_REVOLT = 90,
+    CMD_DIPLO_BECOME_HOSTILE = 91,
+    CMD_DIPLO_DESTROY_TOWN = 92,
+    CMD_DIPLOMACY_FIRST = CMD_DIPLO_CLOSE,
+    CMD_DIPLOMACY_LAST = CMD_DIPLO_DESTROY_TOWN,
 };

@@ -7,7 +7,7 @@
 //            same act after loading draws the same numbers
 //   dialog   the faction it is about, its title (the faction name in its colour), the body text,
 //            the date it was opened, the faction's icon and the options; each option is a text
-//            link carrying a command (83-92) and a value that Game::HandleCommand passes to
+//            link carrying a command (CMD_DIPLO_*, 83-92) and a value that Game::HandleCommand passes to
 //            HandleCommand while the page is open
 //   prices   what a town costs to buy or to stir into revolt
 //
@@ -22,27 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "world/command_type.h"
+
 class SArc;
 class Town;
-
-// The diplomacy commands a dialog option carries.
-enum DiplomacyCommand : int {
-    DIPLO_CLOSE = 83, // "Cancel", "CANCEL" or "OK"
-    DIPLO_CLOSE_OK = 84,
-    DIPLO_REQUEST_TRUCE = 85,
-    DIPLO_REQUEST_CEASEFIRE = 86,
-    DIPLO_REQUEST_ALLIANCE = 87,
-    DIPLO_DEMAND_TRIBUTE = 88, // value 0 asks for the amount, else the amount
-    DIPLO_PURCHASE_TOWN = 89,
-    DIPLO_INCITE_REVOLT = 90,
-    DIPLO_BECOME_HOSTILE = 91,
-    DIPLO_DESTROY_TOWN = 92,
-};
 
 // One choice of the dialog: the label as drawn and what its link sends.
 struct DialogOption {
     std::string label;
-    int command = 0;
+    GameCommand command = CMD_NONE;
     int value = -1;
 };
 
@@ -67,9 +55,9 @@ public:
     void SetFaction(int f);
     // Clears the options and stamps the date.
     void BeginDialog();
-    void AddOption(const std::string& label, int command, int value);
+    void AddOption(const std::string& label, GameCommand command, int value);
     // The label with the price at the right; shown grey when the human's cash is short of it.
-    void AddPricedOption(const std::string& label, int price, int command, int value);
+    void AddPricedOption(const std::string& label, int price, GameCommand command, int value);
     // "Current Relations: <level>" and a blank line.
     void AppendRelations();
     // Replaces the dialog's text by a response with the relations and an "OK".
@@ -86,7 +74,7 @@ public:
     void ShowDestroyTownDialog();
 
     // Acts on a dialog option (83-92); false for any other command.
-    bool HandleCommand(int command, int value);
+    bool HandleCommand(GameCommand command, int value);
 
     // The dialog faction's stance toward the human (a scratch byte for the human itself).
     uint8_t& Stance();

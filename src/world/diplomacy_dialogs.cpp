@@ -80,11 +80,12 @@ void Diplomacy::BeginDialog() {
     dateText = GetDateText();
 }
 
-void Diplomacy::AddOption(const std::string& label, int command, int value) {
+void Diplomacy::AddOption(const std::string& label, GameCommand command, int value) {
     options.push_back(DialogOption{label + "\t\t\t", command, value});
 }
 
-void Diplomacy::AddPricedOption(const std::string& label, int price, int command, int value) {
+void Diplomacy::AddPricedOption(const std::string& label, int price, GameCommand command,
+                                int value) {
     std::string full = label + "\t\t\t<r>$" + MoneyText(price) + "    \x08";
     if (HumanCash() < double(price)) full = "<#888>" + full + "<#>";
     options.push_back(DialogOption{full, command, value});
@@ -98,7 +99,7 @@ void Diplomacy::ShowResult(const std::string& message) {
     BeginDialog();
     text = message + "\n\n";
     AppendRelations();
-    AddOption("OK", DIPLO_CLOSE_OK, -1);
+    AddOption("OK", CMD_DIPLO_CLOSE_OK, -1);
 }
 
 // --- notices
@@ -108,7 +109,7 @@ void Diplomacy::ShowStanceNotice(int f, const char* headline, const std::string&
     BeginDialog();
     text = title + headline + message + "\n\n";
     AppendRelations();
-    AddOption("OK", DIPLO_CLOSE, -1);
+    AddOption("OK", CMD_DIPLO_CLOSE, -1);
     ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
@@ -124,7 +125,7 @@ void Diplomacy::ShowMessageDialog(int f, const std::string& message) {
     SetFaction(f);
     BeginDialog();
     text = message + "\n\n";
-    AddOption("OK", DIPLO_CLOSE_OK, -1);
+    AddOption("OK", CMD_DIPLO_CLOSE_OK, -1);
     ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
@@ -144,18 +145,18 @@ void Diplomacy::ShowEnvoyDialog(int f) {
     const int s = Stance();
     const bool friendly = s >= RELATION_NEUTRAL && s <= RELATION_ALLIANCE;
     if (s == RELATION_WAR || s == RELATION_HOSTILE)
-        AddOption("Request Ceasefire", DIPLO_REQUEST_CEASEFIRE, -1);
-    if (s == RELATION_NEUTRAL) AddOption("Request Truce", DIPLO_REQUEST_TRUCE, -1);
-    if (s == RELATION_TRUCE) AddOption("Request Alliance", DIPLO_REQUEST_ALLIANCE, -1);
-    if (friendly) AddOption("Demand Tribute", DIPLO_DEMAND_TRIBUTE, 0);
+        AddOption("Request Ceasefire", CMD_DIPLO_REQUEST_CEASEFIRE, -1);
+    if (s == RELATION_NEUTRAL) AddOption("Request Truce", CMD_DIPLO_REQUEST_TRUCE, -1);
+    if (s == RELATION_TRUCE) AddOption("Request Alliance", CMD_DIPLO_REQUEST_ALLIANCE, -1);
+    if (friendly) AddOption("Demand Tribute", CMD_DIPLO_DEMAND_TRIBUTE, 0);
     if (const Town* town = SelectedTown()) {
         if (friendly)
             AddPricedOption(std::string("Purchase ") + TownLevelWord(town->Level),
-                            TownPurchasePrice(town), DIPLO_PURCHASE_TOWN, -1);
-        AddPricedOption("Incite Revolt", RevoltPrice(town), DIPLO_INCITE_REVOLT, -1);
+                            TownPurchasePrice(town), CMD_DIPLO_PURCHASE_TOWN, -1);
+        AddPricedOption("Incite Revolt", RevoltPrice(town), CMD_DIPLO_INCITE_REVOLT, -1);
     }
-    if (friendly) AddOption("Become HOSTILE", DIPLO_BECOME_HOSTILE, -1);
-    AddOption("Cancel", DIPLO_CLOSE, -1);
+    if (friendly) AddOption("Become HOSTILE", CMD_DIPLO_BECOME_HOSTILE, -1);
+    AddOption("Cancel", CMD_DIPLO_CLOSE, -1);
     ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
@@ -167,15 +168,15 @@ void Diplomacy::ShowDestroyTownDialog() {
     BeginDialog();
     text = "Order the complete destruction of " + town->Name + "?\n\nEstimated salvage $" +
            MoneyText(estimate) + "\n\n";
-    AddOption(std::string("Destroy ") + Town::LevelName(town->Level), DIPLO_DESTROY_TOWN, -1);
-    AddOption("Cancel", DIPLO_CLOSE, -1);
+    AddOption(std::string("Destroy ") + Town::LevelName(town->Level), CMD_DIPLO_DESTROY_TOWN, -1);
+    AddOption("Cancel", CMD_DIPLO_CLOSE, -1);
     ShowInformationPanel(PANEL_DIPLOMACY);
 }
 
 // --- the options
 
-bool Diplomacy::HandleCommand(int command, int value) {
-    if (command < DIPLO_CLOSE || command > DIPLO_DESTROY_TOWN) return false;
+bool Diplomacy::HandleCommand(GameCommand command, int value) {
+    if (command < CMD_DIPLOMACY_FIRST || command > CMD_DIPLOMACY_LAST) return false;
     const int f = faction;
     // The weight of the human's word: its towns' worth (raised by the envoy upgrade) against the
     // faction's.
@@ -201,37 +202,37 @@ bool Diplomacy::HandleCommand(int command, int value) {
     };
 
     switch (command) {
-        case DIPLO_CLOSE:
-        case DIPLO_CLOSE_OK: ShowInformationPanel(PANEL_NONE); break;
-        case DIPLO_BECOME_HOSTILE:
+        case CMD_DIPLO_CLOSE:
+        case CMD_DIPLO_CLOSE_OK: ShowInformationPanel(PANEL_NONE); break;
+        case CMD_DIPLO_BECOME_HOSTILE:
             cooldown = kDiplomacyCooldownDays;
             setHumanStance(RELATION_HOSTILE);
             ShowResult("You order your troops to treat " + title +
                        " units as Hostile and attack on sight!\n\n" + title +
                        " Caravans will be ambushed and looted.");
             break;
-        case DIPLO_REQUEST_TRUCE:
+        case CMD_DIPLO_REQUEST_TRUCE:
             request(RELATION_TRUCE, " accepts your offer of a Truce.",
                     " rejects your offer of a Truce.");
             break;
-        case DIPLO_REQUEST_CEASEFIRE:
+        case CMD_DIPLO_REQUEST_CEASEFIRE:
             request(RELATION_NEUTRAL, " accepts your offer of Ceasefire.",
                     " rejects your offer of Ceasefire.");
             break;
-        case DIPLO_REQUEST_ALLIANCE:
+        case CMD_DIPLO_REQUEST_ALLIANCE:
             request(RELATION_ALLIANCE, " is proud to accept your Alliance.",
                     " rejects your offer of Alliance.");
             break;
-        case DIPLO_DEMAND_TRIBUTE: {
+        case CMD_DIPLO_DEMAND_TRIBUTE: {
             if (value == 0) {
                 BeginDialog();
                 text = "How much Tribute will you ask for?\n\n";
                 AppendRelations();
                 for (int i = 0; i < 6; ++i) {
                     const int amount = TownLevelCost(i);
-                    AddOption("Demand $" + MoneyText(amount), DIPLO_DEMAND_TRIBUTE, amount);
+                    AddOption("Demand $" + MoneyText(amount), CMD_DIPLO_DEMAND_TRIBUTE, amount);
                 }
-                AddOption("CANCEL", DIPLO_CLOSE, -1);
+                AddOption("CANCEL", CMD_DIPLO_CLOSE, -1);
                 break;
             }
             cooldown = kDiplomacyCooldownDays;
@@ -255,7 +256,7 @@ bool Diplomacy::HandleCommand(int command, int value) {
             }
             break;
         }
-        case DIPLO_PURCHASE_TOWN: {
+        case CMD_DIPLO_PURCHASE_TOWN: {
             Town* town = SelectedTown();
             if (!town) break;
             const int price = TownPurchasePrice(town);
@@ -275,7 +276,7 @@ bool Diplomacy::HandleCommand(int command, int value) {
             ShowResult(result);
             break;
         }
-        case DIPLO_INCITE_REVOLT: {
+        case CMD_DIPLO_INCITE_REVOLT: {
             Town* town = SelectedTown();
             if (!town) break;
             const int price = RevoltPrice(town);
@@ -308,7 +309,7 @@ bool Diplomacy::HandleCommand(int command, int value) {
             ShowResult(result);
             break;
         }
-        case DIPLO_DESTROY_TOWN:
+        case CMD_DIPLO_DESTROY_TOWN:
             TownSalvage(SelectedTown(), false);
             ShowInformationPanel(PANEL_NONE);
             break;

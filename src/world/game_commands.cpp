@@ -75,7 +75,8 @@ void Game::HandleCommand(UICommand command, int button) {
         hud->ClosePopupMenu();
         hud->OfferCommandToMenu(c, button);
     }
-    if (CurrentInformationPanelPage() == PANEL_DIPLOMACY) diplomacy.HandleCommand(c, v);
+    if (CurrentInformationPanelPage() == PANEL_DIPLOMACY)
+        diplomacy.HandleCommand(command.command, v);
 
     switch (c) {
         case CMD_VIEW_LOCATION:

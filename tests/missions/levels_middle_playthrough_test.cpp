@@ -64,8 +64,8 @@ void PlayThieves(ScriptedPlayer& p) {
         p.hud->HidePopupMenu();
         p.Command(CMD_ENVOY, 2);
         const bool last = rivalTowns.size() == 1 && GetPlayer(2)->relations[0] != RELATION_WAR;
-        p.Command(last ? DIPLO_INCITE_REVOLT : DIPLO_PURCHASE_TOWN, -1);
-        p.Command(DIPLO_CLOSE, -1);
+        p.Command(last ? CMD_DIPLO_INCITE_REVOLT : CMD_DIPLO_PURCHASE_TOWN, -1);
+        p.Command(CMD_DIPLO_CLOSE, -1);
         EXPECT_TRUE(last || p.TownAt(cell)->Owner == HUMAN_PLAYER) << p.game->diplomacy.text;
         p.Days(1);
         if (round == 0) SaveAndLoadChangesNothing(p);

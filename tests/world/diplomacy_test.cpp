@@ -150,7 +150,7 @@ TEST_F(Diplo, TheEnvoyOffersWhatTheStanceAllows) {
     Human().cash = 10;
     D().ShowEnvoyDialog(3);
     EXPECT_EQ(D().options[1].label.rfind("<#888>", 0), 0u);
-    D().HandleCommand(DIPLO_PURCHASE_TOWN, -1);
+    D().HandleCommand(CMD_DIPLO_PURCHASE_TOWN, -1);
     EXPECT_EQ(D().text.find("You do not have the $"), 0u);
     EXPECT_EQ(D().cooldown, 0);
     EXPECT_EQ(town->Owner, 3);
@@ -168,12 +168,12 @@ TEST_F(Diplo, RequestsAreWeighedByTheHumansAssets) {
     mine->targetMarks[3] = TARGET_ATTACK;
     D().SetFaction(3);
     NextDraws({32767}); // r = 1: refused
-    D().HandleCommand(DIPLO_REQUEST_CEASEFIRE, -1);
+    D().HandleCommand(CMD_DIPLO_REQUEST_CEASEFIRE, -1);
     EXPECT_NE(D().text.find(" rejects your offer of Ceasefire."), std::string::npos);
     EXPECT_EQ(AI(3).relations[0], RELATION_WAR);
     EXPECT_EQ(D().cooldown, 120);
     NextDraws({0}); // r = 0: accepted, the attackers are called home
-    D().HandleCommand(DIPLO_REQUEST_CEASEFIRE, -1);
+    D().HandleCommand(CMD_DIPLO_REQUEST_CEASEFIRE, -1);
     EXPECT_NE(D().text.find(" accepts your offer of Ceasefire.\n\nCurrent Relations: Neutral"),
               std::string::npos);
     EXPECT_EQ(AI(3).relations[0], RELATION_NEUTRAL);
@@ -182,10 +182,10 @@ TEST_F(Diplo, RequestsAreWeighedByTheHumansAssets) {
     EXPECT_EQ(attacker->goalPoint, Centre(12, 12));
     EXPECT_EQ(mine->targetMarks[3], TARGET_NONE);
     NextDraws({0});
-    D().HandleCommand(DIPLO_REQUEST_ALLIANCE, -1);
+    D().HandleCommand(CMD_DIPLO_REQUEST_ALLIANCE, -1);
     EXPECT_EQ(AI(3).relations[0], RELATION_ALLIANCE);
 
-    D().HandleCommand(DIPLO_BECOME_HOSTILE, -1);
+    D().HandleCommand(CMD_DIPLO_BECOME_HOSTILE, -1);
     EXPECT_EQ(Human().relations[3], RELATION_HOSTILE);
     EXPECT_NE(D().text.find(" Caravans will be ambushed and looted."), std::string::npos);
     EXPECT_NE(D().text.find("Current Relations: HOSTILE"), std::string::npos);
@@ -194,7 +194,7 @@ TEST_F(Diplo, RequestsAreWeighedByTheHumansAssets) {
 TEST_F(Diplo, TributeDemandsAndTheirAnswers) {
     Town* theirs = Settle(3, 12, 8);
     D().SetFaction(3);
-    D().HandleCommand(DIPLO_DEMAND_TRIBUTE, 0);
+    D().HandleCommand(CMD_DIPLO_DEMAND_TRIBUTE, 0);
     EXPECT_EQ(Labels(),
               (std::vector<std::string>{"Demand $5,000=88", "Demand $20,000=88",
                                         "Demand $45,000=88", "Demand $80,000=88",
@@ -210,7 +210,7 @@ TEST_F(Diplo, TributeDemandsAndTheirAnswers) {
                          Case{RELATION_NEUTRAL, RELATION_HOSTILE}}) {
         AI(3).relations[0] = uint8_t(c.stance);
         NextDraws({6});
-        D().HandleCommand(DIPLO_DEMAND_TRIBUTE, 5000);
+        D().HandleCommand(CMD_DIPLO_DEMAND_TRIBUTE, 5000);
         EXPECT_NE(D().text.find(" rejects your demands.\n\nRelations have worsened!"),
                   std::string::npos);
         EXPECT_EQ(AI(3).relations[0], c.after);
@@ -218,12 +218,12 @@ TEST_F(Diplo, TributeDemandsAndTheirAnswers) {
     // Both draws pass; the faction's assets decide.
     AI(3).relations[0] = RELATION_ALLIANCE;
     NextDraws({1, 0});
-    D().HandleCommand(DIPLO_DEMAND_TRIBUTE, 45000);
+    D().HandleCommand(CMD_DIPLO_DEMAND_TRIBUTE, 45000);
     EXPECT_NE(D().text.find(" can not afford to meet your demands."), std::string::npos);
     AssetsOf(theirs, 50000.0f);
     const double cash = Human().cash;
     NextDraws({1, 0});
-    D().HandleCommand(DIPLO_DEMAND_TRIBUTE, 5000);
+    D().HandleCommand(CMD_DIPLO_DEMAND_TRIBUTE, 5000);
     EXPECT_NE(D().text.find(" graciously pays you Tribute of $5,000."), std::string::npos);
     EXPECT_EQ(Human().cash, cash + 5000);
     EXPECT_EQ(CountMessages("Receive $5,000 Tribute from "), 1);
@@ -239,7 +239,7 @@ TEST_F(Diplo, PurchaseAndRevoltHandTownsOver) {
     AI(3).relations[0] = RELATION_TRUCE;
     D().SetFaction(3);
     const int price = TownPurchasePrice(town);
-    D().HandleCommand(DIPLO_PURCHASE_TOWN, -1);
+    D().HandleCommand(CMD_DIPLO_PURCHASE_TOWN, -1);
     EXPECT_EQ(town->Owner, 0);
     EXPECT_EQ(Human().cash, 1000000 - price);
     EXPECT_NE(D().text.find(" agrees to sell their Camp.\n\n"), std::string::npos);
@@ -251,14 +251,14 @@ TEST_F(Diplo, PurchaseAndRevoltHandTownsOver) {
     // A crushed revolt leaves the town with its owner, who goes to war.
     game.selectedCell = other->cell;
     NextDraws({2});
-    D().HandleCommand(DIPLO_INCITE_REVOLT, -1);
+    D().HandleCommand(CMD_DIPLO_INCITE_REVOLT, -1);
     EXPECT_EQ(other->Owner, 3);
     EXPECT_NE(D().text.find("The Revolt is Crushed!"), std::string::npos);
     EXPECT_EQ(AI(3).relations[0], RELATION_WAR);
     EXPECT_NE(D().text.find(" declares War!\n\n"), std::string::npos);
     // A successful one hands it over; already at war, nothing more is declared.
     NextDraws({7});
-    D().HandleCommand(DIPLO_INCITE_REVOLT, -1);
+    D().HandleCommand(CMD_DIPLO_INCITE_REVOLT, -1);
     EXPECT_EQ(other->Owner, 0);
     EXPECT_NE(D().text.find(" is now under your control."), std::string::npos);
     EXPECT_EQ(D().text.find(" declares War!"), std::string::npos);
@@ -274,13 +274,13 @@ TEST_F(Diplo, RazingATownPaysTheSalvageItsDialogEstimated) {
                             "?\n\nEstimated salvage $" + MoneyText(estimate) + "\n\n");
     EXPECT_EQ(Labels(), (std::vector<std::string>{"Destroy Camp=92", "Cancel=83"}));
     const double cash = Human().cash;
-    D().HandleCommand(DIPLO_DESTROY_TOWN, -1);
+    D().HandleCommand(CMD_DIPLO_DESTROY_TOWN, -1);
     EXPECT_EQ(Human().cash, cash + estimate);
     EXPECT_EQ(town->CountBuildings(), 0);
     // The daily pass removes the empty town.
     game.UpdateDaily();
     EXPECT_EQ(map->TownAt(CellAt(12, 8)), nullptr);
-    EXPECT_FALSE(D().HandleCommand(82, 0));
+    EXPECT_FALSE(D().HandleCommand(CMD_CLOSE_PANEL, 0)); // 82: not a dialog option
 }
 
 TEST_F(Diplo, NoticesShowTheirTexts) {
