@@ -126,6 +126,8 @@ void TownEconomy::PayDaily() {
         }
     }
 
+    // Wages and slave upkeep are charged to the sectors of the jobs; a town where nobody works
+    // pays neither.
     if (totalJobs > 0.0f) {
         for (int i = 0; i < LedgerSectorCount; ++i) {
             const float share = jobs[static_cast<size_t>(i)] / totalJobs;
@@ -134,11 +136,6 @@ void TownEconomy::PayDaily() {
             PostToOwner(-c * share, sector, "Wages");
             PostToOwner(-s * share, sector, "Upkeep Slaves");
         }
-    } else {
-        // Nobody works, but the citizens are still paid (their budgets below come from it) and
-        // the slaves still kept: the government carries both.
-        PostToOwner(-c, LedgerGovernment, "Wages");
-        PostToOwner(-s, LedgerGovernment, "Upkeep Slaves");
     }
 
     const float keep = 1.0f - TaxFactor();

@@ -90,15 +90,18 @@ TEST_F(TownPay, ShortCashScalesThePayAndWarnsOnceAMonth) {
     }
 }
 
-TEST_F(TownPay, WithoutWorkersTheGovernmentStillPays) {
+TEST_F(TownPay, WithoutWorkersNoWagesArePaid) {
     for (Building* b : town->Buildings) b->Workers = 0;
     const double before = Human().cash;
     town->Economy->PayDaily();
-    EXPECT_NEAR(Month().Expense(3).LabelAmount("Wages"), -5.0, 1e-5);
-    EXPECT_NEAR(Month().Expense(3).LabelAmount("Upkeep Slaves"), -0.75, 1e-5);
-    // Taxes are charged only on wages that were paid.
-    EXPECT_NEAR(Human().cash - before, 0.2 * (5.0 + 5.0) - 5.75, 1e-5);
+    EXPECT_DOUBLE_EQ(Month().Expense(LedgerTotal).Total, 0.0);
+    EXPECT_DOUBLE_EQ(Month().SumLabel("Wages"), 0.0);
+    EXPECT_DOUBLE_EQ(Month().SumLabel("Upkeep Slaves"), 0.0);
+    // The classes keep their budgets and the taxes on nobles and citizens still come in.
+    EXPECT_NEAR(Human().cash - before, 0.2 * (5.0 + 5.0), 1e-5);
+    EXPECT_NEAR(Month().Income(3).LabelAmount("Taxes"), 0.2 * (5.0 + 5.0), 1e-5);
     EXPECT_NEAR(Budget(PopCitizens), 4.0, 1e-5);
+    EXPECT_NEAR(Budget(PopSlaves), 0.75, 1e-5);
 }
 
 TEST_F(TownPay, WageSectorsOfTheCategories) {
