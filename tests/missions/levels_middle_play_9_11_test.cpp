@@ -1,5 +1,5 @@
-// Missions 9 and 11 played from the chapter start to victory on the game's own tables by a
-// scripted player: camps ordered on the map, buildings and entertainments through the commands a
+// Mission 11 played from the chapter start to victory, and mission 9 through every goal but its
+// popularity of 180 %, on the game's own tables by a scripted player: camps ordered on the map, buildings and entertainments through the commands a
 // player clicks, loans from the town hall's offer, and days passing. Each run saves and loads in
 // the middle and checks that the loaded game is the one that was saved. No goal state is ever set.
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ constexpr int kFarmForFood = 1000; // the food good made by its resource buildin
 constexpr int kWatchhousePlans = 68;
 constexpr int kSurgeryPlans = 71;
 constexpr int kBanking = 21;
-// Entertainments and their host buildings.
+// The mansion's dinner among the entertainments.
 constexpr int kDinner = 9;
 
 // The town's figures for a failure message: year, cash, head count by class over housing, and
