@@ -1,5 +1,5 @@
-// Missions 9 and 11 played from the chapter start to victory on the game's own tables by a
-// scripted player: camps ordered on the map, buildings and entertainments through the commands a
+// Mission 11 played from the chapter start to victory, and mission 9 through every goal but its
+// popularity of 180 %, on the game's own tables by a scripted player: camps ordered on the map, buildings and entertainments through the commands a
 // player clicks, loans from the town hall's offer, and days passing. Each run saves and loads in
 // the middle and checks that the loaded game is the one that was saved. No goal state is ever set.
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/pak_file.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
@@ -18,6 +17,7 @@
 #include "missions/goal_list.h"
 #include "missions/levels_middle.h"
 #include "missions/scripted_player.h"
+#include "pack/pack_fixture.h"
 #include "world/game_stats.h"
 #include "world/player.h"
 
@@ -35,7 +35,7 @@ constexpr int kFarmForFood = 1000; // the food good made by its resource buildin
 constexpr int kWatchhousePlans = 68;
 constexpr int kSurgeryPlans = 71;
 constexpr int kBanking = 21;
-// Entertainments and their host buildings.
+// The mansion's dinner among the entertainments.
 constexpr int kDinner = 9;
 
 // The town's figures for a failure message: year, cash, head count by class over housing, and
@@ -216,9 +216,14 @@ void PlayNobleBlood(ScriptedPlayer& p) {
     EXPECT_EQ(p.CountGroups("The Nobles are happy to live in your towns"), 1);
 }
 
-TEST(MiddlePlay911, NobleBloodWonWithDinnersAndSixtyNobles) {
-    PakSetLocFolder("");
-    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+// The layout files and the building models come from the built pack, as in the game.
+class MiddlePlay911 : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pack.Open()); }
+    BuiltPackSelection pack;
+};
+
+TEST_F(MiddlePlay911, NobleBloodWonWithDinnersAndSixtyNobles) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(11));
     PlayNobleBlood(p);
@@ -302,9 +307,7 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
 
 // Every goal of mission 9 but the last is met through play; the popularity of 180 % is not
 // reached by this plan (its figures are in the test's report).
-TEST(MiddlePlay911, PilgrimTrailLinksBothSupplyPointsAndDrawsFiveHundredVisitors) {
-    PakSetLocFolder("");
-    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+TEST_F(MiddlePlay911, PilgrimTrailLinksBothSupplyPointsAndDrawsFiveHundredVisitors) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(9));
     PlayPilgrimTrail(p);
