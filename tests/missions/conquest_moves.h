@@ -56,9 +56,9 @@ inline std::string InciteRevolt(ScriptedPlayer& p, int cell) {
     p.ClickCell(cell);
     p.hud->HidePopupMenu();
     p.Command(CMD_ENVOY, owner);
-    p.Command(DIPLO_INCITE_REVOLT, -1);
+    p.Command(CMD_DIPLO_INCITE_REVOLT, -1);
     const std::string result = p.game->diplomacy.text;
-    p.Command(DIPLO_CLOSE, -1);
+    p.Command(CMD_DIPLO_CLOSE, -1);
     return result;
 }
 

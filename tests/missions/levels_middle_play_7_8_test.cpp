@@ -62,10 +62,10 @@ void EnvoyAbout(ScriptedPlayer& p, int cell) {
     p.Command(CMD_ENVOY, p.TownAt(cell)->Owner);
     const double cash = p.Human().GetCash();
     if (cash >= TownPurchasePrice(p.TownAt(cell)))
-        p.Command(DIPLO_PURCHASE_TOWN, -1);
+        p.Command(CMD_DIPLO_PURCHASE_TOWN, -1);
     else if (cash >= RevoltPrice(p.TownAt(cell)))
-        p.Command(DIPLO_INCITE_REVOLT, -1);
-    p.Command(DIPLO_CLOSE, -1);
+        p.Command(CMD_DIPLO_INCITE_REVOLT, -1);
+    p.Command(CMD_DIPLO_CLOSE, -1);
 }
 
 // Mission 7: a camp by a silk site with scouts, who find the silk and bring the mission funds;

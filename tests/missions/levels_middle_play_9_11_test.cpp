@@ -16,6 +16,7 @@
 #include "economy/town_events.h"
 #include "missions/goal_list.h"
 #include "missions/levels_middle.h"
+#include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "pack/pack_fixture.h"
 #include "world/game_stats.h"
@@ -23,7 +24,9 @@
 
 namespace {
 
+using missiontest::SaveAndLoadChangesNothing;
 using missiontest::ScriptedPlayer;
+using missiontest::Settle;
 
 constexpr int kWell = 34;
 constexpr int kInn = 5;
@@ -108,35 +111,10 @@ void BorrowWhenLow(ScriptedPlayer& p, float below) {
     if (human.cash < below && human.LoanOffer() > 0) p.Command(CMD_LOAN_CHANGE, human.LoanOffer());
 }
 
-// The camp order on the cell, then days played until the settlers made camp; the town viewed.
-Town* SettleAt(ScriptedPlayer& p, int cell) {
-    if (!p.FoundCamp(cell)) return nullptr;
-    for (int d = 0; d < 360 && p.TownAt(cell) && p.TownAt(cell)->Level <= TownLevelSite; d += 5)
-        p.PlayDays(5);
-    Town* t = p.EnterTown(cell);
-    return t && t->Level > TownLevelSite ? t : nullptr;
-}
-
-// What a save must keep: every goal's state and progress, the mission's state and the day.
-std::string Snapshot(const ScriptedPlayer& p) {
-    std::string s = std::to_string(p.game->missionState) + "/" +
-                    std::to_string(int(p.game->dayClock)) + "/" +
-                    std::to_string(GetGoalList()->groups.size());
-    for (const Goal* g : GetGoalList()->goals)
-        s += " " + std::to_string(g->id) + ":" + std::to_string(g->state) + g->progress;
-    return s;
-}
-
-void SaveAndLoadChangesNothing(ScriptedPlayer& p) {
-    const std::string before = Snapshot(p);
-    ASSERT_TRUE(p.SaveAndLoad());
-    EXPECT_EQ(Snapshot(p), before);
-}
-
 // A camp by food land: tents, wells and a scout hut until the scouts find the food site, then
 // farms, and the camp raised to a town.
 Town* FoundFarmTown(ScriptedPlayer& p, int cell) {
-    Town* t = SettleAt(p, cell);
+    Town* t = Settle(p, cell);
     if (!t) return nullptr;
     for (int b : std::initializer_list<int>{BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell,
                                             kWell, BT_ScoutHut})
