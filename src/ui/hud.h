@@ -76,7 +76,7 @@ public:
     Menu* MenuAt(int page) const;
     // Opens menu page 0-7 (rebuilt), or closes the menu with -1. Back returns to the page that was
     // open before.
-    void OpenMenu(int page) override;
+    void OpenMenu(int page);
     // Opens page, then sets the page Back returns to.
     void OpenMenuReturnTo(int page, int returnTo);
 

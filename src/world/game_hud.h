@@ -23,9 +23,8 @@ public:
     virtual void ShowPopupMenu(const std::string& markup) = 0;
     virtual void ClosePopupMenu() = 0;
 
-    // The open full-screen menu page (a MenuPage), -1 when none; OpenMenu(-1) closes it.
+    // The open full-screen menu page (a MenuPage), -1 when none.
     virtual int GetMenuPage() const = 0;
-    virtual void OpenMenu(int page) = 0;
     // Offers a command to the open menu page, which acts on its own commands (it may close).
     virtual void OfferCommandToMenu(int command, int button) = 0;
 
