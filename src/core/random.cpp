@@ -29,7 +29,6 @@ int CosmeticRand() { return g_cosmetic.Next(); }
 
 uint32_t ClockSeed() { return g_fixedClockSeed ? *g_fixedClockSeed : uint32_t(std::time(nullptr)); }
 void FixClockSeed(uint32_t seed) { g_fixedClockSeed = seed; }
-void UnfixClockSeed() { g_fixedClockSeed.reset(); }
 
 float RandFloat(float a) {
     return static_cast<float>(GameRand()) * a / static_cast<float>(GAME_RAND_MAX);

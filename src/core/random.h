@@ -14,14 +14,13 @@ uint32_t GameRandState(); // for saving and for tests
 void SetGameRandState(uint32_t state);
 
 void CosmeticSrand(uint32_t seed);
+int CosmeticRand();
 
 // The seed for draws that should differ from game to game (the play after a mission starts, a
 // sandbox map, the briefing quote, the names). It is the clock, unless FixClockSeed pinned it:
 // tests pin it, so a playthrough replays the same way on every run.
 uint32_t ClockSeed();
 void FixClockSeed(uint32_t seed);
-void UnfixClockSeed();
-int CosmeticRand();
 
 // GameRand() x a / 32767: a random float in 0 .. a from the game generator.
 float RandFloat(float a = 1.0f);
