@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/random.h"
 #include "core/text_format.h"
@@ -91,13 +92,16 @@ void HazardRepairs::DailyEvent(Town* town) {
     }
     m_damagedCount = 0;
     const bool drill = FireDrill();
+    // The alerts wait for the end of the pass: the view they switch to lays the town's scenery
+    // out anew, which changes the building list under the loop.
+    std::vector<Building*> caughtFire;
     for (Building* b : town->Buildings) {
         const float cost = b->TypeRow().Cost;
         if (!(cost > 0.0f)) continue;
         b->OutOfUse = b->Damage > 0.5f * cost;
         if (b->OutOfUse) ++m_damagedCount;
         if (b->Damage > 0.75f * cost) {
-            if (human && b->FireCounter == 0) AlertFire(town, b);
+            if (human && b->FireCounter == 0) caughtFire.push_back(b);
             b->FireCounter = std::max(b->FireCounter, 10);
             if (drill) {
                 b->Damage = std::min(b->Damage, 0.76f * cost);
@@ -107,6 +111,7 @@ void HazardRepairs::DailyEvent(Town* town) {
             }
         }
     }
+    for (Building* b : caughtFire) AlertFire(town, b);
     town->CollapseSunkBuilding();
 }
 
