@@ -179,6 +179,10 @@ TEST_F(ShippedTables, BuildingsAreDenseTypedAndUseKnownKeywords) {
                 EXPECT_GT(row->GetInt("Productivity"), 0)
                     << name << " serves " << row->GetText("IncomeType");
             }
+            // Running costs are a small share of what a building is worth: at 6-10 % of the cost
+            // a year, every grown town paid out more than it took in.
+            EXPECT_GT(row->GetInt("Upkeep"), 0) << name;
+            EXPECT_LE(12 * row->GetInt("Upkeep"), row->GetInt("Cost") * 3 / 100) << name;
         } else {
             EXPECT_EQ(row->GetInt("Cost"), 0) << name << " is scenery";
         }
