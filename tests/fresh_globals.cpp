@@ -7,11 +7,15 @@
 //
 // The generators are that state too: each test starts from their first state, and the seed the
 // game would take from the clock is pinned, so a playthrough replays the same on every run.
+//
+// So is the mission being played: the calendar counts from it, so a test after a mission's would
+// see another year.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "core/random.h"
+#include "missions/scenario.h"
 #include "render/land_grid.h"
 
 namespace {
@@ -29,6 +33,7 @@ class FreshGlobals : public ::testing::EmptyTestEventListener {
         GameSrand(1);
         CosmeticSrand(1);
         FixClockSeed(PinnedClockSeed());
+        MissionIndex = 0;
     }
 };
 
