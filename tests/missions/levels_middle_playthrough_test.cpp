@@ -13,9 +13,11 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/levels_middle.h"
+#include "missions/conquest_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "world/diplomacy.h"
+#include "world/sector.h"
 
 namespace {
 
@@ -47,38 +49,93 @@ void PlayGoldFever(ScriptedPlayer& p) {
     EXPECT_EQ(p.CountGroups("your Gold mines are working well"), 1);
 }
 
-// Mission 10, the war ending: the rival's towns bought through the envoy, and the last one stirred
-// into revolt, which is war; a faction at war without towns is beaten at the turn of the month.
-void PlayThieves(ScriptedPlayer& p) {
-    for (int round = 0; round < 20 && LivingRivalCount() > 0; ++round) {
-        std::vector<int> rivalTowns;
-        for (const Town* t : p.game->towns)
-            if (t->Owner == 2) rivalTowns.push_back(t->cell);
-        if (rivalTowns.empty()) {
-            p.Days(30);
-            continue;
-        }
-        while (p.game->diplomacy.cooldown > 0) p.Days(1);
-        const int cell = rivalTowns.front();
-        p.ClickCell(cell);
+// Mission 10, the war ending, on the shipped $100,000 and the $150,000 the bank lends on it. The
+// envoy stirs the cheapest of the rival's three towns into revolt on the first day, while the
+// towns are young ($80,000; within a year their price climbs past $100,000 and the chief town's
+// past $150,000): a revolt is war. The revolted town gets a well, houses and three barracks; its
+// patrols attack the rival's least defended town, one town after the other, until none is left,
+// and a faction at war without towns is beaten at its next monthly council.
+struct ThievesOutcome {
+    std::string beforeSave; // the snapshot just before saving
+    std::string afterLoad;  // and just after loading
+    std::string end;        // at victory
+    std::string goals;      // the mission's state and every goal's, at victory
+    int year = 0;
+};
+
+// The rival town with the weakest defence: marked for attack, every other mark taken off.
+void TargetWeakestRivalTown(ScriptedPlayer& p) {
+    const Town* weakest = nullptr;
+    for (const Town* t : p.game->towns)
+        if (t->Owner == 2 &&
+            (!weakest || SectorDefenceAt(t->cell) < SectorDefenceAt(weakest->cell)))
+            weakest = t;
+    for (const Town* t : p.game->towns) {
+        const bool marked = t->targetMarks[HUMAN_PLAYER] != TARGET_NONE;
+        if (t->Owner != 2 || marked == (t == weakest)) continue;
+        p.ClickCell(t->cell);
         p.hud->HidePopupMenu();
-        p.Command(CMD_ENVOY, 2);
-        const bool last = rivalTowns.size() == 1 && GetPlayer(2)->relations[0] != RELATION_WAR;
-        p.Command(last ? CMD_DIPLO_INCITE_REVOLT : CMD_DIPLO_PURCHASE_TOWN, -1);
-        p.Command(CMD_DIPLO_CLOSE, -1);
-        EXPECT_TRUE(last || p.TownAt(cell)->Owner == HUMAN_PLAYER) << p.game->diplomacy.text;
-        p.Days(1);
-        if (round == 0) SaveAndLoadChangesNothing(p);
+        p.Command(CMD_TARGET_TOWN, t == weakest ? 0 : 1); // "Attack Town" / "Stop Targeting"
     }
-    for (int d = 0; d < 60 && !p.Won(); ++d) p.Days(1);
+}
+
+ThievesOutcome PlayThieves(bool saveAndLoad) {
+    ThievesOutcome out;
+    GameSrand(1); // each run from the generator's first state, as a test starts
+    ScriptedPlayer p;
+    EXPECT_TRUE(p.Start(10));
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 100000) << "the shipped purse";
+    EXPECT_EQ(TownsOf(p, 2).size(), 3u) << "the layout's towns";
+    EXPECT_EQ(BorrowAll(p), 150000);
+
+    // The cheapest town first; a crushed revolt is paid for and tried again.
+    int base = -1;
+    for (int act = 0; act < 2 && base < 0; ++act) {
+        while (p.game->diplomacy.cooldown > 0) p.Days(1);
+        int cheapest = -1;
+        for (int cell : TownsOf(p, 2))
+            if (cheapest < 0 || RevoltPrice(p.TownAt(cell)) < RevoltPrice(p.TownAt(cheapest)))
+                cheapest = cell;
+        if (InciteRevolt(p, cheapest).find("The Revolt is a Success!") != std::string::npos)
+            base = cheapest;
+    }
+    if (base < 0) {
+        ADD_FAILURE() << "no revolt succeeded";
+        return out;
+    }
+    EXPECT_EQ(GetPlayer(2)->relations[HUMAN_PLAYER], RELATION_WAR) << "a revolt is war";
+    p.EnterTown(base);
+    EXPECT_TRUE(BuildAll(
+        p, {kWell, BT_House, BT_House, BT_House, BT_House, BT_Baracks, BT_Baracks, BT_Baracks}));
+    EXPECT_TRUE(p.BuyTech(2)) << "drill";
+
+    bool saved = false;
+    for (int month = 0; month < 150 && !p.Won(); ++month) {
+        TargetWeakestRivalTown(p);
+        p.PlayDays(30);
+        if (saveAndLoad && !saved && TownsOf(p, 2).size() <= 1) {
+            out.beforeSave = OutcomeSnapshot(p);
+            EXPECT_TRUE(p.SaveAndLoad());
+            out.afterLoad = OutcomeSnapshot(p);
+            saved = true;
+        }
+    }
+    EXPECT_EQ(saved, saveAndLoad) << "saved half way, with one rival town left";
+    EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(3)) << "the rival is beaten";
     EXPECT_EQ(p.CountGroups("Brutal work Governor"), 1);
+    out.end = OutcomeSnapshot(p);
+    out.goals = std::to_string(p.game->missionState);
+    for (const Goal* g : GetGoalList()->goals)
+        out.goals += " " + std::to_string(g->id) + ":" + std::to_string(g->state);
+    out.year = p.Year();
+    return out;
 }
 
 struct Playthrough {
     int mission;
     const char* name;
-    // Cells of the mission's column: the smallest map, or the capital that buys a rival out.
+    // Cells of the mission's column: the smallest map the mission allows.
     std::map<std::string, std::string> cells;
     std::function<void(ScriptedPlayer&)> play;
 };
@@ -107,18 +164,22 @@ const Playthrough kPlaythroughs[] = {
      "GoldFever",
      {{"DimX", "16"}, {"DimY", "16"}, {"Seed", "3"}, {"Bandits", "-"}},
      PlayGoldFever},
-    // Mission 10 keeps a larger purse: on its own $100,000 and the $150,000 the bank lends on it,
-    // neither ending is in reach. Revolts cost $85,000 to $90,000 a town at the start and the
-    // rival's last town $95,000 to $110,000 within a year, as the rival builds it up; the envoy's
-    // draws crush the third revolt, and then the purse is empty (razing a revolted town salvages
-    // some $7,000). Banditry from a town of the player's own by the route, with two barracks,
-    // hostility and the raiding upgrade, loots $600 to $1,700 of the 50,000 a year and raids
-    // $7,697 of the 60,000 in four years, while wages above taxes empty the purse and the town
-    // shrinks from 72 to 24 people.
-    {10, "Thieves", {{"StartingCapital", "3000000"}}, PlayThieves},
 };
 
 INSTANTIATE_TEST_SUITE_P(Missions, MiddleCampaign, ::testing::ValuesIn(kPlaythroughs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MiddlePlaythrough, ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols) {
+    PakSetLocFolder("");
+    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+    const ThievesOutcome saved = PlayThieves(true);
+    EXPECT_EQ(saved.afterLoad, saved.beforeSave);
+    EXPECT_LE(saved.year, 1735) << "before the war offer was due";
+    // Moving units do not replay to the day after a load (in one run the last town is captured,
+    // in the other razed, a few months apart), so the outcome compared is the mission's: both
+    // runs won by war with every goal in the same state.
+    const ThievesOutcome straight = PlayThieves(false);
+    EXPECT_EQ(straight.goals, saved.goals) << straight.end << "\n" << saved.end;
+}
 
 } // namespace
