@@ -26,6 +26,7 @@ constexpr int kGold = 7;
 constexpr int kGoldMine = BuildKeyResource + kGold;
 constexpr int kGems = 8;
 constexpr int kGemMine = BuildKeyResource + kGems;
+constexpr int kWealthStat = 78;
 
 // The known supply point nearest to the cell; -1 when none is known.
 int NearestKnownSupplyPoint(ScriptedPlayer& p, int cell) {
@@ -49,14 +50,25 @@ protected:
     }
 };
 
-// Mission 12, the raider part: a camp by the gold in the middle of the land, mines for an income
-// and armories that raise the town's defence, then the waves: every raider band that comes for the
-// town breaks on its defence, counts and pays its bounty, until a hundred are beaten and the
-// waves stop. The wealth of 1,000,000 is not reached this way: the mines and bounties do not
-// outweigh the armories' upkeep.
+// Mission 12, the raider part: a camp by the gold in the middle of the land, mines for an income,
+// armories that raise the town's defence, warehouses and two trade posts whose caravans carry the
+// gold to the nearest supply point; then the waves: every raider band that comes for the town
+// breaks on its defence, counts and pays its bounty, until a hundred are beaten and the waves stop.
+//
+// The wealth of 1,000,000 is not reached this way. The supply points of this mission price gold
+// at its base price of 60 (only their spans are tuned), and a town prices it at 60 while its stock
+// stands at its reserve. Without warehouses a town's storage (100) is below the sum of its
+// reserves (1,627 here), the reserves are scaled down to fit, no good may rise above its reserve,
+// and the gold stays at about 61 in town: caravans find nothing to earn and the three mines sell
+// only what the townsfolk buy as luxuries ($2,800 to $3,800 a year), while the wealth falls from
+// 150,000 to about 90,000. With six warehouses the stock rises to twice the reserve, gold costs
+// 13 in town against 59 at the supply point, and each caravan trip earns about $770 for a full
+// load of 33 units; but a caravan makes about one trip a year on this long road, the mines stop
+// while the stock is full, and the wealth only climbs to about 240,000 in thirty years.
 TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(12));
+    const float startWealth = float(p.game->GetHuman()->cash);
     // The first gold site of the map lies in the middle of the land, among the raiders' bases.
     const int site = CampSiteNextTo(p, kGold);
     ASSERT_GE(site, 0);
@@ -66,9 +78,17 @@ TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
     for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
     ASSERT_GT(town->ResourceSites[kGold], 0) << "the scouts surveyed the gold site";
     p.EnterTown(site);
-    EXPECT_TRUE(BuildAll(p, {kGoldMine, kGoldMine, kGoldMine, BT_Tent, BT_Tent, BT_Tent, BT_Tent,
-                             BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Armory,
-                             BT_Armory, BT_Armory, BT_Armory, BT_Armory, BT_Armory}));
+    EXPECT_TRUE(BuildAll(p, {kGoldMine,    kGoldMine,    kGoldMine,    BT_Tent,      BT_Tent,
+                             BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
+                             BT_Tent,      BT_TradePost, BT_TradePost, BT_Warehouse, BT_Warehouse,
+                             BT_Warehouse, BT_Warehouse, BT_Warehouse, BT_Warehouse, BT_Armory,
+                             BT_Armory,    BT_Armory,    BT_Armory,    BT_Armory,    BT_Armory}));
+    for (int d = 0; d < 120 && p.CaravansFrom(site).size() < 2; d += 10) p.PlayDays(10);
+    ASSERT_EQ(p.CaravansFrom(site).size(), 2u);
+    const int market = NearestKnownSupplyPoint(p, site);
+    ASSERT_GE(market, 0);
+    for (Unit* caravan : p.CaravansFrom(site)) EXPECT_TRUE(p.RouteCaravan(caravan, market));
+
     bool saved = false;
     for (int y = 0; y < 40 && !p.Done(2) && p.TownAt(site); ++y) {
         p.PlayDays(360);
@@ -82,6 +102,9 @@ TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
     EXPECT_TRUE(p.Done(0) && p.Done(1));
     EXPECT_EQ(p.CountGroups("finally have the Bandits on the run"), 1);
     EXPECT_GT(HumanLedgerTotal("Raider Bounty"), 0.0);
+    EXPECT_GT(HumanLedgerTotal("Trade Gold Bullion"), 0.0) << "the caravans sell the gold";
+    EXPECT_GT(GetGameStats().Get(kWealthStat), startWealth) << "the town grows rich, slowly";
+    EXPECT_FALSE(p.Done(3)) << p.GoalLine(3);
 }
 
 // Mission 13: the marker shows gemstones in the far north, but the mountains hold a second field
