@@ -8,10 +8,13 @@
 // on the luxury land, an inn and a church for paying visitors, a mine and workshop for goods,
 // chapels, surgeries and saloons for the services, a watchhouse, builders' yard, warehouse and
 // trade post for the town-wide lights; the town hall once the camp has people, the palace once a
-// hundred Nobles live there, and after that the theatre, the cathedral and a hospital. It stages
-// the entertainments its buildings offer (feasts, dinners, balls...), sets taxes to the top, keeps
-// a month's wages and upkeep in reserve and starts at most one building of a kind a month. Then
-// thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
+// hundred Nobles live there, and after that the theatre, the cathedral and a hospital. Builders'
+// yards and watchhouses follow the repairs and security lights, which fall with the value
+// standing rather than with the head count. It sets taxes to the top, keeps a month's wages and
+// upkeep in reserve, saves for a mansion before it houses more Citizens and starts at most one
+// building of a kind a month; the entertainments its buildings offer (feasts, dinners, balls...)
+// take only the money above the next mansion, but for when morale sags. Then thirty days pass.
+// Report() gives the town's figures and hazard lights for failure messages.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
@@ -185,7 +188,6 @@ private:
         const int level = t->Level;
         const Population* citizens = t->GetPopulation(PopCitizens);
         const Population* nobles = t->GetPopulation(PopNobles);
-        const int R = std::max(t->ResidentCount(), 30);
         // Enough for a month of wages and upkeep stays in the treasury.
         const float reserve = 2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f;
         if (level < TownLevelTown && citizens->count >= 25 && Afford(BT_TownHall, reserve))
@@ -198,7 +200,16 @@ private:
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             for (int i = 0; i < 10; ++i) p.Command(CMD_TAX_UP);
         }
+        BuildWhatIsWanted(reserve);
         Entertain(reserve);
+    }
+    // What a town of its size asks for, within the builders' hands and the cash above the reserve.
+    void BuildWhatIsWanted(float reserve) {
+        Town* t = town();
+        const int level = t->Level;
+        const Population* citizens = t->GetPopulation(PopCitizens);
+        const Population* nobles = t->GetPopulation(PopNobles);
+        const int R = std::max(t->ResidentCount(), 30);
         if (UnderConstruction() >= 4) return; // the builders are busy
         // Water and food first; then what earns: the land's goods for the market.
         Keep(34, Wanted(R, 1, 300), reserve);
@@ -211,18 +222,35 @@ private:
             Keep(22, Wanted(R, 1, 500), reserve);
             Keep(5, Wanted(R, 1, 150), reserve);
         }
-        // Beds for Citizens, then for Nobles while a tenth of the Citizens is not yet reached.
+        // Beds for Nobles while a tenth of the Citizens is not yet reached: they bring outside
+        // money, and the treasury saves for their mansion before it houses more Citizens.
+        const bool mansionWanted = level >= TownLevelTown &&
+                                   nobles->count + 3.0f >= nobles->housing &&
+                                   nobles->housing <= citizens->count / 10.0f + 6.0f;
+        if (mansionWanted && !Build(BT_Mansion, reserve) && !Afford(BT_Mansion, reserve)) return;
+        // Beds for Citizens.
         if (citizens->count + 8.0f >= citizens->housing)
             Build(level >= TownLevelTown ? BT_Apartment : BT_Tent, reserve);
         if (level < TownLevelTown) return;
-        if (nobles->count + 3.0f >= nobles->housing &&
-            nobles->housing <= citizens->count / 10.0f + 6.0f)
-            Build(BT_Mansion, reserve);
         // The town-wide lights: repairs, storage, trade, security.
-        Keep(BT_BuildingYard, Wanted(R, 1, 500), reserve);
+        // Wear grows with the value standing: a yard more whenever the repairs fall behind it,
+        // before buildings fall out of use (wells first, and the town's water with them).
+        const Hazard* repairs = t->Hazards[HZ_Repairs].get();
+        const int yards = Has(BT_BuildingYard);
+        Keep(BT_BuildingYard,
+             std::max(Wanted(R, 1, 500), repairs && repairs->Ratio() < 0.7f ? yards + 1 : yards),
+             reserve);
         Keep(BT_Warehouse, Wanted(R, 1, 400), reserve);
         Keep(BT_TradePost, 1, reserve);
-        Keep(28, Wanted(R, 1, 300), reserve);
+        // Crime grows with the value standing too: a watchhouse more while the guards fall short.
+        const Hazard* security = t->Hazards[HZ_Security].get();
+        const int guards = Has(28);
+        Keep(28,
+             std::max(Wanted(R, 1, 300),
+                      security && security->Level() != LevelNA && security->Ratio() < 1.0f
+                          ? guards + 1
+                          : guards),
+             reserve);
         // Goods from ore; services.
         if (HasSite(1)) Keep(BuildKeyResource + 1, Wanted(R, 1, 400), reserve);
         Keep(BuildKeyIndustry + 2, Wanted(R, 1, 400), reserve);
@@ -264,11 +292,21 @@ private:
         };
         for (const auto& e : events) {
             if (!e.wanted || !Has(e.host) || !t->Events->Event(e.kind).IsAvailable()) continue;
-            if (Cash() < float(t->Events->Event(e.kind).Kind().Cost) + reserve * 0.5f) continue;
+            const float cost = float(t->Events->Event(e.kind).Kind().Cost);
+            if (Cash() < cost + (MoraleSags() ? reserve * 0.5f : reserve + kGrowthMoney)) continue;
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             p.Command(CMD_TOWN_EVENT, e.kind);
         }
     }
+    // The morale light of the Citizens or the Nobles near the level that still lets the town grow:
+    // the entertainments come before the next building then.
+    bool MoraleSags() const {
+        return ClassRatio(PopCitizens, HZ_Morale) < 2.5f || ClassRatio(PopNobles, HZ_Morale) < 2.5f;
+    }
+    // What a month's building wants beyond the reserve (a mansion and some): the
+    // entertainments spend only what is above it while morale holds.
+    static constexpr float kGrowthMoney = 20000.0f;
+
     int CountOnSite(int good) const {
         int n = 0;
         for (const Building* b : town()->Buildings) n += b->SiteGood == good;

@@ -5,25 +5,33 @@
 #include <sstream>
 #include <string>
 
+#include "economy/building.h"
+#include "economy/building_type.h"
 #include "economy/hazard.h"
 #include "economy/town.h"
 #include "missions/city_builder.h"
 #include "missions/scripted_player.h"
 #include "pack/pack_fixture.h"
+#include "world/game_stats.h"
 
 namespace {
 
 using missiontest::CityBuilder;
 using missiontest::ScriptedPlayer;
 
-// Mission 15's valley has no trade partners: the town lives on what its own land gives. Founded
-// by food, it is housed, watered, fed and served, becomes a Town, fills its inn with visitors,
-// draws its first Nobles and keeps its people fed; a save and load in the middle keeps the town.
-TEST(CityBuilderPlay, GrowsATownInTheIsolatedValley) {
+// Mission 15's valley has no trade partners: the town lives on what its own land gives. On the
+// shipped capital, founded by food, it is housed, watered, fed and served, becomes a Town, fills
+// its inn with visitors and grows on its own money past the two hundred Citizens where it used to
+// level off (the entertainments once took every coin above the reserve), houses a tenth of its
+// people as Nobles and keeps them fed and merry; a save and load in the middle changes nothing.
+// The mission itself stays out of reach on this money: the city needs about a thousand Citizens,
+// and the town's yearly surplus buys about one apartment block a year (see the figures below).
+TEST(CityBuilderPlay, GrowsATownInTheIsolatedValleyOnItsOwnMoney) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(15));
+    ASSERT_EQ(int(p.Human().GetCash()), 150000) << "the shipped starting capital";
     p.ClosePanel();
     const int site = CityBuilder::BestSite(p);
     ASSERT_GE(site, 0);
@@ -33,19 +41,36 @@ TEST(CityBuilderPlay, GrowsATownInTheIsolatedValley) {
     CityBuilder city(p, site);
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 3)) << city.Report();
     EXPECT_EQ(city.town()->Level, TownLevelTown) << "the town hall came with the people";
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Year() >= 1750; }, 10)) << city.Report();
 
-    const int citizens = city.Citizens();
+    const int citizens = city.Citizens(), nobles = city.Nobles();
+    const float cash = city.Cash(), wealth = GetHumanWealth();
+    const size_t buildings = city.town()->Buildings.size();
     ASSERT_TRUE(p.SaveAndLoad());
     EXPECT_EQ(city.Citizens(), citizens) << "the loaded town is the saved one";
+    EXPECT_EQ(city.Nobles(), nobles);
+    EXPECT_EQ(city.Cash(), cash);
+    EXPECT_EQ(GetHumanWealth(), wealth);
+    EXPECT_EQ(city.town()->Buildings.size(), buildings);
 
     EXPECT_TRUE(city.GrowUntil(
         [&] {
-            return city.Citizens() >= 150 && city.Nobles() >= 8 && city.Count(PopVisitors) >= 200;
+            return city.Citizens() >= 300 && city.Nobles() >= 30 && city.Count(PopVisitors) >= 400;
         },
-        3))
+        15))
         << city.Report();
-    EXPECT_GE(city.town()->Hazards[HZ_Food]->Level(), 3) << city.Report();
-    EXPECT_GE(city.town()->Hazards[HZ_Water]->Level(), 3) << city.Report();
+    const Town& t = *city.town();
+    EXPECT_GE(t.Hazards[HZ_Food]->Level(), 3) << city.Report();
+    EXPECT_GE(t.Hazards[HZ_Water]->Level(), 3) << city.Report();
+    for (const Building* b : t.Buildings)
+        EXPECT_FALSE(b->OutOfUse) << b->TypeRow().Name << ": the yards keep up with the wear";
+    EXPECT_TRUE(p.Has(0)) << "the hundred Nobles are the open goal";
+    EXPECT_FALSE(p.Done(0)) << p.GoalLine(0);
+    // The town pays its way: the treasury and the buildings are worth more than the start.
+    EXPECT_GT(GetHumanWealth(), 200000.0f) << city.Report();
+    EXPECT_GT(GetGameStats().Get(77), 30000.0f) << "a year's income";
+    EXPECT_GE(GetGameStats().Get(79), 150.0f) << "popularity";
+    EXPECT_FALSE(p.Won()) << "a hundred Nobles need a thousand Citizens first";
 }
 
 // The same valley with the treasury no object: what limits the plan is then only the town's own
@@ -82,6 +107,18 @@ TEST(CityBuilderPlay, WithMoneyNoObjectAThousandCitizensAndAHundredNoblesMakeACi
         << city.Report();
     EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
     EXPECT_TRUE(p.Done(1)) << "the palace";
+
+    // The city holds: its yards grow with the value standing, so the wells and farms never fall
+    // out of use under the wear (the water, the health and then the people used to go).
+    city.GrowUntil([] { return false; }, 2);
+    EXPECT_GE(city.Citizens(), 1000) << city.Report();
+    EXPECT_GE(city.Count(PopVisitors), 300) << city.Report();
+    EXPECT_GE(city.town()->Hazards[HZ_Water]->Level(), 3) << city.Report();
+    EXPECT_GE(city.town()->Hazards[HZ_Food]->Level(), 3) << city.Report();
+    int outOfUse = 0;
+    for (const Building* b : city.town()->Buildings) outOfUse += b->OutOfUse;
+    EXPECT_LE(outOfUse, 2) << "a fire now and then, never the whole town worn out; "
+                           << city.Report();
 }
 
 } // namespace
