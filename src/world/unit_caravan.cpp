@@ -150,6 +150,17 @@ void Unit::CaravanStep() {
             goalPoint = home;
         }
     } else {
+        // A route ordered while the caravan was out starts where it stood then. Back at that
+        // start on the way home, the route is joined to home: otherwise the caravan would wait
+        // there for ever, never to trade again.
+        if (!outbound && pathIndex == 0 && !path.empty() && Dist2(position, path.front()) < 0.5f) {
+            if (waypointCells.size() >= 2 && waypointCells.front() != homeCell) {
+                waypointCells.insert(waypointCells.begin(), homeCell);
+                BuildPath(path, waypointCells);
+            } else {
+                PlanRoute(home, destination);
+            }
+        }
         SetState(path.empty() ? UNIT_GOING : UNIT_FOLLOWING_PATH);
     }
 }

@@ -215,6 +215,29 @@ TEST_F(Caravans, RoundTripBetweenTwoTowns) {
     EXPECT_EQ(c->destination, map->CellCentre(dest->cell));
 }
 
+// A route ordered while the caravan is out starts where it stands. On the way back the caravan
+// reaches that start and goes on home, trades there, and its next trip starts from home.
+TEST_F(Caravans, ARouteOrderedAwayFromHomeStillBringsTheCaravanHome) {
+    Desert(20, 5);
+    Town* home = PlaceTown(0, 2, 2, "Ashwell");
+    Town* dest = PlaceTown(0, 14, 2, "Dunmere");
+    Unit* c = Caravan(home, 6.0f, 6);
+    c->position = Centre(6, 2); // out on an earlier trip
+    c->destination = map->CellCentre(dest->cell);
+    c->waypointCells = {CellAt(6, 2), dest->cell};
+    c->BuildPath(c->path, c->waypointCells);
+    c->outbound = true;
+    int backHome = -1;
+    for (int day = 0; day < 600 && backHome < 0; ++day) {
+        UnitDays(1);
+        if (c->AtHome() && c->outbound && !c->reportAtHome.empty()) backHome = day;
+    }
+    ASSERT_GE(backHome, 0) << "stranded at " << c->position.x << "," << c->position.y;
+    ASSERT_GE(c->waypointCells.size(), 3u);
+    EXPECT_EQ(c->waypointCells.front(), home->cell) << "the next trip leaves from home";
+    EXPECT_EQ(c->destination, map->CellCentre(dest->cell));
+}
+
 TEST_F(Caravans, ALostDestinationSendsTheCaravanHomeToChooseAnew) {
     Desert(20, 5);
     Town* home = PlaceTown(3, 2, 2, "Ashwell");
