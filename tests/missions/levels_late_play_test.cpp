@@ -1,9 +1,9 @@
-// Missions 14 to 19 played from the chapter command by the scripted player, on the shipped
-// tables, maps and layout files, through commands, clicks and days only. Mission 14 is won on its
-// shipped purse. Missions 16 and 17 are played on their shipped purses as far as they go (a trade
-// town's first years; both rivals beaten); the fortunes of millions they ask for are out of reach
-// (see the notes at those tests), so their victories are played from a larger capital in the
-// mission's column, as is mission 18's look at its goals.
+// Missions 14 to 17 played from the chapter command by the scripted player, on the shipped
+// tables, maps and layout files, through commands, clicks and days only (missions 18 and 19 in
+// levels_late_play_18_19_test.cpp). Mission 14 is won on its shipped purse. Missions 16 and 17
+// are played on their shipped purses as far as they go (a trade town's first years; both rivals
+// beaten); the fortunes of millions they ask for are out of reach (see the notes at those tests),
+// so their victories are played from a larger capital in the mission's column.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -267,60 +267,6 @@ TEST_F(LatePlaythrough, EvilBothRivalsStirredIntoRevoltOnTheShippedPurse) {
     EXPECT_TRUE(p.Open(0));
     EXPECT_LT(GetHumanWealth(), 200000.0f) << "the revolts cost more than the allowance brought";
     EXPECT_FALSE(p.Won());
-}
-
-// Mission 18's four goals are never closed one by one: a loan turns the debt condition grey and
-// repaying it green again, and two conditions held together bring the bonus.
-TEST_F(LatePlaythrough, RecipeDebtsAndWealthShowOnTheirGoals) {
-    ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p(ShippedMissionTech(18, 2100000));
-    ASSERT_TRUE(p.Start(18));
-    PlayerHuman& human = *p.game->GetHuman();
-    const int offer = human.LoanOffer();
-    ASSERT_GT(offer, 0);
-    p.Command(CMD_LOAN_CHANGE, offer);
-    ASSERT_EQ(human.loanBalance, offer);
-    p.Days(31);
-    for (int g = 0; g < 4; ++g) ASSERT_TRUE(p.Open(g)) << g;
-    EXPECT_EQ(p.FindGoal(3)->progress,
-              ColourTag(0xFF888888u) + "($" + GroupedNumberText(offer) + ")<#>");
-    EXPECT_FALSE(p.Has(4)) << "the wealth alone holds";
-    p.Command(CMD_LOAN_CHANGE, -human.RepayOffer());
-    ASSERT_EQ(human.loanBalance, 0);
-    p.Days(31);
-    EXPECT_EQ(p.FindGoal(3)->progress, ColourTag(0xFF00FF00u) + "($0)<#>");
-    EXPECT_TRUE(p.Open(4)) << "no debts and the wealth: the bonus is in play";
-    EXPECT_FALSE(p.Won());
-    for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << "no city yet: " << g;
-}
-
-// Mission 19's rivals, once met by the player's envoys, turn to war again from the tenth year.
-TEST_F(LatePlaythrough, ArtRivalsMetByEnvoysTurnToWarFromTheTenthYear) {
-    ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p;
-    ASSERT_TRUE(p.Start(19));
-    EXPECT_EQ(p.game->players[2]->name, "Arabia");
-    EXPECT_EQ(p.game->players[3]->name, "Persia");
-    EXPECT_EQ(p.game->players[4]->name, "Scythia");
-    for (int f = 2; f <= 4; ++f) {
-        p.Command(CMD_ENVOY_NO_CELL, f);
-        p.ClosePanel();
-        ASSERT_EQ(p.game->players[size_t(f)]->relations[HUMAN_PLAYER], RELATION_NEUTRAL);
-    }
-    auto atWar = [&] {
-        int n = 0;
-        for (int f = 2; f <= 4; ++f)
-            n += p.game->players[size_t(f)]->relations[HUMAN_PLAYER] == RELATION_WAR;
-        return n;
-    };
-    while (p.game->lastYear < 9) p.Days(360);
-    const int before = atWar();
-    ASSERT_LT(before, 3);
-    p.game->diplomacy.text.clear();
-    p.Days(360 * 10 - int(p.game->dayClock));
-    ASSERT_EQ(p.game->lastYear, 10);
-    EXPECT_EQ(atWar(), before + 1) << "one rival declares war in the tenth year";
-    EXPECT_NE(p.game->diplomacy.text.find("War!"), std::string::npos) << p.game->diplomacy.text;
 }
 
 // Mission 15 opens in a valley without supply points, its four sites surveyed, and the player

@@ -1,0 +1,84 @@
+#pragma once
+// Moves of the last two missions' playthroughs: a city site the settlers can reach, and the
+// industry that turns the land's ore into manufactures.
+//
+//   Town* town = SurveyedCamp(p, 6.0f); // a camp by a known supply point, its land surveyed
+//   BuildIndustry(p, {{BuildKeyIndustry + 2, 2}});
+//
+// Settlers walk from the nearest supply point the player has seen; on the large maps of the last
+// missions the best land overall may lie weeks away from every one of them. Their land is not
+// surveyed: the town knows its food and ore sites only once a scout has walked them.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "economy/building_type.h"
+#include "economy/goods.h"
+#include "economy/town.h"
+#include "ui/item_ref.h"
+#include "missions/playthrough_moves.h"
+#include "missions/scripted_player.h"
+#include "world/world_map.h"
+
+namespace missiontest {
+
+inline float CellDistance(int a, int b) {
+    const WorldPos p = CellId::Centre(a), q = CellId::Centre(b);
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+}
+
+// The free cell within `radius` of a known supply point with the most food, ore and luxuries of
+// the land within two rings of it (food and ore first: the city eats and its workshops need ore).
+// -1 when none.
+inline int SettlerReachableCitySite(const ScriptedPlayer& player, float radius) {
+    const CWorldMap& map = player.Map();
+    const std::vector<int> known = player.KnownSupplyPoints();
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        float nearest = 1e9f;
+        for (int sp : known) nearest = std::min(nearest, CellDistance(cell, sp));
+        if (nearest > radius) continue;
+        int food = 0, ore = 0, lux = 0;
+        for (int other = 0; other < map.CellCount(); ++other) {
+            const int g = map.Cell(other).resource;
+            if (g >= GoodCount || CellDistance(cell, other) > 3.5f) continue;
+            if (g == 0)
+                ++food;
+            else if (g == 1)
+                ++ore;
+            else if (ResourceBuildingForGood(g) >= 0)
+                ++lux;
+        }
+        const int score = 6 * std::min(food, 2) + 5 * std::min(ore, 2) + std::min(lux, 3);
+        if (score > bestScore) best = cell, bestScore = score;
+    }
+    return best;
+}
+
+// The plans of a building key bought on the upgrade page, with those of the good it makes or
+// gathers; true when the key can then be built.
+inline bool BuyPlans(ScriptedPlayer& p, int key) {
+    const BuildingType* row = GetBuildingType(BuildKeyType(key));
+    if (!row) return false;
+    for (int node : {row->UnlockNode, row->UpgradeNode})
+        if (node >= 0) p.BuyTech(node);
+    for (int g : {BuildKeyIndustryGood(key), BuildKeyResourceGood(key)})
+        if (g >= 0 && GoodTypes()[size_t(g)].TechId >= 0) p.BuyTech(GoodTypes()[size_t(g)].TechId);
+    return IsBuildItemAvailable(key);
+}
+
+// A camp on the best land within `radius` of a known supply point, then a scout hut, and days
+// played until the scouts have surveyed the sector (at most `surveyDays`). The town, or null when
+// the settlers never made camp.
+inline Town* SurveyedCamp(ScriptedPlayer& p, float radius, int surveyDays = 200) {
+    const int site = SettlerReachableCitySite(p, radius);
+    Town* town = site >= 0 ? Settle(p, site) : nullptr;
+    if (!town) return nullptr;
+    if (!BuyPlans(p, BT_ScoutHut) || !p.Build(BT_ScoutHut)) return nullptr;
+    p.PlayDays(surveyDays);
+    return p.EnterTown(site);
+}
+
+} // namespace missiontest
