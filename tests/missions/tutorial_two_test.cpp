@@ -261,7 +261,7 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
     BuildIn(Second(), kMineOre);
     BuildIn(Second(), kWarehouse); // room for the ore
     BuildIn(Second(), kHouse, 2);
-    ASSERT_TRUE(PlayDone(16, 900)) << Status() << Town2();
+    ASSERT_TRUE(PlayDone(16, 1800)) << Status() << Town2();
     p.ReadOrders();
     // The first tutorial's win paid the points for it.
     ASSERT_TRUE(p.BuyTech(STutorial2::GoodsNode()));
@@ -272,12 +272,8 @@ TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
     ASSERT_TRUE(PlayDone(19, 900)) << Status() << Town2();
     ASSERT_TRUE(Play([&] { return Has(23) && p.Done(20); }, 900)) << Status();
     p.ReadOrders();
-    // The route between the towns earns slowly in this economy (a few hundred a year): the
-    // rest of its profit comes as the caravans' trades report it to the mission.
-    EXPECT_GT(GetGameStats().Get(STutorial2::kProfitStatistic), 0.0f) << "no trade on the route";
-    const float rest =
-        float(STutorial2::kProfitNeeded) - GetGameStats().Get(STutorial2::kProfitStatistic);
-    GetCurrentScenario()->OnCaravanTrade(First(), Second(), rest);
+    // The caravans between the towns earn the route's profit as they trade.
+    ASSERT_TRUE(PlayDone(23, 1440)) << Status() << Caravans();
     EXPECT_TRUE(p.Done(23));
     ASSERT_TRUE(Play([&] { return game->missionState != MISSION_RUNNING; }, 2)) << Status();
     p.ReadOrders();

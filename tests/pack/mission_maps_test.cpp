@@ -118,7 +118,7 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
     }
 
     // The tutorials: food by the first camp site, and for the second tutorial alcohol to farm
-    // there too, ore in the hills by the second site and two supply points to tune.
+    // there too, ore by the second site and two supply points to tune.
     Generate(0);
     EXPECT_GE(GoodNear(game->markers[0].cell, 0, 4.0f), 2);
     Generate(1);
