@@ -1,7 +1,8 @@
-// Mission 11 played from the chapter start to victory, and mission 9 through every goal but its
-// popularity of 180 %, on the game's own tables by a scripted player: camps ordered on the map, buildings and entertainments through the commands a
-// player clicks, loans from the town hall's offer, and days passing. Each run saves and loads in
-// the middle and checks that the loaded game is the one that was saved. No goal state is ever set.
+// Missions 11 and 9 played from the chapter start to victory on the game's own tables by a
+// scripted player: camps ordered on the map, buildings and entertainments through the commands a
+// player clicks, rates set on the town panel, loans from the town hall's offer, and days passing.
+// Each run saves and loads in the middle and checks that the loaded game is the one that was saved.
+// No goal state is ever set.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
+#include "economy/market_town.h"
 #include "economy/population.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
@@ -209,11 +211,58 @@ TEST_F(MiddlePlay911, NobleBloodWonWithDinnersAndSixtyNobles) {
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\n"));
 }
 
+// Entertainments of the popularity rounds: the watchhouse's public execution (recreation, security
+// and morale every 56 days) and the town hall's feast.
+constexpr int kExecution = 2;
+constexpr int kFeast = 3;
+
+// One town's monthly round while popularity is the goal. Popularity follows the town's morale,
+// at full strength only once the player's towns hold 2,000 residents (half strength with none), so
+// both are raised together: taxes down to 10 % and full wages, so that the citizens can pay for
+// food, luxuries and services (at half wages and top taxes they bought food and little else);
+// a builders' yard for every 150 residents first, since a fire or a collapse costs the wealth the
+// bank's next loan asks for; houses ahead of the citizens; wells, farms, a farm or lodge on each
+// luxury site of the land, a watchhouse and surgery as the town grows, a shrine for every forty
+// residents (their relics and faith lift morale); a public execution and a feast whenever they may
+// be staged again.
+void GovernForPopularity(ScriptedPlayer& p, Town& t) {
+    p.EnterTown(t.cell);
+    while (t.Economy->taxRate > 10) p.Command(CMD_TAX_DOWN);
+    while (t.Economy->wageRate < 100) p.Command(CMD_WAGE_UP);
+    Stage(p, t, kExecution, kWatchhouse);
+    Stage(p, t, kFeast, BT_TownHall);
+    BorrowWhenLow(p, 20000.0f);
+    p.EnterTown(t.cell);
+    constexpr float kReserve = 3000.0f;
+    const int R = t.ResidentCount();
+    auto keep = [&](int type, int item, int wanted) {
+        if (t.CountBuildingsOfType(type) < wanted && UnderConstruction(t) < 6)
+            BuildWithReserve(p, item, kReserve);
+    };
+    keep(BT_BuildingYard, BT_BuildingYard, 1 + R / 150);
+    const Population& citizens = *t.GetPopulation(PopCitizens);
+    for (int k = 0; k < 3 && citizens.count + 12 >= citizens.housing && UnderConstruction(t) < 6;
+         ++k)
+        BuildWithReserve(p, BT_House, kReserve);
+    keep(kWell, kWell, 2 + R / 250);
+    keep(BT_Farm, kFarmForFood, 3 + R / 120);
+    for (int g : {14, 6, 12, 13, 9, 10, 11, 15, 5})
+        if (t.ResourceSites[size_t(g)] > 0 && t.SitesInUse[size_t(g)] < 1)
+            BuildWithReserve(p, BuildKeyResource + g, kReserve);
+    keep(kWatchhouse, kWatchhouse, 1 + R / 300);
+    keep(kSurgery, kSurgery, 1 + R / 250);
+    keep(kShrine, kShrine, 3 + R / 40);
+    keep(BT_Warehouse, BT_Warehouse, 1 + R / 500);
+    constexpr int kTea = 14, kTeaHouse = 6;
+    if (t.Market->Stock(kTea) > 2.0f) keep(kTeaHouse, kTeaHouse, 1 + R / 300);
+}
+
 // Mission 9, the pilgrim trail: the camp ordered on the holy site first; a farm town by the
 // western supply point with two inns, shrines and a monastery of its own, the upgrades of faith
 // and pilgrimage bought; the holy camp raised to a town with its monastery; the farm town's two
 // caravans sent one to each supply point; a second inn town beside the first, since one town's
-// appeal never quite draws 500 visitors. Popularity is then left to the town's growth.
+// appeal never quite draws 500 visitors. Then both farm towns grow under the popularity round
+// until the player's popularity reaches 180 %.
 void PlayPilgrimTrail(ScriptedPlayer& p) {
     const auto* mission = static_cast<const SLevelEnlightenment*>(CurrentScenario);
     const int holy = mission->site;
@@ -260,7 +309,9 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     }
     ASSERT_EQ(caravans.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(p.SelectUnit(caravans[i]));
+        // Another unit may stand on the caravan's spot and take the click: a day later it has moved.
+        for (int tries = 0; tries < 10 && !p.SelectUnit(caravans[i]); ++tries) p.PlayDays(1);
+        ASSERT_EQ(p.game->selectedUnit, caravans[i]);
         p.Command(CMD_ORDER_CARAVAN_ROUTE);
         p.PointAt(supply[i]);
         p.game->OnMapClick(1);
@@ -281,15 +332,23 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
         EXPECT_TRUE(p.Build(b)) << b;
     for (int month = 0; month < 36 && !p.Done(1); ++month) p.Days(30);
     EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);
+
+    for (int month = 0; month < 60 && !p.Won() && !p.Lost(); ++month) {
+        for (int cell : {a, c})
+            if (Town* town = p.TownAt(cell)) GovernForPopularity(p, *town);
+        p.Days(30);
+        if (month == 6) SaveAndLoadChangesNothing(p);
+    }
+    EXPECT_TRUE(p.Done(5)) << p.GoalLine(5) << "; " << Figures(p, p.TownAt(a)) << "; "
+                           << Figures(p, p.TownAt(c));
 }
 
-// Every goal of mission 9 but the last is met through play; the popularity of 180 % is not
-// reached by this plan (its figures are in the test's report).
-TEST_F(MiddlePlay911, PilgrimTrailLinksBothSupplyPointsAndDrawsFiveHundredVisitors) {
+TEST_F(MiddlePlay911, PilgrimTrailWonWithTwoTownsAtFullWagesAndLowTaxes) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(9));
     PlayPilgrimTrail(p);
-    EXPECT_FALSE(p.Lost());
+    EXPECT_TRUE(p.Won());
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nCongratulations Governor"));
 }
 
 } // namespace
