@@ -1,7 +1,6 @@
 // Missions 7 and 8 played from the chapter command by the scripted player, on the shipped tables,
-// maps and layout file, through commands, clicks and days only: mission 7 to victory, mission 8
-// to its slave-trade target. Each run saves and loads in the middle and checks the loaded game is
-// the one that was saved.
+// maps and layout file, through commands, clicks and days only, both to victory. Each run saves
+// and loads in the middle and checks the loaded game is the one that was saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +12,15 @@
 #include "economy/goods.h"
 #include "economy/population.h"
 #include "economy/town.h"
+#include "economy/market_town.h"
 #include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "missions/tech_tree.h"
 #include "world/diplomacy.h"
 #include "world/player.h"
+#include "world/sector.h"
+#include "world/world_map.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr int kLodgePlans = 74;          // the tech node that unlocks lodges
 constexpr int kSilkNode = 79;            // the tech node that raises silk output
 constexpr int kSlaves = 17;
 constexpr int kSlaveLodge = 1000 + kSlaves;
-constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009;
+constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009, kFoodFarm = 1000;
 constexpr int kShrine = 24;
 constexpr int kSaloon = 7;
 
@@ -126,7 +128,7 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
 // One year of the slave town's growth, as a player would plan it from the town's figures: work
 // for every hand (mines, workshops, farms), quarters while the slaves fill them, houses to keep a
 // tenth as many citizens, saloons for the citizens.
-void GrowSlaveTown(ScriptedPlayer& p, int cell) {
+void GrowSlaveTown(ScriptedPlayer& p, int cell, double reserve) {
     Town* t = p.EnterTown(cell);
     if (!t) return;
     const float slaves = t->GetPopulation(PopSlaves)->count;
@@ -147,13 +149,90 @@ void GrowSlaveTown(ScriptedPlayer& p, int cell) {
     if (slaves + citizens > 100.0f * float(t->CountBuildingsOfType(BT_Armory)))
         plan.push_back(BT_Armory);
     for (int item : plan)
-        if (p.Human().GetCash() > 10000) p.Build(item);
+        if (p.Human().GetCash() > reserve) p.Build(item);
+}
+
+// The free cell whose claim (as the camp order previews it) holds both food land and slave land,
+// the most land of the two first and then ore; -1 when none. Slaves eat like citizens, and a town
+// without food land starves its citizens away.
+int FoodAndSlavesSite(ScriptedPlayer& p) {
+    CWorldMap& map = p.Map();
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        PreviewSectorClaim(cell, -1);
+        int land[GoodCount] = {};
+        for (int other = 0; other < map.CellCount(); ++other) {
+            const int g = map.Cell(other).resource;
+            if (map.planeA[other] == SECTOR_PREVIEW && g >= 0 && g < GoodCount) ++land[g];
+        }
+        if (land[GoodFood] == 0 || land[kSlaves] == 0) continue;
+        const int score = 4 * (land[GoodFood] + land[kSlaves]) + land[GoodMinerals];
+        if (score > bestScore) best = cell, bestScore = score;
+    }
+    PreviewSectorClaim(-1, -1);
+    return best;
+}
+
+// The slave town: a camp on food and slave land with a scout, builders, a well and tents; once
+// the scout found both, a town with a slave market, a farm and a lodge, then more as the cash goes.
+bool FoundSlaveTown(ScriptedPlayer& p, int cell) {
+    if (!Settle(p, cell)) return false;
+    EXPECT_TRUE(
+        BuildAll(p, {BT_ScoutHut, BT_BuildingYard, kWell, BT_Tent, BT_Tent, BT_Tent, BT_Tent}));
+    const Town* t = p.TownAt(cell);
+    auto searchFor = [&](int good) {
+        for (int d = 0; d < 720 && !t->HasResourceSite(good); d += 10) p.PlayDays(10);
+        return t->HasResourceSite(good);
+    };
+    // Food first; then the town, whose wider land holds the slaves, with houses for the tents
+    // that sink when a camp becomes a town.
+    if (!searchFor(GoodFood)) return false;
+    p.RaiseTown(cell, TownLevelTown);
+    p.Days(1);
+    p.EnterTown(cell);
+    BuildAll(p, {BT_House, BT_House});
+    if (!searchFor(kSlaves)) return false;
+    for (int d = 0; d < 720 && p.Human().GetCash() < 20000; d += 30) p.Days(30);
+    if (!BuildAll(p, {BT_SlaveMarket, kFoodFarm, kSlaveLodge})) return false;
+    BuildAll(p, {kFoodFarm, kSlaveLodge}); // as the cash allows
+    // Quarters only where a slave market stands finished.
+    for (int d = 0; d < 120 && !p.TownAt(cell)->Market->HasSlaveMarket; d += 10) p.Days(10);
+    return BuildAll(p, {BT_SlaveQuarters, BT_SlaveQuarters});
+}
+
+// One year of the slave town: beds for citizens ahead of them, a farm for every 400 mouths,
+// quarters while a tenth as many citizens can hold the slaves, builders for every 25 buildings,
+// work, saloons and armouries.
+void GrowFedSlaveTown(ScriptedPlayer& p, int cell) {
+    Town* t = p.EnterTown(cell);
+    if (!t) return;
+    const float slaves = t->GetPopulation(PopSlaves)->count;
+    const float citizens = t->GetPopulation(PopCitizens)->count;
+    const float slaveBeds = t->GetPopulation(PopSlaves)->housing;
+    std::vector<int> plan;
+    if (slaves + 30 > slaveBeds && slaveBeds < citizens * 10.0f + 60)
+        plan.insert(plan.end(), 4, BT_SlaveQuarters);
+    if (t->Buildings.size() > 25u * size_t(t->CountBuildingsOfType(BT_BuildingYard)))
+        plan.push_back(BT_BuildingYard);
+    if (citizens + 6 > t->GetPopulation(PopCitizens)->housing)
+        plan.insert(plan.end(), {BT_House, BT_House});
+    if (t->CountBuildingsOfType(BT_Farm) < 1 + int((slaves + citizens) / 400))
+        plan.push_back(kFoodFarm);
+    if (slaves + citizens > 30.0f + t->TotalJobs) plan.push_back(BT_Workshop);
+    if (citizens > 40.0f * float(t->CountBuildingsOfType(kSaloon))) plan.push_back(kSaloon);
+    if (slaves + citizens > 150.0f * float(t->CountBuildingsOfType(BT_Armory)))
+        plan.push_back(BT_Armory);
+    for (int item : plan)
+        if (p.Human().GetCash() > 15000) p.Build(item);
 }
 
 // Mission 8: a camp by a slave site with scouts; once they found it, a town with a slave market,
-// slave lodges, quarters, farms and trade posts whose caravans sell the slaves at the supply
-// points; the town grown year by year until the slave trade has made its 350,000.
-TEST_F(MiddlePlay78, ChainsSlaveTradeMadeFromTheStart) {
+// slave lodges, quarters and trade posts whose caravans sell the slaves. That town has no food
+// land: its citizens go hungry and leave until ten are left, and ten citizens hold no more than a
+// hundred slaves. Once the trade pays, a second town on food and slave land feeds its citizens,
+// who hold the slaves the mission wants. No loan is ever taken, so the debt goal closes at once.
+TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(8));
     EXPECT_TRUE(p.Open(0) && p.Open(1));
@@ -173,22 +252,29 @@ TEST_F(MiddlePlay78, ChainsSlaveTradeMadeFromTheStart) {
                              BT_TradePost, kShrine, kSaloon, kSaloon}));
     EXPECT_TRUE(p.Done(0)) << "the slave market";
     EXPECT_FALSE(p.Has(2)) << "the quarters wait for the first 15,000";
-    int slavesAtMost = 0;
-    for (int y = 0; y < 15 && !(p.Done(1) && p.Done(2)); ++y) {
+
+    int fedTown = -1;
+    for (int y = 0; y < 25 && !p.Won(); ++y) {
         p.PlayDays(360);
         if (y == 2) SaveAndLoadChangesNothing(p);
-        GrowSlaveTown(p, site);
-        slavesAtMost = std::max(slavesAtMost, HumanSlaveCount());
+        if (fedTown < 0 && y >= 3 && p.Human().GetCash() > 50000) {
+            fedTown = FoodAndSlavesSite(p);
+            ASSERT_GE(fedTown, 0) << "food and slave land to settle";
+            ASSERT_TRUE(FoundSlaveTown(p, fedTown));
+            SaveAndLoadChangesNothing(p);
+        } else if (fedTown >= 0) {
+            GrowFedSlaveTown(p, fedTown);
+        }
+        // From the third year on the player saves up for the second town.
+        GrowSlaveTown(p, site, fedTown < 0 && y >= 2 ? 60000.0 : 10000.0);
     }
+    ASSERT_TRUE(p.Won()) << p.GoalLine(1) << " / " << p.GoalLine(3)
+                         << " slaves: " << HumanSlaveCount();
     EXPECT_EQ(p.CountGroups("Build <#ED7>Slave Quarters<#> in Towns"), 1);
-    EXPECT_TRUE(p.Done(2)) << "the quarters";
-    ASSERT_TRUE(p.Done(1)) << p.GoalLine(1);
+    EXPECT_TRUE(p.Done(1) && p.Done(2) && p.Done(3) && p.Done(5));
     EXPECT_GE(SlaveTradeIncome(), 350000);
-    EXPECT_GT(slavesAtMost, 100);
-    // Five hundred slaves at once is more than this town has reached (at most about 300): its
-    // cash stays near nothing while the quarters fill, and within twenty years hunger, plague and
-    // raids bring it down to its last ten citizens (and so a hundred slaves), from which its
-    // morale never lets new citizens in. The play stops at the slave-trade target.
+    EXPECT_EQ(p.CountGroups("Please ensure all Loans"), 0) << "no loan, no debt message";
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nThe Slave Trade has made us rich"));
 }
 
 } // namespace
