@@ -219,7 +219,7 @@ constexpr int kFeast = 3;
 // One town's monthly round while popularity is the goal. Popularity follows the town's morale,
 // at full strength only once the player's towns hold 2,000 residents (half strength with none), so
 // both are raised together: taxes down to 10 % and full wages, so that the citizens can pay for
-// food, luxuries and services (at half wages and top taxes they bought food and little else);
+// food, luxuries and services (at 60 % wages and 50 % taxes they bought food and little else);
 // a builders' yard for every 150 residents first, since a fire or a collapse costs the wealth the
 // bank's next loan asks for; houses ahead of the citizens; wells, farms, a farm or lodge on each
 // luxury site of the land, a watchhouse and surgery as the town grows, a shrine for every forty
