@@ -12,6 +12,7 @@
 #include "core/pak_file.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
+#include "missions/conquest_moves.h"
 #include "missions/levels_middle.h"
 #include "missions/conquest_moves.h"
 #include "missions/playthrough_moves.h"
