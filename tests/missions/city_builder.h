@@ -13,8 +13,8 @@
 // standing rather than with the head count. It sets taxes to the top, keeps a month's wages and
 // upkeep in reserve, saves for a mansion before it houses more Citizens and starts at most one
 // building of a kind a month; the entertainments its buildings offer (feasts, dinners, balls...)
-// take only the money above the next mansion, but for when morale sags. Then thirty days pass.
-// Report() gives the town's figures and hazard lights for failure messages.
+// take only the money above the next mansion (or the palace), but for when morale sags. Then
+// thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
@@ -200,7 +200,8 @@ private:
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             for (int i = 0; i < 10; ++i) p.Command(CMD_TAX_UP);
         }
-        BuildWhatIsWanted(reserve);
+        // A hundred Nobles: the treasury saves for the palace before anything else is built.
+        if (!(level == TownLevelTown && nobles->count >= 100)) BuildWhatIsWanted(reserve);
         Entertain(reserve);
     }
     // What a town of its size asks for, within the builders' hands and the cash above the reserve.
@@ -220,7 +221,11 @@ private:
         // Visitors pay their own way: an inn and a church to draw them come early.
         if (level >= TownLevelTown) {
             Keep(22, Wanted(R, 1, 500), reserve);
-            Keep(5, Wanted(R, 1, 150), reserve);
+            // Another inn only while the town's appeal draws more visitors than its beds hold.
+            const Population* visitors = t->GetPopulation(PopVisitors);
+            if (Has(5) == 0 || (t->Market->Appeal > visitors->housing + 30.0f &&
+                                visitors->count + 30.0f >= visitors->housing))
+                Keep(5, Wanted(R, 1, 150), reserve);
         }
         // Beds for Nobles while a tenth of the Citizens is not yet reached: they bring outside
         // money, and the treasury saves for their mansion before it houses more Citizens.
@@ -293,7 +298,11 @@ private:
         for (const auto& e : events) {
             if (!e.wanted || !Has(e.host) || !t->Events->Event(e.kind).IsAvailable()) continue;
             const float cost = float(t->Events->Event(e.kind).Kind().Cost);
-            if (Cash() < cost + (MoraleSags() ? reserve * 0.5f : reserve + kGrowthMoney)) continue;
+            const BuildingType* palace = GetBuildingType(BT_Palace);
+            const float saving = palace && t->Level == TownLevelTown && nobles->count >= 100
+                                     ? palace->Cost
+                                     : kGrowthMoney;
+            if (Cash() < cost + (MoraleSags() ? reserve * 0.5f : reserve + saving)) continue;
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             p.Command(CMD_TOWN_EVENT, e.kind);
         }
