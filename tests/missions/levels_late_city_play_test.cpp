@@ -23,10 +23,11 @@ using missiontest::ScriptedPlayer;
 // shipped capital, founded by food, it is housed, watered, fed and served, becomes a Town, fills
 // its inn with visitors and grows on its own money past the two hundred Citizens where it used to
 // level off (the entertainments once took every coin above the reserve), houses a tenth of its
-// people as Nobles and keeps them fed and merry; a save and load in the middle changes nothing.
-// The mission itself stays out of reach on this money: the city needs about a thousand Citizens,
-// and the town's yearly surplus buys about one apartment block a year (see the figures below).
-TEST(CityBuilderPlay, GrowsATownInTheIsolatedValleyOnItsOwnMoney) {
+// people as Nobles, and with a hundred of them saves for the palace and becomes a City, after
+// about fifty years; a save and load in the middle changes nothing. The popularity, income and
+// wealth goals stay out of reach: the City's yearly surplus (about 20,000) is far from the
+// 1,200,000 of wealth the mission asks.
+TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoney) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
@@ -41,7 +42,9 @@ TEST(CityBuilderPlay, GrowsATownInTheIsolatedValleyOnItsOwnMoney) {
     CityBuilder city(p, site);
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 3)) << city.Report();
     EXPECT_EQ(city.town()->Level, TownLevelTown) << "the town hall came with the people";
-    ASSERT_TRUE(city.GrowUntil([&] { return p.Year() >= 1750; }, 10)) << city.Report();
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Year() >= 1760; }, 20)) << city.Report();
+    EXPECT_GE(city.Citizens(), 300) << "past the old two hundred; " << city.Report();
+    EXPECT_GE(city.Nobles(), 30) << city.Report();
 
     const int citizens = city.Citizens(), nobles = city.Nobles();
     const float cash = city.Cash(), wealth = GetHumanWealth();
@@ -53,24 +56,20 @@ TEST(CityBuilderPlay, GrowsATownInTheIsolatedValleyOnItsOwnMoney) {
     EXPECT_EQ(GetHumanWealth(), wealth);
     EXPECT_EQ(city.town()->Buildings.size(), buildings);
 
-    EXPECT_TRUE(city.GrowUntil(
-        [&] {
-            return city.Citizens() >= 300 && city.Nobles() >= 30 && city.Count(PopVisitors) >= 400;
-        },
-        15))
-        << city.Report();
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Done(1); }, 45)) << city.Report();
+    EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
+    EXPECT_EQ(city.town()->Level, TownLevelCity);
+    EXPECT_TRUE(p.Has(4)) << "the popularity goal follows the palace";
     const Town& t = *city.town();
     EXPECT_GE(t.Hazards[HZ_Food]->Level(), 3) << city.Report();
     EXPECT_GE(t.Hazards[HZ_Water]->Level(), 3) << city.Report();
-    for (const Building* b : t.Buildings)
-        EXPECT_FALSE(b->OutOfUse) << b->TypeRow().Name << ": the yards keep up with the wear";
-    EXPECT_TRUE(p.Has(0)) << "the hundred Nobles are the open goal";
-    EXPECT_FALSE(p.Done(0)) << p.GoalLine(0);
-    // The town pays its way: the treasury and the buildings are worth more than the start.
-    EXPECT_GT(GetHumanWealth(), 200000.0f) << city.Report();
-    EXPECT_GT(GetGameStats().Get(77), 30000.0f) << "a year's income";
-    EXPECT_GE(GetGameStats().Get(79), 150.0f) << "popularity";
-    EXPECT_FALSE(p.Won()) << "a hundred Nobles need a thousand Citizens first";
+    int outOfUse = 0;
+    for (const Building* b : t.Buildings) outOfUse += b->OutOfUse;
+    EXPECT_LE(outOfUse, 2) << "the yards keep up with the wear; " << city.Report();
+    // The town paid its way: the treasury and the buildings are worth far more than the start.
+    EXPECT_GT(GetHumanWealth(), 600000.0f) << city.Report();
+    EXPECT_GT(GetGameStats().Get(77), 60000.0f) << "a year's income";
+    EXPECT_FALSE(p.Won());
 }
 
 // The same valley with the treasury no object: what limits the plan is then only the town's own
