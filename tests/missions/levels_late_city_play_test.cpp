@@ -25,8 +25,8 @@ using missiontest::ScriptedPlayer;
 // level off (the entertainments once took every coin above the reserve), houses a tenth of its
 // people as Nobles, and with a hundred of them saves for the palace and becomes a City, after
 // about fifty years; a save and load in the middle changes nothing. The popularity, income and
-// wealth goals stay out of reach: the City's yearly surplus (about 20,000) is far from the
-// 1,200,000 of wealth the mission asks.
+// wealth goals stay out of reach: wealth grows by 15,000-20,000 a year, far from the
+// 1,200,000 the mission asks.
 TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoney) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
