@@ -60,7 +60,9 @@ TEST_F(LatePlay1819, RecipeDebtsAndWealthShowOnTheirGoals) {
 
 // Mission 18 on its shipped purse of $250,000: a camp by the nearest supply point (settlers walk
 // from there), its land surveyed by scouts, then grown by the city builder; a save and load on
-// the way keeps the goals and the town. The megalopolis stays far off: see the report at the end.
+// the way keeps the goals and the town. The megalopolis stays far off: no sector within reach of
+// the known supply points holds food land, so the camp grows to about 300 residents in its first
+// year on bought food, spends the purse, and starves back to a few dozen by the fourth.
 TEST_F(LatePlay1819, RecipeACampGrownTowardsTheGreatCity) {
     GameSrand(1);
     ScriptedPlayer p;
@@ -127,7 +129,9 @@ struct ArtOutcome {
 // points (cheap in this mission) and a warehouse; then four years, with a save and load after the
 // first. The camp of 80 earns about $4,000 to $5,000 of manufacturing money a year: the
 // $2,500,000 asked for needs a city whose people use goods by the thousand and caravans that
-// carry the rest away, which the town economy does not yet sustain on this purse.
+// carry the rest away. On this map's food land the city builder grows a town to about 600
+// residents in ten years, but its Nobles stop at 42 and it never becomes the City that factories
+// and the manufacturing goal need.
 ArtOutcome PlayArtWorkshops(bool saveAndLoad) {
     ArtOutcome out;
     GameSrand(1);
