@@ -1,23 +1,27 @@
 // Missions 14 to 17 played from the chapter command by the scripted player, on the shipped
 // tables, maps and layout files, through commands, clicks and days only (missions 18 and 19 in
-// levels_late_play_18_19_test.cpp). Mission 14 is won on its shipped purse. Missions 16 and 17
-// are played on their shipped purses as far as they go (a trade town's first years; both rivals
-// beaten); the fortunes of millions they ask for are out of reach (see the notes at those tests),
-// so their victories are played from a larger capital in the mission's column.
+// levels_late_play_18_19_test.cpp). Missions 14 and 16 are won on their shipped purses. Mission
+// 17 is played on its shipped purse as far as it goes (both rivals beaten); the $5,000,000 it
+// asks for is out of reach (see the note at that test), so its victory is played from a larger
+// capital in the mission's column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "core/random.h"
 #include "core/text_format.h"
+#include "economy/market.h"
 #include "economy/markup.h"
+#include "economy/supply_point.h"
 #include "economy/town.h"
 #include "missions/levels_late.h"
 #include "missions/levels_middle.h"
 #include "missions/conquest_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
+#include "missions/tech_tree.h"
 #include "pack/pack_fixture.h"
 #include "world/diplomacy.h"
 #include "world/game_stats.h"
@@ -111,27 +115,33 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
     EXPECT_EQ(straight.end, saved.end) << "the save and load changed nothing of the outcome";
 }
 
-// Mission 16 on its shipped purse of $200,000: a trade town founded between the first supply
-// point and the third, whose markets stand 2.5 times apart, with houses, builders' yards (without
-// them wear burns the town down within three years), warehouses, markets for room in its stores,
-// and eight trade posts whose caravans run to both points. Goods flow both ways through the town
-// and its wealth grows by about $30,000 a year; but the 1,800,000 stays out of reach: the town's
-// stores take only half a reserve (a few dozen units of a dear good) per trip, the first point's
-// shallow market dearer with every load, and extra camels cost more than they carry. The play
-// stops after three years with a save and load in the middle.
-TEST_F(LatePlaythrough, ColdATradeTownBetweenTheEasternSupplyPoints) {
+// Mission 16 on its shipped purse of $200,000. The supply points stand along the route from
+// west to east, so the last two, in the east, are neighbours whose prices alternate: a good dear
+// at one is cheap at the other. A trade town founded between them, with houses, builders' yards
+// (without them wear burns the town down within three years), warehouses and markets for room in
+// its stores, and trade posts whose caravans run to both points, carries goods both ways. Every
+// year its earnings go into more trade posts and houses; the caravan road upgrade is bought from
+// the campaign's points, with the plans of a chapel, a surgery and a watchhouse for the people's
+// content. The fortress plans are bought when the mission asks for a fortress.
+constexpr int kSaloon = 7, kChapel = 21, kWatchhouse = 28, kSurgery = 32;
+
+TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(16));
     p.ClosePanel();
     EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
     const std::vector<SupplyPoint*>& points = p.Map().supplyPoints;
-    ASSERT_GE(points.size(), 3u);
-    const int near = points[0]->cell, far = points[2]->cell;
-    const WorldPos a = CellId::Centre(near), b = CellId::Centre(far);
+    ASSERT_EQ(points.size(), 5u);
+    const int west = points[3]->cell, east = points[4]->cell;
+    while (p.BuyTech(31)) {}                             // caravan roads
+    for (int amenity : {kChapel, kSurgery, kWatchhouse}) // and the plans of the amenities
+        if (!IsBuildingTypeUnlocked(amenity)) {
+            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
+        }
+    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
     const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
-    Town* hub = missiontest::Settle(p, site);
-    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(missiontest::Settle(p, site), nullptr);
     p.RaiseTown(site, TownLevelTown);
     p.Days(1);
     p.EnterTown(site);
@@ -141,68 +151,67 @@ TEST_F(LatePlaythrough, ColdATradeTownBetweenTheEasternSupplyPoints) {
     plan.insert(plan.end(), 8, BT_Warehouse);
     plan.insert(plan.end(), 4, BT_Market);
     EXPECT_TRUE(missiontest::BuildAll(p, plan));
+    for (int amenity : {kChapel, kSaloon, kSaloon, kSurgery, kWatchhouse})
+        EXPECT_TRUE(p.Build(amenity)) << amenity;
+    // Each new caravan, once home, is sent to one of the two points in turn, with 20 camels more.
+    std::vector<const Unit*> routed;
+    int sent = 0;
+    auto routeNew = [&] {
+        for (Unit* caravan : p.CaravansFrom(site)) {
+            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+            if (!caravan->AtHome() || !p.RouteCaravan(caravan, sent % 2 ? east : west)) continue;
+            ++sent;
+            routed.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    };
     for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    ASSERT_EQ(p.CaravansFrom(site).size(), 8u);
-    int k = 0;
-    for (Unit* caravan : p.CaravansFrom(site)) {
-        EXPECT_TRUE(p.RouteCaravan(caravan, k++ % 2 ? far : near));
-        p.Command(CMD_CAMELS_MORE);
-        p.Command(CMD_CAMELS_MORE);
+    routeNew();
+    for (int year = 0; year < 12 && !p.Won(); ++year) {
+        for (int q = 0; q < 4 && !p.Won(); ++q) {
+            p.PlayDays(90);
+            routeNew();
+        }
+        if (year == 1) {
+            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+            ASSERT_TRUE(p.SaveAndLoad());
+            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
+            routed.clear(); // the loaded caravans are new objects; all of them are routed
+            for (Unit* caravan : p.CaravansFrom(site)) routed.push_back(caravan);
+        }
+        p.EnterTown(site);
+        if (p.Open(1) && p.Human().GetCash() > 100000.0 &&
+            p.BuyTech(GetBuildingType(30)->UnlockNode)) {
+            EXPECT_TRUE(p.Build(30));
+        }
+        // The year's earnings: trade posts while there are hands for them, houses, room in the
+        // stores, and a chapel, saloon, surgery or watchhouse to keep the people content.
+        const Town* town = p.TownAt(site);
+        if (!town) break;
+        const int amenities[4] = {kSaloon, kChapel, kSurgery, kWatchhouse};
+        missiontest::BuildAll(p, {BT_House, BT_House, amenities[year % 4]});
+        for (int built = 0;
+             built < 4 && p.Human().GetCash() > 35000.0 &&
+             5 * town->CountBuildingsOfType(BT_TradePost) + 40 < int(town->ResidentCount());
+             ++built)
+            missiontest::BuildAll(p, {BT_TradePost, BT_House});
+        missiontest::BuildAll(p, {BT_Market, BT_Warehouse, BT_Warehouse});
     }
-    const float start = GetHumanWealth();
-    p.PlayDays(540);
-    const std::string beforeSave = missiontest::OutcomeSnapshot(p);
-    ASSERT_TRUE(p.SaveAndLoad());
-    EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-    hub = p.TownAt(site); // the loaded town
-    ASSERT_NE(hub, nullptr);
-    p.PlayDays(540);
-    const float grown = GetHumanWealth() - start;
-    EXPECT_GT(grown, 60000.0f) << "three years of trade";
-    EXPECT_LT(grown, 200000.0f) << "far below the pace 1,800,000 would need";
-    // Both ways: gold bought at the first point sold at the third, and the stones the third
-    // sells cheap carried back.
-    EXPECT_GT(HumanLedgerTotal("Trade Gold Bullion"), 1000.0);
-    EXPECT_GT(HumanLedgerTotal("Trade Gemstones"), 1000.0);
-    EXPECT_EQ(hub->CountBuildingsOfType(BT_TradePost), 8) << "the yards keep the town standing";
-    EXPECT_TRUE(p.Open(0));
-    EXPECT_FALSE(p.Won());
-}
-
-// Mission 16's victory keeps a larger purse: its $1,800,000 of wealth is out of reach on the
-// shipped one. The trade town played above gains about $30,000 a year; grown every year by what
-// its caravans earn (32 trade posts in six years, the caravan road upgrade bought), its trade
-// levels off at $60,000 a year, the first supply point's shallow market dear in every good it
-// sells, and the wealth reaches $333,000 in six years.
-TEST_F(LatePlaythrough, ColdTheFortressPlansBoughtAndTheRouteTownFortified) {
-    ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p(ShippedMissionTech(16, 2000000));
-    ASSERT_TRUE(p.Start(16));
-    // The prepared town in the east and camp in the west are the player's.
-    const Town* east = p.TownAt(1416);
-    const Town* west = p.TownAt(1305);
-    ASSERT_TRUE(east && west);
-    EXPECT_EQ(east->Owner, HUMAN_PLAYER);
-    EXPECT_EQ(west->Owner, HUMAN_PLAYER);
-    EXPECT_GE(p.Map().supplyPoints.size(), 3u);
-    // The fortress plans from the upgrade page, then the fortress in the eastern town: placing it
-    // completes its objective even before the hint asks for it.
-    ASSERT_TRUE(p.BuyTech(GetBuildingType(30)->UnlockNode));
-    ASSERT_TRUE(p.EnterTown(1416));
-    ASSERT_TRUE(p.Build(30));
-    EXPECT_TRUE(p.Done(1));
-    p.Days(2);
-    EXPECT_TRUE(p.Won()) << "a wealth of $1,800,000";
+    EXPECT_TRUE(p.Won()) << p.GoalLine(0);
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nYou have created a strong"));
     EXPECT_TRUE(p.Done(0));
-    EXPECT_TRUE(p.Done(4)) << "the bonus came with a wealth above 600,000 and was won in time";
-    EXPECT_EQ(p.CountGroups("Build a Fortress to supply troops"), 0)
-        << "the fortress hint never comes once the fortress stands";
+    EXPECT_TRUE(p.Done(1)) << "the fortress";
+    EXPECT_TRUE(p.Done(4)) << "the bonus, by 1820; won in " << p.Year();
     EXPECT_EQ(p.CountGroups("Build a Casino to offer great recreation"), 1);
+    EXPECT_GT(HumanLedgerTotal("Trade Gold Bullion"), 10000.0);
+    EXPECT_GT(HumanLedgerTotal("Trade Gemstones"), 10000.0);
 }
 
 // Mission 17's victory keeps a larger purse: its $5,000,000 of wealth is out of reach on the
 // shipped one. With no town the wealth rises only by the allowance, $2,400 a year at first
-// ($200,200 to $212,600 in five years); the trade town of mission 16 earns some $30,000 a year.
+// ($200,200 to $212,600 in five years). Its supply points keep their generated markets, whose
+// prices differ far less than mission 16's alternating neighbours.
 TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(17, 4995000));
