@@ -264,6 +264,22 @@ TEST_F(ShippedTables, MissionTechHasEveryParameterAndEveryGood) {
     for (const auto& g : goods) EXPECT_EQ(count[g], 1) << g;
 }
 
+// Upgrades whose factor scales a cost (caravan food and water, repair work and cost, building
+// wear) must lower it: a rising factor made the player's caravans carry less for each level bought.
+TEST_F(ShippedTables, UpgradesThatScaleACostLowerIt) {
+    std::map<int, CSTable*> bySid;
+    for (CSTable* row : Rows(TechTreeView())) bySid[row->GetInt("SID")] = row;
+    for (const int sid : {7, 9, 10, 32}) {
+        ASSERT_TRUE(bySid.count(sid)) << sid;
+        CSTable* row = bySid[sid];
+        for (const char* col : {"L1", "L2", "L3", "L4"}) {
+            EXPECT_LT(row->GetInt(col), 0) << row->GetText("Name") << " " << col;
+            EXPECT_GT(row->GetInt(col), -100) << row->GetText("Name") << " " << col;
+        }
+        EXPECT_GT(row->GetInt("L1"), row->GetInt("L4")) << row->GetText("Name") << " deepens";
+    }
+}
+
 TEST_F(ShippedTables, TechTreeNodesAgreeWithGoodsAndBuildings) {
     const auto goods = GoodNames();
     const auto buildings = BuildingNames();
