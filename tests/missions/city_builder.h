@@ -47,6 +47,29 @@ class CityBuilder {
 public:
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
 
+    // The land within two rings of a cell: its food, ore and luxury sites (goods a resource
+    // building can gather).
+    struct Land {
+        int food = 0, ore = 0, luxuries = 0;
+    };
+    static Land LandAround(const CWorldMap& map, int cell) {
+        const WorldPos c = CellId::Centre(cell);
+        Land land;
+        for (int other = 0; other < map.CellCount(); ++other) {
+            const int g = map.Cell(other).resource;
+            if (g >= GoodCount) continue;
+            const WorldPos o = CellId::Centre(other);
+            if ((o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) > 3.5f * 3.5f) continue;
+            if (g == 0)
+                ++land.food;
+            else if (g == 1)
+                ++land.ore;
+            else if (ResourceBuildingForGood(g) >= 0)
+                ++land.luxuries;
+        }
+        return land;
+    }
+
     // The free cell a settler would pick for a city: the most food, ore and luxuries of the land
     // within two rings of it (food first: a city eats before it buys anything). -1 when none.
     static int BestSite(const ScriptedPlayer& player) {
@@ -54,21 +77,9 @@ public:
         int best = -1, bestScore = 0;
         for (int cell = 0; cell < map.CellCount(); ++cell) {
             if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
-            const WorldPos c = CellId::Centre(cell);
-            int food = 0, ore = 0, lux = 0;
-            for (int other = 0; other < map.CellCount(); ++other) {
-                const int g = map.Cell(other).resource;
-                if (g >= GoodCount) continue;
-                const WorldPos o = CellId::Centre(other);
-                if ((o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) > 3.5f * 3.5f) continue;
-                if (g == 0)
-                    ++food;
-                else if (g == 1)
-                    ++ore;
-                else if (ResourceBuildingForGood(g) >= 0)
-                    ++lux;
-            }
-            const int score = 6 * std::min(food, 2) + 3 * std::min(ore, 1) + std::min(lux, 3);
+            const Land land = LandAround(map, cell);
+            const int score =
+                6 * std::min(land.food, 2) + 3 * std::min(land.ore, 1) + std::min(land.luxuries, 3);
             if (score > bestScore) best = cell, bestScore = score;
         }
         return best;

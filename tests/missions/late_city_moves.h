@@ -17,6 +17,7 @@
 #include "economy/goods.h"
 #include "economy/town.h"
 #include "ui/item_ref.h"
+#include "missions/city_builder.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "world/world_map.h"
@@ -40,18 +41,9 @@ inline int SettlerReachableCitySite(const ScriptedPlayer& player, float radius) 
         float nearest = 1e9f;
         for (int sp : known) nearest = std::min(nearest, CellDistance(cell, sp));
         if (nearest > radius) continue;
-        int food = 0, ore = 0, lux = 0;
-        for (int other = 0; other < map.CellCount(); ++other) {
-            const int g = map.Cell(other).resource;
-            if (g >= GoodCount || CellDistance(cell, other) > 3.5f) continue;
-            if (g == 0)
-                ++food;
-            else if (g == 1)
-                ++ore;
-            else if (ResourceBuildingForGood(g) >= 0)
-                ++lux;
-        }
-        const int score = 6 * std::min(food, 2) + 5 * std::min(ore, 2) + std::min(lux, 3);
+        const CityBuilder::Land land = CityBuilder::LandAround(map, cell);
+        const int score =
+            6 * std::min(land.food, 2) + 5 * std::min(land.ore, 2) + std::min(land.luxuries, 3);
         if (score > bestScore) best = cell, bestScore = score;
     }
     return best;
