@@ -59,7 +59,7 @@ Unit* FirstHumanCaravan(Game& game) {
 
 // --- mission 2
 
-constexpr int kWell = 34, kSaloon = 7, kWorkshopGoods = 2002;
+constexpr int kWorkshopGoods = 2002;
 
 // The known supply point that pays most for what the town has to sell (ore, dates, cotton and
 // alcohol), as the map's price overlay shows it, among those the caravan reaches with at least
@@ -133,9 +133,9 @@ TEST(LevelBasic, PlayedFromTheStartToVictory) {
     // armory, shrine and saloon its people need to stay.
     p.RaiseTown(site, TownLevelTown);
     p.EnterTown(site);
-    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, kWell,
+    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, BT_Well,
                                                BT_Warehouse, BT_BuildingYard, BT_House, BT_House,
-                                               BT_House, BT_House, BT_Armory, BT_Shrine, kSaloon})
+                                               BT_House, BT_House, BT_Armory, BT_Shrine, BT_Saloon})
         EXPECT_TRUE(p.Build(type)) << type;
     // Warehouses: without their room the town's reserves shrink to what 100 units of storage
     // hold, and the caravans find little to carry.
@@ -352,9 +352,9 @@ TEST(LevelDeathAndTaxes, TheFinanceCourseFromTheStartToVictory) {
     // beside the town; the two others lie 270 and 300 days away, too far for any cargo. Two
     // workshops make goods of ore bought cheaply there, and the supply point pays well for goods.
     p.EnterTown(site);
-    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, kWell,
+    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, BT_Well,
                                                BT_Warehouse, BT_BuildingYard, BT_House, BT_House,
-                                               BT_House, BT_House, BT_Armory, BT_Shrine, kSaloon,
+                                               BT_House, BT_House, BT_Armory, BT_Shrine, BT_Saloon,
                                                BT_Warehouse, BT_Warehouse, BT_Warehouse})
         EXPECT_TRUE(p.Build(type)) << type;
     ASSERT_TRUE(p.BuyTech(GoodTypes()[GoodGoods].TechId));

@@ -123,7 +123,6 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
 // year its earnings go into more trade posts and houses; the caravan road upgrade is bought from
 // the campaign's points, with the plans of a chapel, a surgery and a watchhouse for the people's
 // content. The fortress plans are bought when the mission asks for a fortress.
-constexpr int kSaloon = 7, kChapel = 21, kWatchhouse = 28, kSurgery = 32;
 
 TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     ASSERT_TRUE(pack.Open());
@@ -134,8 +133,8 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     const std::vector<SupplyPoint*>& points = p.Map().supplyPoints;
     ASSERT_EQ(points.size(), 5u);
     const int west = points[3]->cell, east = points[4]->cell;
-    while (p.BuyTech(31)) {}                             // caravan roads
-    for (int amenity : {kChapel, kSurgery, kWatchhouse}) // and the plans of the amenities
+    while (p.BuyTech(31)) {}                                  // caravan roads
+    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost}) // and the plans of the amenities
         if (!IsBuildingTypeUnlocked(amenity)) {
             EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
         }
@@ -151,7 +150,7 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     plan.insert(plan.end(), 8, BT_Warehouse);
     plan.insert(plan.end(), 4, BT_Market);
     EXPECT_TRUE(missiontest::BuildAll(p, plan));
-    for (int amenity : {kChapel, kSaloon, kSaloon, kSurgery, kWatchhouse})
+    for (int amenity : {BT_Chapel, BT_Saloon, BT_Saloon, BT_Surgery, BT_GuardPost})
         EXPECT_TRUE(p.Build(amenity)) << amenity;
     // Each new caravan, once home, is sent to one of the two points in turn, with 20 camels more.
     std::vector<const Unit*> routed;
@@ -189,7 +188,7 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
         // stores, and a chapel, saloon, surgery or watchhouse to keep the people content.
         const Town* town = p.TownAt(site);
         if (!town) break;
-        const int amenities[4] = {kSaloon, kChapel, kSurgery, kWatchhouse};
+        const int amenities[4] = {BT_Saloon, BT_Chapel, BT_Surgery, BT_GuardPost};
         missiontest::BuildAll(p, {BT_House, BT_House, amenities[year % 4]});
         for (int built = 0;
              built < 4 && p.Human().GetCash() > 35000.0 &&

@@ -21,7 +21,6 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kWell = 34;
 constexpr int kGold = 7;
 constexpr int kGoldMine = BuildKeyResource + kGold;
 constexpr int kGems = 8;
@@ -74,7 +73,7 @@ TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
     ASSERT_GE(site, 0);
     Town* town = Settle(p, site);
     ASSERT_NE(town, nullptr);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut}));
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
     for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
     ASSERT_GT(town->ResourceSites[kGold], 0) << "the scouts surveyed the gold site";
     p.EnterTown(site);
@@ -121,7 +120,7 @@ TEST_F(MiddlePlay1213, GemChainFromTheMountainsToTheSupplyPoint) {
     ASSERT_GE(site, 0);
     Town* town = Settle(p, site);
     ASSERT_NE(town, nullptr);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut}));
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
     for (int d = 0; d < 720 && !p.Done(0); d += 10) p.PlayDays(10);
     ASSERT_TRUE(p.Done(0)) << "the scouts found the gemstones";
     EXPECT_GT(town->ResourceSites[kGems], 0);

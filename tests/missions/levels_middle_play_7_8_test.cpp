@@ -26,7 +26,6 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kWell = 34;
 constexpr int kSilk = 5;
 constexpr int kSilkLodge = 1000 + kSilk; // a lodge on a silk site
 constexpr int kLodgePlans = 74;          // the tech node that unlocks lodges
@@ -34,8 +33,6 @@ constexpr int kSilkNode = 79;            // the tech node that raises silk outpu
 constexpr int kSlaves = 17;
 constexpr int kSlaveLodge = 1000 + kSlaves;
 constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009, kFoodFarm = 1000;
-constexpr int kShrine = 24;
-constexpr int kSaloon = 7;
 
 class MiddlePlay78 : public ::testing::Test {
 protected:
@@ -85,7 +82,7 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
     ASSERT_GE(site, 0);
     ASSERT_NE(Settle(p, site), nullptr);
     EXPECT_TRUE(BuildAll(
-        p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut, BT_ScoutHut, BT_ScoutHut}));
+        p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut, BT_ScoutHut}));
     EXPECT_FALSE(p.Build(kSilkLodge)) << "nobody outside the rival may work silk yet";
     const double before = p.Human().GetCash();
     for (int d = 0; d < 1080 && !p.Done(0); d += 10) p.PlayDays(10);
@@ -143,7 +140,7 @@ void GrowSlaveTown(ScriptedPlayer& p, int cell, double reserve) {
         plan.insert(plan.end(), {BT_SlaveQuarters, BT_SlaveQuarters, BT_SlaveQuarters});
     if (citizens * 10 < slaveBeds + 100 || citizens + 10 > citizenBeds)
         plan.insert(plan.end(), {BT_House, BT_House});
-    if (citizens > 30.0f * float(t->CountBuildingsOfType(kSaloon))) plan.push_back(kSaloon);
+    if (citizens > 30.0f * float(t->CountBuildingsOfType(BT_Saloon))) plan.push_back(BT_Saloon);
     if (slaves + citizens > 70.0f * float(t->CountBuildingsOfType(BT_TradePost)))
         plan.push_back(BT_TradePost);
     if (slaves + citizens > 100.0f * float(t->CountBuildingsOfType(BT_Armory)))
@@ -179,7 +176,7 @@ int FoodAndSlavesSite(ScriptedPlayer& p) {
 bool FoundSlaveTown(ScriptedPlayer& p, int cell) {
     if (!Settle(p, cell)) return false;
     EXPECT_TRUE(
-        BuildAll(p, {BT_ScoutHut, BT_BuildingYard, kWell, BT_Tent, BT_Tent, BT_Tent, BT_Tent}));
+        BuildAll(p, {BT_ScoutHut, BT_BuildingYard, BT_Well, BT_Tent, BT_Tent, BT_Tent, BT_Tent}));
     const Town* t = p.TownAt(cell);
     auto searchFor = [&](int good) {
         for (int d = 0; d < 720 && !t->HasResourceSite(good); d += 10) p.PlayDays(10);
@@ -220,7 +217,7 @@ void GrowFedSlaveTown(ScriptedPlayer& p, int cell) {
     if (t->CountBuildingsOfType(BT_Farm) < 1 + int((slaves + citizens) / 400))
         plan.push_back(kFoodFarm);
     if (slaves + citizens > 30.0f + t->TotalJobs) plan.push_back(BT_Workshop);
-    if (citizens > 40.0f * float(t->CountBuildingsOfType(kSaloon))) plan.push_back(kSaloon);
+    if (citizens > 40.0f * float(t->CountBuildingsOfType(BT_Saloon))) plan.push_back(BT_Saloon);
     if (slaves + citizens > 150.0f * float(t->CountBuildingsOfType(BT_Armory)))
         plan.push_back(BT_Armory);
     for (int item : plan)
@@ -239,7 +236,8 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     const int site = CampSiteNextTo(p, kSlaves);
     ASSERT_GE(site, 0);
     ASSERT_NE(Settle(p, site), nullptr);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut, BT_ScoutHut}));
+    EXPECT_TRUE(
+        BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut}));
     ASSERT_TRUE(p.BuyTech(kLodgePlans));
     for (int d = 0; d < 1080 && !p.TownAt(site)->HasResourceSite(kSlaves); d += 10) p.PlayDays(10);
     ASSERT_TRUE(p.TownAt(site)->HasResourceSite(kSlaves)) << "the scouts found the slaves";
@@ -248,8 +246,8 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     p.Days(1);
     p.EnterTown(site);
     EXPECT_TRUE(BuildAll(p, {BT_SlaveMarket, kSlaveLodge, kSlaveLodge, kSlaveLodge, BT_BuildingYard,
-                             kWell, kDateFarm, BT_House, BT_House, BT_House, BT_House, BT_TradePost,
-                             BT_TradePost, kShrine, kSaloon, kSaloon}));
+                             BT_Well, kDateFarm, BT_House, BT_House, BT_House, BT_House,
+                             BT_TradePost, BT_TradePost, BT_Shrine, BT_Saloon, BT_Saloon}));
     EXPECT_TRUE(p.Done(0)) << "the slave market";
     EXPECT_FALSE(p.Has(2)) << "the quarters wait for the first 15,000";
 

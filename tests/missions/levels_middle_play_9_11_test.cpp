@@ -30,11 +30,6 @@ using missiontest::SaveAndLoadChangesNothing;
 using missiontest::ScriptedPlayer;
 using missiontest::Settle;
 
-constexpr int kWell = 34;
-constexpr int kInn = 5;
-constexpr int kShrine = 24;
-constexpr int kWatchhouse = 28;
-constexpr int kSurgery = 32;
 constexpr int kFarmForFood = 1000; // the food good made by its resource building
 // Upgrade nodes: the plans of the watchhouse and the surgery; banking's kinder interest.
 constexpr int kWatchhousePlans = 68;
@@ -118,8 +113,8 @@ void BorrowWhenLow(ScriptedPlayer& p, float below) {
 Town* FoundFarmTown(ScriptedPlayer& p, int cell) {
     Town* t = Settle(p, cell);
     if (!t) return nullptr;
-    for (int b : std::initializer_list<int>{BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell,
-                                            kWell, BT_ScoutHut})
+    for (int b : std::initializer_list<int>{BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well,
+                                            BT_Well, BT_ScoutHut})
         p.Build(b);
     for (int d = 0; d < 720 && t->ResourceSites[GoodFood] == 0; d += 10) p.PlayDays(10);
     if (t->ResourceSites[GoodFood] == 0) return nullptr;
@@ -142,12 +137,12 @@ void KeepServices(ScriptedPlayer& p, Town& t, float reserve) {
     auto keep = [&](int type, int item, int wanted) {
         if (t.CountBuildingsOfType(type) < wanted) BuildWithReserve(p, item, reserve);
     };
-    keep(kWell, kWell, 2 + R / 250);
+    keep(BT_Well, BT_Well, 2 + R / 250);
     keep(BT_Farm, kFarmForFood, 3 + R / 300);
     keep(BT_BuildingYard, BT_BuildingYard, 1 + R / 400);
-    keep(kShrine, kShrine, 3 + R / 150);
-    keep(kSurgery, kSurgery, R / 300);
-    keep(kWatchhouse, kWatchhouse, 1 + R / 300);
+    keep(BT_Shrine, BT_Shrine, 3 + R / 150);
+    keep(BT_Surgery, BT_Surgery, R / 300);
+    keep(BT_GuardPost, BT_GuardPost, 1 + R / 300);
 }
 
 // Mission 11: a farm town grows on houses and draws visitors to two inns; a mansion hosts a dinner
@@ -163,8 +158,8 @@ void PlayNobleBlood(ScriptedPlayer& p) {
     EXPECT_TRUE(p.BuyTech(kSurgeryPlans));
     EXPECT_TRUE(p.BuyTech(kWatchhousePlans));
     SetRates(p, *t);
-    for (int b :
-         std::initializer_list<int>{BT_Mansion, BT_BuildingYard, kShrine, kInn, kShrine, kShrine})
+    for (int b : std::initializer_list<int>{BT_Mansion, BT_BuildingYard, BT_Shrine, BT_Inn,
+                                            BT_Shrine, BT_Shrine})
         EXPECT_TRUE(p.Build(b)) << b;
     for (int i = 0; i < 8; ++i) p.Build(BT_House);
     constexpr float kReserve = 4000.0f; // a dinner and a month's wages stay in the treasury
@@ -186,8 +181,8 @@ void PlayNobleBlood(ScriptedPlayer& p) {
              ++k)
             BuildWithReserve(p, BT_House, kReserve);
         KeepServices(p, *t, kReserve);
-        if (t->CountBuildingsOfType(kInn) < 1 + t->ResidentCount() / 300)
-            BuildWithReserve(p, kInn, kReserve);
+        if (t->CountBuildingsOfType(BT_Inn) < 1 + t->ResidentCount() / 300)
+            BuildWithReserve(p, BT_Inn, kReserve);
     }
     EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
     EXPECT_TRUE(p.Done(1)) << "the mansion";
@@ -229,7 +224,7 @@ void GovernForPopularity(ScriptedPlayer& p, Town& t) {
     p.EnterTown(t.cell);
     while (t.Economy->taxRate > 10) p.Command(CMD_TAX_DOWN);
     while (t.Economy->wageRate < 100) p.Command(CMD_WAGE_UP);
-    Stage(p, t, kExecution, kWatchhouse);
+    Stage(p, t, kExecution, BT_GuardPost);
     Stage(p, t, kFeast, BT_TownHall);
     BorrowWhenLow(p, 20000.0f);
     p.EnterTown(t.cell);
@@ -244,14 +239,14 @@ void GovernForPopularity(ScriptedPlayer& p, Town& t) {
     for (int k = 0; k < 3 && citizens.count + 12 >= citizens.housing && UnderConstruction(t) < 6;
          ++k)
         BuildWithReserve(p, BT_House, kReserve);
-    keep(kWell, kWell, 2 + R / 250);
+    keep(BT_Well, BT_Well, 2 + R / 250);
     keep(BT_Farm, kFarmForFood, 3 + R / 120);
     for (int g : {14, 6, 12, 13, 9, 10, 11, 15, 5})
         if (t.ResourceSites[size_t(g)] > 0 && t.SitesInUse[size_t(g)] < 1)
             BuildWithReserve(p, BuildKeyResource + g, kReserve);
-    keep(kWatchhouse, kWatchhouse, 1 + R / 300);
-    keep(kSurgery, kSurgery, 1 + R / 250);
-    keep(kShrine, kShrine, 3 + R / 40);
+    keep(BT_GuardPost, BT_GuardPost, 1 + R / 300);
+    keep(BT_Surgery, BT_Surgery, 1 + R / 250);
+    keep(BT_Shrine, BT_Shrine, 3 + R / 40);
     keep(BT_Warehouse, BT_Warehouse, 1 + R / 500);
     constexpr int kTea = 14, kTeaHouse = 6;
     if (t.Market->Stock(kTea) > 2.0f) keep(kTeaHouse, kTeaHouse, 1 + R / 300);
@@ -281,8 +276,9 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
         p.BuyTech(node);
     SetRates(p, *t);
     p.EnterTown(a);
-    for (int b : std::initializer_list<int>{kInn, BT_Monastery, BT_BuildingYard, kShrine, kShrine,
-                                            kShrine, kInn, BT_TradePost, BT_TradePost})
+    for (int b :
+         std::initializer_list<int>{BT_Inn, BT_Monastery, BT_BuildingYard, BT_Shrine, BT_Shrine,
+                                    BT_Shrine, BT_Inn, BT_TradePost, BT_TradePost})
         EXPECT_TRUE(p.Build(b)) << b;
     for (int i = 0; i < 8; ++i) p.Build(BT_House);
     EXPECT_TRUE(p.Done(0)) << "the inn";
@@ -327,8 +323,8 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     SetRates(p, *second);
     BorrowWhenLow(p, 60000.0f);
     p.EnterTown(c);
-    for (int b :
-         std::initializer_list<int>{kInn, kShrine, kShrine, kShrine, BT_House, BT_House, BT_House})
+    for (int b : std::initializer_list<int>{BT_Inn, BT_Shrine, BT_Shrine, BT_Shrine, BT_House,
+                                            BT_House, BT_House})
         EXPECT_TRUE(p.Build(b)) << b;
     for (int month = 0; month < 36 && !p.Done(1); ++month) p.Days(30);
     EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);

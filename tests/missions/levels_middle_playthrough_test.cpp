@@ -24,8 +24,6 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kWell = 34;
-
 // Mission 6: a camp by a gold site, scouts to survey it, three mines, then the years of the
 // mining rights run out with the first gold targets met.
 void PlayGoldFever(ScriptedPlayer& p) {
@@ -33,7 +31,7 @@ void PlayGoldFever(ScriptedPlayer& p) {
     ASSERT_GE(site, 0);
     Town* town = Settle(p, site);
     ASSERT_NE(town, nullptr);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kWell, BT_ScoutHut}));
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
     for (int d = 0; d < 720 && town->ResourceSites[7] == 0; d += 10) p.PlayDays(10);
     ASSERT_GT(town->ResourceSites[7], 0) << "the scouts surveyed the gold site";
     p.EnterTown(site);
@@ -107,7 +105,7 @@ ThievesOutcome PlayThieves(bool saveAndLoad) {
     EXPECT_EQ(GetPlayer(2)->relations[HUMAN_PLAYER], RELATION_WAR) << "a revolt is war";
     p.EnterTown(base);
     EXPECT_TRUE(BuildAll(
-        p, {kWell, BT_House, BT_House, BT_House, BT_House, BT_Baracks, BT_Baracks, BT_Baracks}));
+        p, {BT_Well, BT_House, BT_House, BT_House, BT_House, BT_Baracks, BT_Baracks, BT_Baracks}));
     EXPECT_TRUE(p.BuyTech(2)) << "drill";
 
     bool saved = false;
