@@ -209,11 +209,16 @@ bool MapGen::Generate(const MissionParams& params) {
 
     if (Scenario* scenario = GetCurrentScenario()) scenario->RandomizeSupplyPrices();
 
+    // "!2" scatters twice; the entries after "!2," are laid over the finished land once the
+    // rivers and oases are drawn, so that they change no draw: the map is the scattered one with
+    // those cells added.
+    std::string overlay;
     if (params.Resources.empty()) {
         ScatterResources(*map_);
-    } else if (params.Resources == "!2") {
+    } else if (params.Resources == "!2" || params.Resources.rfind("!2,", 0) == 0) {
         ScatterResources(*map_);
         ScatterResources(*map_);
+        overlay = params.Resources.substr(std::min<size_t>(3, params.Resources.size()));
     } else {
         ParseCellList(params.Resources,
                       [this](int c, const std::string& t) { ResourceEntry(c, t); });
@@ -222,6 +227,7 @@ bool MapGen::Generate(const MissionParams& params) {
     for (int i = 0; i < map_->CellCount(); ++i) map_->Cell(i).sector = 255;
 
     AddRiversAndOases(*map_);
+    ParseCellList(overlay, [this](int c, const std::string& t) { ResourceEntry(c, t); });
 
     if (params.Bandits.empty())
         PlaceBanditCamps(params.BanditCount);

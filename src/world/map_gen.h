@@ -5,7 +5,7 @@
 //   seed -> two noise offsets -> size -> terrain from the noise table -> spread desert ->
 //   shape one island (mask, thin land, largest land mass, filled lakes, coast) ->
 //   supply points (listed, or chosen along the coast) -> supply prices (the mission) ->
-//   resources (listed, or scattered once, or twice with "!2") -> rivers and oases ->
+//   resources (listed, or scattered once, or twice with "!2", then its list) -> rivers and oases ->
 //   bandit camps (listed, or a count at random free sites) -> map markers -> land bounds.
 //
 // Every random choice is a draw from the game's generator (core/random.h), seeded once at the
@@ -20,6 +20,8 @@
 //
 //   Supply     ",Known:130,1021"   two supply points, the first one explored
 //   Resources  ",Oasis:77,Silk:300,301"   an oasis, two cells of silk; "!2" scatters twice
+//              "!2,Food:434"              scatters twice; food on cell 434 once the rivers
+//                                         and oases are drawn (no draw changes)
 //   Bandits    ",410,622"          bandit camps on the cells
 //   Markers    ",233"              a map marker (shown by the mission when it wants)
 

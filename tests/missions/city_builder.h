@@ -45,7 +45,22 @@ namespace missiontest {
 
 class CityBuilder {
 public:
+    // What the plan does beyond the basic one; the defaults keep the basic plan.
+    struct Options {
+        // The land's sites worked good by good: farms counted on the food sites, mines on the
+        // ore sites and each luxury on its own, so that a gold mine never stands for the ore
+        // mine; workshops on the ore mined, with their goods' plans bought.
+        bool sitesByGood = false;
+        // The citizens' wage rate (percent) once the camp is a Town: what they earn comes back
+        // as taxes and as their spending in the town's market and halls.
+        int wageRate = 100;
+        // Cash kept beyond the plan's own reserve: a second town spends only what the first
+        // leaves over.
+        float extraReserve = 0.0f;
+    };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
+    CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
+        : p(player), cell(cell), opt(options) {}
 
     // The land within two rings of a cell: its food, ore and luxury sites (goods a resource
     // building can gather).
@@ -72,11 +87,14 @@ public:
 
     // The free cell a settler would pick for a city: the most food, ore and luxuries of the land
     // within two rings of it (food first: a city eats before it buys anything). -1 when none.
-    static int BestSite(const ScriptedPlayer& player) {
+    // With `spareSites` a cell that is itself a resource site is passed over: a town built on
+    // it can never work it.
+    static int BestSite(const ScriptedPlayer& player, bool spareSites = false) {
         const CWorldMap& map = player.Map();
         int best = -1, bestScore = 0;
         for (int cell = 0; cell < map.CellCount(); ++cell) {
             if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+            if (spareSites && map.Cell(cell).resource < GoodCount) continue;
             const Land land = LandAround(map, cell);
             const int score =
                 6 * std::min(land.food, 2) + 3 * std::min(land.ore, 1) + std::min(land.luxuries, 3);
@@ -95,6 +113,8 @@ public:
     int Residents() const { return town() ? town()->ResidentCount() : 0; }
     float Cash() const { return HumanCash(*p.game); }
 
+    // What the town asks for is built (no day passes): for several towns governed in one month.
+    void Plan() { Govern(); }
     // One month: what the town asks for is built, then thirty days pass.
     void Month() {
         Govern();
@@ -167,14 +187,21 @@ private:
         if (!row) return false;
         for (int node : {row->UnlockNode, row->UpgradeNode})
             if (node >= 0) p.BuyTech(node);
+        if (opt.sitesByGood)
+            for (int g : {BuildKeyIndustryGood(key), BuildKeyResourceGood(key)})
+                if (g >= 0 && GoodTypes()[size_t(g)].TechId >= 0)
+                    p.BuyTech(GoodTypes()[size_t(g)].TechId);
         return IsBuildItemAvailable(key);
     }
     bool Build(int key, float reserve = 5000.0f) {
         if (!Afford(key, reserve) || !Available(key)) return false;
-        if (p.game->GetCurrentTown() != town()) p.EnterTown(cell);
+        // A site whose settlers have not made camp yet shows no location view: the quick build
+        // would go to whatever town the view still holds.
+        if (p.game->GetCurrentTown() != town() && p.EnterTown(cell) != town()) return false;
         return p.Build(key);
     }
-    bool HasSite(int good) const { return town() && town()->ResourceSites[size_t(good)] > 0; }
+    bool HasSite(int good) const { return SiteCount(good) > 0; }
+    int SiteCount(int good) const { return town() ? town()->ResourceSites[size_t(good)] : 0; }
     float Stock(int good) const { return town() ? town()->Market->Stock(good) : 0.0f; }
 
     // How many of a type a town of R residents wants: `first` from the start, one more for every
@@ -200,7 +227,8 @@ private:
         const Population* citizens = t->GetPopulation(PopCitizens);
         const Population* nobles = t->GetPopulation(PopNobles);
         // Enough for a month of wages and upkeep stays in the treasury.
-        const float reserve = 2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f;
+        const float reserve =
+            2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f + opt.extraReserve;
         if (level < TownLevelTown && citizens->count >= 25 && Afford(BT_TownHall, reserve))
             p.RaiseTown(cell, TownLevelTown);
         if (level == TownLevelTown && nobles->count >= 100 && Afford(BT_Palace, 5000.0f))
@@ -210,6 +238,13 @@ private:
         if (t->Economy->taxRate < 50) {
             if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
             for (int i = 0; i < 10; ++i) p.Command(CMD_TAX_UP);
+        }
+        if (level >= TownLevelTown && t->Economy->wageRate != opt.wageRate) {
+            if (p.game->GetCurrentTown() != t) p.EnterTown(cell);
+            for (int i = 0; i < 40 && t->Economy->wageRate < opt.wageRate; ++i)
+                p.Command(CMD_WAGE_UP);
+            for (int i = 0; i < 40 && t->Economy->wageRate > opt.wageRate; ++i)
+                p.Command(CMD_WAGE_DOWN);
         }
         // A hundred Nobles: the treasury saves for the palace before anything else is built.
         if (!(level == TownLevelTown && nobles->count >= 100)) BuildWhatIsWanted(reserve);
@@ -225,10 +260,19 @@ private:
         if (UnderConstruction() >= 4) return; // the builders are busy
         // Water and food first; then what earns: the land's goods for the market.
         Keep(34, Wanted(R, 1, 300), reserve);
-        if (HasSite(0)) Keep(BuildKeyResource + 0, Wanted(R, 1, 120), reserve);
-        const int lux = LuxurySite();
-        if (lux >= 0 && CountOnSite(lux) < Wanted(R, 1, 250))
-            Build(BuildKeyResource + lux, reserve);
+        if (opt.sitesByGood) {
+            // At most three farms a food site: more yield less each and take the ground that
+            // houses people.
+            KeepOnSite(0, std::min(Wanted(R, 1, 120), 3 * SiteCount(0)), reserve);
+            // Every luxury of the land, not only the first: the Nobles buy the cheapest.
+            for (int g : {9, 10, 11, 12, 13, 14, 5, 6, 7, 8})
+                if (HasSite(g)) KeepOnSite(g, Wanted(R, 1, 500), reserve);
+        } else {
+            if (HasSite(0)) Keep(BuildKeyResource + 0, Wanted(R, 1, 120), reserve);
+            const int lux = LuxurySite();
+            if (lux >= 0 && CountOnSite(lux) < Wanted(R, 1, 250))
+                Build(BuildKeyResource + lux, reserve);
+        }
         // Visitors pay their own way: an inn and a church to draw them come early.
         if (level >= TownLevelTown) {
             Keep(22, Wanted(R, 1, 500), reserve);
@@ -268,8 +312,15 @@ private:
                           : guards),
              reserve);
         // Goods from ore; services.
-        if (HasSite(1)) Keep(BuildKeyResource + 1, Wanted(R, 1, 400), reserve);
-        Keep(BuildKeyIndustry + 2, Wanted(R, 1, 400), reserve);
+        if (opt.sitesByGood) {
+            // A workshop turns what two mines dig into goods for the people's Goods need.
+            KeepOnSite(1, std::min(Wanted(R, 1, 250), 4 * SiteCount(1)), reserve);
+            const int mines = CountOnSite(1);
+            if (mines > 0) Keep(BuildKeyIndustry + 2, std::max(1, mines / 2), reserve);
+        } else {
+            if (HasSite(1)) Keep(BuildKeyResource + 1, Wanted(R, 1, 400), reserve);
+            Keep(BuildKeyIndustry + 2, Wanted(R, 1, 400), reserve);
+        }
         Keep(21, Wanted(R, 1, 200), reserve);
         Keep(32, Wanted(R, 1, 250), reserve);
         if (Stock(15) > 5.0f || HasSite(15)) {
@@ -327,6 +378,11 @@ private:
     // entertainments spend only what is above it while morale holds.
     static constexpr float kGrowthMoney = 20000.0f;
 
+    // One more building on the good's sites while fewer than `wanted` work them.
+    bool KeepOnSite(int good, int wanted, float reserve) {
+        if (!HasSite(good) || CountOnSite(good) >= wanted) return false;
+        return Build(BuildKeyResource + good, reserve);
+    }
     int CountOnSite(int good) const {
         int n = 0;
         for (const Building* b : town()->Buildings) n += b->SiteGood == good;
@@ -335,6 +391,7 @@ private:
 
     ScriptedPlayer& p;
     int cell;
+    Options opt;
 };
 
 } // namespace missiontest

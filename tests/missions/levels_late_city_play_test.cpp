@@ -8,6 +8,8 @@
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
+#include "economy/population.h"
+#include "economy/town_economy.h"
 #include "economy/town.h"
 #include "missions/city_builder.h"
 #include "missions/scripted_player.h"
@@ -19,32 +21,41 @@ namespace {
 using missiontest::CityBuilder;
 using missiontest::ScriptedPlayer;
 
-// Mission 15's valley has no trade partners: the town lives on what its own land gives. On the
-// shipped capital, founded by food, it is housed, watered, fed and served, becomes a Town, fills
-// its inn with visitors and grows on its own money past the two hundred Citizens where it used to
-// level off (the entertainments once took every coin above the reserve), houses a tenth of its
-// people as Nobles, and with a hundred of them saves for the palace and becomes a City, after
-// about fifty years; a save and load in the middle changes nothing. The popularity, income and
-// wealth goals stay out of reach: wealth grows by 15,000-20,000 a year, far from the
-// 1,200,000 the mission asks.
-TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoney) {
+// Mission 15's valley has no trade partners: the town lives on what its own land gives, and
+// the four sites the mission reveals are that land (ore, food, gold, dates and spices around
+// them). On the shipped capital the town is founded by them, works every good of its land on its
+// own sites (farms on the food, mines on the ore and the gold, workshops on the ore for the
+// people's goods), pays its citizens double wages (they come back as taxes and as what they
+// spend in the town), houses a tenth of its people as Nobles, saves for the palace with a
+// hundred of them and becomes a City (about fifty years in), and goes on growing until its
+// popularity, a year's income of 140,000 and a wealth of 1,200,000 win the mission, about
+// seventy-five years in; a save and load in the middle changes nothing.
+TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(15));
     ASSERT_EQ(int(p.Human().GetCash()), 150000) << "the shipped starting capital";
     p.ClosePanel();
-    const int site = CityBuilder::BestSite(p);
+    const int site = CityBuilder::BestSite(p, true);
     ASSERT_GE(site, 0);
     ASSERT_TRUE(p.FoundCamp(site));
     p.PlayDays(60);
     ASSERT_TRUE(p.EnterTown(site));
-    CityBuilder city(p, site);
-    ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 3)) << city.Report();
+    CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    plan.wageRate = 200;
+    CityBuilder city(p, site, plan);
+    ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 5)) << city.Report();
     EXPECT_EQ(city.town()->Level, TownLevelTown) << "the town hall came with the people";
-    ASSERT_TRUE(city.GrowUntil([&] { return p.Year() >= 1760; }, 20)) << city.Report();
-    EXPECT_GE(city.Citizens(), 300) << "past the old two hundred; " << city.Report();
+    EXPECT_EQ(city.town()->Economy->wageRate, 200);
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Year() >= 1765; }, 25)) << city.Report();
+    EXPECT_GE(city.Citizens(), 300) << city.Report();
     EXPECT_GE(city.Nobles(), 30) << city.Report();
+    for (int good : {0, 1})
+        EXPECT_GE(city.town()->SitesInUse[size_t(good)], 1) << "good " << good << " worked";
+    EXPECT_GE(city.ClassRatio(PopCitizens, HZ_Goods), 1.0f)
+        << "the workshops make the people's goods; " << city.Report();
 
     const int citizens = city.Citizens(), nobles = city.Nobles();
     const float cash = city.Cash(), wealth = GetHumanWealth();
@@ -55,21 +66,27 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoney) {
     EXPECT_EQ(city.Cash(), cash);
     EXPECT_EQ(GetHumanWealth(), wealth);
     EXPECT_EQ(city.town()->Buildings.size(), buildings);
+    EXPECT_EQ(city.town()->Economy->wageRate, 200);
 
-    ASSERT_TRUE(city.GrowUntil([&] { return p.Done(1); }, 45)) << city.Report();
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Done(1); }, 40)) << city.Report();
     EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
     EXPECT_EQ(city.town()->Level, TownLevelCity);
     EXPECT_TRUE(p.Has(4)) << "the popularity goal follows the palace";
+    EXPECT_FALSE(p.Won());
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Won(); }, 40)) << city.Report() << "\n"
+                                                             << p.GoalLine(4) << "\n"
+                                                             << p.GoalLine(5) << "\n"
+                                                             << p.GoalLine(6);
+    for (int goal : {4, 5, 6}) EXPECT_TRUE(p.Done(goal)) << p.GoalLine(goal);
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!"));
+    EXPECT_GE(p.Year(), 1790) << "a city is not built in a day";
     const Town& t = *city.town();
+    EXPECT_GE(city.Nobles(), 100) << city.Report();
     EXPECT_GE(t.Hazards[HZ_Food]->Level(), 3) << city.Report();
     EXPECT_GE(t.Hazards[HZ_Water]->Level(), 3) << city.Report();
     int outOfUse = 0;
     for (const Building* b : t.Buildings) outOfUse += b->OutOfUse;
     EXPECT_LE(outOfUse, 2) << "the yards keep up with the wear; " << city.Report();
-    // The town paid its way: the treasury and the buildings are worth far more than the start.
-    EXPECT_GT(GetHumanWealth(), 600000.0f) << city.Report();
-    EXPECT_GT(GetGameStats().Get(77), 60000.0f) << "a year's income";
-    EXPECT_FALSE(p.Won());
 }
 
 // The same valley with the treasury no object: what limits the plan is then only the town's own

@@ -14,6 +14,7 @@
 #include "core/data_table.h"
 #include "core/random.h"
 #include "economy/building.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
@@ -86,15 +87,16 @@ TEST_F(MissionMaps, EveryMissionGeneratesWithItsListedCellsOnLand) {
             EXPECT_EQ(map->Width(), p.DimX);
             EXPECT_EQ(map->Height(), p.DimY);
         }
-        for (const std::string* list : {&p.Supply, &p.Markers, &p.Resources, &p.Bandits}) {
-            if (*list == "!2") continue;
+        // A resource list may follow the scattering: "!2,Food:434".
+        const std::string resources = p.Resources.rfind("!2", 0) == 0
+                                          ? (p.Resources.size() > 3 ? p.Resources.substr(3) : "-")
+                                          : p.Resources;
+        for (const std::string* list : {&p.Supply, &p.Markers, &resources, &p.Bandits})
             for (int cell : Cells(*list)) EXPECT_TRUE(IsLand(cell)) << *list << ": " << cell;
-        }
-        ParseCellList(p.Resources == "!2" ? "-" : p.Resources,
-                      [&](int cell, const std::string& tag) {
-                          EXPECT_TRUE(tag == "Oasis" || map->Cell(cell).resource < GoodCount)
-                              << "no good named \"" << tag << "\"";
-                      });
+        ParseCellList(resources, [&](int cell, const std::string& tag) {
+            EXPECT_TRUE(tag == "Oasis" || map->Cell(cell).resource < GoodCount)
+                << "no good named \"" << tag << "\"";
+        });
         // Markers are settling sites: free, with land all round.
         for (int cell : Cells(p.Markers)) {
             EXPECT_TRUE(IsSiteFree(cell) || m == 13) << cell;
@@ -178,12 +180,29 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
         Generate(m);
         for (int cell : cells) EXPECT_TRUE(IsLand(cell)) << "mission " << m << " cell " << cell;
     }
-    // Mission 15's revealed sites each have a resource among the cells surveyed around them.
+    // Mission 15's revealed sites are resource sites themselves, and the land surveyed around
+    // them holds what a city cut off from trade needs: food, ore for its workshops and a luxury.
     Generate(15);
+    int food = 0, ore = 0, luxuries = 0;
     for (int site : fixed.at(15)) {
-        int resources = 0;
-        for (int g = 0; g < GoodCount; ++g) resources += GoodNear(site, g, 1.99f);
-        EXPECT_GE(resources, 1) << "site " << site;
+        EXPECT_LT(map->Cell(site).resource, GoodCount) << "site " << site;
+        food += GoodNear(site, 0, 1.99f);
+        ore += GoodNear(site, 1, 1.99f);
+        for (int g : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) luxuries += GoodNear(site, g, 1.99f);
+    }
+    EXPECT_GE(food, 4);
+    EXPECT_GE(ore, 2);
+    EXPECT_GE(luxuries, 3);
+    // Mines dig in the mountains, farms and lodges work the lower land.
+    for (int site : fixed.at(15)) {
+        const WorldPos c = map->CellCentre(site);
+        for (int i = 0; i < map->CellCount(); ++i) {
+            const WorldPos q = map->CellCentre(i);
+            const int g = map->Cell(i).resource;
+            if (g >= GoodCount || std::hypot(q.x - c.x, q.y - c.y) > 1.99f) continue;
+            const bool mountain = TerrainInfo[map->Cell(i).terrain].moveClass >= 3;
+            EXPECT_EQ(mountain, ResourceBuildingForGood(g) == BT_Mine) << "cell " << i;
+        }
     }
     // Mission 16 tunes its supply points by position: it needs three or more.
     Generate(16);

@@ -323,6 +323,38 @@ TEST_F(MapGenTest, ResourceListsAndScattering) {
     EXPECT_EQ(none, 0);
     EXPECT_GT(once, 0);
     EXPECT_GT(twice, once);
+
+    // "!2," and a list: the same scattered map with the listed cells laid over it, and no draw
+    // more or less (a desert cell listed as an oasis draws for no oasis of its own; the rivers,
+    // oases and camps stay where they were).
+    MissionParams q = Params(60, 60, 31);
+    q.Resources = "!2";
+    q.Bandits = "";
+    q.BanditCount = -1;
+    ASSERT_TRUE(Generate(q));
+    std::vector<MapCell> scattered;
+    int desert = -1, hills = -1;
+    for (int i = 0; i < map->CellCount(); ++i) {
+        scattered.push_back(map->Cell(i));
+        if (desert < 0 && map->Cell(i).terrain == TERRAIN_DESERT) desert = i;
+        if (hills < 0 && map->Cell(i).terrain == TERRAIN_FOOTHILLS) hills = i;
+    }
+    std::vector<int> camps;
+    for (const CLoc* camp : game.camps) camps.push_back(camp->cell);
+    ASSERT_GE(desert, 0);
+    ASSERT_GE(hills, 0);
+    q.Resources = "!2,Oasis:" + std::to_string(desert) + ",Silk:" + std::to_string(hills);
+    ASSERT_TRUE(Generate(q));
+    int changed = 0;
+    for (int i = 0; i < map->CellCount(); ++i)
+        changed += map->Cell(i).terrain != scattered[size_t(i)].terrain ||
+                   map->Cell(i).resource != scattered[size_t(i)].resource;
+    EXPECT_EQ(map->Cell(desert).terrain, TERRAIN_OASIS);
+    EXPECT_EQ(map->Cell(hills).resource, 5);
+    EXPECT_EQ(changed, 2);
+    std::vector<int> after;
+    for (const CLoc* camp : game.camps) after.push_back(camp->cell);
+    EXPECT_EQ(after, camps);
 }
 
 TEST_F(MapGenTest, BanditCampsListedCountedOrNone) {
