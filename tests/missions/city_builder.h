@@ -36,7 +36,9 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "economy/town_events.h"
+#include "missions/goal_list.h"
 #include "missions/scripted_player.h"
+#include "ui/big_panel.h"
 #include "ui/item_ref.h"
 #include "world/player_commands.h"
 #include "world/world_map.h"
@@ -57,6 +59,9 @@ public:
         // Cash kept beyond the plan's own reserve: a second town spends only what the first
         // leaves over.
         float extraReserve = 0.0f;
+        // New orders read on the goals page every month, as their notices lead the player (a
+        // mission may give its next hints only once an order was read).
+        bool readOrders = false;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -221,6 +226,7 @@ private:
     }
 
     void Govern() {
+        if (opt.readOrders) ReadOrders();
         Town* t = town();
         if (!t || t->Owner != HUMAN_PLAYER) return;
         const int level = t->Level;
@@ -378,6 +384,17 @@ private:
     // entertainments spend only what is above it while morale holds.
     static constexpr float kGrowthMoney = 20000.0f;
 
+    // Every group of orders not yet read is shown on the goals page, which is closed again.
+    void ReadOrders() {
+        GoalList* goals = GetGoalList();
+        if (!goals || goals->FindGroupToShow(false) == -1) return;
+        for (int i = goals->FindGroupToShow(false); i != -1; i = goals->FindGroupToShow(false)) {
+            p.Command(CMD_GOAL_GROUP, i);
+            BigPanelTexts texts;
+            BuildPanelTexts(texts);
+        }
+        p.Command(CMD_CLOSE_PANEL);
+    }
     // One more building on the good's sites while fewer than `wanted` work them.
     bool KeepOnSite(int good, int wanted, float reserve) {
         if (!HasSite(good) || CountOnSite(good) >= wanted) return false;

@@ -27,9 +27,9 @@ using missiontest::ScriptedPlayer;
 // own sites (farms on the food, mines on the ore and the gold, workshops on the ore for the
 // people's goods), pays its citizens double wages (they come back as taxes and as what they
 // spend in the town), houses a tenth of its people as Nobles, saves for the palace with a
-// hundred of them and becomes a City (about fifty years in), and goes on growing until its
-// popularity, a year's income of 140,000 and a wealth of 1,200,000 win the mission, about
-// seventy-five years in; a save and load in the middle changes nothing.
+// hundred of them and becomes a City (about fifty years in), reads its orders as they come, and
+// goes on growing until its popularity, a year's income of 140,000 and a wealth of 1,200,000 win
+// the mission, about seventy-five years in; a save and load in the middle changes nothing.
 TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
@@ -45,6 +45,7 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     CityBuilder::Options plan;
     plan.sitesByGood = true;
     plan.wageRate = 200;
+    plan.readOrders = true;
     CityBuilder city(p, site, plan);
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 5)) << city.Report();
     EXPECT_EQ(city.town()->Level, TownLevelTown) << "the town hall came with the people";
@@ -81,6 +82,11 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!"));
     EXPECT_GE(p.Year(), 1790) << "a city is not built in a day";
     const Town& t = *city.town();
+    // The popularity orders were read: the theatre and cathedral hints came. The plan leaves
+    // the two halls unbuilt: their nine squares each would house 360 Citizens, and the money
+    // goals come without them.
+    EXPECT_TRUE(p.Has(2)) << "the theatre hint";
+    EXPECT_TRUE(p.Has(3)) << "the cathedral hint";
     EXPECT_GE(city.Nobles(), 100) << city.Report();
     EXPECT_GE(t.Hazards[HZ_Food]->Level(), 3) << city.Report();
     EXPECT_GE(t.Hazards[HZ_Water]->Level(), 3) << city.Report();
@@ -91,7 +97,9 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
 
 // The same valley with the treasury no object: what limits the plan is then only the town's own
 // rules. Beds bring Citizens, a tenth of them come as Nobles under the balls and dinners, and
-// with a hundred Nobles the palace makes the town a City, within a few years.
+// with a hundred Nobles the palace makes the town a City, within a few years. The land's sites
+// are worked good by good, as above: with the basic plan the town fell short of its thousand
+// Citizens on some clock seeds (962 on seed 5).
 TEST(CityBuilderPlay, WithMoneyNoObjectAThousandCitizensAndAHundredNoblesMakeACity) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
@@ -110,10 +118,12 @@ TEST(CityBuilderPlay, WithMoneyNoObjectAThousandCitizensAndAHundredNoblesMakeACi
     ASSERT_TRUE(p.Start(15));
     ASSERT_EQ(int(p.Human().GetCash()), 5000000);
     p.ClosePanel();
-    const int site = CityBuilder::BestSite(p);
+    const int site = CityBuilder::BestSite(p, true);
     ASSERT_TRUE(p.FoundCamp(site));
     p.PlayDays(60);
-    CityBuilder city(p, site);
+    CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    CityBuilder city(p, site, plan);
     EXPECT_TRUE(city.GrowUntil(
         [&] {
             return city.Citizens() >= 1000 && city.Nobles() >= 100 &&
