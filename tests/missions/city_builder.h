@@ -15,6 +15,8 @@
 // building of a kind a month; the entertainments its buildings offer (feasts, dinners, balls...)
 // take only the money above the next mansion (or the palace), but for when morale sags. Then
 // thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
+// Options add to the plan: the land's sites worked good by good (with workshops on the ore), a
+// wage rate, and the orders read on the goals page as they come.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
@@ -56,9 +58,6 @@ public:
         // The citizens' wage rate (percent) once the camp is a Town: what they earn comes back
         // as taxes and as their spending in the town's market and halls.
         int wageRate = 100;
-        // Cash kept beyond the plan's own reserve: a second town spends only what the first
-        // leaves over.
-        float extraReserve = 0.0f;
         // New orders read on the goals page every month, as their notices lead the player (a
         // mission may give its next hints only once an order was read).
         bool readOrders = false;
@@ -118,8 +117,6 @@ public:
     int Residents() const { return town() ? town()->ResidentCount() : 0; }
     float Cash() const { return HumanCash(*p.game); }
 
-    // What the town asks for is built (no day passes): for several towns governed in one month.
-    void Plan() { Govern(); }
     // One month: what the town asks for is built, then thirty days pass.
     void Month() {
         Govern();
@@ -200,8 +197,8 @@ private:
     }
     bool Build(int key, float reserve = 5000.0f) {
         if (!Afford(key, reserve) || !Available(key)) return false;
-        // A site whose settlers have not made camp yet shows no location view: the quick build
-        // would go to whatever town the view still holds.
+        // The quick build goes to the town the view shows: nothing is built when the view cannot
+        // show this one.
         if (p.game->GetCurrentTown() != town() && p.EnterTown(cell) != town()) return false;
         return p.Build(key);
     }
@@ -233,8 +230,7 @@ private:
         const Population* citizens = t->GetPopulation(PopCitizens);
         const Population* nobles = t->GetPopulation(PopNobles);
         // Enough for a month of wages and upkeep stays in the treasury.
-        const float reserve =
-            2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f + opt.extraReserve;
+        const float reserve = 2000.0f + citizens->count * 2.5f + t->BuildingValue * 0.006f;
         if (level < TownLevelTown && citizens->count >= 25 && Afford(BT_TownHall, reserve))
             p.RaiseTown(cell, TownLevelTown);
         if (level == TownLevelTown && nobles->count >= 100 && Afford(BT_Palace, 5000.0f))
