@@ -5,6 +5,7 @@
 // and no statistic is ever set here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ namespace {
 using namespace missiontest;
 
 constexpr int kGold = 7;
-constexpr int kGoldMine = BuildKeyResource + kGold;
 constexpr int kGems = 8;
 constexpr int kGemMine = BuildKeyResource + kGems;
 constexpr int kWealthStat = 78;
@@ -49,61 +49,110 @@ protected:
     }
 };
 
-// Mission 12, the raider part: a camp by the gold in the middle of the land, mines for an income,
-// armories that raise the town's defence, warehouses and two trade posts whose caravans carry the
-// gold to the nearest supply point; then the waves: every raider band that comes for the town
-// breaks on its defence, counts and pays its bounty, until a hundred are beaten and the waves stop.
-//
-// The wealth of 1,000,000 is not reached this way. The supply points of this mission price gold
-// at its base price of 60 (only their spans are tuned), and a town prices it at 60 while its stock
-// stands at its reserve. Without warehouses a town's storage (100) is below the sum of its
-// reserves (1,627 here), the reserves are scaled down to fit, no good may rise above its reserve,
-// and the gold stays at about 61 in town: caravans find nothing to earn and the three mines sell
-// only what the townsfolk buy as luxuries ($2,800 to $3,800 a year), while the wealth falls from
-// 150,000 to about 90,000. With six warehouses the stock rises to twice the reserve, gold costs
-// 13 in town against 59 at the supply point, and each caravan trip earns about $770 for a full
-// load of 33 units; but a caravan makes about one trip a year on this long road, the mines stop
-// while the stock is full, and the wealth only climbs to about 240,000 in thirty years.
-TEST_F(MiddlePlay1213, RaiderWintersWavesBreakOnTheTownDefences) {
+// Mission 12 on its shipped purse. "Exploit the natural resources in this region": by the
+// supply point on the east coast the land holds gold, silk, furs and opium within a camp's reach. A
+// camp there, scouts that survey the sites, the plans of the lodge and of silk, then a mine,
+// lodge or farm on every site, tents for the hands, storage, and trade posts whose caravans (ten
+// camels each) run the short road to the supply point one after another. Each good sells there
+// on its own market, so four goods keep the prices up: the camp earns about $60,000 a year.
+// The raiders come from the bases in the middle and west of the land and go for the nearest
+// town, so a second camp by the gold in the middle, with armories, is where the waves break and
+// the bounties are paid, until a hundred raiders are beaten and the waves stop.
+constexpr int kSilk = 5, kFurs = 6, kOpium = 13;
+constexpr int kEastSupplyPoint = 1496;
+
+// The human's caravans from the site not yet in `routed` that stand at home, each sent to the
+// market with ten camels more.
+void RouteNewCaravans(ScriptedPlayer& p, int site, int market, std::vector<const Unit*>& routed) {
+    for (Unit* caravan : p.CaravansFrom(site)) {
+        if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+        if (!caravan->AtHome() || !p.RouteCaravan(caravan, market)) continue;
+        routed.push_back(caravan);
+        p.Command(CMD_CAMELS_MORE);
+    }
+}
+
+TEST_F(MiddlePlay1213, RaiderWintersWonByTheEasternMinesAndAFortifiedCamp) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(12));
-    const float startWealth = float(p.game->GetHuman()->cash);
-    // The first gold site of the map lies in the middle of the land, among the raiders' bases.
-    const int site = CampSiteNextTo(p, kGold);
-    ASSERT_GE(site, 0);
-    Town* town = Settle(p, site);
-    ASSERT_NE(town, nullptr);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
-    for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
-    ASSERT_GT(town->ResourceSites[kGold], 0) << "the scouts surveyed the gold site";
-    p.EnterTown(site);
-    EXPECT_TRUE(BuildAll(p, {kGoldMine,    kGoldMine,    kGoldMine,    BT_Tent,      BT_Tent,
-                             BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,      BT_Tent,
-                             BT_Tent,      BT_TradePost, BT_TradePost, BT_Warehouse, BT_Warehouse,
-                             BT_Warehouse, BT_Warehouse, BT_Warehouse, BT_Warehouse, BT_Armory,
-                             BT_Armory,    BT_Armory,    BT_Armory,    BT_Armory,    BT_Armory}));
-    for (int d = 0; d < 120 && p.CaravansFrom(site).size() < 2; d += 10) p.PlayDays(10);
-    ASSERT_EQ(p.CaravansFrom(site).size(), 2u);
-    const int market = NearestKnownSupplyPoint(p, site);
-    ASSERT_GE(market, 0);
-    for (Unit* caravan : p.CaravansFrom(site)) EXPECT_TRUE(p.RouteCaravan(caravan, market));
+    EXPECT_EQ(int(p.Human().GetCash()), 150000) << "the shipped purse";
+    const auto knows = [&](int cell) {
+        const std::vector<int> known = p.KnownSupplyPoints();
+        return std::find(known.begin(), known.end(), cell) != known.end();
+    };
+    EXPECT_FALSE(knows(kEastSupplyPoint));
 
-    bool saved = false;
-    for (int y = 0; y < 40 && !p.Done(2) && p.TownAt(site); ++y) {
-        p.PlayDays(360);
+    // Two camps ordered at once, their settlers setting out from the known supply points: in
+    // the east two cells from the supply point, in the middle by the gold.
+    const int east = p.NearestCampSite(kEastSupplyPoint + 2 * 79 - 1);
+    const int middle = CampSiteNextTo(p, kGold);
+    ASSERT_TRUE(p.FoundCamp(middle));
+    ASSERT_TRUE(p.FoundCamp(east));
+    const auto made = [&](int cell) { return p.TownAt(cell)->Level > TownLevelSite; };
+    for (int d = 0; d < 720 && !(made(east) && made(middle)); d += 5) p.PlayDays(5);
+    ASSERT_TRUE(made(east) && made(middle));
+    p.EnterTown(middle);
+    EXPECT_TRUE(BuildAll(
+        p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_Armory, BT_Armory, BT_Armory}));
+    Town* town = p.EnterTown(east);
+    ASSERT_NE(town, nullptr);
+    EXPECT_TRUE(knows(kEastSupplyPoint)) << "the camp's land reaches the supply point";
+    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
+    const auto surveyed = [&] {
+        return town->ResourceSites[kGold] >= 6 && town->ResourceSites[kSilk] >= 3 &&
+               town->ResourceSites[kFurs] >= 3 && town->ResourceSites[kOpium] >= 2;
+    };
+    for (int d = 0; d < 720 && !surveyed(); d += 10) p.PlayDays(10);
+    ASSERT_TRUE(surveyed()) << "the scouts surveyed the sites around the camp";
+    // The plans: the lodge, silk, management and the mine's first upgrade.
+    for (int node : {GetBuildingType(BT_ResOffice)->UnlockNode, 79, 12, 35})
+        EXPECT_TRUE(p.BuyTech(node)) << node;
+    p.EnterTown(east);
+    std::vector<int> plan;
+    for (int good : {kGold, kSilk, kFurs, kOpium})
+        plan.insert(plan.end(), size_t(town->ResourceSites[size_t(good)]), BuildKeyResource + good);
+    plan.insert(plan.end(), 21, BT_Tent);
+    plan.insert(plan.end(), 4, BT_Warehouse);
+    plan.insert(plan.end(), 3, BT_Armory);
+    EXPECT_TRUE(BuildAll(p, plan));
+    // Trade posts one at a time, so that their caravans reach the supply point in turn.
+    std::vector<const Unit*> routed;
+    for (int i = 0; i < 4; ++i) {
+        p.EnterTown(east);
+        EXPECT_TRUE(p.Build(BT_TradePost));
+        p.PlayDays(12);
+        RouteNewCaravans(p, east, kEastSupplyPoint, routed);
+    }
+
+    bool saved = false, fortified = false;
+    for (int y = 0; y < 40 && !p.Won() && p.TownAt(east); ++y) {
+        for (int q = 0; q < 4; ++q) {
+            p.PlayDays(90);
+            RouteNewCaravans(p, east, kEastSupplyPoint, routed);
+        }
+        // Before the first wave: more hands and armories for the camp among the raiders' bases.
+        if (!fortified && YearsPassed() >= 7) {
+            ASSERT_NE(p.EnterTown(middle), nullptr);
+            EXPECT_TRUE(
+                BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Armory, BT_Armory, BT_Armory}));
+            fortified = true;
+        }
         if (!saved && p.Done(0)) {
             SaveAndLoadChangesNothing(p);
             saved = true;
+            routed.clear(); // the loaded caravans are new objects, all of them routed
+            for (Unit* caravan : p.CaravansFrom(east)) routed.push_back(caravan);
         }
     }
     EXPECT_TRUE(saved);
-    ASSERT_TRUE(p.Done(2)) << p.GoalLine(2) << " in " << p.Year();
-    EXPECT_TRUE(p.Done(0) && p.Done(1));
+    ASSERT_TRUE(p.Won()) << p.GoalLine(2) << "; " << p.GoalLine(3) << " in " << p.Year();
+    EXPECT_TRUE(p.Done(0) && p.Done(1) && p.Done(2) && p.Done(3));
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nYou survived a relentless attack"));
     EXPECT_EQ(p.CountGroups("finally have the Bandits on the run"), 1);
+    EXPECT_GE(GetGameStats().Get(kWealthStat), 1000000.0f);
     EXPECT_GT(HumanLedgerTotal("Raider Bounty"), 0.0);
-    EXPECT_GT(HumanLedgerTotal("Trade Gold Bullion"), 0.0) << "the caravans sell the gold";
-    EXPECT_GT(GetGameStats().Get(kWealthStat), startWealth) << "the town grows rich, slowly";
-    EXPECT_FALSE(p.Done(3)) << p.GoalLine(3);
+    for (const char* good : {"Gold Bullion", "Silk", "Furs", "Opium"})
+        EXPECT_GT(HumanLedgerTotal(std::string("Trade ") + good), 10000.0) << good;
 }
 
 // Mission 13: the marker shows gemstones in the far north, but the mountains hold a second field
