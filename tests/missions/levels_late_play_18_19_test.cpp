@@ -58,12 +58,15 @@ TEST_F(LatePlay1819, RecipeDebtsAndWealthShowOnTheirGoals) {
     for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << "no city yet: " << g;
 }
 
-// Mission 18 on its shipped purse of $250,000: a camp by the nearest supply point (settlers walk
-// from there), its land surveyed by scouts, then grown by the city builder; a save and load on
-// the way keeps the goals and the town. The megalopolis stays far off: no sector within reach of
-// the known supply points holds food land, so the camp grows to about 300 residents in its first
-// year on bought food, spends the purse, and starves back to a few dozen by the fourth.
-TEST_F(LatePlay1819, RecipeACampGrownTowardsTheGreatCity) {
+// Mission 18 on its shipped purse of $250,000: a camp on the food land by a known supply point
+// (settlers walk from there), its land surveyed by scouts, then grown by the city builder; a save
+// and load once the camp has a hundred Citizens keeps the goals and the town. The town pays its
+// way and grows by thirty to forty residents a year: about 800 in its twentieth year, a City
+// (the palace at a hundred Nobles) in its fourth decade with about 1,100 residents, popularity
+// near 200 % and a wealth of about $750,000, rising some $20,000 a year. The megalopolis stays far
+// off: the town nets only what its people bring (taxes, visitors, Nobles), so its 2,000 residents
+// and $2,000,000 lie decades further on.
+TEST_F(LatePlay1819, RecipeACampGrownIntoACityOnItsOwnMoney) {
     GameSrand(1);
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(18));
@@ -71,19 +74,38 @@ TEST_F(LatePlay1819, RecipeACampGrownTowardsTheGreatCity) {
     EXPECT_EQ(int(HumanCash(*p.game)), 250000) << "the shipped purse";
     Town* town = missiontest::SurveyedCamp(p, 6.0f);
     ASSERT_NE(town, nullptr) << "the settlers made camp and the scouts walked the land";
+    EXPECT_GE(town->ResourceSites[0], 2) << "food land in the camp's sector";
     const int site = town->cell;
     missiontest::CityBuilder city(p, site);
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 100; }, 3)) << city.Report();
     missiontest::SaveAndLoadChangesNothing(p);
-    city.GrowUntil([] { return false; }, 2);
-    // The debt goal holds (no loan was taken); the others wait for a city.
+    // Decade by decade the town grows and its wealth with it, on its own money.
+    int residents = city.Residents();
+    float wealth = GetHumanWealth();
+    for (int decade = 0; decade < 3; ++decade) {
+        city.GrowUntil([] { return false; }, 10);
+        EXPECT_GT(city.Residents(), residents + 150)
+            << "decade " << decade << ": " << city.Report();
+        EXPECT_GT(GetHumanWealth(), wealth + 75000.0f) << "decade " << decade;
+        residents = city.Residents();
+        wealth = GetHumanWealth();
+    }
+    EXPECT_TRUE(city.GrowUntil([&] { return city.town()->Level >= TownLevelCity; }, 8));
+    ASSERT_EQ(city.town()->Level, TownLevelCity) << city.Report();
+    EXPECT_GE(city.town()->Hazards[HZ_Food]->Level(), 3) << city.Report();
+    // The City is judged: its residents and popularity show on their goals; no loan was taken.
+    const Goal* people = p.FindGoal(0);
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->progress.find("(0/"), std::string::npos) << people->progress;
+    EXPECT_NE(p.FindGoal(1)->progress.find("/200)"), std::string::npos);
     EXPECT_EQ(p.FindGoal(3)->progress, ColourTag(0xFF00FF00u) + "($0)<#>");
-    EXPECT_EQ(p.FindGoal(0)->progress, ColourTag(0xFF888888u) + "(0/2,000)<#>")
-        << "no city is judged before the palace: " << city.Report();
-    EXPECT_FALSE(p.Has(4)) << "one condition alone brings no bonus";
+    EXPECT_GT(city.Residents(), 1000) << city.Report();
+    EXPECT_GT(GetHumanWealth(), 600000.0f) << city.Report();
+    // Far from the megalopolis and its fortune: the four conditions never hold together.
+    EXPECT_LT(city.Residents(), 2000) << city.Report();
+    EXPECT_LT(GetHumanWealth(), 2000000.0f);
     for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << g;
     EXPECT_FALSE(p.Won());
-    EXPECT_GT(city.Residents(), 100) << city.Report();
 }
 
 // --- mission 19

@@ -207,6 +207,20 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
     // Mission 16 tunes its supply points by position: it needs three or more.
     Generate(16);
     EXPECT_GE(map->supplyPoints.size(), 3u);
+    // Mission 18 asks for a great city on land settled from a known supply point: a free site
+    // within settlers' reach of one has food land (two farm sites) around it.
+    Generate(18);
+    int fedSites = 0;
+    for (const SupplyPoint* sp : map->supplyPoints) {
+        if (!(map->Cell(sp->cell).flags & CELL_EXPLORED)) continue;
+        const WorldPos s = map->CellCentre(sp->cell);
+        for (int cell = 0; cell < map->CellCount(); ++cell) {
+            const WorldPos c = map->CellCentre(cell);
+            fedSites += map->CanFoundTown(cell, HUMAN_PLAYER) &&
+                        std::hypot(c.x - s.x, c.y - s.y) <= 6.0f && GoodNear(cell, 0, 3.5f) >= 2;
+        }
+    }
+    EXPECT_GE(fedSites, 1);
 }
 
 TEST_F(MissionMaps, LayoutFilesFoundTheirSettlements) {
