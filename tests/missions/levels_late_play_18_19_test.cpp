@@ -61,11 +61,13 @@ TEST_F(LatePlay1819, RecipeDebtsAndWealthShowOnTheirGoals) {
 // Mission 18 on its shipped purse of $250,000: a camp on the food land by a known supply point
 // (settlers walk from there), its land surveyed by scouts, then grown by the city builder; a save
 // and load once the camp has a hundred Citizens keeps the goals and the town. The town pays its
-// way and grows by thirty to forty residents a year: about 800 in its twentieth year, a City
-// (the palace at a hundred Nobles) in its fourth decade with about 1,100 residents, popularity
-// near 200 % and a wealth of about $750,000, rising some $20,000 a year. The megalopolis stays far
-// off: the town nets only what its people bring (taxes, visitors, Nobles), so its 2,000 residents
-// and $2,000,000 lie decades further on.
+// way and grows by thirty to forty residents a year: about 870 in its twentieth year, a City (the
+// palace at a hundred Nobles) in its fourth decade with about 1,100 residents, popularity near
+// 200 % and a wealth of about $750,000. The megalopolis stays decades off: the Citizens' wages
+// come back as taxes, so the town nets only what its spices, food, services, inn and Nobles bring
+// above upkeep, wages and entertainments, $12,000 a year at 500 residents and $20,000 at 1,000.
+// Played on, it reaches 2,000 residents for a year around its eightieth year and $1,500,000 by
+// its ninetieth.
 TEST_F(LatePlay1819, RecipeACampGrownIntoACityOnItsOwnMoney) {
     GameSrand(1);
     ScriptedPlayer p;
