@@ -1,10 +1,10 @@
 // Missions 2 to 5 played by the scripted player on the game's own tables: settling, building,
 // the accounts, taxes, loans, wages and days passing; the missions close their own goals.
 //
-// Mission 2's trade profit is earned by the town's caravans through the years; mission 5's in
-// part (the test credits the rest to the caravan-profit statistic the trades add to). The wealth
-// targets are met with a larger starting capital from a changed "MissionTech" cell. Neither
-// touches a goal: the missions read both on their own.
+// Mission 2's and mission 5's trade profits are earned by the towns' caravans through the years,
+// on the shipped purses. The wealth targets of missions 4 and 5 are met with a larger starting
+// capital from a changed "MissionTech" cell. No test touches a goal: the missions read them on
+// their own.
 #include <gtest/gtest.h>
 
 #include "core/text_format.h"
@@ -14,6 +14,7 @@
 #include "economy/supply_point.h"
 #include "missions/tech_tree.h"
 #include "missions/levels_early.h"
+#include "missions/levels_middle.h"
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
 #include "ui/panel_type.h"
@@ -58,8 +59,6 @@ Unit* FirstHumanCaravan(Game& game) {
 }
 
 // --- mission 2
-
-constexpr int kWorkshopGoods = 2002;
 
 // The known supply point that pays most for what the town has to sell (ore, dates, cotton and
 // alcohol), as the map's price overlay shows it, among those the caravan reaches with at least
@@ -295,41 +294,40 @@ TEST(LevelFactions, TheBonusIsMissedOnTheFirstDayAfterItsYear) {
 
 // --- mission 5
 
-TEST(LevelDeathAndTaxes, TheFinanceCourseFromTheStartToVictory) {
-    ScriptedPlayer p(MissionTechWith("StartingCapital", 5, "450000"));
-    ASSERT_TRUE(p.Start(5));
+// The finance course: a town beside the supply point the player knows, its hall (the accounts
+// lesson), taxes at 40 % (the loan lesson), a loan (the chapel lesson), the chapel bought and
+// built (the wages lesson), wages lowered. Returns the town's cell, or -1.
+int PlayTheFinanceCourse(ScriptedPlayer& p) {
     EXPECT_FALSE(CurrentScenario->ConsequencesActive()) << "hazards wait for the tax lesson";
     EXPECT_TRUE(p.Open(0));
     EXPECT_EQ(p.GoalLine(1), "Make Trade Profits of $50,000 (0/50,000)");
-    const int near = p.KnownSupplyPoints().at(0);
-    Town* town = p.Settle(near);
-    ASSERT_NE(town, nullptr);
+    Town* town = p.Settle(p.KnownSupplyPoints().at(0));
+    if (!town) return -1;
     const int site = town->cell;
 
     // A town hall makes the town: the accounts lesson follows.
     p.RaiseTown(site, TownLevelTown);
     for (int d = 0; d < 120 && !p.Done(0); d += 5) p.PlayDays(5);
-    ASSERT_TRUE(p.Done(0));
+    EXPECT_TRUE(p.Done(0));
     p.Days(1);
-    ASSERT_TRUE(p.Open(3));
+    EXPECT_TRUE(p.Open(3));
     p.EnterTown(site);
     p.Command(CMD_SHOW_PANEL, PANEL_CASH_FLOW);
     EXPECT_TRUE(p.Done(3));
     p.ClosePanel();
     p.Days(1);
-    ASSERT_TRUE(p.Open(4));
+    EXPECT_TRUE(p.Open(4));
     EXPECT_TRUE(CurrentScenario->ConsequencesActive());
 
     // Taxes up to 40 %: the loan lesson.
     for (int i = 0; i < 20 && !p.Done(4); ++i) p.Command(CMD_TAX_UP);
     EXPECT_TRUE(p.Done(4));
     p.Days(1);
-    ASSERT_TRUE(p.Open(5));
-    PlayerHuman* human = p.game->GetHuman();
-    p.Command(CMD_LOAN_CHANGE, human->LoanOffer());
+    EXPECT_TRUE(p.Open(5));
+    p.Command(CMD_LOAN_CHANGE, p.game->GetHuman()->LoanOffer());
     EXPECT_TRUE(p.Done(5));
     p.Days(1);
-    ASSERT_TRUE(p.Open(6));
+    EXPECT_TRUE(p.Open(6));
     EXPECT_EQ(p.CountGroups("Obtain the Chapel Plans from the <#ED7>Upgrade Page <&3><#><i0>"), 1);
 
     // Wages lowered before goal 8 exists do not count.
@@ -337,55 +335,108 @@ TEST(LevelDeathAndTaxes, TheFinanceCourseFromTheStartToVictory) {
     p.Command(CMD_WAGE_DOWN);
     p.Command(CMD_WAGE_UP);
     // Its plans are offered on the upgrade page now, bought with the points of earlier wins.
-    ASSERT_TRUE(p.BuyTech(GetBuildingType(21)->UnlockNode));
+    EXPECT_TRUE(p.BuyTech(GetBuildingType(BT_Chapel)->UnlockNode));
     p.EnterTown(site);
-    ASSERT_TRUE(p.Build(21)); // the chapel
+    EXPECT_TRUE(p.Build(BT_Chapel));
     EXPECT_TRUE(p.Done(6));
     p.Days(1);
-    ASSERT_TRUE(p.Open(8));
+    EXPECT_TRUE(p.Open(8));
     EXPECT_FALSE(p.Done(8));
     p.Command(CMD_WAGE_DOWN);
     EXPECT_TRUE(p.Done(8));
+    return site;
+}
 
-    // The town grows to live on its caravans, as in mission 2: houses, water, repairs, the needs
-    // its people ask for, warehouses, then trade posts whose caravans trade with the supply point
-    // beside the town; the two others lie 270 and 300 days away, too far for any cargo. Two
-    // workshops make goods of ore bought cheaply there, and the supply point pays well for goods.
+// Mission 5's trade: the town lives beside one supply point, and a second one stands two and a
+// half cells up the coast (46 days' march; the two far ones lie 260 and 290 days away, too far
+// for any cargo). The caravans take turns between the two: what is cheap at one (goods, alcohol,
+// spices, furs) is dear at the other (ore the other way), and the town's market passes the goods
+// on. Trade posts are added up to four while the purse allows.
+void TradeBetweenTheNearPoints(ScriptedPlayer& p, int site, int near) {
+    p.ClosePanel();
+    Town* town = p.EnterTown(site);
+    ASSERT_NE(town, nullptr);
+    int posts = town->CountBuildingsOfType(BT_TradePost);
+    for (; posts < 4 && p.Human().GetCash() > 8000.0f; ++posts) p.Build(BT_TradePost);
+    std::vector<int> points{near};
+    for (const SupplyPoint* point : p.Map().supplyPoints) {
+        Unit* caravan = FirstHumanCaravan(*p.game);
+        if (caravan && point->cell != near && caravan->CargoShare(site, point->cell) >= 0.5f)
+            points.push_back(point->cell);
+    }
+    size_t turn = 0;
+    for (Unit* caravan : p.CaravansFrom(site)) {
+        const int want = points[turn++ % points.size()];
+        if (p.Map().CellAtWorld(caravan->destination) != want && caravan->AtHome())
+            p.RouteCaravan(caravan, want);
+    }
+}
+
+// The course, then the town's first buildings (houses, water, repairs, a shrine and a saloon for
+// the people's needs, room in the stores) and two trade posts; then years of trade until the
+// caravans have earned the whole $50,000, with a save and a load on the way. Returns the town's
+// cell, or -1.
+int PlayTheCourseAndTheTrade(ScriptedPlayer& p) {
+    const int near = p.KnownSupplyPoints().at(0);
+    const int site = PlayTheFinanceCourse(p);
+    if (site < 0) return -1;
     p.EnterTown(site);
-    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, BT_Well,
-                                               BT_Warehouse, BT_BuildingYard, BT_House, BT_House,
-                                               BT_House, BT_House, BT_Armory, BT_Shrine, BT_Saloon,
-                                               BT_Warehouse, BT_Warehouse, BT_Warehouse})
+    for (int type :
+         {BT_House, BT_House, BT_House, BT_House, BT_House, BT_House, BT_Well, BT_BuildingYard,
+          BT_Shrine, BT_Saloon, BT_TradePost, BT_TradePost, BT_Warehouse, BT_Warehouse})
         EXPECT_TRUE(p.Build(type)) << type;
-    ASSERT_TRUE(p.BuyTech(GoodTypes()[GoodGoods].TechId));
-    p.EnterTown(site);
-    for (int type : std::initializer_list<int>{kWorkshopGoods, kWorkshopGoods, BT_House, BT_House})
-        EXPECT_TRUE(p.Build(type)) << type;
-    EXPECT_TRUE(p.Done(9) || p.Open(9)) << "bonus offered above 300,000 by 1727";
-    // Eight years of trade, with a save and a load on the way.
     bool saved = false;
-    for (int m = 0; m < 12 * 8 && !p.Done(1); ++m) {
-        KeepTradeGoing(p, site, near);
+    for (int m = 0; m < 12 * 12 && !p.Done(1); ++m) {
+        TradeBetweenTheNearPoints(p, site, near);
         p.PlayDays(30);
         if (!saved && GetGameStats().Get(kStatTradeProfit) > 15000.0f) {
-            ASSERT_TRUE(p.SaveAndLoad());
+            if (!p.SaveAndLoad()) return -1;
             saved = true;
         }
     }
     EXPECT_TRUE(saved);
-    // The first years earn fast (ore sold to the town short of it, goods to a supply point that
-    // pays 2.67 times their price), then the supply point's prices settle under the caravans'
-    // goods and the profit slows to about 1,300 a year: the whole 50,000 would take until the
-    // 1730s, and the town's running costs would eat the wealth the next goal asks for. The rest
-    // of the profit is credited as the caravans' trades add it.
-    const float earned = GetGameStats().Get(kStatTradeProfit);
-    EXPECT_GT(earned, 20000.0f) << "the caravans' own profit";
-    if (!p.Done(1)) GetGameStats().Add(kStatTradeProfit, 50000.0f - earned);
+    return site;
+}
+
+// On the shipped purse of $75,000 the caravans earn about $8,000 a year (goods bought for about
+// $1 at the second point and sold for $16 beside the town make $3,000 of it; alcohol $1,500,
+// ore, spices and furs about $1,000 each): the $50,000 are earned by about 1718. The wealth goal
+// opens then and stays out of reach: with taxes ($800) the town takes in about $9,000 a year and
+// pays $4,000-4,500 (wages $2,000, upkeep $900, interest, thieves and raiders), so it nets
+// $4,000-5,000 a year and $400,000 would take some sixty years more.
+TEST(LevelDeathAndTaxes, TheTradeProfitEarnedOnTheShippedPurse) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(5));
+    EXPECT_EQ(int(p.Human().GetCash()), 75000) << "the shipped purse";
+    const int site = PlayTheCourseAndTheTrade(p);
+    ASSERT_GE(site, 0);
+    ASSERT_TRUE(p.Done(1)) << p.GoalLine(1) << " in " << p.Year();
+    EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 50000.0f);
+    EXPECT_LE(p.Year(), 1722);
+    EXPECT_GT(HumanLedgerTotal("Trade Goods"), 5000.0) << "goods carried from the second point";
     p.Days(1);
-    EXPECT_TRUE(p.Done(1));
-    p.Days(1);
-    ASSERT_TRUE(p.Has(2));
-    for (int d = 0; d < 400 && !p.Won(); d += 10) p.Days(10);
+    ASSERT_TRUE(p.Open(2));
+    EXPECT_EQ(p.GoalLine(2).rfind("Achieve Wealth $", 0), 0u) << p.GoalLine(2);
+    // Three years more: the caravans keep earning, the wealth stays far below its target.
+    const float profit = GetGameStats().Get(kStatTradeProfit);
+    for (int m = 0; m < 12 * 3; ++m) {
+        TradeBetweenTheNearPoints(p, site, p.KnownSupplyPoints().at(0));
+        p.PlayDays(30);
+    }
+    EXPECT_GT(GetGameStats().Get(kStatTradeProfit), profit + 15000.0f);
+    EXPECT_LT(GetHumanWealth(), 200000.0f);
+    EXPECT_FALSE(p.Won());
+}
+
+// The victory still leans on a larger purse ($450,000 from a changed "MissionTech" cell): the
+// wealth goal is met on the day it opens, once the caravans have earned the trade profit.
+TEST(LevelDeathAndTaxes, WonByTheCourseAndTheTradeOnARaisedPurse) {
+    ScriptedPlayer p(MissionTechWith("StartingCapital", 5, "450000"));
+    ASSERT_TRUE(p.Start(5));
+    ASSERT_GE(PlayTheCourseAndTheTrade(p), 0);
+    EXPECT_TRUE(p.Done(9) || p.Open(9)) << "bonus offered above 300,000 by 1727";
+    ASSERT_TRUE(p.Done(1)) << p.GoalLine(1);
+    for (int d = 0; d < 60 && !p.Won(); d += 10) p.Days(10);
     EXPECT_TRUE(p.Done(2));
     ASSERT_TRUE(p.Won());
     EXPECT_TRUE(p.Done(9));
