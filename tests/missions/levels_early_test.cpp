@@ -15,6 +15,7 @@
 #include "missions/tech_tree.h"
 #include "missions/levels_early.h"
 #include "missions/levels_middle.h"
+#include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
 #include "ui/panel_type.h"
@@ -256,6 +257,53 @@ TEST(LevelBasic, TabsWithNothingToBuildAreHiddenInTheTownOnly) {
 }
 
 // --- mission 4
+
+// Mission 4 on its shipped purse of $100,000: a trade town midway between the two nearest known
+// supply points (69 and 87 days' march) with houses, water, repairs, a shrine and a saloon, room
+// in the stores and up to four trade posts whose caravans take turns between the two points.
+// They earn $5,000-6,000 a year (alcohol, weapons, spices, camels and horses), taxes $430 and
+// worship $350, against wages of $2,200 and upkeep of $800; thieves and raiders take the rest,
+// and the trade fades as raiders find the caravans. The wealth stays near $70,000-110,000 over
+// the years: $500,000 is out of reach on this map, and the victory below keeps a larger purse.
+TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(4));
+    EXPECT_EQ(int(p.Human().GetCash()), 100000) << "the shipped purse";
+    const std::vector<int> known = p.KnownSupplyPoints();
+    ASSERT_GE(known.size(), 2u);
+    const int west = known[0], east = known[1];
+    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
+    const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    ASSERT_NE(missiontest::Settle(p, site), nullptr);
+    p.RaiseTown(site, TownLevelTown);
+    p.Days(1);
+    p.EnterTown(site);
+    EXPECT_TRUE(missiontest::BuildAll(
+        p, {BT_House, BT_House, BT_House, BT_House, BT_House, BT_House, BT_Well, BT_BuildingYard,
+            BT_Shrine, BT_Saloon, BT_TradePost, BT_TradePost, BT_Warehouse, BT_Warehouse}));
+    for (int m = 0; m < 12 * 6; ++m) {
+        p.ClosePanel();
+        Town* town = p.EnterTown(site);
+        ASSERT_NE(town, nullptr) << "the town stands in " << p.Year();
+        for (int n = town->CountBuildingsOfType(BT_TradePost);
+             n < 4 && p.Human().GetCash() > 8000.0f; ++n)
+            p.Build(BT_TradePost);
+        size_t turn = 0;
+        for (Unit* caravan : p.CaravansFrom(site)) {
+            const int want = turn++ % 2 ? east : west;
+            if (p.Map().CellAtWorld(caravan->destination) != want && caravan->AtHome())
+                p.RouteCaravan(caravan, want);
+        }
+        p.PlayDays(30);
+    }
+    EXPECT_GT(GetGameStats().Get(kStatTradeProfit), 12000.0f) << "the caravans' own profit";
+    const float wealth = GetHumanWealth();
+    EXPECT_GT(wealth, 60000.0f);
+    EXPECT_LT(wealth, 250000.0f);
+    EXPECT_TRUE(p.Open(0)) << p.GoalLine(0);
+    EXPECT_FALSE(p.Has(1)) << "the bonus comes only above $250,000";
+    EXPECT_FALSE(p.Won());
+}
 
 TEST(LevelFactions, WonByWealthWithTheBonusWhenRichEarly) {
     ScriptedPlayer p(MissionTechWith("StartingCapital", 4, "520000"));
