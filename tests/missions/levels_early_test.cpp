@@ -258,13 +258,14 @@ TEST(LevelBasic, TabsWithNothingToBuildAreHiddenInTheTownOnly) {
 
 // --- mission 4
 
-// Mission 4 on its shipped purse of $100,000: a trade town midway between the two nearest known
-// supply points (69 and 87 days' march) with houses, water, repairs, a shrine and a saloon, room
-// in the stores and up to four trade posts whose caravans take turns between the two points.
-// They earn $5,000-6,000 a year (alcohol, weapons, spices, camels and horses), taxes $430 and
-// worship $350, against wages of $2,200 and upkeep of $800; thieves and raiders take the rest,
-// and the trade fades as raiders find the caravans. The wealth stays near $70,000-110,000 over
-// the years: $500,000 is out of reach on this map, and the victory below keeps a larger purse.
+// Mission 4 on its shipped purse of $100,000: a trade town midway between the first two supply
+// points the player knows (69 and 87 days' march from it) with houses, water, repairs, a shrine
+// and a saloon, room in the stores and up to four trade posts whose caravans take turns between
+// the two points. They earn $5,000-6,000 a year (alcohol, weapons, spices, camels and horses),
+// taxes $430 and worship $350, against wages of $2,200 and upkeep of $800; thieves and raiders
+// take the rest, and the trade fades as raiders find the caravans. The wealth stays near
+// $70,000-110,000 over the years: $500,000 is out of reach on this map, and the victory below
+// keeps a larger purse.
 TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(4));
@@ -272,8 +273,7 @@ TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
     const std::vector<int> known = p.KnownSupplyPoints();
     ASSERT_GE(known.size(), 2u);
     const int west = known[0], east = known[1];
-    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
-    const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    const int site = missiontest::CampSiteBetween(p, west, east);
     ASSERT_NE(missiontest::Settle(p, site), nullptr);
     p.RaiseTown(site, TownLevelTown);
     p.Days(1);

@@ -138,8 +138,7 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
         if (!IsBuildingTypeUnlocked(amenity)) {
             EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
         }
-    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
-    const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    const int site = missiontest::CampSiteBetween(p, west, east);
     ASSERT_NE(missiontest::Settle(p, site), nullptr);
     p.RaiseTown(site, TownLevelTown);
     p.Days(1);

@@ -47,6 +47,12 @@ inline Town* Settle(ScriptedPlayer& p, int cell) {
     return t && t->Level > TownLevelSite ? t : nullptr;
 }
 
+// The camp cell nearest the midpoint of two cells: a trade town between two supply points.
+inline int CampSiteBetween(const ScriptedPlayer& p, int a, int b) {
+    const WorldPos pa = CellId::Centre(a), pb = CellId::Centre(b);
+    return p.NearestCampSite(CellId::FromWorld({(pa.x + pb.x) / 2, (pa.y + pb.y) / 2}));
+}
+
 inline bool BuildAll(ScriptedPlayer& p, const std::vector<int>& items) {
     bool all = true;
     for (int item : items) all = p.Build(item) && all;
