@@ -117,11 +117,16 @@ public:
     int Residents() const { return town() ? town()->ResidentCount() : 0; }
     float Cash() const { return HumanCash(*p.game); }
 
-    // One month: what the town asks for is built, then thirty days pass.
+    // One month: what the town asks for is built, then thirty days pass (the daily passes only,
+    // unless `passDays` is set: a plan whose caravans must move plays the days through it).
     void Month() {
         Govern();
-        p.Days(30);
+        if (passDays)
+            passDays(30);
+        else
+            p.Days(30);
     }
+    std::function<void(int)> passDays;
     // Months until the condition holds (checked after each month), at most maxYears years.
     bool GrowUntil(const std::function<bool()>& done, int maxYears) {
         for (int m = 0; m < 12 * maxYears; ++m) {
