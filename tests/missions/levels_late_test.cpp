@@ -1,7 +1,8 @@
 // The rules of the last six missions apart from whole playthroughs: mission 16's regrowing camps,
 // raider waves and supply tuning by year and position, mission 17's allowance and its notices,
-// mission 18's four conditions on one day, mission 19's rivals returning to war, mission 15's
-// reveal and hints, and mission 14's bonus from the first day.
+// mission 18's four conditions on one day, mission 19's rivals returning to war and its win on
+// manufacturing money with the campaign's end, mission 15's reveal and hints, and mission 14's
+// bonus from the first day.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -421,6 +422,55 @@ TEST_F(LateMissions, ArtRivalsTurnToWarEveryFifthYearFromTheTenth) {
         EXPECT_EQ(stream.Lines()[0].text,
                   GetPlayer(f)->name + " Declares War on " + GetPlayer(0)->name + "!");
     }
+}
+
+// Mission 19's goals from the city to the win: the manufacturing total counts before the city
+// (it brings the bonus), but its goal comes only with the city; the goods' trade profits and
+// industry sales add up whole dollars, good by good; the win closes the campaign with its end
+// page, and with every objective done it stands at 100 %.
+TEST_F(LateMissions, ArtWonOnItsManufacturingMoneyOnceACityStands) {
+    for (int m = 0; m < CampaignMissionCount(); ++m) {
+        if (m == 19) continue;
+        MissionRecord* r = Profile().Record(m, true);
+        r->flags |= 1;
+        for (int o = 0; o < MissionObjectiveCount(m); ++o) r->MarkObjective(o);
+    }
+    ASSERT_TRUE(StartMission(19, true, false));
+    game->AdvanceDays(1);
+    GameStats& stats = GetGameStats();
+    // The industry's sales of goods and weapons, and the caravans' profit on carpets.
+    stats.Set(102 + 2, 2000000.0f);
+    stats.Set(81 + 16, 400000.0f);
+    stats.Set(102 + 4, 99999.5f);  // each addition drops the cents: 2,499,999 in all
+    stats.Set(81 + 0, 1000000.0f); // food is no manufacture
+    s().UpdateDaily();
+    EXPECT_EQ(GoodsEarningsTotal(), 2499999);
+    EXPECT_FALSE(Goals().HasGoal(2)) << "the manufacturing goal waits for the city";
+    EXPECT_TRUE(Goals().IsGoalOpen(4)) << "past 250,000: the bonus is in play";
+
+    Town* city = FoundHumanTown(TownLevelCity);
+    ASSERT_TRUE(city);
+    for (int f = 0; f < 4; ++f) ASSERT_TRUE(city->PlaceBuildingAuto(BT_Factory)) << f;
+    s().UpdateDaily();
+    EXPECT_EQ(Goals().FindGoal(0)->state, GOAL_DONE);
+    EXPECT_EQ(Goals().FindGoal(1)->state, GOAL_DONE) << "four factories";
+    Goals().Tick(); // the city's message group opens with the manufacturing goal
+    ASSERT_TRUE(Goals().IsGoalOpen(2)) << "the city brings the manufacturing goal";
+    s().UpdateDaily();
+    EXPECT_NE(game->missionState, MISSION_WON) << "a dollar short";
+
+    stats.Add(102 + 3, 1.0f); // a dollar of tools
+    for (int i = 1; i <= 6; ++i)
+        if (Player* rival = GetPlayer(i)) rival->defeated = true;
+    s().UpdateDaily();
+    ASSERT_EQ(game->missionState, MISSION_WON);
+    EXPECT_EQ(Goals().FindGoal(2)->state, GOAL_DONE);
+    EXPECT_EQ(Goals().FindGoal(3)->state, GOAL_DONE) << "no rival left";
+    EXPECT_EQ(MissionPercent(19), 100);
+    EXPECT_EQ(CampaignCompletionText(), "<#ED7>100%<#>");
+    RunEndOfMissionSequence();
+    EXPECT_TRUE(CampaignEndPageQueued) << "the closing story page follows the last win";
+    EXPECT_EQ(GetCampaignEndPage().image, "Story/WinCloud.BMP");
 }
 
 } // namespace
