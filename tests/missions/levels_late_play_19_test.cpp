@@ -66,6 +66,16 @@ TEST_F(LatePlay19, ArtRivalsMetByEnvoysTurnToWarFromTheTenthYear) {
 // The manufacturing money mission 19 counts, as its goal reads it.
 float SoldGoods(int good) { return GetGameStats().Get(102 + good); }
 
+// The goals of a run that stops short of the City: neither the city nor a factory, and the
+// manufacturing goal not yet in play.
+void ExpectNoCityYet(const ScriptedPlayer& p) {
+    EXPECT_EQ(p.GoalLine(0), "Own 1 City. (0/1)");
+    EXPECT_EQ(p.GoalLine(1), "Own 4 Factories (0/4)");
+    EXPECT_TRUE(p.Open(0) && p.Open(1));
+    EXPECT_FALSE(p.Has(2)) << "the manufacturing goal comes with the city";
+    EXPECT_FALSE(p.Won());
+}
+
 struct ArtOutcome {
     std::string beforeSave, afterLoad;
     int earned[4] = {}; // the goal's total at the end of each year
@@ -109,11 +119,7 @@ ArtOutcome PlayArtWorkshops(bool saveAndLoad) {
     // their small reserves leave, so those workshops stall once their stock reaches the reserve.
     EXPECT_GT(SoldGoods(2), 4.0f * (SoldGoods(3) + SoldGoods(4)));
     EXPECT_GT(GetGameStats().Get(81 + 2), 0.0f) << "caravans sold goods at the supply points";
-    EXPECT_EQ(p.GoalLine(0), "Own 1 City. (0/1)");
-    EXPECT_EQ(p.GoalLine(1), "Own 4 Factories (0/4)");
-    EXPECT_TRUE(p.Open(0) && p.Open(1));
-    EXPECT_FALSE(p.Has(2)) << "the manufacturing goal comes with the city";
-    EXPECT_FALSE(p.Won());
+    ExpectNoCityYet(p);
     return out;
 }
 
@@ -210,10 +216,7 @@ TownOutcome PlayArtManufacturingTown(bool saveAndLoad) {
     out.level = city.town() ? city.town()->Level : -1;
     out.end = missiontest::OutcomeSnapshot(p) + " " + city.Report();
     EXPECT_GT(GetGameStats().Get(81 + GoodGoods), 5000.0f) << "goods sold at the supply point";
-    EXPECT_EQ(p.GoalLine(1), "Own 4 Factories (0/4)");
-    EXPECT_TRUE(p.Open(0) && p.Open(1));
-    EXPECT_FALSE(p.Has(2)) << "the manufacturing goal comes with the city";
-    EXPECT_FALSE(p.Won());
+    ExpectNoCityYet(p);
     return out;
 }
 
