@@ -179,12 +179,16 @@ public:
         return game->selectedUnit == unit;
     }
     // The route order for the caravan: it is selected, then its new destination is clicked on the
-    // map. True when the caravan is bound for the cell after.
+    // map. True when the caravan is bound for the cell after. A cell that ends no route (no market
+    // the player knows) only adds a waypoint: right clicks take it back and cancel the order, as a
+    // player would, for the route mode holds game time while it lasts.
     bool RouteCaravan(Unit* caravan, int cell) {
         if (!SelectUnit(caravan)) return false;
         Command(CMD_ORDER_CARAVAN_ROUTE);
         PointAt(cell);
         game->OnMapClick(1);
+        for (int guard = 0; guard < 8 && game->orderMode != ORDER_NONE; ++guard)
+            game->OnMapClick(4); // the right button
         return Map().CellAtWorld(caravan->destination) == cell;
     }
     // The location view of the town on the cell (its current town), or null.
