@@ -1,12 +1,13 @@
 // Missions 14 to 17 played from the chapter command by the scripted player, on the shipped
 // tables, maps and layout files, through commands, clicks and days only (missions 18 and 19 in
 // levels_late_play_18_19_test.cpp). Missions 14 and 16 are won on their shipped purses. Mission
-// 17 is played on its shipped purse as far as it goes (both rivals beaten); the $5,000,000 it
-// asks for is out of reach (see the note at that test), so its victory is played from a larger
-// capital in the mission's column.
+// 17 is played on its shipped purse as far as it goes (both rivals beaten; its best trade town);
+// the $5,000,000 it asks for is out of reach (see the notes at those tests), so its victory is
+// played from a larger capital in the mission's column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/text_format.h"
 #include "economy/market.h"
 #include "economy/markup.h"
+#include "economy/period_ledger.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
 #include "missions/levels_late.h"
@@ -273,6 +275,118 @@ TEST_F(LatePlaythrough, EvilBothRivalsStirredIntoRevoltOnTheShippedPurse) {
     EXPECT_EQ(human.loanBalance, 0) << "the loans repaid";
     EXPECT_TRUE(p.Open(0));
     EXPECT_LT(GetHumanWealth(), 200000.0f) << "the revolts cost more than the allowance brought";
+    EXPECT_FALSE(p.Won());
+}
+
+// The human's caravan trade profit so far: the labels "Trade <good>" of the all-time ledger's
+// total accounts (a town's posting also lands in its sector's account).
+double HumanTradeProfit() {
+    const Ledger& all = GetHumanPlayer()->ledger.Get(LedgerAllTime);
+    double sum = 0.0;
+    for (const Account* account : {&all.Income(LedgerTotal), &all.Expense(LedgerTotal)})
+        for (const auto& [label, amount] : account->Labels)
+            if (label.rfind("Trade ", 0) == 0) sum += amount;
+    return sum;
+}
+
+// The two known supply points whose prices differ most per unit carried, for the way between
+// them.
+std::pair<int, int> WidestPricedPair(const ScriptedPlayer& p) {
+    const std::vector<int> known = p.KnownSupplyPoints();
+    std::pair<int, int> best{-1, -1};
+    float bestScore = 0.0f;
+    for (size_t i = 0; i < known.size(); ++i)
+        for (size_t j = i + 1; j < known.size(); ++j) {
+            const Market* a = p.Map().MarketAt(known[i]);
+            const Market* b = p.Map().MarketAt(known[j]);
+            float spread = 0.0f;
+            for (int g = 1; g < GoodCount; ++g)
+                spread += std::fabs(a->Price(g, 1.0f, true) - b->Price(g, 1.0f, true));
+            const WorldPos u = CellId::Centre(known[i]), v = CellId::Centre(known[j]);
+            const float score = spread / std::hypot(u.x - v.x, u.y - v.y);
+            if (score > bestScore) best = {known[i], known[j]}, bestScore = score;
+        }
+    return best;
+}
+
+// Mission 17's best trade on its shipped purse: mission 16's trade town, founded between the two
+// known supply points whose generated prices differ most (a unit of goods bought for $1 at one
+// sells for $16 at the other, ore and cotton $3 and $18). It earns, but those markets are
+// shallow: a point's price falls 0.8 % for every 5 units of a good sold there, rises as fast for
+// every 5 bought, and only a tenth of the difference wears off each month. The town's trade
+// brings $19,000-26,000 in its first year and falls to about $10,000 by the fifth, little more
+// than its wages, upkeep and camels; the wealth stays near $220,000 and the $5,000,000 is out of
+// reach. A save and load in the middle of the run.
+TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheShippedPurse) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(17));
+    p.ClosePanel();
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    const auto [west, east] = WidestPricedPair(p);
+    ASSERT_GE(west, 0);
+    while (p.BuyTech(31)) {} // caravan roads
+    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost})
+        if (!IsBuildingTypeUnlocked(amenity)) {
+            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
+        }
+    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
+    const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    ASSERT_NE(missiontest::Settle(p, site), nullptr);
+    p.RaiseTown(site, TownLevelTown);
+    p.Days(1);
+    p.EnterTown(site);
+    std::vector<int> plan(8, BT_House);
+    plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
+    plan.insert(plan.end(), 8, BT_TradePost);
+    plan.insert(plan.end(), 8, BT_Warehouse);
+    plan.insert(plan.end(), 4, BT_Market);
+    EXPECT_TRUE(missiontest::BuildAll(p, plan));
+    for (int amenity : {BT_Chapel, BT_Saloon, BT_Surgery, BT_GuardPost})
+        EXPECT_TRUE(p.Build(amenity)) << amenity;
+    std::vector<const Unit*> routed;
+    int sent = 0;
+    auto routeNew = [&] {
+        for (Unit* caravan : p.CaravansFrom(site)) {
+            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+            if (!caravan->AtHome() || !p.RouteCaravan(caravan, sent % 2 ? east : west)) continue;
+            ++sent;
+            routed.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    };
+    for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
+    routeNew();
+    std::vector<double> tradeByYear;
+    double tradeBefore = HumanTradeProfit();
+    for (int year = 0; year < 5; ++year) {
+        for (int q = 0; q < 4; ++q) {
+            p.PlayDays(90);
+            routeNew();
+        }
+        tradeByYear.push_back(HumanTradeProfit() - tradeBefore);
+        tradeBefore = HumanTradeProfit();
+        if (year == 1) {
+            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+            ASSERT_TRUE(p.SaveAndLoad());
+            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
+            routed.clear(); // the loaded caravans are new objects; all of them are routed
+            for (Unit* caravan : p.CaravansFrom(site)) routed.push_back(caravan);
+        }
+        ASSERT_NE(p.EnterTown(site), nullptr);
+        if (p.Human().GetCash() > 20000.0) missiontest::BuildAll(p, {BT_House, BT_House});
+    }
+    std::string figures;
+    for (double t : tradeByYear) figures += " " + std::to_string(int(t));
+    EXPECT_GT(tradeByYear.front(), 15000.0) << "the trade of each year:" << figures;
+    for (double t : tradeByYear) EXPECT_GT(t, 5000.0) << figures;
+    EXPECT_LT(tradeByYear.back(), tradeByYear.front())
+        << "the points' prices wear down:" << figures;
+    EXPECT_GT(GetHumanWealth(), 150000.0f);
+    EXPECT_LT(GetHumanWealth(), 1000000.0f);
+    EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 0) << "no hint before $1,000,000";
+    EXPECT_TRUE(p.Open(0)) << p.GoalLine(0);
     EXPECT_FALSE(p.Won());
 }
 
