@@ -221,6 +221,21 @@ TEST_F(MissionMaps, CountsAndCellsTheMissionsRelyOn) {
         }
     }
     EXPECT_GE(fedSites, 1);
+    // Mission 17's land is rich by its known supply points: farmland with several other goods
+    // by one of them, and ore, gold and gemstones for mines within the same reach of one.
+    Generate(17);
+    bool farmland = false;
+    std::set<int> mined;
+    for (const SupplyPoint* sp : map->supplyPoints) {
+        if (!(map->Cell(sp->cell).flags & CELL_EXPLORED)) continue;
+        int others = 0;
+        for (int g = 1; g < GoodCount; ++g) others += GoodNear(sp->cell, g, 8.0f) > 0;
+        farmland = farmland || (GoodNear(sp->cell, 0, 8.0f) >= 2 && others >= 4);
+        for (int g : {1, 7, 8})
+            if (GoodNear(sp->cell, g, 8.0f) > 0) mined.insert(g);
+    }
+    EXPECT_TRUE(farmland);
+    EXPECT_EQ(mined.size(), 3u) << "ore, gold and gemstones";
 }
 
 TEST_F(MissionMaps, LayoutFilesFoundTheirSettlements) {
