@@ -1,9 +1,9 @@
 // Missions 14 to 17 played from the chapter command by the scripted player, on the shipped
 // tables, maps and layout files, through commands, clicks and days only (missions 18 and 19 in
 // levels_late_play_18_19_test.cpp). Missions 14 and 16 are won on their shipped purses. Mission
-// 17 is played on its shipped purse as far as it goes (both rivals beaten; its best trade town);
-// the $5,000,000 it asks for is out of reach (see the notes at those tests), so its victory is
-// played from a larger capital in the mission's column.
+// 17 is played on its shipped purse as far as it goes (both rivals beaten; a trade town; a mining
+// town on its richest land); the $5,000,000 it asks for is out of reach (see the notes at those
+// tests), so its victory is played from a larger capital in the mission's column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,9 @@
 #include "economy/town.h"
 #include "missions/levels_late.h"
 #include "missions/levels_middle.h"
+#include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
+#include "missions/late_city_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "missions/tech_tree.h"
@@ -58,6 +60,45 @@ std::vector<int> TownCellsOf(const Game& game, int owner) {
     for (const Town* t : game.towns)
         if (t->Owner == owner) cells.push_back(t->cell);
     return cells;
+}
+
+// Each new caravan of a town, once home, is sent to the next of the points in turn, with 20
+// camels more.
+struct CaravanDispatch {
+    ScriptedPlayer& p;
+    int home;
+    std::vector<int> points;
+    std::vector<const Unit*> routed{};
+    int sent = 0;
+
+    void RouteNew() {
+        for (Unit* caravan : p.CaravansFrom(home)) {
+            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+            if (!caravan->AtHome() ||
+                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
+                continue;
+            ++sent;
+            routed.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    }
+    // The loaded caravans are new objects, on their routes already.
+    void AfterLoad() {
+        routed.clear();
+        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
+    }
+};
+
+// The human's money so far under the ledger labels that begin with the text: the all-time
+// ledger's total accounts (a town's posting also lands in its sector's account).
+double HumanLedgerSum(const std::string& prefix) {
+    const Ledger& all = GetHumanPlayer()->ledger.Get(LedgerAllTime);
+    double sum = 0.0;
+    for (const Account* account : {&all.Income(LedgerTotal), &all.Expense(LedgerTotal)})
+        for (const auto& [label, amount] : account->Labels)
+            if (label.rfind(prefix, 0) == 0) sum += amount;
+    return sum;
 }
 
 class LatePlaythrough : public ::testing::Test {
@@ -153,32 +194,19 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     EXPECT_TRUE(missiontest::BuildAll(p, plan));
     for (int amenity : {BT_Chapel, BT_Saloon, BT_Saloon, BT_Surgery, BT_GuardPost})
         EXPECT_TRUE(p.Build(amenity)) << amenity;
-    // Each new caravan, once home, is sent to one of the two points in turn, with 20 camels more.
-    std::vector<const Unit*> routed;
-    int sent = 0;
-    auto routeNew = [&] {
-        for (Unit* caravan : p.CaravansFrom(site)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() || !p.RouteCaravan(caravan, sent % 2 ? east : west)) continue;
-            ++sent;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    };
+    CaravanDispatch caravans{p, site, {west, east}};
     for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    routeNew();
+    caravans.RouteNew();
     for (int year = 0; year < 12 && !p.Won(); ++year) {
         for (int q = 0; q < 4 && !p.Won(); ++q) {
             p.PlayDays(90);
-            routeNew();
+            caravans.RouteNew();
         }
         if (year == 1) {
             const std::string beforeSave = missiontest::OutcomeSnapshot(p);
             ASSERT_TRUE(p.SaveAndLoad());
             EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-            routed.clear(); // the loaded caravans are new objects; all of them are routed
-            for (Unit* caravan : p.CaravansFrom(site)) routed.push_back(caravan);
+            caravans.AfterLoad();
         }
         p.EnterTown(site);
         if (p.Open(1) && p.Human().GetCash() > 100000.0 &&
@@ -278,17 +306,6 @@ TEST_F(LatePlaythrough, EvilBothRivalsStirredIntoRevoltOnTheShippedPurse) {
     EXPECT_FALSE(p.Won());
 }
 
-// The human's caravan trade profit so far: the labels "Trade <good>" of the all-time ledger's
-// total accounts (a town's posting also lands in its sector's account).
-double HumanTradeProfit() {
-    const Ledger& all = GetHumanPlayer()->ledger.Get(LedgerAllTime);
-    double sum = 0.0;
-    for (const Account* account : {&all.Income(LedgerTotal), &all.Expense(LedgerTotal)})
-        for (const auto& [label, amount] : account->Labels)
-            if (label.rfind("Trade ", 0) == 0) sum += amount;
-    return sum;
-}
-
 // The two known supply points whose prices differ most per unit carried, for the way between
 // them.
 std::pair<int, int> WidestPricedPair(const ScriptedPlayer& p) {
@@ -344,35 +361,23 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheShi
     EXPECT_TRUE(missiontest::BuildAll(p, plan));
     for (int amenity : {BT_Chapel, BT_Saloon, BT_Surgery, BT_GuardPost})
         EXPECT_TRUE(p.Build(amenity)) << amenity;
-    std::vector<const Unit*> routed;
-    int sent = 0;
-    auto routeNew = [&] {
-        for (Unit* caravan : p.CaravansFrom(site)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() || !p.RouteCaravan(caravan, sent % 2 ? east : west)) continue;
-            ++sent;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    };
+    CaravanDispatch caravans{p, site, {west, east}};
     for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    routeNew();
+    caravans.RouteNew();
     std::vector<double> tradeByYear;
-    double tradeBefore = HumanTradeProfit();
+    double tradeBefore = HumanLedgerSum("Trade ");
     for (int year = 0; year < 5; ++year) {
         for (int q = 0; q < 4; ++q) {
             p.PlayDays(90);
-            routeNew();
+            caravans.RouteNew();
         }
-        tradeByYear.push_back(HumanTradeProfit() - tradeBefore);
-        tradeBefore = HumanTradeProfit();
+        tradeByYear.push_back(HumanLedgerSum("Trade ") - tradeBefore);
+        tradeBefore = HumanLedgerSum("Trade ");
         if (year == 1) {
             const std::string beforeSave = missiontest::OutcomeSnapshot(p);
             ASSERT_TRUE(p.SaveAndLoad());
             EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-            routed.clear(); // the loaded caravans are new objects; all of them are routed
-            for (Unit* caravan : p.CaravansFrom(site)) routed.push_back(caravan);
+            caravans.AfterLoad();
         }
         ASSERT_NE(p.EnterTown(site), nullptr);
         if (p.Human().GetCash() > 20000.0) missiontest::BuildAll(p, {BT_House, BT_House});
@@ -388,6 +393,104 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheShi
     EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 0) << "no hint before $1,000,000";
     EXPECT_TRUE(p.Open(0)) << p.GoalLine(0);
     EXPECT_FALSE(p.Won());
+}
+
+constexpr int kGold = 7, kGems = 8; // the goods' indices: gold bullion, gemstones
+
+// The free cell with the most resource sites within two rings, and the two known supply points
+// nearest to it.
+int RichestSite(const ScriptedPlayer& p) {
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < p.Map().CellCount(); ++cell) {
+        if (!p.Map().CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        const missiontest::CityBuilder::Land land =
+            missiontest::CityBuilder::LandAround(p.Map(), cell);
+        const int score = land.food + land.ore + land.luxuries;
+        if (score > bestScore) best = cell, bestScore = score;
+    }
+    return best;
+}
+
+std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t count) {
+    std::vector<int> points = p.KnownSupplyPoints();
+    std::sort(points.begin(), points.end(), [&](int a, int b) {
+        return missiontest::CellDistance(cell, a) < missiontest::CellDistance(cell, b);
+    });
+    points.resize(std::min(points.size(), count));
+    return points;
+}
+
+// Mission 17's rich land on its shipped purse, the best money its map gives: a camp on the
+// mountains with the most sites (gold, gemstones and ore, by the south-western supply point),
+// scouts to survey them, then mines on every site found, houses, warehouses and trade posts whose
+// caravans carry the metal and stones to the two nearest supply points; every year's earnings go
+// into more gold and gemstone mines, houses, warehouses and trade posts. The wealth climbs by
+// about $45,000 a year ($192,000 to $530,000-565,000 in eight years: gold and gemstones bring
+// some $25,000 a year each, wages and upkeep cost $17,000). The town stops at 500 residents
+// (more Citizens come only at a higher morale) and the points' prices fall with every unit sold
+// there: the $5,000,000 stays out of reach. A save and load in the middle of the run.
+TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheShippedPurse) {
+    ASSERT_TRUE(pack.Open());
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(17));
+    p.ClosePanel();
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    const int site = RichestSite(p);
+    ASSERT_NE(missiontest::Settle(p, site), nullptr);
+    while (p.BuyTech(31)) {} // caravan roads
+    ASSERT_TRUE(missiontest::BuyPlans(p, BT_ScoutHut));
+    EXPECT_TRUE(
+        missiontest::BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_ScoutHut, BT_ScoutHut}));
+    p.PlayDays(150);
+    p.RaiseTown(site, TownLevelTown);
+    p.Days(1);
+    const Town* town = p.EnterTown(site);
+    ASSERT_NE(town, nullptr);
+    for (int g : {GoodMinerals, kGold, kGems})
+        EXPECT_GT(town->ResourceSites[size_t(g)], 0) << "the scouts found " << GoodName(g);
+    std::vector<int> plan(10, BT_House);
+    plan.insert(plan.end(), {BT_Well, BT_BuildingYard, BT_Warehouse, BT_Warehouse, BT_Warehouse});
+    plan.insert(plan.end(), 4, BT_TradePost);
+    EXPECT_TRUE(missiontest::BuildAll(p, plan));
+    for (int round = 0; round < 3; ++round)
+        for (int g = 0; g < GoodCount; ++g) {
+            if (town->ResourceSites[size_t(g)] > 0 && missiontest::BuyPlans(p, 1000 + g)) {
+                EXPECT_TRUE(missiontest::BuildAll(p, {1000 + g, BT_House})) << GoodName(g);
+            }
+        }
+    CaravanDispatch caravans{p, site, NearestKnownPoints(p, site, 2)};
+    ASSERT_EQ(caravans.points.size(), 2u);
+    std::vector<float> wealth{GetHumanWealth()};
+    for (int year = 0; year < 8; ++year) {
+        for (int m = 0; m < 12; ++m) {
+            p.PlayDays(30);
+            caravans.RouteNew();
+        }
+        if (year == 3) {
+            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+            ASSERT_TRUE(p.SaveAndLoad());
+            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
+            caravans.AfterLoad();
+        }
+        wealth.push_back(GetHumanWealth());
+        town = p.EnterTown(site);
+        ASSERT_NE(town, nullptr);
+        if (year % 2) missiontest::BuildAll(p, {BT_BuildingYard});
+        for (int k = 0; k < 10 && p.Human().GetCash() > 40000.0; ++k)
+            missiontest::BuildAll(p, {1000 + kGold, 1000 + kGems, BT_House, BT_House, BT_Warehouse,
+                                      k % 2 ? BT_TradePost : BT_House});
+    }
+    std::string figures;
+    for (float w : wealth) figures += " " + std::to_string(int(w));
+    for (size_t y = 3; y < wealth.size(); ++y)
+        EXPECT_GT(wealth[y], wealth[y - 1]) << "the wealth by year:" << figures;
+    EXPECT_GT(wealth.back() - wealth.front(), 200000.0f) << figures;
+    EXPECT_GT(HumanLedgerSum("Industry Sell Gold Bullion") + HumanLedgerSum("Trade Gold Bullion"),
+              120000.0);
+    EXPECT_GT(HumanLedgerSum("Industry Sell Gemstones") + HumanLedgerSum("Trade Gemstones"),
+              120000.0);
+    EXPECT_EQ(p.CountGroups("Build a Hospital in a City"), 0) << "no hint before $1,000,000";
+    EXPECT_TRUE(p.Open(0)) << p.GoalLine(0);
 }
 
 // Mission 15 opens in a valley without supply points, its four sites surveyed, and the player
