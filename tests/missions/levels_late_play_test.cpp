@@ -83,10 +83,15 @@ struct CaravanDispatch {
             p.Command(CMD_CAMELS_MORE);
         }
     }
-    // The loaded caravans are new objects, on their routes already.
-    void AfterLoad() {
+    // A save and load through the slot commands that keeps the outcome; the loaded caravans are
+    // new objects, on their routes already.
+    bool SaveAndLoad() {
+        const std::string beforeSave = missiontest::OutcomeSnapshot(p);
+        if (!p.SaveAndLoad()) return false;
+        EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
         routed.clear();
         for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
+        return true;
     }
 };
 
@@ -203,10 +208,7 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
             caravans.RouteNew();
         }
         if (year == 1) {
-            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
-            ASSERT_TRUE(p.SaveAndLoad());
-            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-            caravans.AfterLoad();
+            ASSERT_TRUE(caravans.SaveAndLoad());
         }
         p.EnterTown(site);
         if (p.Open(1) && p.Human().GetCash() > 100000.0 &&
@@ -374,10 +376,7 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheShi
         tradeByYear.push_back(HumanLedgerSum("Trade ") - tradeBefore);
         tradeBefore = HumanLedgerSum("Trade ");
         if (year == 1) {
-            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
-            ASSERT_TRUE(p.SaveAndLoad());
-            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-            caravans.AfterLoad();
+            ASSERT_TRUE(caravans.SaveAndLoad());
         }
         ASSERT_NE(p.EnterTown(site), nullptr);
         if (p.Human().GetCash() > 20000.0) missiontest::BuildAll(p, {BT_House, BT_House});
@@ -467,10 +466,7 @@ TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheShippedPurse) {
             caravans.RouteNew();
         }
         if (year == 3) {
-            const std::string beforeSave = missiontest::OutcomeSnapshot(p);
-            ASSERT_TRUE(p.SaveAndLoad());
-            EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-            caravans.AfterLoad();
+            ASSERT_TRUE(caravans.SaveAndLoad());
         }
         wealth.push_back(GetHumanWealth());
         town = p.EnterTown(site);
