@@ -49,7 +49,7 @@ public:
     // The layout version of the game's files: what a save writes and what a load assumes until the
     // file's header says otherwise. Each archive keeps its own (reading one file's header never
     // changes how another archive writes).
-    static constexpr int32_t kCurrentVersion = 104;
+    static constexpr int32_t kCurrentVersion = 105;
     // The longest text a load accepts (the loader's fixed buffer held 1039 bytes and a terminator).
     static constexpr int32_t kMaxStringLength = 1039;
 

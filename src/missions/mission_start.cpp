@@ -39,6 +39,8 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     if (newGame) {
         if (GoalList* goals = GetGoalList()) goals->showOnMenuClose = false;
         game->Reset();
+        // The land of a place the last game showed is not this game's ground.
+        GetLandGrid()->Forget();
         if (!scenario->PrepareMap()) return false;
         {
             MapGenAuto generator;

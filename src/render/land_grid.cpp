@@ -208,7 +208,7 @@ bool CLandGrid::RayHit(const Vec3& from, const Vec3& to, Vec3& hit, float* dista
     return false;
 }
 
-bool CLandGrid::SelectCell(int terrainType, int cellIndex) {
+bool CLandGrid::SelectCell(int terrainType, int cellIndex, bool placeScenery) {
     if (terrainType == selectedType && cellIndex == selectedIndex) return false;
     selectedType = terrainType;
     selectedIndex = cellIndex;
@@ -219,12 +219,17 @@ bool CLandGrid::SelectCell(int terrainType, int cellIndex) {
     synth->terracing = false;
     synth->centre.z = std::max(synth->HeightOf(synth->centre), 4.75f);
     synth->terracing = true;
-    Build(*synth);
+    Build(*synth, placeScenery);
     SetDefaultSiteGround(this);
     return true;
 }
 
-void CLandGrid::Build(const TerrainSynth& synth) {
+void CLandGrid::Forget() {
+    selectedType = selectedIndex = -1;
+    if (&DefaultSiteGround() == this) SetDefaultSiteGround(nullptr);
+}
+
+void CLandGrid::Build(const TerrainSynth& synth, bool placeScenery) {
     for (int r = 0; r < kSize; ++r)
         for (int c = 0; c < kSize; ++c) {
             LandCell& cell = Cell(c, r);
@@ -244,7 +249,7 @@ void CLandGrid::Build(const TerrainSynth& synth) {
             SampleLayers(synth, cell.centrePosition, cell.centreNormal, cell.centreLayers);
         }
     AssignLayers();
-    PlaceScenery();
+    if (placeScenery) PlaceScenery();
 }
 
 void CLandGrid::ComputeNormals() {

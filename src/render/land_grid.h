@@ -100,8 +100,14 @@ public:
     CLandGrid& operator=(const CLandGrid&) = delete;
 
     // Builds the land of a world-map cell unless it is the one built last; true when it built.
-    // Also makes the grid the ground that towns place buildings on.
-    bool SelectCell(int terrainType, int cellIndex);
+    // Also makes the grid the ground that towns place buildings on. The viewed town's scenery
+    // (trunks and rocks) is laid out afresh on new land, unless told otherwise: a loaded game
+    // brings its scenery with its buildings.
+    bool SelectCell(int terrainType, int cellIndex, bool placeScenery = true);
+    // Forgets the land built: the next selection builds whatever cell it names, and towns place
+    // buildings on flat ground until then, as at the program's start. A new game and a loaded
+    // one start from here, so the land a game stood on never decides where the next one builds.
+    void Forget();
 
     // (int(x / 4), int(y / 4)), truncated toward zero.
     static void CellOf(const Vec3& p, int& column, int& row);
@@ -143,7 +149,7 @@ public:
     std::array<int, kLandLayers> layerTextures; // texture slots, -1 until loaded
 
 private:
-    void Build(const TerrainSynth& synth);
+    void Build(const TerrainSynth& synth, bool placeScenery);
     void ComputeNormals();
     void AssignLayers();
     void PlaceScenery();

@@ -20,6 +20,7 @@
 #include "economy/supply_point.h"
 #include "economy/town.h"
 #include "economy/period_ledger.h"
+#include "economy/site_ground.h"
 #include "economy/town_economy.h"
 #include "missions/campaign_profile.h"
 #include "missions/goal_list.h"
@@ -260,6 +261,17 @@ void SerializeUnitExtras(SArc& a, OwnerList<Unit, std::list>& units) {
     }
 }
 
+// The cell whose land the towns place their buildings on (version 105): the land of the place the
+// player viewed last, which the location view builds and keeps while the world map shows; -1
+// while towns build on flat ground (no place viewed since the game started or was loaded). A
+// loaded game builds that land again, so its towns find the same sites as the game that was saved.
+void SerializeLandCell(SArc& a, int32_t& cell, int cellCount) {
+    if (a.FileVersion() < 105) return;
+    a.Serialize4(&cell);
+    if (a.IsLoading() && !a.Failed() && (cell < -1 || cell >= cellCount))
+        a.SetError("the land towns build on lies off the map");
+}
+
 // --- object lists
 
 // An object list: the count, then per object its type id (typeOf), and record: its archive id
@@ -319,6 +331,7 @@ struct SavedParts {
     SavedMission* mission = nullptr;
     GoalList* goals = nullptr;
     SimulationState* simulation = nullptr;
+    int32_t* landCell = nullptr;
 };
 
 // The lists and the values the Game and a staged world both hold under the same names.
@@ -410,6 +423,7 @@ void SerializeRecords(SArc& a, SavedParts& p) {
     p.goals->Serialize(a);                                       // 38
     SerializeSimulation(a, *p.simulation, *p.towns, *p.players); // version 103
     SerializeUnitExtras(a, *p.units);                            // version 104
+    SerializeLandCell(a, *p.landCell, p.map->CellCount());       // version 105
 }
 
 // The reference pass, in the order the objects refer to one another's kinds.
@@ -450,6 +464,7 @@ struct StagedGame {
     SavedMission mission;
     GoalList goals{GoalList::Detached{}};
     SimulationState simulation;
+    int32_t landCell = -1;
     // Declared last: destroyed first, while the map's sectors they may point at still exist.
     OwnerList<Town> towns;
     OwnerList<CLoc> camps;
@@ -471,6 +486,7 @@ struct StagedGame {
         p.mission = &mission;
         p.goals = &goals;
         p.simulation = &simulation;
+        p.landCell = &landCell;
         return p;
     }
 };
@@ -667,6 +683,11 @@ bool Game::SaveTo(SArc& archive, const std::string& description) {
     p.mission = &mission;
     p.goals = GetGoalList() ? GetGoalList() : &detachedGoals;
     p.simulation = &simulation;
+    // The grid's land is the towns' ground only once it was built for this game.
+    const CLandGrid* land = GetLandGrid();
+    int32_t landCell = &DefaultSiteGround() == land ? land->selectedIndex : -1;
+    if (landCell >= p.map->CellCount()) landCell = -1;
+    p.landCell = &landCell;
     SerializeRecords(archive, p);
     return !archive.Failed();
 }
@@ -729,6 +750,16 @@ bool Game::LoadFrom(SArc& archive) {
     raidSites.clear();
     selectedCaravan = -1;
     CaravanListChanged = true;
+
+    // The land the saved game's towns built on, never the one the running game showed; an older
+    // file knows it only while it shows a place. The scenery came with the buildings.
+    int32_t landCell = staged->landCell;
+    if (archive.FileVersion() < 105)
+        landCell = staged->fields.viewMode == VIEW_LOCATION ? staged->fields.selectedCell : -1;
+    CLandGrid* land = GetLandGrid();
+    land->Forget();
+    if (CWorldMap* map = GetWorldMap(); map && landCell >= 0)
+        land->SelectCell(map->Cell(landCell).terrain, landCell, false);
 
     const ViewMode loadedView = ViewMode(staged->fields.viewMode);
     staged.reset(); // the previous game's objects are deleted here

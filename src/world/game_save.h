@@ -21,6 +21,8 @@
 //               that their 4-byte floats drop
 //   version 104 per unit the days since the human saw it, the loads of its last two trades and
 //               the waypoint cells of the route the player gave it
+//   version 105 the cell whose land the towns place buildings on (the place viewed last; -1 for
+//               flat ground), built again on loading
 //
 // An object list is an i32 count, then per object its type id (world/save_type.h), its archive id
 // and its own record. Loading reads the whole file into a world built apart from the running one,

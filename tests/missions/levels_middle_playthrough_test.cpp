@@ -17,6 +17,7 @@
 #include "missions/conquest_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
+#include "missions/world_digest.h"
 #include "world/diplomacy.h"
 #include "world/sector.h"
 
@@ -60,6 +61,7 @@ struct ThievesOutcome {
     std::string end;        // at victory
     std::string goals;      // the mission's state and every goal's, at victory
     int year = 0;
+    std::vector<std::vector<std::string>> months; // the world's digest at the end of each month
 };
 
 // The rival town with the weakest defence: marked for attack, every other mark taken off.
@@ -112,6 +114,7 @@ ThievesOutcome PlayThieves(bool saveAndLoad) {
     for (int month = 0; month < 150 && !p.Won(); ++month) {
         TargetWeakestRivalTown(p);
         p.PlayDays(30);
+        out.months.push_back(WorldDigest(*p.game));
         if (saveAndLoad && !saved && TownsOf(p, 2).size() <= 1) {
             out.beforeSave = OutcomeSnapshot(p);
             EXPECT_TRUE(p.SaveAndLoad());
@@ -174,11 +177,13 @@ TEST(MiddlePlaythrough, ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols) {
     const ThievesOutcome saved = PlayThieves(true);
     EXPECT_EQ(saved.afterLoad, saved.beforeSave);
     EXPECT_LE(saved.year, 1735) << "before the war offer was due";
-    // Moving units do not replay to the day after a load (in one run the last town is captured,
-    // in the other razed, a few months apart), so the outcome compared is the mission's: both
-    // runs won by war with every goal in the same state.
+    // The run that never saved goes the same course, month by month, to the same victory.
     const ThievesOutcome straight = PlayThieves(false);
-    EXPECT_EQ(straight.goals, saved.goals) << straight.end << "\n" << saved.end;
+    ASSERT_EQ(straight.months.size(), saved.months.size());
+    for (size_t m = 0; m < straight.months.size(); ++m)
+        ASSERT_EQ(FirstDifference(straight.months[m], saved.months[m]), "") << "month " << m + 1;
+    EXPECT_EQ(straight.end, saved.end);
+    EXPECT_EQ(straight.goals, saved.goals);
 }
 
 } // namespace

@@ -90,9 +90,9 @@ TEST_F(SaveGame, HeaderAndGameFieldsSitAtTheirOffsets) {
     game->playSeconds = 0x0102030405ull;
     game->idleSeconds = 1.5f;
     const std::string bytes = SaveBytes(*game, "Desc");
-    // version 104, "Desc", the date of day 400 ("11/2/1697"), then the fields.
+    // version 105, "Desc", the date of day 400 ("11/2/1697"), then the fields.
     size_t at = 0;
-    EXPECT_EQ(I32At(bytes, at), 104);
+    EXPECT_EQ(I32At(bytes, at), 105);
     EXPECT_EQ(I32At(bytes, at + 4), 4);
     EXPECT_EQ(bytes.substr(at + 8, 4), "Desc");
     at += 12;
@@ -224,15 +224,19 @@ TEST_F(SaveGame, GoldenTinyGame) {
     for (size_t i = 0; i < again.size(); ++i)
         ASSERT_EQ(again[i], expected[i]) << "first difference at byte " << i;
 
-    // The same game as version 103 wrote it, without the units' extras (here their count, 0),
-    // loads and saves again as the newest layout.
-    std::string older = expected.substr(0, expected.size() - 4);
-    ASSERT_EQ(I32At(expected, expected.size() - 4), 0);
-    PutI32(older, 0, 103);
-    game->Reset();
-    std::string why;
-    ASSERT_TRUE(LoadBytes(*game, older, &why)) << why;
-    EXPECT_EQ(SaveBytes(*game, "Tiny"), expected);
+    // The same game as versions 104 and 103 wrote it, without the land towns build on (here -1,
+    // flat ground) and without the units' extras (here their count, 0), loads and saves again as
+    // the newest layout.
+    ASSERT_EQ(I32At(expected, expected.size() - 4), -1);
+    ASSERT_EQ(I32At(expected, expected.size() - 8), 0);
+    for (const auto& [version, dropped] : {std::pair{104, 4}, std::pair{103, 8}}) {
+        std::string older = expected.substr(0, expected.size() - size_t(dropped));
+        PutI32(older, 0, version);
+        game->Reset();
+        std::string why;
+        ASSERT_TRUE(LoadBytes(*game, older, &why)) << version << ": " << why;
+        EXPECT_EQ(SaveBytes(*game, "Tiny"), expected) << version;
+    }
 }
 
 // --- round trip
@@ -499,7 +503,7 @@ TEST_F(SaveGame, SlotsSaveLoadAndListTheirHeaders) {
     EXPECT_TRUE(fs::exists(UserDataPath(SaveSlotName(4))));
     SaveHeader header;
     ASSERT_TRUE(ReadSaveHeader(4, header));
-    EXPECT_EQ(header.version, 104);
+    EXPECT_EQ(header.version, 105);
     EXPECT_EQ(header.dateText, GetDateText());
     EXPECT_FALSE(ReadSaveHeader(5, header)) << "an empty slot";
     EXPECT_FALSE(ReadSaveHeader(13, header)) << "no such slot";
