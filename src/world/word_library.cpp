@@ -31,13 +31,17 @@ std::vector<std::string> Lines(const std::string& text) {
 
 } // namespace
 
-WordLibrary::WordLibrary() {
-    g_words = this;
+int32_t WordLibrary::StartCounter() {
     // The start of the counter only varies the names from game to game: it comes from the clock
     // through a generator of its own, so creating a Game never disturbs the game's random sequence.
     uint32_t state = ClockSeed();
     state = state * 214013u + 2531011u;
-    counter = int32_t((state >> 16) & 0x7fffu) % 512;
+    return int32_t((state >> 16) & 0x7fffu) % 512;
+}
+
+WordLibrary::WordLibrary() {
+    g_words = this;
+    counter = StartCounter();
     ReadQuotes(ReadText("Words/Quotes.txt"));
     ReadPlaceNames(ReadText("Words/PlaceNames.txt"));
 }

@@ -28,6 +28,8 @@ public:
     // (a missing file leaves its part empty).
     WordLibrary();
     ~WordLibrary(); // clears the registration
+    // Where a game's counter starts: clock-chosen, 0..511. Each new game starts there again.
+    static int32_t StartCounter();
     WordLibrary(const WordLibrary&) = delete;
     WordLibrary& operator=(const WordLibrary&) = delete;
 

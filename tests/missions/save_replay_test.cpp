@@ -19,6 +19,8 @@
 #include "missions/world_digest.h"
 #include "render/land_grid.h"
 #include "world/game_save.h"
+#include "world/word_library.h"
+#include "economy/site_ground.h"
 
 namespace {
 
@@ -148,8 +150,7 @@ TEST_F(SaveReplay, ALoadedGameReplaysTheCourseOfTheGameThatWasSaved) {
     }
 }
 
-// The same mission started twice in one run of the program, from the generator's first state
-// each time, plays the same course.
+// The same mission started twice in one run of the program plays the same course.
 TEST_F(SaveReplay, AGameStartedAgainPlaysAsTheFirst) {
     Course runs[2];
     for (Course& run : runs) {
@@ -159,6 +160,26 @@ TEST_F(SaveReplay, AGameStartedAgainPlaysAsTheFirst) {
         run = PlayOn(p, 60);
     }
     EXPECT_EQ(Parting(runs[0], runs[1]), "");
+}
+
+// A mission started again from the chapter page of a game that went on for a while (without
+// quitting) inherits nothing of it: not the land its towns built on, the envoy's wait, the
+// diplomacy's numbers nor the place the names are picked from.
+TEST_F(SaveReplay, AGameStartedAgainFromTheChapterPageInheritsNothingOfTheLast) {
+    ScriptedPlayer p;
+    ASSERT_TRUE(p.Start(10));
+    const auto pool = p.game->diplomacy.pool;
+    const int32_t names = WordLibrary::Get()->counter;
+    ASSERT_TRUE(StartThievesWar(p)); // started again: a revolt, a town viewed, names drawn
+    p.PlayDays(40);
+    ASSERT_GT(p.game->diplomacy.cooldown, 0);
+    ASSERT_EQ(&DefaultSiteGround(), GetLandGrid()) << "the viewed town's land is the ground";
+    ASSERT_TRUE(p.Start(10));
+    EXPECT_EQ(p.game->diplomacy.cooldown, 0);
+    EXPECT_EQ(p.game->diplomacy.poolIndex, 0);
+    EXPECT_EQ(p.game->diplomacy.pool, pool);
+    EXPECT_EQ(WordLibrary::Get()->counter, names);
+    EXPECT_NE(&DefaultSiteGround(), GetLandGrid()) << "flat ground until a place is viewed";
 }
 
 } // namespace
