@@ -23,23 +23,6 @@
 bool MissionBriefingShown = false;
 bool SandboxChoicesSet = false;
 
-namespace {
-
-// A new game's diplomacy: no wait for the envoy, and the pool of numbers the game's first one had
-// (the first 64 draws of a generator at its first state, the game's own sequence left where it
-// was). The diplomacy lives as long as the program: a second game must not inherit the wait or
-// the numbers the last one left.
-void NewDiplomacy(Diplomacy& d) {
-    d.cooldown = 0;
-    d.poolIndex = 0;
-    const uint32_t running = GameRandState();
-    GameSrand(1);
-    for (int32_t& value : d.pool) value = GameRand();
-    SetGameRandState(running);
-}
-
-} // namespace
-
 bool StartMission(int index, bool newGame, bool keepMusic) {
     Scenario* scenario = GetMission(index);
     Game* game = GetGame();
@@ -57,7 +40,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     if (newGame) {
         if (GoalList* goals = GetGoalList()) goals->showOnMenuClose = false;
         game->Reset();
-        NewDiplomacy(game->diplomacy);
+        game->diplomacy.StartAfresh();
         // Names are picked from where a game's counter starts, not where the last game left it.
         if (WordLibrary* words = WordLibrary::Get()) words->counter = WordLibrary::StartCounter();
         // The land of a place the last game showed is not this game's ground.

@@ -15,6 +15,15 @@ Diplomacy::Diplomacy() {
     for (int32_t& value : pool) value = GameRand();
 }
 
+void Diplomacy::StartAfresh() {
+    cooldown = 0;
+    poolIndex = 0;
+    const uint32_t running = GameRandState();
+    GameSrand(1);
+    for (int32_t& value : pool) value = GameRand();
+    SetGameRandState(running);
+}
+
 int Diplomacy::NextRandom() {
     poolIndex = std::clamp(poolIndex, 0, kDiplomacyPoolSize - 1);
     const int value = pool[size_t(poolIndex)];

@@ -42,6 +42,11 @@ class Diplomacy {
 public:
     // Fills the pool with 64 draws of the game generator, in order.
     Diplomacy();
+    // A new game's diplomacy: no wait for the envoy, and the pool the program's first game had (the
+    // first 64 draws of a generator at its first state), leaving the game's own sequence where it
+    // was. The diplomacy lives as long as the program: a second game must not inherit the last
+    // one's wait or numbers.
+    void StartAfresh();
 
     // The entry at the pool index, replaced by a new draw; the index moves on (mod 64).
     int NextRandom();
