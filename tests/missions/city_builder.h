@@ -61,6 +61,14 @@ public:
         // New orders read on the goals page every month, as their notices lead the player (a
         // mission may give its next hints only once an order was read).
         bool readOrders = false;
+        // The repairs light's ratio below which another builders' yard is wanted. Below 1 the
+        // yards mend less than the town wears each day: the damage piles up over the decades
+        // until wells and farms fall out of use and burn.
+        float repairsFloor = 0.7f;
+        // One trade post (and its caravan) more for every so many residents; 0 keeps one.
+        int residentsPerTradePost = 0;
+        // One more building on every luxury site for every so many residents (with sitesByGood).
+        int residentsPerLuxury = 500;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -273,7 +281,7 @@ private:
             KeepOnSite(0, std::min(Wanted(R, 1, 120), 3 * SiteCount(0)), reserve);
             // Every luxury of the land, not only the first: the Nobles buy the cheapest.
             for (int g : {9, 10, 11, 12, 13, 14, 5, 6, 7, 8})
-                if (HasSite(g)) KeepOnSite(g, Wanted(R, 1, 500), reserve);
+                if (HasSite(g)) KeepOnSite(g, Wanted(R, 1, opt.residentsPerLuxury), reserve);
         } else {
             if (HasSite(0)) Keep(BuildKeyResource + 0, Wanted(R, 1, 120), reserve);
             const int lux = LuxurySite();
@@ -305,10 +313,12 @@ private:
         const Hazard* repairs = t->Hazards[HZ_Repairs].get();
         const int yards = Has(BT_BuildingYard);
         Keep(BT_BuildingYard,
-             std::max(Wanted(R, 1, 500), repairs && repairs->Ratio() < 0.7f ? yards + 1 : yards),
+             std::max(Wanted(R, 1, 500),
+                      repairs && repairs->Ratio() < opt.repairsFloor ? yards + 1 : yards),
              reserve);
         Keep(BT_Warehouse, Wanted(R, 1, 400), reserve);
-        Keep(BT_TradePost, 1, reserve);
+        Keep(BT_TradePost,
+             opt.residentsPerTradePost > 0 ? Wanted(R, 1, opt.residentsPerTradePost) : 1, reserve);
         // Crime grows with the value standing too: a watchhouse more while the guards fall short.
         const Hazard* security = t->Hazards[HZ_Security].get();
         const int guards = Has(28);

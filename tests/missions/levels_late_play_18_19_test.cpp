@@ -1,12 +1,15 @@
 // Mission 18, played from the chapter command by the scripted player on the shipped tables and
-// maps, through commands and days only. It is not won yet: the runs go as far as the town economy
-// carries them on the shipped purse and say where it stops.
+// maps, through commands and days only, and won on its shipped purse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "core/text_format.h"
+#include "economy/building.h"
+#include "economy/hazard.h"
 #include "economy/markup.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
@@ -14,12 +17,15 @@
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
 #include "missions/levels_late.h"
+#include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "pack/pack_fixture.h"
 #include "world/diplomacy.h"
 #include "world/game_stats.h"
 #include "world/player.h"
+#include "world/player_commands.h"
+#include "world/unit.h"
 
 namespace {
 
@@ -58,56 +64,124 @@ TEST_F(LatePlay1819, RecipeDebtsAndWealthShowOnTheirGoals) {
     for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << "no city yet: " << g;
 }
 
-// Mission 18 on its shipped purse of $250,000: a camp on the food land by a known supply point
-// (settlers walk from there), its land surveyed by scouts, then grown by the city builder; a save
-// and load once the camp has a hundred Citizens keeps the goals and the town. The town pays its
-// way and grows by thirty to forty residents a year: about 870 in its twentieth year, a City (the
-// palace at a hundred Nobles) in its fourth decade with about 1,100 residents, popularity near
-// 200 % and a wealth of about $750,000. The megalopolis stays decades off: the Citizens' wages
-// come back as taxes, so the town nets only what its spices, food, services, inn and Nobles bring
-// above upkeep, wages and entertainments, $12,000 a year at 500 residents and $20,000 at 1,000.
-// Played on, it reaches 2,000 residents for a year around its eightieth year and $1,500,000 by
-// its ninetieth.
-TEST_F(LatePlay1819, RecipeACampGrownIntoACityOnItsOwnMoney) {
+// The town's caravans routed by the player: each new one, once home, goes to the next of the
+// points in turn with twenty camels more; after a load the caravans are new objects on their
+// routes already.
+struct CaravanRoutes {
+    ScriptedPlayer& p;
+    int home;
+    std::vector<int> points;
+    std::vector<const Unit*> routed{};
+    int sent = 0;
+
+    void RouteNew() {
+        for (Unit* caravan : p.CaravansFrom(home)) {
+            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+            if (!caravan->AtHome() ||
+                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
+                continue;
+            ++sent;
+            routed.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    }
+    void Reloaded() {
+        routed.clear();
+        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
+    }
+};
+
+// The known supply points nearest the cell, at most `count`.
+std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t count) {
+    std::vector<int> points = p.KnownSupplyPoints();
+    std::sort(points.begin(), points.end(), [&](int a, int b) {
+        return missiontest::CellDistance(a, cell) < missiontest::CellDistance(b, cell);
+    });
+    if (points.size() > count) points.resize(count);
+    return points;
+}
+
+// The figures the mission judges, read on one day.
+struct RecipeDay {
+    int year = 0, residents = 0, popularity = 0, loan = 0;
+    float wealth = 0.0f;
+};
+
+// Mission 18 on its shipped purse of $500,000: a camp on the food land by a known supply point
+// (settlers walk from there), its land surveyed by scouts, then grown by the city builder into a
+// City that pays double wages, works every good of its land on its own sites, keeps its yards
+// ahead of the wear and sends a caravan from every trade post to the two nearest supply points.
+// The land has food, spices and opium but no ore: the caravans bring the people's Goods and
+// luxuries the land lacks and sell its surplus, and the town's income rises from about $130,000
+// a year at 1,000 residents to $250,000 at 2,200 (taxes, the services, the land's goods, trade).
+// The City holds 2,000 residents about twenty-five years in and its wealth grows by about
+// $50,000 a year to $2,000,000 some forty-five years in: the four conditions then hold on the
+// same day and the mission is won. A save and load once the camp is a City keeps the goals and
+// the town.
+//
+// Without the caravans the Citizens' luxuries ran out whenever the town passed 2,000 (the land's
+// two luxury sites feed fewer), the town fell back to 1,100-1,300 and the wealth grew by about
+// $25,000 a year; without the yards kept ahead of the wear the damage piled up over the decades
+// until the wells fell out of use and the town emptied (2,538 residents in 1820, 761 in 1829).
+TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     GameSrand(1);
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(18));
     p.ClosePanel();
-    EXPECT_EQ(int(HumanCash(*p.game)), 250000) << "the shipped purse";
+    EXPECT_EQ(int(HumanCash(*p.game)), 500000) << "the shipped purse";
     Town* town = missiontest::SurveyedCamp(p, 6.0f);
     ASSERT_NE(town, nullptr) << "the settlers made camp and the scouts walked the land";
     EXPECT_GE(town->ResourceSites[0], 2) << "food land in the camp's sector";
     const int site = town->cell;
-    missiontest::CityBuilder city(p, site);
-    ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 100; }, 3)) << city.Report();
-    missiontest::SaveAndLoadChangesNothing(p);
-    // Decade by decade the town grows and its wealth with it, on its own money.
-    int residents = city.Residents();
-    float wealth = GetHumanWealth();
-    for (int decade = 0; decade < 3; ++decade) {
-        city.GrowUntil([] { return false; }, 10);
-        EXPECT_GT(city.Residents(), residents + 150)
-            << "decade " << decade << ": " << city.Report();
-        EXPECT_GT(GetHumanWealth(), wealth + 75000.0f) << "decade " << decade;
-        residents = city.Residents();
-        wealth = GetHumanWealth();
-    }
-    EXPECT_TRUE(city.GrowUntil([&] { return city.town()->Level >= TownLevelCity; }, 8));
-    ASSERT_EQ(city.town()->Level, TownLevelCity) << city.Report();
-    EXPECT_GE(city.town()->Hazards[HZ_Food]->Level(), 3) << city.Report();
-    // The City is judged: its residents and popularity show on their goals; no loan was taken.
-    const Goal* people = p.FindGoal(0);
-    ASSERT_NE(people, nullptr);
-    EXPECT_EQ(people->progress.find("(0/"), std::string::npos) << people->progress;
-    EXPECT_NE(p.FindGoal(1)->progress.find("/200)"), std::string::npos);
-    EXPECT_EQ(p.FindGoal(3)->progress, ColourTag(0xFF00FF00u) + "($0)<#>");
-    EXPECT_GT(city.Residents(), 1000) << city.Report();
-    EXPECT_GT(GetHumanWealth(), 600000.0f) << city.Report();
-    // Far from the megalopolis and its fortune: the four conditions never hold together.
-    EXPECT_LT(city.Residents(), 2000) << city.Report();
-    EXPECT_LT(GetHumanWealth(), 2000000.0f);
-    for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << g;
+    missiontest::CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    plan.wageRate = 200;
+    plan.readOrders = true;
+    plan.repairsFloor = 1.05f;
+    plan.residentsPerTradePost = 250;
+    missiontest::CityBuilder city(p, site, plan);
+    CaravanRoutes caravans{p, site, NearestKnownPoints(p, site, 2)};
+    ASSERT_EQ(caravans.points.size(), 2u);
+    // The days pass one by one: the day the mission is won, its figures are read.
+    RecipeDay won;
+    city.passDays = [&](int days) {
+        for (int d = 0; d < days && !p.Won(); ++d) {
+            p.PlayDays(1);
+            if (!p.Won()) continue;
+            const Hazard* popularity = city.town()->GetHazard(HZ_Popularity);
+            won = {p.Year(), city.Residents(), popularity ? int(popularity->Ratio() * 100.0f) : 0,
+                   p.game->GetHuman()->loanBalance, GetHumanWealth()};
+        }
+        caravans.RouteNew();
+    };
+    ASSERT_TRUE(city.GrowUntil([&] { return city.town()->Level >= TownLevelCity; }, 30))
+        << city.Report();
+    EXPECT_GE(city.Nobles(), 100) << "the palace came with a hundred Nobles";
     EXPECT_FALSE(p.Won());
+    missiontest::SaveAndLoadChangesNothing(p);
+    caravans.Reloaded();
+
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Won(); }, 40)) << city.Report() << "\n"
+                                                             << p.GoalLine(0) << "\n"
+                                                             << p.GoalLine(1) << "\n"
+                                                             << p.GoalLine(2) << "\n"
+                                                             << p.GoalLine(3);
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nWell done governor"));
+    for (int goal = 0; goal < 4; ++goal) EXPECT_TRUE(p.Done(goal)) << p.GoalLine(goal);
+    // The winning day: all four conditions held together.
+    EXPECT_GT(won.residents, 1999) << won.year;
+    EXPECT_GT(won.popularity, 199);
+    EXPECT_GT(won.wealth, 1999999.0f);
+    EXPECT_EQ(won.loan, 0);
+    EXPECT_EQ(city.town()->Level, TownLevelCity);
+    EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER);
+    EXPECT_GE(city.town()->Hazards[HZ_Goods]->Level(), 2)
+        << "the caravans bring the Goods the land has no ore for; " << city.Report();
+    EXPECT_GT(HumanLedgerTotal("Trade Goods"), 0.0);
+    int outOfUse = 0;
+    for (const Building* b : city.town()->Buildings) outOfUse += b->OutOfUse;
+    EXPECT_LE(outOfUse, 2) << "the yards keep ahead of the wear; " << city.Report();
 }
 
 } // namespace
