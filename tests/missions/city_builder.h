@@ -69,6 +69,9 @@ public:
         int residentsPerTradePost = 0;
         // One more building on every luxury site for every so many residents (with sitesByGood).
         int residentsPerLuxury = 500;
+        // No more beds for Citizens once they have this many (0: no limit). A town that
+        // outgrows what its land and trade feed loses its people by the hundred.
+        int citizenBeds = 0;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -304,7 +307,8 @@ private:
                                    nobles->housing <= citizens->count / 10.0f + 6.0f;
         if (mansionWanted && !Build(BT_Mansion, reserve) && !Afford(BT_Mansion, reserve)) return;
         // Beds for Citizens.
-        if (citizens->count + 8.0f >= citizens->housing)
+        if (citizens->count + 8.0f >= citizens->housing &&
+            (opt.citizenBeds <= 0 || citizens->housing < float(opt.citizenBeds)))
             Build(level >= TownLevelTown ? BT_Apartment : BT_Tent, reserve);
         if (level < TownLevelTown) return;
         // The town-wide lights: repairs, storage, trade, security.

@@ -110,20 +110,23 @@ struct RecipeDay {
 
 // Mission 18 on its shipped purse of $500,000: a camp on the food land by a known supply point
 // (settlers walk from there), its land surveyed by scouts, then grown by the city builder into a
-// City that pays double wages, works every good of its land on its own sites, keeps its yards
-// ahead of the wear and sends a caravan from every trade post to the two nearest supply points.
-// The land has food, spices and opium but no ore: the caravans bring the people's Goods and
-// luxuries the land lacks and sell its surplus, and the town's income rises from about $130,000
-// a year at 1,000 residents to $250,000 at 2,200 (taxes, the services, the land's goods, trade).
-// The City holds 2,000 residents about twenty-five years in and its wealth grows by about
-// $50,000 a year to $2,000,000 some forty-five years in: the four conditions then hold on the
-// same day and the mission is won. A save and load once the camp is a City keeps the goals and
-// the town.
+// City that pays double wages, works every good of its land on its own sites (a luxury building
+// more on each luxury site for every 250 residents), keeps its yards ahead of the wear, sends a
+// caravan from every trade post (one for every 250 residents) to the two nearest supply points,
+// and houses no more than 1,950 Citizens. The land has food and luxuries but no ore: the
+// caravans bring the people's Goods and sell the town's surplus. The income rises from about
+// $130,000 a year at 1,000 residents to $250,000 at 2,200 (taxes, the services, the land's
+// goods, trade); the City holds its 2,000 residents about twenty-five years in, and its wealth
+// grows by $40,000-60,000 a year to $2,000,000 some forty years in, when the four conditions
+// hold on the same day and the mission is won. A save and load once the camp is a City keeps
+// the goals and the town.
 //
-// Without the caravans the Citizens' luxuries ran out whenever the town passed 2,000 (the land's
-// two luxury sites feed fewer), the town fell back to 1,100-1,300 and the wealth grew by about
-// $25,000 a year; without the yards kept ahead of the wear the damage piled up over the decades
-// until the wells fell out of use and the town emptied (2,538 residents in 1820, 761 in 1829).
+// What the plan guards against, measured on runs without it: the Citizens' luxuries run out in
+// a town that outgrows its luxury sites (every building more on a site yields less), and then
+// up to a fifth of the Citizens leave in a month now and then; with fewer hands the yards,
+// wells and watchhouses stand empty and some runs fell from 2,400 residents to a revolt within
+// four years. Yards kept only above 0.7 of the wear let the damage pile up over the decades
+// until the wells fell out of use (2,538 residents in 1820, 761 in 1829).
 TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     GameSrand(1);
     ScriptedPlayer p;
@@ -140,6 +143,8 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     plan.readOrders = true;
     plan.repairsFloor = 1.05f;
     plan.residentsPerTradePost = 250;
+    plan.residentsPerLuxury = 250;
+    plan.citizenBeds = 1950;
     missiontest::CityBuilder city(p, site, plan);
     CaravanRoutes caravans{p, site, NearestKnownPoints(p, site, 2)};
     ASSERT_EQ(caravans.points.size(), 2u);
@@ -169,6 +174,7 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
                                                              << p.GoalLine(3);
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nWell done governor"));
     for (int goal = 0; goal < 4; ++goal) EXPECT_TRUE(p.Done(goal)) << p.GoalLine(goal);
+    EXPECT_TRUE(p.Done(4)) << "the bonus, by 1846; won in " << won.year;
     // The winning day: all four conditions held together.
     EXPECT_GT(won.residents, 1999) << won.year;
     EXPECT_GT(won.popularity, 199);
