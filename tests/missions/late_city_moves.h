@@ -4,6 +4,8 @@
 //
 //   Town* town = SurveyedCamp(p, 6.0f); // a camp by a known supply point, its land surveyed
 //   BuildIndustry(p, {{BuildKeyIndustry + 2, 2}});
+//   CaravanRoutes caravans{p, site, NearestSupplyPoints(p, site, 2)};
+//   caravans.RouteNew(); // after the days pass, for the caravans new at home
 //
 // Settlers walk from the nearest supply point the player has seen; on the large maps of the last
 // missions the best land overall may lie weeks away from every one of them. Their land is not
@@ -20,6 +22,8 @@
 #include "missions/city_builder.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
+#include "world/command_type.h"
+#include "world/unit.h"
 #include "world/world_map.h"
 
 namespace missiontest {
@@ -72,5 +76,43 @@ inline Town* SurveyedCamp(ScriptedPlayer& p, float radius, int surveyDays = 200)
     p.PlayDays(surveyDays);
     return p.EnterTown(site);
 }
+
+// The known supply points nearest the cell, at most `count`.
+inline std::vector<int> NearestSupplyPoints(const ScriptedPlayer& p, int cell, size_t count) {
+    std::vector<int> points = p.KnownSupplyPoints();
+    std::sort(points.begin(), points.end(),
+              [&](int a, int b) { return CellDistance(a, cell) < CellDistance(b, cell); });
+    points.resize(std::min(points.size(), count));
+    return points;
+}
+
+// A town's caravans routed by the player: each new one, once home, goes to the next of the
+// points in turn with twenty camels more. After a load the caravans are new objects, on their
+// routes already: Reloaded() takes them as routed.
+struct CaravanRoutes {
+    ScriptedPlayer& p;
+    int home;
+    std::vector<int> points;
+    std::vector<const Unit*> routed{};
+    int sent = 0;
+
+    void RouteNew() {
+        if (points.empty()) return;
+        for (Unit* caravan : p.CaravansFrom(home)) {
+            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
+            if (!caravan->AtHome() ||
+                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
+                continue;
+            ++sent;
+            routed.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    }
+    void Reloaded() {
+        routed.clear();
+        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
+    }
+};
 
 } // namespace missiontest

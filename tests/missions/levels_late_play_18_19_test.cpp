@@ -2,9 +2,7 @@
 // maps, through commands and days only, and won on its shipped purse.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/random.h"
 #include "core/text_format.h"
@@ -25,7 +23,6 @@
 #include "world/game_stats.h"
 #include "world/player.h"
 #include "world/player_commands.h"
-#include "world/unit.h"
 
 namespace {
 
@@ -62,44 +59,6 @@ TEST_F(LatePlay1819, RecipeDebtsAndWealthShowOnTheirGoals) {
     EXPECT_TRUE(p.Open(4)) << "no debts and the wealth: the bonus is in play";
     EXPECT_FALSE(p.Won());
     for (int g = 0; g < 4; ++g) EXPECT_TRUE(p.Open(g)) << "no city yet: " << g;
-}
-
-// The town's caravans routed by the player: each new one, once home, goes to the next of the
-// points in turn with twenty camels more; after a load the caravans are new objects on their
-// routes already.
-struct CaravanRoutes {
-    ScriptedPlayer& p;
-    int home;
-    std::vector<int> points;
-    std::vector<const Unit*> routed{};
-    int sent = 0;
-
-    void RouteNew() {
-        for (Unit* caravan : p.CaravansFrom(home)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() ||
-                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
-                continue;
-            ++sent;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    }
-    void Reloaded() {
-        routed.clear();
-        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
-    }
-};
-
-// The known supply points nearest the cell, at most `count`.
-std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t count) {
-    std::vector<int> points = p.KnownSupplyPoints();
-    std::sort(points.begin(), points.end(), [&](int a, int b) {
-        return missiontest::CellDistance(a, cell) < missiontest::CellDistance(b, cell);
-    });
-    if (points.size() > count) points.resize(count);
-    return points;
 }
 
 // The figures the mission judges, read on one day.
@@ -146,7 +105,7 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     plan.residentsPerLuxury = 250;
     plan.citizenBeds = 1950;
     missiontest::CityBuilder city(p, site, plan);
-    CaravanRoutes caravans{p, site, NearestKnownPoints(p, site, 2)};
+    missiontest::CaravanRoutes caravans{p, site, missiontest::NearestSupplyPoints(p, site, 2)};
     ASSERT_EQ(caravans.points.size(), 2u);
     // The days pass one by one: the day the mission is won, its figures are read.
     RecipeDay won;
