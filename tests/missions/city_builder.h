@@ -16,7 +16,8 @@
 // take only the money above the next mansion (or the palace), but for when morale sags. Then
 // thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
 // Options add to the plan: the land's sites worked good by good (with workshops on the ore), a
-// wage rate, and the orders read on the goals page as they come.
+// wage rate, the orders read on the goals page as they come, yards kept ahead of the wear, trade
+// posts and luxury buildings by the head count, and a limit to the Citizens' beds.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
