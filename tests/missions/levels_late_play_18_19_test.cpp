@@ -77,8 +77,8 @@ struct RecipeDay {
 // $130,000 a year at 1,000 residents to $250,000 at 2,200 (taxes, the services, the land's
 // goods, trade); the City holds its 2,000 residents about twenty-five years in, and its wealth
 // grows by $40,000-60,000 a year to $2,000,000 some forty years in, when the four conditions
-// hold on the same day and the mission is won. A save and load once the camp is a City keeps
-// the goals and the town.
+// hold on the same day and the mission is won (on a purse of $250,000 the same plan wins about
+// twenty years later). A save and load once the camp is a City keeps the goals and the town.
 //
 // What the plan guards against, measured on runs without it: the Citizens' luxuries run out in
 // a town that outgrows its luxury sites (every building more on a site yields less), and then
