@@ -12,12 +12,15 @@
 #include "economy/town.h"
 #include "economy/supply_point.h"
 #include "economy/town_economy.h"
+#include "ui/item_ref.h"
 #include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
 #include "missions/levels_late.h"
 #include "missions/playthrough_moves.h"
+#include "missions/scenario.h"
 #include "missions/scripted_player.h"
+#include "missions/tech_tree.h"
 #include "pack/pack_fixture.h"
 #include "world/diplomacy.h"
 #include "world/game_stats.h"
@@ -129,109 +132,176 @@ TEST_F(LatePlay19, ArtWorkshopsTurnImportedOreIntoGoodsTheTownBuys) {
     for (int y = 1; y < 4; ++y) EXPECT_GT(run.earned[y], run.earned[y - 1] + 2000) << "year " << y;
 }
 
-// The known supply point that pays the most for goods, with its price; -1 when none is known.
-int DearestGoodsMarket(const ScriptedPlayer& p, float* price) {
-    int best = -1;
-    *price = 0.0f;
-    for (const SupplyPoint* sp : p.Map().supplyPoints) {
-        if (!(p.Map().Cell(sp->cell).flags & CELL_EXPLORED)) continue;
-        const float offer = sp->market->Price(GoodGoods, 1.0f, false);
-        if (offer > *price) best = sp->cell, *price = offer;
-    }
-    return best;
-}
+// The manufacturing money by channel: what the human's caravans made on a good at the supply
+// points and what its industry sold to the town markets.
+float TradeProfit(int good) { return GetGameStats().Get(81 + good); }
 
-struct TownOutcome {
-    std::string beforeSave, afterLoad, end;
-    int earned[8] = {};                       // the goal's total at the end of each year
-    float startPrice = 0.0f, endPrice = 0.0f; // the supply point's offer for goods
-    int citizens = 0, nobles = 0, level = 0;
+// The industrial plan of mission 19 around the city builder's town, year by year, through the
+// build, reserve and caravan commands only: carpet workshops from the first year (carpets are
+// worth five times the ore they are made of, and the Nobles and visitors buy them as luxuries),
+// warehouses by the half dozen so that the market has room above its reserves for what the
+// workshops make (a market accepts a good above its reserve only while the warehouses have free
+// room), trade posts whose caravans carry the surplus to the supply points and bring cheap ore
+// home, markets for deeper reserves, two months of reserves instead of six (the food and goods
+// reserves would fill every warehouse), and four factories once the town is a City.
+class ArtIndustry {
+public:
+    ArtIndustry(ScriptedPlayer& player, int cell) : p(player), site(cell) {}
+
+    // Every new caravan at home gets twenty more camels.
+    void FitNewCaravans() {
+        for (Unit* caravan : p.CaravansFrom(site)) {
+            if (std::find(fitted.begin(), fitted.end(), caravan) != fitted.end()) continue;
+            if (!caravan->AtHome() || !p.SelectUnit(caravan)) continue;
+            fitted.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    }
+    // The loaded game's caravans are new objects, already fitted.
+    void TakeLoadedCaravans() {
+        fitted.clear();
+        for (Unit* caravan : p.CaravansFrom(site)) fitted.push_back(caravan);
+    }
+
+    // The year's buildings; `year` counts from the camp's first.
+    void Build(int year, const missiontest::CityBuilder& city) {
+        const Town* t = city.town();
+        if (!t || !p.EnterTown(site)) return;
+        if (!reserveCut && t->Level >= TownLevelTown) {
+            for (int i = 0; i < 4; ++i) p.Command(CMD_RESERVE_MONTH_FEWER);
+            reserveCut = true;
+        }
+        auto keep = [&](int key, int wanted, int perYear) {
+            if (!IsBuildItemAvailable(key)) missiontest::BuyPlans(p, key);
+            for (int i = 0; i < perYear && t->CountBuildingsOfType(BuildKeyType(key)) < wanted; ++i)
+                if (!p.Build(key)) return;
+        };
+        keep(BT_Warehouse, std::min(60, 6 * (year + 1)), 6);
+        // A hundred Nobles: the palace comes first.
+        if (t->Level == TownLevelTown && city.Nobles() >= 90 && city.Cash() < 150000) return;
+        if (t->Level >= TownLevelCity && t->CountBuildingsOfType(BT_Factory) < 4) {
+            // The four factories at once, on loans the bank offers at 7 % a year.
+            PlayerHuman& human = *p.game->GetHuman();
+            for (int i = 0; i < 8 && city.Cash() < 260000.0f && human.LoanOffer() > 0; ++i)
+                p.Command(CMD_LOAN_CHANGE, human.LoanOffer());
+            keep(BT_Factory, 4, 4);
+        } else if (p.game->GetHuman()->RepayOffer() > 0 &&
+                   city.Cash() > float(p.game->GetHuman()->RepayOffer()) + 150000.0f) {
+            p.Command(CMD_LOAN_CHANGE, -p.game->GetHuman()->RepayOffer()); // out of the surplus
+        }
+        keep(BuildKeyIndustry + GoodCarpets, 8, 1);
+        keep(BT_TradePost, std::min(30, 2 + 2 * year), 2);
+        if (t->Level >= TownLevelTown) keep(BT_Market, 6, 1);
+    }
+
+private:
+    static constexpr int GoodCarpets = 16;
+    ScriptedPlayer& p;
+    int site;
+    std::vector<const Unit*> fitted;
+    bool reserveCut = false;
 };
 
-// Mission 19 on its shipped purse, eight years of a manufacturing town: a camp by the known supply
-// point that pays most for goods (its goods sell there at 2.67 times the base price, and it sells
-// ore at a quarter of it), surveyed, then governed month by month by the city builder while
-// workshops for goods and trade posts are added every year, and each new caravan is sent to that
-// supply point with more camels; a save and load after the fourth year. The caravans carry the
-// goods out and bring ore home, and the manufacturing money grows by $10,000 to $15,000 a year.
-// It stops there: the supply point's offer for goods falls from $16 to about $7 under the town's
-// own loads (its market is deep for some 1,500 goods and forgets a tenth of what it took each
-// month), the town's own people use a sixtieth of a good a day each, and the stock stands at
-// twice its reserve, where the market takes no more from the workshops. The town stops at about
-// 400 Citizens and 40 Nobles with its treasury spent: no City, so no factories, and the
-// $2,500,000 stays a hundred years of this away.
-TownOutcome PlayArtManufacturingTown(bool saveAndLoad) {
-    TownOutcome out;
+struct ArtYear {
+    int year = 0, earned = 0, citizens = 0, factories = 0;
+};
+
+// Mission 19 won on its shipped purse of $625,000 by an industrial city. The upgrade points of
+// the earlier missions go to trade agreements, smelting and caravan roads before the chapter
+// starts; a camp on the best land by a known supply point (the one that pays most for goods),
+// its land surveyed, and the plans of the workshops bought. The city builder grows the camp
+// (double wages, the land worked good by good, the orders read): about 1,000 Citizens and 100
+// Nobles in its third year, a City with the palace in its seventh. Around it the industrial
+// plan above: carpets sell from the second year ($35,000 to $45,000 a year), and the year the
+// town becomes a City the four factories are built at once on the bank's loans (goods, tools
+// and weapons from ore, by their prices; the builder's yards and guards must not wait for them,
+// or the wear and crime take the town apart). From then on the manufacturing money grows by
+// $75,000 to $95,000 a year (carpets the most, then goods, weapons and tools; about a fifth of
+// it caravan profit at the supply points, the rest the industry's sales to the town market,
+// which its people and its caravans empty), the loans are repaid out of the surplus, and the
+// $2,500,000 are made in the mission's thirtieth year or so. A save and load once the factories
+// stand keeps the goals, the towns and the treasury.
+TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     GameSrand(1);
     ScriptedPlayer p;
-    EXPECT_TRUE(p.Start(19));
+    // The campaign's upgrade points, spent on the tech page before the chapter: trade agreements
+    // (the supply points of the new map keep deeper stocks), smelting (more goods from the ore)
+    // and caravan roads.
+    p.WinEarlierMissions(19);
+    for (int node : {24, 6, 31})
+        while (p.BuyTech(node)) {}
+    ASSERT_TRUE(p.Start(19));
     p.ClosePanel();
-    // The plans first (the town level a building needs is checked only where it is built).
-    missiontest::BuyPlans(p, BuildKeyIndustry + GoodGoods);
-    missiontest::BuyPlans(p, BT_TradePost);
-    while (p.BuyTech(31)) {} // caravan roads
-    const int market = DearestGoodsMarket(p, &out.startPrice);
-    EXPECT_GE(market, 0);
+    ASSERT_EQ(int(HumanCash(*p.game)), 625000) << "the shipped purse";
+    for (const SupplyPoint* point : p.Map().supplyPoints)
+        EXPECT_EQ(point->market->goods[16].SurplusSpan, 500.0f * 1.5f * 3.0f)
+            << "this mission's spans x3, the agreements' +50 %";
     Town* town = missiontest::SurveyedCamp(p, 6.0f);
-    EXPECT_NE(town, nullptr);
-    if (!town || market < 0) return out;
+    ASSERT_NE(town, nullptr);
     const int site = town->cell;
-    std::vector<const Unit*> routed;
-    auto routeNew = [&] {
-        for (Unit* caravan : p.CaravansFrom(site)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() || !p.RouteCaravan(caravan, market)) continue;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    };
-    missiontest::CityBuilder city(p, site);
+    // Goods first: the carpets' plans follow the goods'.
+    for (int key : {BuildKeyIndustry + 2, BuildKeyIndustry + 3, BuildKeyIndustry + 4,
+                    BuildKeyIndustry + 16, int(BT_TradePost), int(BT_Warehouse)})
+        ASSERT_TRUE(missiontest::BuyPlans(p, key)) << key;
+
+    missiontest::CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    plan.wageRate = 200;
+    plan.readOrders = true;
+    missiontest::CityBuilder city(p, site, plan);
+    ArtIndustry industry(p, site);
     city.passDays = [&](int n) {
         p.PlayDays(n);
-        routeNew();
+        industry.FitNewCaravans();
     };
-    for (int y = 0; y < 8; ++y) {
-        city.GrowUntil([] { return false; }, 1);
-        const Town* t = city.town();
-        if (!t) break;
-        p.EnterTown(site);
-        if (t->Level >= TownLevelTown && t->CountBuildingsOfType(BT_TradePost) < 2 + y)
-            p.Build(BT_TradePost);
-        if (t->CountBuildingsOfType(BT_Workshop) < 2 + y) p.Build(BuildKeyIndustry + GoodGoods);
-        out.earned[y] = GoodsEarningsTotal();
-        if (y == 3 && saveAndLoad) {
-            out.beforeSave = missiontest::OutcomeSnapshot(p);
-            EXPECT_TRUE(p.SaveAndLoad());
-            out.afterLoad = missiontest::OutcomeSnapshot(p);
-            routed.clear(); // the loaded caravans are new objects, already on their way
-            for (Unit* caravan : p.CaravansFrom(site)) routed.push_back(caravan);
+    std::vector<ArtYear> years;
+    std::string beforeSave, afterLoad;
+    for (int y = 0; y < 50 && !p.Won(); ++y) {
+        ASSERT_NE(city.town(), nullptr) << "year " << y;
+        city.GrowUntil([&] { return p.Won(); }, 1);
+        industry.Build(y, city);
+        years.push_back({p.Year(), GoodsEarningsTotal(), city.Citizens(),
+                         city.town()->CountBuildingsOfType(BT_Factory)});
+        if (beforeSave.empty() && years.back().factories == 4) {
+            beforeSave = missiontest::OutcomeSnapshot(p);
+            ASSERT_TRUE(p.SaveAndLoad());
+            afterLoad = missiontest::OutcomeSnapshot(p);
+            industry.TakeLoadedCaravans();
         }
     }
-    float price = 0.0f;
-    EXPECT_EQ(DearestGoodsMarket(p, &price), market);
-    out.endPrice = price;
-    out.citizens = city.Citizens();
-    out.nobles = city.Nobles();
-    out.level = city.town() ? city.town()->Level : -1;
-    out.end = missiontest::OutcomeSnapshot(p) + " " + city.Report();
-    EXPECT_GT(GetGameStats().Get(81 + GoodGoods), 5000.0f) << "goods sold at the supply point";
-    ExpectNoCityYet(p);
-    return out;
-}
-
-TEST_F(LatePlay19, ArtAManufacturingTownSellsItsGoodsAtTheDearestSupplyPoint) {
-    const TownOutcome run = PlayArtManufacturingTown(true);
-    EXPECT_EQ(run.afterLoad, run.beforeSave);
-    EXPECT_GE(run.startPrice, 2.5f * GoodBasePrice(GoodGoods)) << "this map's dearest market";
-    for (int y = 2; y < 8; ++y)
-        EXPECT_GT(run.earned[y], run.earned[y - 1] + 8000) << "year " << y << ": " << run.end;
-    EXPECT_GT(run.earned[7], 70000) << run.end;
-    EXPECT_LT(run.earned[7], 250000) << "far from the goal's tenth: " << run.end;
-    EXPECT_LT(run.endPrice, 0.6f * run.startPrice) << "the town's loads filled that market";
-    EXPECT_EQ(run.level, TownLevelTown) << run.end;
-    EXPECT_GE(run.citizens, 300) << run.end;
-    EXPECT_LT(run.nobles, 100) << "no City: " << run.end;
+    std::string table;
+    for (const ArtYear& y : years)
+        table += std::to_string(y.year) + ": $" + std::to_string(y.earned) + " " +
+                 std::to_string(y.citizens) + " citizens " + std::to_string(y.factories) +
+                 " factories\n";
+    ASSERT_TRUE(p.Won()) << table << city.Report();
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!"));
+    EXPECT_FALSE(beforeSave.empty()) << "saved once the factories stood";
+    EXPECT_EQ(afterLoad, beforeSave);
+    EXPECT_TRUE(p.Done(0)) << p.GoalLine(0);
+    EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);
+    EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
+    EXPECT_GE(GoodsEarningsTotal(), 2500000);
+    EXPECT_EQ(city.town()->Level, TownLevelCity);
+    EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER) << "the rivals' wars never took the city";
+    // Every channel of the goal carried its part.
+    for (int good : {16, 2, 3, 4}) {
+        EXPECT_GT(SoldGoods(good), 10000.0f) << "industry sales of good " << good;
+        EXPECT_GT(TradeProfit(good), 1000.0f) << "caravan profit on good " << good;
+    }
+    EXPECT_GT(SoldGoods(16) + TradeProfit(16), 0.3f * float(GoodsEarningsTotal()))
+        << "carpets are the biggest part";
+    // No year after the factories stood fell below $40,000.
+    for (size_t i = 1; i < years.size(); ++i) {
+        if (years[i - 1].factories == 4 && years[i].year < years.back().year) {
+            EXPECT_GT(years[i].earned - years[i - 1].earned, 40000) << table;
+        }
+    }
+    // The last mission's win queues the campaign's closing story page.
+    p.Command(CMD_GOAL_GROUP, int(GetGoalList()->groups.size()) - 1);
+    p.Command(CMD_CLOSE_PANEL);
+    EXPECT_TRUE(CampaignEndPageQueued) << "the closing story page follows the last win";
 }
 
 } // namespace
