@@ -17,7 +17,8 @@
 // thirty days pass. Report() gives the town's figures and hazard lights for failure messages.
 // Options add to the plan: the land's sites worked good by good (with workshops on the ore), a
 // wage rate, the orders read on the goals page as they come, yards kept ahead of the wear, trade
-// posts and luxury buildings by the head count, and a limit to the Citizens' beds.
+// posts and luxury buildings by the head count, a limit to the Citizens' beds, and a year's rest
+// for the buildings a full town found no room for.
 //
 //   ScriptedPlayer p;
 //   ASSERT_TRUE(p.Start(15));
@@ -29,6 +30,7 @@
 // It never writes to the town or the player: every change goes through a command or a day.
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -73,6 +75,10 @@ public:
         // No more beds for Citizens once they have this many (0: no limit). A town that
         // outgrows what its land and trade feed loses its people by the hundred.
         int citizenBeds = 0;
+        // A building that found no room in the town is not tried again for a year, nor any other
+        // of its size: a full town's search for a free site is slow, and a town that has grown
+        // to its walls asks for one every month.
+        bool rememberNoRoom = false;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -214,10 +220,16 @@ private:
     }
     bool Build(int key, float reserve = 5000.0f) {
         if (!Afford(key, reserve) || !Available(key)) return false;
+        const BuildingType* row = GetBuildingType(BuildKeyType(key));
+        const size_t size = row ? size_t(std::clamp(row->BuildingSize, 0, 3)) : 0;
+        const int today = int(p.game->dayClock);
+        if (opt.rememberNoRoom && today < noRoomUntil[size]) return false;
         // The quick build goes to the town the view shows: nothing is built when the view cannot
         // show this one.
         if (p.game->GetCurrentTown() != town() && p.EnterTown(cell) != town()) return false;
-        return p.Build(key);
+        if (p.Build(key)) return true;
+        noRoomUntil[size] = today + 360;
+        return false;
     }
     bool HasSite(int good) const { return SiteCount(good) > 0; }
     int SiteCount(int good) const { return town() ? town()->ResourceSites[size_t(good)] : 0; }
@@ -425,6 +437,7 @@ private:
     ScriptedPlayer& p;
     int cell;
     Options opt;
+    std::array<int, 4> noRoomUntil{}; // by building size, the day the next try may come
 };
 
 } // namespace missiontest

@@ -88,10 +88,8 @@ struct ArtOutcome {
 // workshops for goods, tools and weapons, trade posts whose caravans bring ore from the supply
 // points (cheap in this mission) and a warehouse; then four years, with a save and load after the
 // first. The camp of 80 earns about $4,000 to $5,000 of manufacturing money a year: the
-// $2,500,000 asked for needs a city whose people use goods by the thousand and caravans that
-// carry the rest away. On this map's food land the city builder grows a town to about 600
-// residents in ten years, but its Nobles stop at 42 and it never becomes the City that factories
-// and the manufacturing goal need.
+// $2,500,000 asked for needs a city whose people use goods by the thousand, caravans that carry
+// the rest away and factories (the playthrough at the end of this file).
 ArtOutcome PlayArtWorkshops(bool saveAndLoad) {
     ArtOutcome out;
     GameSrand(1);
@@ -249,6 +247,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     plan.sitesByGood = true;
     plan.wageRate = 200;
     plan.readOrders = true;
+    plan.rememberNoRoom = true;
     missiontest::CityBuilder city(p, site, plan);
     ArtIndustry industry(p, site);
     city.passDays = [&](int n) {
@@ -284,7 +283,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
     EXPECT_GE(GoodsEarningsTotal(), 2500000);
     EXPECT_EQ(city.town()->Level, TownLevelCity);
-    EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER) << "the rivals' wars never took the city";
+    EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER) << "still the player's city";
     // Every channel of the goal carried its part.
     for (int good : {16, 2, 3, 4}) {
         EXPECT_GT(SoldGoods(good), 10000.0f) << "industry sales of good " << good;
