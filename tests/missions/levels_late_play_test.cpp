@@ -1,9 +1,9 @@
 // Missions 14 to 17 played from the chapter command by the scripted player, on the shipped
 // tables, maps and layout files, through commands, clicks and days only (missions 18 and 19 in
 // levels_late_play_18_19_test.cpp). Missions 14 and 16 are won on their shipped purses. Mission
-// 17 is played on its shipped purse as far as it goes (both rivals beaten; a trade town; a mining
-// town on its richest land); the $5,000,000 it asks for is out of reach (see the notes at those
-// tests), so its victory is played from a larger capital in the mission's column.
+// 17 is won on its shipped purse in levels_late_play_17_test.cpp; here it is played on its former
+// purse of $200,000 as far as that goes (both rivals beaten; a trade town; a mining town on its
+// richest land), and its goals are passed from just below the wealth it asks for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "economy/town.h"
 #include "missions/levels_late.h"
 #include "missions/levels_middle.h"
+#include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
@@ -62,49 +63,8 @@ std::vector<int> TownCellsOf(const Game& game, int owner) {
     return cells;
 }
 
-// Each new caravan of a town, once home, is sent to the next of the points in turn, with 20
-// camels more.
-struct CaravanDispatch {
-    ScriptedPlayer& p;
-    int home;
-    std::vector<int> points;
-    std::vector<const Unit*> routed{};
-    int sent = 0;
-
-    void RouteNew() {
-        for (Unit* caravan : p.CaravansFrom(home)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() ||
-                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
-                continue;
-            ++sent;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    }
-    // A save and load through the slot commands that keeps the outcome; the loaded caravans are
-    // new objects, on their routes already.
-    bool SaveAndLoad() {
-        const std::string beforeSave = missiontest::OutcomeSnapshot(p);
-        if (!p.SaveAndLoad()) return false;
-        EXPECT_EQ(missiontest::OutcomeSnapshot(p), beforeSave);
-        routed.clear();
-        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
-        return true;
-    }
-};
-
-// The human's money so far under the ledger labels that begin with the text: the all-time
-// ledger's total accounts (a town's posting also lands in its sector's account).
-double HumanLedgerSum(const std::string& prefix) {
-    const Ledger& all = GetHumanPlayer()->ledger.Get(LedgerAllTime);
-    double sum = 0.0;
-    for (const Account* account : {&all.Income(LedgerTotal), &all.Expense(LedgerTotal)})
-        for (const auto& [label, amount] : account->Labels)
-            if (label.rfind(prefix, 0) == 0) sum += amount;
-    return sum;
-}
+using missiontest::CaravanDispatch;
+using missiontest::HumanLedgerSum;
 
 class LatePlaythrough : public ::testing::Test {
 protected:
@@ -238,10 +198,9 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     EXPECT_GT(HumanLedgerTotal("Trade Gemstones"), 10000.0);
 }
 
-// Mission 17's victory keeps a larger purse: its $5,000,000 of wealth is out of reach on the
-// shipped one. With no town the wealth rises only by the allowance, $2,400 a year at first
-// ($200,200 to $212,600 in five years). Its supply points keep their generated markets, whose
-// prices differ far less than mission 16's alternating neighbours.
+// Mission 17's goals from a purse just below its $5,000,000: with no town the wealth rises only by
+// the allowance, $2,400 a year at first, which carries it over the line; the hints of the
+// hospital and the factory come on the way, and the bonus with the win.
 TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(ShippedMissionTech(17, 4995000));
@@ -263,18 +222,25 @@ TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     EXPECT_FALSE(p.Has(3)) << "the rivals still stand";
 }
 
-// Mission 17 on its shipped purse of $200,000: its rivals found no town before the player has
+// Mission 17's table with its former purse of $200,000. The shipped purse is $1,250,000 now (a
+// quarter of the wealth the mission asks for; the run that wins on it is in
+// levels_late_play_17_test.cpp); the tests below show how far the small purse goes.
+std::string EvilFormerPurse() {
+    return missiontest::MissionTechWith(17, {{"StartingCapital", "200000"}});
+}
+
+// Mission 17 on its former purse of $200,000: its rivals found no town before the player has
 // one, so a camp comes first; then, as in mission 14, every loan the bank offers and each rival's
 // first town stirred into revolt. A faction at war without a settlement is beaten at its next
 // council, and the goal to defeat every rival shows done. The $5,000,000 stays out of reach: the
 // allowance brings $2,400 a year at first, and the revolts cost more than half the purse. The
 // loans are repaid once both rivals are beaten. A save and load after the first revolt.
-TEST_F(LatePlaythrough, EvilBothRivalsStirredIntoRevoltOnTheShippedPurse) {
+TEST_F(LatePlaythrough, EvilBothRivalsStirredIntoRevoltOnTheFormerPurse) {
     ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p;
+    ScriptedPlayer p(EvilFormerPurse());
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the former purse";
     const WorldPos size = p.Map().WorldSize();
     const int home = p.NearestCampSite(CellId::FromWorld({size.x / 2, size.y / 2}));
     ASSERT_NE(missiontest::Settle(p, home), nullptr);
@@ -328,20 +294,19 @@ std::pair<int, int> WidestPricedPair(const ScriptedPlayer& p) {
     return best;
 }
 
-// Mission 17's best trade on its shipped purse: mission 16's trade town, founded between the two
-// known supply points whose generated prices differ most (a unit of goods bought for $1 at one
-// sells for $16 at the other, ore and cotton $3 and $18). It earns, but those markets are
-// shallow: a point's price falls 0.8 % for every 5 units of a good sold there, rises as fast for
-// every 5 bought, and only a tenth of the difference wears off each month. The town's trade
-// brings $19,000-26,000 in its first year and falls to about $10,000 by the fifth, little more
-// than its wages, upkeep and camels; the wealth stays near $220,000 and the $5,000,000 is out of
-// reach. A save and load in the middle of the run.
-TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheShippedPurse) {
+// Mission 17's best trade on its former purse of $200,000: mission 16's trade town, founded
+// between the two known supply points whose generated prices differ most (goods bought for $1-3
+// at one sell for $16-18 at the other). It earns, but those markets are shallow: a point's price
+// falls 0.8 % for every 5 units of a good sold there, rises as fast for every 5 bought, and only
+// a tenth of the difference wears off each month. The town's trade brings about $20,000 in its
+// first year and falls to about $9,000 by the fifth, little more than its wages, upkeep and
+// camels; the wealth stays near $200,000. A save and load in the middle of the run.
+TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFormerPurse) {
     ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p;
+    ScriptedPlayer p(EvilFormerPurse());
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the former purse";
     const auto [west, east] = WidestPricedPair(p);
     ASSERT_GE(west, 0);
     while (p.BuyTech(31)) {} // caravan roads
@@ -419,21 +384,21 @@ std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t co
     return points;
 }
 
-// Mission 17's rich land on its shipped purse, the best money its map gives: a camp on the
-// mountains with the most sites (gold, gemstones and ore, by the south-western supply point),
+// Mission 17's rich land on its former purse of $200,000, the best money one town makes: a camp on
+// the mountains with the most sites (gold, gemstones and ore, by the south-western supply point),
 // scouts to survey them, then mines on every site found, houses, warehouses and trade posts whose
 // caravans carry the metal and stones to the two nearest supply points; every year's earnings go
 // into more gold and gemstone mines, houses, warehouses and trade posts. The wealth climbs by
 // about $45,000 a year ($192,000 to $530,000-565,000 in eight years: gold and gemstones bring
 // some $25,000 a year each, wages and upkeep cost $17,000). The town stops at 500 residents
 // (more Citizens come only at a higher morale) and the points' prices fall with every unit sold
-// there: the $5,000,000 stays out of reach. A save and load in the middle of the run.
-TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheShippedPurse) {
+// there. A save and load in the middle of the run.
+TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheFormerPurse) {
     ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p;
+    ScriptedPlayer p(EvilFormerPurse());
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the former purse";
     const int site = RichestSite(p);
     ASSERT_NE(missiontest::Settle(p, site), nullptr);
     while (p.BuyTech(31)) {} // caravan roads
