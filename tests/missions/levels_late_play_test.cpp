@@ -295,12 +295,12 @@ std::pair<int, int> WidestPricedPair(const ScriptedPlayer& p) {
 }
 
 // Mission 17's best trade on its former purse of $200,000: mission 16's trade town, founded
-// between the two known supply points whose generated prices differ most (goods bought for $1-3
-// at one sell for $16-18 at the other). It earns, but those markets are shallow: a point's price
-// falls 0.8 % for every 5 units of a good sold there, rises as fast for every 5 bought, and only
-// a tenth of the difference wears off each month. The town's trade brings about $20,000 in its
-// first year and falls to about $9,000 by the fifth, little more than its wages, upkeep and
-// camels; the wealth stays near $200,000. A save and load in the middle of the run.
+// between the two known supply points whose generated prices differ most for the way between
+// them. It earns, but those markets are shallow: a point's price falls 0.8 % for every 5 units of
+// a good sold there, rises as fast for every 5 bought, and only a tenth of the difference wears
+// off each month. The town's trade brings about $20,000 in its first year and falls to about
+// $9,000 by the fifth, little more than its wages, upkeep and camels; the wealth stays near
+// $200,000. A save and load in the middle of the run.
 TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFormerPurse) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p(EvilFormerPurse());
