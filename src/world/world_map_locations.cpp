@@ -183,7 +183,15 @@ void CWorldMap::RemoveLocation(CLoc* location) {
         m_cells[cell].flags &= ~uint32_t(location->kind);
         m_cells[cell].location = nullptr;
     }
-    if (game) game->OnObjectRemoved(location);
+    if (game) {
+        game->OnObjectRemoved(location);
+        // The town's buildings go with it: nothing may keep pointing at them (a unit based on
+        // one is finished below, but stays listed until the next unit pass, and a save in
+        // between would follow its pointer).
+        if (isTown)
+            for (const Building* b : static_cast<Town*>(location)->Buildings)
+                game->OnObjectRemoved(b);
+    }
     locations.erase(std::remove(locations.begin(), locations.end(), location), locations.end());
     if (location->kind == LOC_SUPPLY_POINT) {
         supplyPoints.erase(std::remove(supplyPoints.begin(), supplyPoints.end(), location),

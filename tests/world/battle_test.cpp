@@ -207,6 +207,7 @@ TEST_F(Battles, ATownConqueredIsCapturedOrDestroyed) {
         const int cell = town->cell;
         Unit* guard = AddUnit(0, UNIT_PATROL, Centre(12, 8), 5);
         guard->home = Centre(12, 8);
+        guard->homeBuilding = *town->Buildings.begin();
         Unit* attacker = AddUnit(3, UNIT_PATROL, Centre(12, 8), 20);
         Battle* b = game.StartBattle(new CombatantUnit(attacker),
                                      new CombatantSector(SectorAt(cell), false));
@@ -216,6 +217,9 @@ TEST_F(Battles, ATownConqueredIsCapturedOrDestroyed) {
         EXPECT_EQ(guard->state, UNIT_FINISHED); // the town's patrols go either way
         if (c.destroyed) {
             EXPECT_EQ(map->TownAt(cell), nullptr);
+            // Finished but still listed until the next unit pass: its building is forgotten, so
+            // a save now does not follow a pointer into the deleted town.
+            EXPECT_EQ(guard->homeBuilding, nullptr);
             EXPECT_EQ(std::find(game.towns.begin(), game.towns.end(), town), game.towns.end());
         } else {
             ASSERT_EQ(map->TownAt(cell), town);
