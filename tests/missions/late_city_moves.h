@@ -115,4 +115,17 @@ struct CaravanRoutes {
     }
 };
 
+// The free cell with the most resource sites (food, ore and luxuries) within two rings; -1 when
+// the map offers none.
+inline int RichestSite(const ScriptedPlayer& p) {
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < p.Map().CellCount(); ++cell) {
+        if (!p.Map().CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        const CityBuilder::Land land = CityBuilder::LandAround(p.Map(), cell);
+        const int score = land.food + land.ore + land.luxuries;
+        if (score > bestScore) best = cell, bestScore = score;
+    }
+    return best;
+}
+
 } // namespace missiontest

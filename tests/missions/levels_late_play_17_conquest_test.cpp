@@ -8,9 +8,11 @@
 // the weakest rival town take them one after the other within six to nine years. A captured town
 // keeps its buildings (a tenth of them burn, a third fall in the fighting, a small one may be
 // razed), and they count in the wealth: the two empires take the player from about $250,000 to
-// $0.9-1.3M, both rivals beaten. That is far from the $5,000,000: the rivals' towns grow by about
-// $100,000 a year per faction, only half to two thirds of their worth survives the taking, and
-// the taken towns' wages and the troops' recovery eat the purse.
+// $0.9-1.5M, both rivals beaten. That is far from the $5,000,000: the rivals' towns grow by about
+// $100,000 a year per faction, only half to three quarters of their worth survives the taking,
+// and the taken towns' wages and the troops' recovery eat the purse. Waiting longer does not
+// help: left thirty years beside nine player towns, the rivals stop at five towns each (no free
+// resource cell is left for a sixth) and some $3,000,000, and the longer war keeps less of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,8 @@
 #include <vector>
 
 #include "economy/town.h"
-#include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
+#include "missions/late_city_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scenario.h"
 #include "missions/scripted_player.h"
@@ -65,19 +67,6 @@ float CapturedAssets(const ScriptedPlayer& p, const std::vector<int>& founded) {
     return value;
 }
 
-// The free cell with the most resource sites within two rings: land that feeds a town.
-int RichestSite(const ScriptedPlayer& p) {
-    int best = -1, bestScore = 0;
-    for (int cell = 0; cell < p.Map().CellCount(); ++cell) {
-        if (!p.Map().CanFoundTown(cell, HUMAN_PLAYER)) continue;
-        const missiontest::CityBuilder::Land land =
-            missiontest::CityBuilder::LandAround(p.Map(), cell);
-        const int score = land.food + land.ore + land.luxuries;
-        if (score > bestScore) best = cell, bestScore = score;
-    }
-    return best;
-}
-
 // A player who sees the repairs fall off (the building yard burnt or worn down) builds another:
 // without one the houses wear down until the town stands empty.
 void KeepRepaired(ScriptedPlayer& p, int cell) {
@@ -101,7 +90,7 @@ TEST_F(Conquest17, EvilTheRivalsLeftToGrowThenTakenByPatrols) {
     EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
 
     // A town on the richest land, and camps around the map for the rivals to match.
-    const int home = RichestSite(p);
+    const int home = missiontest::RichestSite(p);
     ASSERT_NE(missiontest::Settle(p, home), nullptr);
     EXPECT_TRUE(missiontest::BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well}));
     p.PlayDays(150);

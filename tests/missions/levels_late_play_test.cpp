@@ -361,20 +361,7 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFor
 
 constexpr int kGold = 7, kGems = 8; // the goods' indices: gold bullion, gemstones
 
-// The free cell with the most resource sites within two rings, and the two known supply points
-// nearest to it.
-int RichestSite(const ScriptedPlayer& p) {
-    int best = -1, bestScore = 0;
-    for (int cell = 0; cell < p.Map().CellCount(); ++cell) {
-        if (!p.Map().CanFoundTown(cell, HUMAN_PLAYER)) continue;
-        const missiontest::CityBuilder::Land land =
-            missiontest::CityBuilder::LandAround(p.Map(), cell);
-        const int score = land.food + land.ore + land.luxuries;
-        if (score > bestScore) best = cell, bestScore = score;
-    }
-    return best;
-}
-
+// The two known supply points nearest to the cell.
 std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t count) {
     std::vector<int> points = p.KnownSupplyPoints();
     std::sort(points.begin(), points.end(), [&](int a, int b) {
