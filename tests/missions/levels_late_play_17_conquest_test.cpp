@@ -1,5 +1,7 @@
-// Mission 17 by conquest, played by the scripted player from the chapter command on the shipped
-// tables, map and purse, through commands, clicks and days only.
+// Mission 17 by conquest, played by the scripted player from the chapter command through
+// commands, clicks and days only, on the mission's former column: the purse of $200,000 and the
+// map with two of its five supply points unknown (the shipped column now lists all five and pays
+// $1,250,000; the run that wins on it is in levels_late_play_17_test.cpp).
 //
 // A faction founds another town only while it owns fewer than the player's live towns (or fewer
 // resource sites), so the player holds a town and three camps for the rivals to match, and lets
@@ -84,10 +86,11 @@ protected:
 
 TEST_F(Conquest17, EvilTheRivalsLeftToGrowThenTakenByPatrols) {
     ASSERT_TRUE(pack.Open());
-    ScriptedPlayer p;
+    ScriptedPlayer p(
+        missiontest::MissionTechWith(17, {{"StartingCapital", "200000"}, {"Supply", ""}}));
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
+    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the former purse";
 
     // A town on the richest land, and camps around the map for the rivals to match.
     const int home = missiontest::RichestSite(p);
