@@ -4,7 +4,7 @@
 //
 //   Town* town = SurveyedCamp(p, 6.0f); // a camp by a known supply point, its land surveyed
 //   BuildIndustry(p, {{BuildKeyIndustry + 2, 2}});
-//   CaravanRoutes caravans{p, site, NearestSupplyPoints(p, site, 2)};
+//   CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)}; // caravan_moves.h
 //   caravans.RouteNew(); // after the days pass, for the caravans new at home
 //
 // Settlers walk from the nearest supply point the player has seen; on the large maps of the last
@@ -85,35 +85,6 @@ inline std::vector<int> NearestSupplyPoints(const ScriptedPlayer& p, int cell, s
     points.resize(std::min(points.size(), count));
     return points;
 }
-
-// A town's caravans routed by the player: each new one, once home, goes to the next of the
-// points in turn with twenty camels more. After a load the caravans are new objects, on their
-// routes already: Reloaded() takes them as routed.
-struct CaravanRoutes {
-    ScriptedPlayer& p;
-    int home;
-    std::vector<int> points;
-    std::vector<const Unit*> routed{};
-    int sent = 0;
-
-    void RouteNew() {
-        if (points.empty()) return;
-        for (Unit* caravan : p.CaravansFrom(home)) {
-            if (std::find(routed.begin(), routed.end(), caravan) != routed.end()) continue;
-            if (!caravan->AtHome() ||
-                !p.RouteCaravan(caravan, points[size_t(sent) % points.size()]))
-                continue;
-            ++sent;
-            routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
-        }
-    }
-    void Reloaded() {
-        routed.clear();
-        for (Unit* caravan : p.CaravansFrom(home)) routed.push_back(caravan);
-    }
-};
 
 // The free cell with the most resource sites (food, ore and luxuries) within two rings; -1 when
 // the map offers none.

@@ -11,6 +11,7 @@
 #include "economy/markup.h"
 #include "economy/town.h"
 #include "economy/town_economy.h"
+#include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
@@ -105,7 +106,7 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     plan.residentsPerLuxury = 250;
     plan.citizenBeds = 1950;
     missiontest::CityBuilder city(p, site, plan);
-    missiontest::CaravanRoutes caravans{p, site, missiontest::NearestSupplyPoints(p, site, 2)};
+    missiontest::CaravanDispatch caravans{p, site, missiontest::NearestSupplyPoints(p, site, 2)};
     ASSERT_EQ(caravans.points.size(), 2u);
     // The days pass one by one: the day the mission is won, its figures are read.
     RecipeDay won;
@@ -124,7 +125,7 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     EXPECT_GE(city.Nobles(), 100) << "the palace came with a hundred Nobles";
     EXPECT_FALSE(p.Won());
     missiontest::SaveAndLoadChangesNothing(p);
-    caravans.Reloaded();
+    caravans.Reload();
 
     ASSERT_TRUE(city.GrowUntil([&] { return p.Won(); }, 40)) << city.Report() << "\n"
                                                              << p.GoalLine(0) << "\n"

@@ -361,16 +361,6 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFor
 
 constexpr int kGold = 7, kGems = 8; // the goods' indices: gold bullion, gemstones
 
-// The two known supply points nearest to the cell.
-std::vector<int> NearestKnownPoints(const ScriptedPlayer& p, int cell, size_t count) {
-    std::vector<int> points = p.KnownSupplyPoints();
-    std::sort(points.begin(), points.end(), [&](int a, int b) {
-        return missiontest::CellDistance(cell, a) < missiontest::CellDistance(cell, b);
-    });
-    points.resize(std::min(points.size(), count));
-    return points;
-}
-
 // Mission 17's rich land on its former purse of $200,000, the best money one town makes: a camp on
 // the mountains with the most sites (gold, gemstones and ore, by the south-western supply point),
 // scouts to survey them, then mines on every site found, houses, warehouses and trade posts whose
@@ -409,7 +399,7 @@ TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheFormerPurse) {
                 EXPECT_TRUE(missiontest::BuildAll(p, {1000 + g, BT_House})) << GoodName(g);
             }
         }
-    CaravanDispatch caravans{p, site, NearestKnownPoints(p, site, 2)};
+    CaravanDispatch caravans{p, site, missiontest::NearestSupplyPoints(p, site, 2)};
     ASSERT_EQ(caravans.points.size(), 2u);
     std::vector<float> wealth{GetHumanWealth()};
     for (int year = 0; year < 8; ++year) {
