@@ -12,7 +12,6 @@
 #include "economy/town.h"
 #include "economy/supply_point.h"
 #include "economy/town_economy.h"
-#include "ui/item_ref.h"
 #include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
@@ -22,6 +21,7 @@
 #include "missions/scripted_player.h"
 #include "missions/tech_tree.h"
 #include "pack/pack_fixture.h"
+#include "ui/item_ref.h"
 #include "world/diplomacy.h"
 #include "world/game_stats.h"
 #include "world/player.h"
@@ -284,6 +284,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     EXPECT_GE(GoodsEarningsTotal(), 2500000);
     EXPECT_EQ(city.town()->Level, TownLevelCity);
     EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER) << "still the player's city";
+    EXPECT_EQ(p.game->GetHuman()->loanBalance, 0) << "the factories' loans repaid";
     // Every channel of the goal carried its part.
     for (int good : {16, 2, 3, 4}) {
         EXPECT_GT(SoldGoods(good), 10000.0f) << "industry sales of good " << good;
