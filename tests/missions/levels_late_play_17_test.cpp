@@ -30,19 +30,6 @@ using missiontest::CaravanDispatch;
 using missiontest::HumanLedgerSum;
 using missiontest::ScriptedPlayer;
 
-// The campaign a player brings into the mission: every earlier mission won with every objective
-// done, scored by the profile itself (the points the tech page then offers).
-void WinEveryEarlierObjective(int mission) {
-    CampaignProfile* profile = GetCampaignProfile();
-    ASSERT_NE(profile, nullptr);
-    for (int k = 0; k < mission; ++k) {
-        MissionIndex = k;
-        for (int i = 0; i < MissionObjectiveCount(k); ++i) profile->OnObjectiveDone(i);
-        profile->OnMissionWon();
-    }
-    MissionIndex = 0;
-}
-
 // The free cells with the most resource sites within two rings, each at least three cells from
 // the others: one camp ordered on each, best first.
 std::vector<int> FoundCampsOnTheRichestLand(ScriptedPlayer& p, size_t count) {
@@ -99,7 +86,9 @@ TEST(EvilPlaythrough, WonByThreeMiningAndFarmingTownsTradingWithEverySupplyPoint
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
-    WinEveryEarlierObjective(17);
+    // The campaign a player brings into the mission: every earlier mission won with every
+    // objective done, scored by the profile itself (the points the tech page then offers).
+    p.WinEarlierMissions(17, 0, true);
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
     ASSERT_EQ(int(p.Human().GetCash()), 1250000) << "the shipped purse";

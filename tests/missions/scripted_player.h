@@ -97,14 +97,17 @@ public:
 
     // --- starting
     // The campaign so far: the profile of a player who has won every mission before `mission` on
-    // the difficulty, with the points and upgrades those wins paid, as the wins themselves would.
-    void WinEarlierMissions(int mission, int difficulty = 0) {
+    // the difficulty (with every objective done when asked), with the points and upgrades those
+    // wins paid, as the wins themselves would.
+    void WinEarlierMissions(int mission, int difficulty = 0, bool everyObjective = false) {
         CampaignProfile* profile = GetCampaignProfile();
         const int oldDifficulty = Difficulty;
         Difficulty = difficulty;
         for (int k = 0; k < mission && profile; ++k) {
             if (MissionWonAtLeast(k, difficulty)) continue;
             MissionIndex = k;
+            if (everyObjective)
+                for (int i = 0; i < MissionObjectiveCount(k); ++i) profile->OnObjectiveDone(i);
             profile->OnMissionWon();
         }
         Difficulty = oldDifficulty;
