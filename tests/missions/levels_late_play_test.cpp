@@ -66,6 +66,33 @@ std::vector<int> TownCellsOf(const Game& game, int owner) {
 using missiontest::CaravanDispatch;
 using missiontest::HumanLedgerSum;
 
+// A trade town on the site between two supply points: the caravan road upgrade and the plans of
+// a chapel, a surgery and a watchhouse bought from the campaign's points; houses, builders'
+// yards (without them wear burns the town down within three years), trade posts, warehouses and
+// markets for room in its stores, then the amenities; once the posts have their caravans, each is
+// sent to one of the points.
+void OpenTradeTown(ScriptedPlayer& p, int site, const std::vector<int>& amenities,
+                   CaravanDispatch& caravans) {
+    while (p.BuyTech(31)) {}
+    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost})
+        if (!IsBuildingTypeUnlocked(amenity)) {
+            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
+        }
+    ASSERT_NE(missiontest::Settle(p, site), nullptr);
+    p.RaiseTown(site, TownLevelTown);
+    p.Days(1);
+    p.EnterTown(site);
+    std::vector<int> plan(8, BT_House);
+    plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
+    plan.insert(plan.end(), 8, BT_TradePost);
+    plan.insert(plan.end(), 8, BT_Warehouse);
+    plan.insert(plan.end(), 4, BT_Market);
+    EXPECT_TRUE(missiontest::BuildAll(p, plan));
+    for (int amenity : amenities) EXPECT_TRUE(p.Build(amenity)) << amenity;
+    for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
+    caravans.RouteNew();
+}
+
 class LatePlaythrough : public ::testing::Test {
 protected:
     BuiltPackSelection pack; // the layout files come from the pack
@@ -141,27 +168,10 @@ TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     const std::vector<SupplyPoint*>& points = p.Map().supplyPoints;
     ASSERT_EQ(points.size(), 5u);
     const int west = points[3]->cell, east = points[4]->cell;
-    while (p.BuyTech(31)) {}                                  // caravan roads
-    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost}) // and the plans of the amenities
-        if (!IsBuildingTypeUnlocked(amenity)) {
-            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
-        }
     const int site = missiontest::CampSiteBetween(p, west, east);
-    ASSERT_NE(missiontest::Settle(p, site), nullptr);
-    p.RaiseTown(site, TownLevelTown);
-    p.Days(1);
-    p.EnterTown(site);
-    std::vector<int> plan(8, BT_House);
-    plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
-    plan.insert(plan.end(), 8, BT_TradePost);
-    plan.insert(plan.end(), 8, BT_Warehouse);
-    plan.insert(plan.end(), 4, BT_Market);
-    EXPECT_TRUE(missiontest::BuildAll(p, plan));
-    for (int amenity : {BT_Chapel, BT_Saloon, BT_Saloon, BT_Surgery, BT_GuardPost})
-        EXPECT_TRUE(p.Build(amenity)) << amenity;
     CaravanDispatch caravans{p, site, {west, east}};
-    for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    caravans.RouteNew();
+    ASSERT_NO_FATAL_FAILURE(OpenTradeTown(
+        p, site, {BT_Chapel, BT_Saloon, BT_Saloon, BT_Surgery, BT_GuardPost}, caravans));
     for (int year = 0; year < 12 && !p.Won(); ++year) {
         for (int q = 0; q < 4 && !p.Won(); ++q) {
             p.PlayDays(90);
@@ -309,28 +319,10 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFor
     EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the former purse";
     const auto [west, east] = WidestPricedPair(p);
     ASSERT_GE(west, 0);
-    while (p.BuyTech(31)) {} // caravan roads
-    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost})
-        if (!IsBuildingTypeUnlocked(amenity)) {
-            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
-        }
-    const WorldPos a = CellId::Centre(west), b = CellId::Centre(east);
-    const int site = p.NearestCampSite(CellId::FromWorld({(a.x + b.x) / 2, (a.y + b.y) / 2}));
-    ASSERT_NE(missiontest::Settle(p, site), nullptr);
-    p.RaiseTown(site, TownLevelTown);
-    p.Days(1);
-    p.EnterTown(site);
-    std::vector<int> plan(8, BT_House);
-    plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
-    plan.insert(plan.end(), 8, BT_TradePost);
-    plan.insert(plan.end(), 8, BT_Warehouse);
-    plan.insert(plan.end(), 4, BT_Market);
-    EXPECT_TRUE(missiontest::BuildAll(p, plan));
-    for (int amenity : {BT_Chapel, BT_Saloon, BT_Surgery, BT_GuardPost})
-        EXPECT_TRUE(p.Build(amenity)) << amenity;
+    const int site = missiontest::CampSiteBetween(p, west, east);
     CaravanDispatch caravans{p, site, {west, east}};
-    for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    caravans.RouteNew();
+    ASSERT_NO_FATAL_FAILURE(
+        OpenTradeTown(p, site, {BT_Chapel, BT_Saloon, BT_Surgery, BT_GuardPost}, caravans));
     std::vector<double> tradeByYear;
     double tradeBefore = HumanLedgerSum("Trade ");
     for (int year = 0; year < 5; ++year) {
