@@ -23,8 +23,13 @@ build-run: deps
 run: build-run
 	./$(RUN_DIR)/kelvarine $(ARGS)
 
+# The test tree is optimised lightly: the sanitizers still see every access, asserts stay on, and
+# the long playthroughs run several times faster than unoptimised.
+TEST_OPT ?= -O1
+
 build-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DKELV_SANITIZE=ON -DKELV_WERROR=ON -DKELV_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g $(TEST_OPT)" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g $(TEST_OPT)" -DKELV_SANITIZE=ON -DKELV_WERROR=ON -DKELV_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
