@@ -41,7 +41,7 @@ TEST(BmpReader, RejectsBadFilesAsMissing) {
              f[23] = f[24] = f[25] = 0xFF;
          }},
         {"huge width", [](auto& f) { f[21] = 0x7F; }},
-        {"truncated pixels", [](auto& f) { f.resize(f.size() - 1); }},
+        {"truncated pixels", [](auto& f) { f.pop_back(); }},
         {"header only", [](auto& f) { f.resize(30); }},
         {"pixel offset past the end", [](auto& f) { f[12] = 0x10; }},
     };
