@@ -105,7 +105,7 @@ TEST(WavReader, WalksChunksAndHonoursTheFormat) {
 
 TEST(WavReader, DataChunkLongerThanTheFileIsCutToWhatIsThere) {
     std::vector<uint8_t> file = Riff({{"fmt ", Fmt(1, 1, 22050, 16)}, {"data", kSamples}});
-    file.resize(file.size() - 5); // truncated in the middle of the samples
+    file.erase(file.end() - 5, file.end()); // truncated in the middle of the samples
     WavSound sound;
     ASSERT_TRUE(ParseWav(file.data(), file.size(), sound));
     EXPECT_EQ(sound.samples, std::vector<uint8_t>(kSamples.begin(), kSamples.begin() + 6));
