@@ -241,5 +241,6 @@ private:
     void SerializePopulations(SArc& archive);
     void SerializeHazards(SArc& archive);
 
-    const ISiteGround* m_ground = nullptr; // reset: the land grid the view gives it (flat ground until then)
+    const ISiteGround* m_ground =
+        nullptr; // reset: the land grid the view gives it (flat ground until then)
 };

@@ -8,6 +8,7 @@
 #include "world/game_stats.h"
 #include "world/player.h"
 #include "world/game.h"
+#include "world/game_type.h"
 
 namespace {
 
@@ -116,6 +117,6 @@ void LPlaceTown::OnActivate() { MarkerOn(marker); }
 
 void LPlaceTown::OnDone() {
     MarkerOff(marker);
-    if (Player* human = GetPlayer(0))
+    if (Player* human = GetPlayer(HUMAN_PLAYER))
         human->AddMoney(nullptr, PlaceTownBonus, LedgerTotal, "Bonus Capital");
 }

@@ -19,6 +19,7 @@
 #include "world/map_gen.h"
 #include "world/player.h"
 #include "world/word_library.h"
+#include "world/game_type.h"
 
 bool MissionBriefingShown = false;
 bool SandboxChoicesSet = false;
@@ -59,7 +60,7 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
         int capital = scenario->params.StartingCapital;
         if (index < CampaignMissionCount() && IsHardDifficulty())
             capital = int(double(capital) * 0.75);
-        if (Player* human = GetPlayer(0))
+        if (Player* human = GetPlayer(HUMAN_PLAYER))
             human->AddMoney(nullptr, float(capital), LedgerNoSector, "Starting Capital");
         MissionReportText(true);
         game->UpdateDaily();

@@ -24,6 +24,7 @@
 #include "world/unit.h"
 #include "world/word_library.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 Scenario* CurrentScenario = nullptr;
 int MissionIndex = 0;
@@ -280,7 +281,7 @@ bool CaravanRouteExists(int cellA, int cellB) {
     const CWorldMap* map = GetWorldMap();
     if (!game || !map) return false;
     for (const Unit* u : game->units) {
-        if (u->owner != 0 || u->kind != UNIT_CARAVAN) continue;
+        if (u->owner != HUMAN_PLAYER || u->kind != UNIT_CARAVAN) continue;
         const int from = map->CellAtWorld(u->home);
         const int to = CaravanDestinationCell(*u);
         if ((from == cellA && to == cellB) || (from == cellB && to == cellA)) return true;

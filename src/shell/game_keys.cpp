@@ -14,16 +14,16 @@
 #include "ui/ui_root.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/game_type.h"
 
 namespace {
 
 constexpr PanelPage kPanelGoals = PANEL_GOALS;
-constexpr int kHumanPlayer = 0;
 
 int OpenMenuPage(const HUD* hud) { return hud ? hud->GetMenuPage() : -1; }
 
 bool IsPlayersCamp(const Town* town) {
-    return town && town->Owner == kHumanPlayer && town->Level >= TownLevelCamp;
+    return town && town->Owner == HUMAN_PLAYER && town->Level >= TownLevelCamp;
 }
 
 void KeyPressed(int key) {

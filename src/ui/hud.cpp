@@ -18,13 +18,13 @@
 #include "ui/ui_root.h"
 #include "world/battle.h"
 #include "world/game.h"
+#include "world/game_type.h"
 
 namespace {
 HUD* g_hud = nullptr;
 
 constexpr int kLine = 22; // the top bar's height, one UI text line
 constexpr int kTitleMusic = 10;
-constexpr int kHumanPlayer = 0;
 } // namespace
 
 void AlertStack::Build() {
@@ -115,7 +115,7 @@ void HUD::Update() {
 
     const Game* game = GetGame();
     const Town* town = game ? game->GetViewedTown() : nullptr;
-    const bool own = town && town->Owner == kHumanPlayer;
+    const bool own = town && town->Owner == HUMAN_PLAYER;
     if (town && !own) SetSideBarPage(-1);
     if (categoryTabs) categoryTabs->visible = own;
     if (hazardView) hazardView->visible = own;

@@ -26,10 +26,10 @@
 #include "world/sector.h"
 #include "world/unit.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 namespace {
 
-constexpr int kHumanPlayer = 0;
 constexpr int kCamelsGood = 18;
 constexpr int kCamelsBuilding = 11;
 constexpr int kScoutingUpgrade = 25;
@@ -126,13 +126,13 @@ std::string MapSiteText() {
                          (scout ? IntToText(int(have)) + "/" + IntToText(int(most))
                                 : IntToText(most < 1 ? 0 : int(100 * have / most)) + "%") +
                          "<#>\n";
-                    if (T->Owner != kHumanPlayer)
+                    if (T->Owner != HUMAN_PLAYER)
                         if (const auto* ai = dynamic_cast<const PlayerAI*>(GetPlayer(T->Owner)))
                             s += "<#08F>" + IconTag(HazardIconId(kDefenceHazard)) +
                                  " WarChest: " + IntToText(int(ai->wealth * 100 / 60000)) +
                                  "%<#>\n";
                 }
-                if (T->Owner != kHumanPlayer) {
+                if (T->Owner != HUMAN_PLAYER) {
                     s += "\n";
                 } else {
                     for (int g = 0; g < GoodCount; ++g)
@@ -152,7 +152,7 @@ std::string MapSiteText() {
                 int used = 0, total = 0;
                 const auto colour = map->ResourceMarker(c, nullptr, &used, &total);
                 s += "\n" + ColourTag(Argb(colour)) + IconTag(5) + GoodNameText(m.resource);
-                if (T && T->Owner == kHumanPlayer && total > 0)
+                if (T && T->Owner == HUMAN_PLAYER && total > 0)
                     s += " " + IntToText(used) + "/" + IntToText(total);
                 s += "<#>\n";
             }
@@ -166,8 +166,8 @@ std::string MapSiteText() {
 
     if (u) {
         s += "\n" + UnitHeading(*u, true);
-        if (u->owner == kHumanPlayer && u->kind == UNIT_CARAVAN) s += TripText(*u);
-        if ((scout || u->owner == kHumanPlayer) && u->size > 0) {
+        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) s += TripText(*u);
+        if ((scout || u->owner == HUMAN_PLAYER) && u->size > 0) {
             const char* label = u->kind == UNIT_RAIDER   ? "Raiders: "
                                 : u->kind == UNIT_BANDIT ? "Bandits: "
                                 : u->kind == UNIT_SCOUT  ? "Scouts: "

@@ -24,6 +24,7 @@
 #include "world/loc.h"
 #include "world/player.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string TopBarStatusText() {
         if (IsGamePaused()) break;
     }
     s += "\t\t    Date: <#ED7>" + GetDateText() + "<#>";
-    const Player* human = GetPlayer(0);
+    const Player* human = GetPlayer(HUMAN_PLAYER);
     const double cash = human ? human->GetCash() : 0.0;
     s += std::string("\t\t  Gold: ") + (cash > 0 ? "<#ED7>" : "<#f00>") + "$" +
          MoneyText(std::trunc(cash)) + "<#>\t";

@@ -21,13 +21,13 @@
 #include "world/game.h"
 #include "world/loc.h"
 #include "world/player.h"
+#include "world/game_type.h"
+#include "world/camp_type.h"
 
 namespace {
 
-constexpr float kCampCost = 10000.0f;
-
 float HumanCash() {
-    const Player* human = GetPlayer(0);
+    const Player* human = GetPlayer(HUMAN_PLAYER);
     return human ? human->GetCash() : 0.0f;
 }
 
@@ -76,7 +76,7 @@ ButtonLook UIButton::Look() const {
     const int value = command.value;
     switch (command.command) {
         case CMD_ORDER_PLACE_CAMP:
-            if (HumanCash() < kCampCost)
+            if (HumanCash() < CAMP_COST)
                 look.colour = kButtonGrey;
             else if (game && game->orderMode == ORDER_PLACE_CAMP)
                 look.colour = kButtonGold;

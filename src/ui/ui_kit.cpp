@@ -19,6 +19,7 @@
 #include "world/loc.h"
 #include "world/player.h"
 #include "world/unit.h"
+#include "world/game_type.h"
 
 namespace {
 constexpr uint32_t kTrackColour = 0xFF404040u, kThumbColour = 0xFF808080u;
@@ -101,7 +102,7 @@ void InterfaceLeftAlignedText::DrawCaravanRow(FloatPair p, float size) {
             DrawTextAtPixel("%s", p.x, lineY, size, w, IconTag(kFullLoadIcon).c_str());
         if (selected) {
             const BuildingType* post = GetBuildingType(BT_TradePost);
-            const Player* human = GetPlayer(0);
+            const Player* human = GetPlayer(HUMAN_PLAYER);
             const bool affordable = human && post && human->GetCash() >= post->Cost;
             const std::string plus =
                 affordable ? "</" + std::to_string(CMD_LIST_CARAVAN_CAMELS_MORE) + ">+ <!>"

@@ -7,6 +7,7 @@
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Camp::Serialize(SArc& archive) {
 }
 
 int Camp::TributeAmount() const {
-    const Player* human = GetPlayer(0);
+    const Player* human = GetPlayer(HUMAN_PLAYER);
     const float population = human ? human->population : 0.0f;
     const int amount = int(population * 0.25f + 10.0f);
     return amount - amount % 5;
@@ -40,7 +41,7 @@ int Camp::TributeAmount() const {
 
 void Camp::PayTribute() {
     tributePaid = false;
-    Player* human = GetPlayer(0);
+    Player* human = GetPlayer(HUMAN_PLAYER);
     if (!payingTribute || !human) return;
     const int amount = TributeAmount();
     if (!(human->GetCash() > float(amount))) return;

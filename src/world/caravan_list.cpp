@@ -2,9 +2,10 @@
 
 #include "world/game.h"
 #include "world/unit.h"
+#include "world/game_type.h"
 
 bool IsListedCaravan(const Unit* unit) {
-    return unit && unit->owner == 0 && unit->kind == UNIT_CARAVAN;
+    return unit && unit->owner == HUMAN_PLAYER && unit->kind == UNIT_CARAVAN;
 }
 
 Unit* NthCaravan(int n) {

@@ -18,10 +18,9 @@
 #include "world/player.h"
 #include "world/player_commands.h"
 #include "world/world_map.h"
+#include "world/camp_type.h"
 
 namespace {
-
-constexpr float kSetUpCampCost = 10000.0f;
 
 Building* SelectedOfOwnTown(const Game& game, Town** town = nullptr) {
     Town* t = PlayersCurrentTown(game);
@@ -224,8 +223,8 @@ bool Game::DemolishSelectedBuilding() {
 
 std::optional<Refusal> SetUpCampCommand::Check(const Game& game) const {
     if (!game.GetPlayerChecked(HUMAN_PLAYER)) return Refusal{};
-    if (HumanCash(game) < kSetUpCampCost)
-        return Refusal{"Need $" + MoneyText(kSetUpCampCost) + " to setup a camp."};
+    if (HumanCash(game) < CAMP_COST)
+        return Refusal{"Need $" + MoneyText(CAMP_COST) + " to setup a camp."};
     const CWorldMap* map = GetWorldMap();
     if (!map || !map->CanFoundTown(game.selectedCell, HUMAN_PLAYER)) return Refusal{};
     return std::nullopt;
@@ -233,7 +232,7 @@ std::optional<Refusal> SetUpCampCommand::Check(const Game& game) const {
 
 void SetUpCampCommand::Execute(Game& game, Announcements& /*out*/) {
     GetWorldMap()->FoundTown(game.selectedCell, HUMAN_PLAYER, false);
-    Charge(game, nullptr, kSetUpCampCost, "Setup Camp");
+    Charge(game, nullptr, CAMP_COST, "Setup Camp");
     if (GameHud* hud = GetGameHud()) hud->SetSideBarPage(0);
     RaiseScenarioEvent(EVENT_CAMP_SET_UP, game.selectedCell);
 }

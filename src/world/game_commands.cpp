@@ -30,6 +30,7 @@
 #include "world/sector.h"
 #include "world/unit.h"
 #include "world/world_map.h"
+#include "world/camp_type.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void Game::HandleCommand(UICommand command, int button) {
 
 void Game::StartOrderMode(OrderMode mode) {
     if (mode == ORDER_PLACE_CAMP) {
-        if (HumanCash(*this) >= 10000.0f) orderMode = mode;
+        if (HumanCash(*this) >= CAMP_COST) orderMode = mode;
         return;
     }
     orderMode = mode;

@@ -82,7 +82,8 @@ float GetHumanPopularity() {
 void PlayerStats::Collect() {
     const PlayerHuman* human = GetHumanPlayer();
     population = human ? SaturatedInt32(human->population) : 0;
-    income = human ? SaturatedInt32(human->ledger.Get(LedgerLastYear).Income(LedgerTotal).Total) : 0;
+    income =
+        human ? SaturatedInt32(human->ledger.Get(LedgerLastYear).Income(LedgerTotal).Total) : 0;
     wealth = SaturatedInt32(GetHumanWealth());
     popularity = SaturatedInt32(GetHumanPopularity());
     GameStats& stats = GetGameStats();

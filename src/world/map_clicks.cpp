@@ -36,6 +36,7 @@
 #include "world/sector.h"
 #include "world/unit.h"
 #include "world/world_map.h"
+#include "world/camp_type.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ constexpr int kLeft = 1;
 constexpr int kMiddle = 2;
 constexpr int kRight = 4;
 constexpr int kDemolishCursor = 46;
-constexpr float kCampCost = 10000.0f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 
@@ -428,8 +428,8 @@ std::string Game::LocationMenuText(int c) {
         }
     }
     if (IsSiteFree(c)) {
-        const std::string label = "Setup Camp $" + MoneyText(kCampCost);
-        t += Link(CMD_SET_UP_CAMP, cash < kCampCost ? "<#888>" + label + "<#>" : label);
+        const std::string label = "Setup Camp $" + MoneyText(CAMP_COST);
+        t += Link(CMD_SET_UP_CAMP, cash < CAMP_COST ? "<#888>" + label + "<#>" : label);
     }
     return t;
 }

@@ -25,6 +25,7 @@
 #include "world/game.h"
 #include "world/sector.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool Game::LoadMapLayout(const std::string& fileName) {
             last = map->TownAt(cell);
             if (!last) continue;
             if (keyword == "Town") last->RaiseLevel(TownLevelTown);
-            if (owner == 0)
+            if (owner == HUMAN_PLAYER)
                 if (Sector* sector = SectorAt(cell))
                     sector->RevealCellsWith(CELL_EXPLORED | CELL_SURVEYED);
             map->CountSectorResources();

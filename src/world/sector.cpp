@@ -13,6 +13,7 @@
 #include "world/loc.h"
 #include "world/player.h"
 #include "world/word_library.h"
+#include "world/game_type.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ bool CWorldMap::CanFoundTown(int cell, int owner) const {
     if (cell < 0 || cell >= m_count) return false;
     const MapCell& c = m_cells[cell];
     if (!IsLandTerrain(c.terrain) || c.location || c.sector != SECTOR_NONE) return false;
-    if (owner == 0 && !CampAllowed(cell)) return false;
+    if (owner == HUMAN_PLAYER && !CampAllowed(cell)) return false;
     return int(sectors.size()) < MAX_SECTORS; // the cells' sector byte is full
 }
 
@@ -289,7 +290,7 @@ bool CWorldMap::FoundTown(int cell, int owner, bool startRaised) {
     town->Owner = owner;
     AddLocation(town, LOC_TOWN, cell);
     Game* game = GetGame();
-    if (owner == 0 && game) game->currentTown = int(game->towns.size()) - 1;
+    if (owner == HUMAN_PLAYER && game) game->currentTown = int(game->towns.size()) - 1;
     town->PlaceBuildingAuto(0);
     if (startRaised)
         town->RaiseLevel(TownLevelCamp);
@@ -302,7 +303,7 @@ void CWorldMap::CountSectorResources() {
     for (const Sector* s : sectors) {
         if (!s) continue;
         Town* town = TownAt(s->homeCell);
-        if (town) s->CountCells(town->Owner == 0, town->ResourceSites.data());
+        if (town) s->CountCells(town->Owner == HUMAN_PLAYER, town->ResourceSites.data());
     }
 }
 
@@ -319,7 +320,8 @@ void CWorldMap::RebuildSectors() {
         if (index < 0 || index >= int(sectors.size())) continue;
         m_cells[town->cell].sector = uint8_t(index);
         GrowSector(index, town->Level > TownLevelCamp);
-        if (town->Owner == 0 && sectors[size_t(index)]) sectors[size_t(index)]->RevealCells();
+        if (town->Owner == HUMAN_PLAYER && sectors[size_t(index)])
+            sectors[size_t(index)]->RevealCells();
     }
     CountSectorResources();
     RebuildBorders();

@@ -15,6 +15,7 @@
 #include "world/sector.h"
 #include "world/unit_map.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 bool CaravanListChanged = false;
 
@@ -251,7 +252,7 @@ bool Unit::AtHome() const { return Dist2(position, home) < 0.5f; }
 void Unit::Step() {
     // Seen when it stands in a sector of one of the human's settlements.
     if (const Town* t = SectorTown(SectorOfCell(CellOf(position)));
-        t && t->Owner == 0 && t->Level > TownLevelSite)
+        t && t->Owner == HUMAN_PLAYER && t->Level > TownLevelSite)
         daysSinceSeen = 0.0f;
     if (state == UNIT_FINISHED || battleCount != 0) return;
 
@@ -277,7 +278,7 @@ void Unit::Step() {
         retreating = false;
         if (UnitSightingWindow() > daysSinceSeen) MarkCell(CellOf(home), CELL_EXPLORED);
     } else {
-        if (kind == UNIT_SCOUT && owner == 0)
+        if (kind == UNIT_SCOUT && owner == HUMAN_PLAYER)
             morale -= 0.001f / TechFactor(27);
         else if (kind == UNIT_PATROL || kind == UNIT_BANDIT)
             morale -= 0.0025f;
@@ -328,7 +329,7 @@ void Unit::Move(float days) {
     }
     position = next;
 
-    if (owner == 0) {
+    if (owner == HUMAN_PLAYER) {
         const int cell = CellOf(position);
         if (IsLand(cell)) MarkCell(cell, CELL_EXPLORED);
     }
@@ -372,7 +373,7 @@ WorldPos Unit::MoveGoal(float step, bool* stop) {
             }
             if (Dist(position, targetPoint) >= 0.2f) return targetPoint;
             if (Camp* camp = map->CampAt(cell)) {
-                if (owner == 0) AddMessage("Attacking Camp");
+                if (owner == HUMAN_PLAYER) AddMessage("Attacking Camp");
                 if (game) game->StartBattle(new CombatantUnit(this), new CombatantCamp(camp));
                 break;
             }
@@ -388,7 +389,7 @@ WorldPos Unit::MoveGoal(float step, bool* stop) {
                 break;
             }
             const bool raid = kind == UNIT_RAIDER || mark == 2;
-            if (owner == 0) AddMessage(raid ? "Raiding Town" : "Attacking Town");
+            if (owner == HUMAN_PLAYER) AddMessage(raid ? "Raiding Town" : "Attacking Town");
             if (game) game->StartBattle(new CombatantUnit(this), new CombatantSector(sector, raid));
             break;
         }
@@ -422,7 +423,7 @@ WorldPos Unit::MoveGoal(float step, bool* stop) {
 // --- speed and paths
 
 float Unit::SpeedFactor() const {
-    if (owner == 0 && kind == UNIT_CARAVAN) return 0.2f * TechFactor(31);
+    if (owner == HUMAN_PLAYER && kind == UNIT_CARAVAN) return 0.2f * TechFactor(31);
     return 0.2f;
 }
 
@@ -471,11 +472,11 @@ void Unit::BuildPath(std::vector<WorldPos>& out, const std::vector<int>& waypoin
         std::vector<WorldPos> leg;
         for (size_t i = 1; i < waypoints.size(); ++i) {
             map->RoutePoints(map->CellCentre(waypoints[i - 1]), map->CellCentre(waypoints[i]), leg,
-                             owner == 0);
+                             owner == HUMAN_PLAYER);
             out.insert(out.end(), leg.begin(), leg.end());
         }
     }
-    if (owner == 0) {
+    if (owner == HUMAN_PLAYER) {
         SmoothPath(out);
         RefinePath(out);
         SmoothPath(out);

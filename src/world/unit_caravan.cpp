@@ -20,6 +20,7 @@
 #include "world/unit.h"
 #include "world/unit_map.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 using namespace unitmap;
 
@@ -30,7 +31,7 @@ int RoundCamels(float camels) { return int(std::floor(camels + 0.5f)); }
 
 // Food and water per camel scaled by the human's supply upgrades.
 float SupplyPerCamel(const Unit& u, float food, float water) {
-    if (u.owner == 0) {
+    if (u.owner == HUMAN_PLAYER) {
         food *= TechFactor(32);
         water *= TechFactor(9);
     }
@@ -118,7 +119,7 @@ void Unit::CaravanStep() {
         if (!outbound) {
             // Just home: sell what it brought, then set out again.
             TradeAtDestination(destination, home);
-            if (owner != 0 || atDestination) {
+            if (owner != HUMAN_PLAYER || atDestination) {
                 destination = ChooseTradeDestination();
                 PlanRoute(home, destination);
             } else if (waypointCells.size() >= 2) {
@@ -179,7 +180,7 @@ WorldPos Unit::ChooseTradeDestination() {
         for (const CLoc* loc : candidates) {
             if (!loc || loc->cell == homeCell) continue;
             if (loc->kind != LOC_TOWN && loc->kind != LOC_SUPPLY_POINT) continue;
-            if (owner == 0 &&
+            if (owner == HUMAN_PLAYER &&
                 (!CellHas(loc->cell, CELL_EXPLORED) || !(CargoShare(homeCell, loc->cell) > 0.0f)))
                 continue;
             float score = loc->kind == LOC_SUPPLY_POINT
@@ -222,9 +223,10 @@ void Unit::TradeAtDestination(WorldPos from, WorldPos to) {
     const float cargo = float(FreeCapacity());
     std::string* report = outbound ? &reportAtDestination : &reportAtHome;
     float* load = outbound ? &loadAtDestination : &loadAtHome;
-    Town* homeTown = owner == 0 ? TownOnCell(CellOf(home)) : nullptr;
-    const float profit = market->CaravanTrade(*source, cargo, report, load, owner == 0, homeTown);
-    if (owner != 0) return;
+    Town* homeTown = owner == HUMAN_PLAYER ? TownOnCell(CellOf(home)) : nullptr;
+    const float profit =
+        market->CaravanTrade(*source, cargo, report, load, owner == HUMAN_PLAYER, homeTown);
+    if (owner != HUMAN_PLAYER) return;
     if (homeBuilding) {
         homeBuilding->Income += profit;
         homeBuilding->AddXP(homeTown, profit);
@@ -298,7 +300,7 @@ void CWorldMap::AddSettlerOnRoute(Town* town) {
     }
     if (source < 0) {
         for (const SupplyPoint* p : supplyPoints) {
-            if (town->Owner == 0 && !CellHas(p->cell, CELL_EXPLORED)) continue;
+            if (town->Owner == HUMAN_PLAYER && !CellHas(p->cell, CELL_EXPLORED)) continue;
             const float d = Dist2(CellCentre(p->cell), target);
             if (source < 0 || d < best) {
                 source = p->cell;
@@ -307,7 +309,7 @@ void CWorldMap::AddSettlerOnRoute(Town* town) {
         }
     }
     if (source < 0) source = town->cell;
-    if (town->Owner == 0) AddLocationMessage(town, "New Settler on Route!");
+    if (town->Owner == HUMAN_PLAYER) AddLocationMessage(town, "New Settler on Route!");
 
     Unit* u = game->units.push_back(std::make_unique<Unit>());
     u->Init(town->Owner, UNIT_SETTLER, CellCentre(source));

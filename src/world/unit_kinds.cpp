@@ -20,6 +20,7 @@
 #include "world/unit.h"
 #include "world/unit_map.h"
 #include "world/world_map.h"
+#include "world/game_type.h"
 
 using namespace unitmap;
 
@@ -50,7 +51,7 @@ bool IsCellTargetedByScout(const Unit* unit, int cell) {
     const Game* game = GetGame();
     if (!game || cell < 0) return false;
     for (const Unit* u : game->units)
-        if (u != unit && u->owner == 0 && CellOf(u->goalPoint) == cell) return true;
+        if (u != unit && u->owner == HUMAN_PLAYER && CellOf(u->goalPoint) == cell) return true;
     return false;
 }
 
@@ -84,7 +85,7 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
     for (Unit* d : game->units) {
         if (d == this || d->owner == owner) continue;
         const float dist = Dist(position, d->position);
-        if ((owner == 0 || d->owner == 0) && dist <= kSightRange) {
+        if ((owner == HUMAN_PLAYER || d->owner == HUMAN_PLAYER) && dist <= kSightRange) {
             daysSinceSeen = 0.0f;
             d->daysSinceSeen = 0.0f;
         }
@@ -112,9 +113,9 @@ void Unit::ScanForBanditTargets(float* patrolShare, Unit** nearestPatrol, Unit**
     for (Unit* d : game->units) {
         if (d == this || d->owner == owner) continue;
         const float dist = Dist(position, d->position);
-        if (d->owner == 0 && dist <= kSightRange) daysSinceSeen = 0.0f;
-        if (d->owner == 0 && tribute) continue;
-        if (dist > (d->owner == 0 ? humanReach : kSightRange)) continue;
+        if (d->owner == HUMAN_PLAYER && dist <= kSightRange) daysSinceSeen = 0.0f;
+        if (d->owner == HUMAN_PLAYER && tribute) continue;
+        if (dist > (d->owner == HUMAN_PLAYER ? humanReach : kSightRange)) continue;
         if (d->kind == UNIT_PATROL && (!*nearestPatrol || dist < patrolDistance)) {
             *nearestPatrol = d;
             patrolDistance = dist;
@@ -207,7 +208,7 @@ Town* Unit::NearestTarget() const {
     float bestDistance = 80.0f;
     for (Town* t : game->towns) {
         if (t->Level <= TownLevelSite || t->Owner == owner) continue;
-        if (t->Owner == 0 && tribute) continue;
+        if (t->Owner == HUMAN_PLAYER && tribute) continue;
         const float d = Dist(position, CentreOf(t->cell));
         if (d < bestDistance) {
             best = t;
@@ -263,7 +264,7 @@ void Unit::ScoutStep() {
         goalPoint = home;
         return;
     }
-    if (owner != 0 || !map || map->fullyExplored) {
+    if (owner != HUMAN_PLAYER || !map || map->fullyExplored) {
         SetState(UNIT_GUARDING);
         return;
     }
@@ -296,7 +297,7 @@ void Unit::ScoutStep() {
     std::vector<int> taken;
     if (const Game* game = GetGame())
         for (const Unit* u : game->units)
-            if (u != this && u->owner == 0) taken.push_back(CellOf(u->goalPoint));
+            if (u != this && u->owner == HUMAN_PLAYER) taken.push_back(CellOf(u->goalPoint));
     std::sort(taken.begin(), taken.end());
     bool anyLeft = false;
     int best = -1;
@@ -331,7 +332,7 @@ void Unit::SettlerStep() {
     }
     const int cell = CellOf(home);
     if (Town* town = TownOnCell(cell)) {
-        if (owner == 0) {
+        if (owner == HUMAN_PLAYER) {
             town->RaiseLevel(TownLevelCamp);
             const Game* game = GetGame();
             AddLocationMessage(town, "Made Camp " + std::to_string(game ? game->GetYear() : 0));
