@@ -120,11 +120,10 @@ struct City {
     double wallTop = 640;
 
     City() {
-        domes = {{512, 604, 50, 46}, {440, 618, 28, 26}, {584, 618, 28, 26},
-                 {372, 630, 19, 18}, {652, 630, 19, 18}, {314, 638, 14, 13},
-                 {710, 638, 14, 13}};
-        towers = {{512, 522, 4.5, true}, {468, 566, 6, true},  {556, 566, 6, true},
-                  {404, 580, 5, true},   {620, 580, 5, true},  {340, 606, 4.5, false},
+        domes = {{512, 604, 50, 46}, {440, 618, 28, 26}, {584, 618, 28, 26}, {372, 630, 19, 18},
+                 {652, 630, 19, 18}, {314, 638, 14, 13}, {710, 638, 14, 13}};
+        towers = {{512, 522, 4.5, true},  {468, 566, 6, true}, {556, 566, 6, true},
+                  {404, 580, 5, true},    {620, 580, 5, true}, {340, 606, 4.5, false},
                   {684, 606, 4.5, false}, {282, 622, 4, true}, {742, 622, 4, true}};
     }
 
@@ -142,7 +141,8 @@ struct City {
                                                : 0.32 * (1.35 + dy) / 0.45;
                 if (std::fabs(dx) < width) return true;
             }
-            if (std::fabs(x - d.cx) < 1.4 && y > d.base - d.ry * 1.35 - 14 && y < d.base) return true;
+            if (std::fabs(x - d.cx) < 1.4 && y > d.base - d.ry * 1.35 - 14 && y < d.base)
+                return true;
         }
         for (const Tower& t : towers) {
             if (std::fabs(x - t.cx) < t.half && y > t.top) return true;
@@ -264,14 +264,16 @@ Canvas WinCloud() {
 
             if (fy > 600) {
                 const double far = Cover(inFar, fx, fy);
-                if (far > 0) col = Mix(col, Mix(Hex(0x8a4a44), Hex(0x5a2e36), Smooth(646, 700, fy)), far);
+                if (far > 0)
+                    col = Mix(col, Mix(Hex(0x8a4a44), Hex(0x5a2e36), Smooth(646, 700, fy)), far);
             }
             if (fy > 460 && fx > 255 && fx < 770) {
                 const double building = Cover(inCity, fx, fy);
                 if (building > 0) {
                     Colour b = Hex(0x2c1624);
                     // Warm rim on the edges facing the sun, and lit windows.
-                    if (!city.Inside(fx + (kSunX - fx) / 80.0, fy + 2.5)) b = Mix(b, Hex(0xf2a45c), 0.6);
+                    if (!city.Inside(fx + (kSunX - fx) / 80.0, fy + 2.5))
+                        b = Mix(b, Hex(0xf2a45c), 0.6);
                     if (fy > city.wallTop + 10 && int(fx) % 10 < 3 && int(fy) % 12 < 4 &&
                         Hash(int(fx) / 10, int(fy) / 12, 7) > 0.7)
                         b = Mix(b, Hex(0xffcf6a), 0.8);
@@ -302,8 +304,8 @@ Canvas WinCloud() {
         }
 
     // Birds wheeling high over the city.
-    const double birds[][3] = {{300, 250, 6}, {332, 238, 4}, {720, 226, 5}, {748, 262, 4},
-                               {276, 282, 4}, {700, 300, 4}};
+    const double birds[][3] = {{300, 250, 6}, {332, 238, 4}, {720, 226, 5},
+                               {748, 262, 4}, {276, 282, 4}, {700, 300, 4}};
     for (const auto& bd : birds)
         for (int y = int(bd[1] - bd[2]); y <= int(bd[1] + bd[2]); ++y)
             for (int x = int(bd[0] - 2 * bd[2]); x <= int(bd[0] + 2 * bd[2]); ++x) {
