@@ -2,7 +2,19 @@
 // runs the update and the render, and the observers see commands, sounds, the tree and the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data_table.h"
+#include "core/random.h"
+#include "missions/scenario.h"
+#include "missions/temp_home.h"
 #include "render/immediate_draw.h"
+#include "render/land_grid.h"
+#include "ui/story.h"
+#include "ui/ui_button.h"
 #include "ui/ui_harness.h"
 
 namespace {
@@ -104,6 +116,131 @@ TEST_F(Harness, WheelKeysAndWindowSizeGoThroughTheShell) {
     ui.Resize(640, 480); // below 880 x 670: the interface scales up its virtual screen
     EXPECT_EQ(UIVirtualSize.y, 670);
     EXPECT_EQ(ui.Capture().width, 640);
+}
+
+// What a scripted session showed its observers: one entry per step (the page, the commands,
+// sounds, map clicks and drags since the last step, the tooltip, the generators, the fades, and
+// the whole widget tree), and the picture of its last frame.
+struct Session {
+    std::vector<std::string> steps;
+    Image last;
+};
+
+// The title menu with the pointer over every button, a mission's briefing read and left, then the
+// pointer swept over the running game's map and bars with clicks on the map: frames drawn or not.
+Session PlaySession(bool drawing) {
+    Session seen;
+    ResetLandGrid();
+    GameSrand(1);
+    CosmeticSrand(1);
+    missiontest::TempHome home;
+    CSLibrary tables;
+    BuildMissionTable();
+    UiHarness ui;
+    std::string why;
+    if (!ui.Open(1024, 768, &why)) {
+        ADD_FAILURE() << why;
+        return seen;
+    }
+    ui.SetDrawing(drawing);
+    auto note = [&](const std::string& step) {
+        std::ostringstream o;
+        o << step << ": page " << ui.hud->GetMenuPage() << "; commands";
+        for (const auto& c : ui.commands)
+            o << ' ' << c.command.command << '/' << c.command.value << '/' << c.button;
+        o << "; sounds";
+        for (const auto& s : ui.sounds) o << ' ' << s.id << (s.restart ? "!" : "");
+        o << "; map clicks";
+        for (int b : ui.mapClicks) o << ' ' << b;
+        o << "; drags";
+        for (const auto& d : ui.drags)
+            o << ' ' << d.event << '/' << d.button << '@' << d.x << ',' << d.y;
+        o << "; tooltip " << ui.hud->tooltip.shown << " \"" << ui.hud->tooltip.text << "\"; random "
+          << GameRandState() << "; fade " << FadeInLevel << "; blank " << BlankFrameCount;
+        for (const auto& w : ui.Tree())
+            o << '\n' << w.depth << ' ' << w.className << ' ' << w.x << ',' << w.y << ' ' << w.w
+              << 'x' << w.h << (w.visible ? " shown " : " hidden ") << w.label;
+        seen.steps.push_back(o.str());
+        ui.ClearObservers();
+    };
+
+    ui.Frame();
+    ui.hud->OpenMenu(MENU_TITLE);
+    ui.Frame();
+    note("title");
+    for (const auto& w : ui.Tree()) {
+        if (!w.visible || w.label.empty()) continue;
+        ui.MoveMouse(int(w.x + w.w / 2), int(w.y + w.h / 2));
+        ui.Frame(2);
+        note("over " + w.label);
+    }
+
+    MissionIndex = 3;
+    if (!StartCurrentMission()) ADD_FAILURE() << "the mission did not start";
+    ui.Frame(40);
+    note("briefing");
+    if (const UIStory* story = GetUIStory(); story && story->continueButton->visible) {
+        const UIRect* b = story->continueButton;
+        const FloatPair p = b->AbsolutePosition();
+        ui.Click(1, int(p.x + b->w / 2), int(p.y + b->h / 2));
+    }
+    for (int i = 0; i < 80 && ui.hud->GetMenuPage() == MENU_STORY; ++i) ui.Frame();
+    ui.Frame(5);
+    note("in the mission");
+    for (int y = 20; y < 768; y += 240)
+        for (int x = 30; x < 1024; x += 240) {
+            ui.MoveMouse(x, y);
+            ui.Frame(3); // long enough for a tooltip
+            note("pointer at " + std::to_string(x) + "," + std::to_string(y));
+        }
+    ui.Click(1, 512, 400);
+    ui.Click(4, 520, 380);
+    ui.Frame(5);
+    note("clicks on the map");
+
+    ui.DrawnFrame();
+    seen.last = ui.Capture();
+    StorySequencer::Start(nullptr);
+    MissionIndex = 0;
+    MissionBriefingShown = false;
+    return seen;
+}
+
+TEST(FramesWithoutPixels, ObserveWhatDrawnFramesObserveAndEndOnTheSamePicture) {
+    const Session drawn = PlaySession(true);
+    const Session undrawn = PlaySession(false);
+    ASSERT_EQ(drawn.steps.size(), undrawn.steps.size());
+    ASSERT_GT(drawn.steps.size(), 20u);
+    for (size_t i = 0; i < drawn.steps.size(); ++i) EXPECT_EQ(drawn.steps[i], undrawn.steps[i]);
+    // The session reached what drawing lays out: hover sounds, tooltips with a text, commands.
+    auto count = [&](const std::string& marker) {
+        return std::count_if(drawn.steps.begin(), drawn.steps.end(), [&](const std::string& s) {
+            const size_t at = s.find(marker);
+            return at != std::string::npos && at + marker.size() < s.size() &&
+                   s[at + marker.size()] != '"' && s[at + marker.size()] != ';';
+        });
+    };
+    EXPECT_GT(count("; tooltip 1 \""), 0);
+    EXPECT_GT(count("; sounds "), 0);
+    EXPECT_GT(count("; commands "), 0);
+    EXPECT_GT(count("; map clicks "), 0);
+
+    ASSERT_EQ(drawn.last.width, 1024);
+    ASSERT_EQ(undrawn.last.bgra.size(), drawn.last.bgra.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.last.height; ++y)
+        for (int x = 0; x < drawn.last.width; ++x)
+            differing += drawn.last.Pixel(x, y) != undrawn.last.Pixel(x, y);
+    EXPECT_EQ(differing, 0) << "the last frame, drawn in both sessions";
+
+    // And an undrawn frame leaves nothing to capture, so no check reads a stale picture.
+    UiHarness ui;
+    ASSERT_TRUE(ui.Open());
+    ui.SetDrawing(false);
+    ui.Frame();
+    EXPECT_TRUE(ui.Capture().bgra.empty());
+    ui.DrawnFrame();
+    EXPECT_EQ(ui.Capture().width, 1024);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false); // only the frames whose pixels are checked or saved are drawn
         slots.Install();
         ResetAutosaveTimer();
     }
@@ -176,6 +177,7 @@ TEST_F(Menus, TheLoadPageListsEverySlotNewestFirst) {
     ASSERT_NE(cancel, nullptr);
     EXPECT_FLOAT_EQ(cancel->y, 672.0f);
 
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "load_page.png");
 
     ClickLabel("Oasis Road");
@@ -344,6 +346,7 @@ TEST_F(Menus, TheChapterPageShowsTheChoicesAndLockedChapters) {
     EXPECT_EQ(locked->command.command, -1);
     EXPECT_EQ(locked->w, 600.0f);
 
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "chapter_page.png");
 
     ClickLabel("<#567>Normal<#>");
@@ -397,7 +400,7 @@ TEST_F(Menus, TheShippedGuideOnThePage) {
     // The Credits row is below the list's fold: its command as the title page sends it.
     ui.game->HandleCommand({CMD_HELP_TOPIC, GetHelpLibrary()->FindTopic(kCreditsTopicTitle)->index},
                            1);
-    ui.Frame();
+    ui.DrawnFrame();
     const Image frame = ui.Capture();
     UiHarness::SavePng(frame, "help_page.png");
     auto* viewer = static_cast<InterfaceHelp*>(ui.hud->OpenMenuPage()->Children().front());
@@ -423,7 +426,8 @@ TEST_F(Menus, TheShippedGuideHasATopicForEveryBuilding) {
 TEST_F(Menus, TheTitleFrame) {
     Open(MENU_TITLE);
     const uint32_t gameRandom = GameRandState();
-    ui.Frame(30); // let the smoke rise
+    ui.Frame(29); // let the smoke rise
+    ui.DrawnFrame();
     EXPECT_EQ(GameRandState(), gameRandom) << "the smoke draws from the cosmetic generator";
     const Image frame = ui.Capture();
     ASSERT_TRUE(UiHarness::SavePng(frame, "title_menu.png"));

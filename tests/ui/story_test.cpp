@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false); // only the frames whose pixels are checked or saved are drawn
         ui.Frame();
     }
     void TearDown() override {
@@ -50,13 +51,13 @@ protected:
         }
         return -1;
     }
-    // The mean brightness of the last frame, 0-255.
+    // The mean brightness of the last frame, 0-255 (-1 when it was not drawn).
     double Brightness() const {
         const Image img = ui.Capture();
         double sum = 0;
         for (size_t i = 0; i + 3 < img.bgra.size(); i += 4)
             sum += (img.bgra[i] + img.bgra[i + 1] + img.bgra[i + 2]) / 3.0;
-        return img.bgra.empty() ? 0 : sum / double(img.bgra.size() / 4);
+        return img.bgra.empty() ? -1 : sum / double(img.bgra.size() / 4);
     }
 
     missiontest::TempHome home; // the wins of these tests stay out of the other tests' profile
@@ -80,7 +81,8 @@ TEST_F(Story, TheBriefingFadesInOffersContinueAndEntersTheMission) {
     EXPECT_EQ(s.cornerText->text, GetMissionStoryPage().text);
     EXPECT_LT(s.fade->alpha, 0.1f) << "the page starts black";
 
-    ui.Frame(kFadeFrames);
+    ui.Frame(kFadeFrames - 1);
+    ui.DrawnFrame();
     EXPECT_FLOAT_EQ(StorySequencer::Fade(), 1.0f);
     EXPECT_FLOAT_EQ(s.fade->alpha, 1.0f);
     UiHarness::SavePng(ui.Capture(), "story_briefing.png");
@@ -93,7 +95,7 @@ TEST_F(Story, TheBriefingFadesInOffersContinueAndEntersTheMission) {
     EXPECT_EQ(Page(), MENU_NONE);
     EXPECT_EQ(BlankFrameCount, 2);
     EXPECT_LT(FadeInLevel, 0.05f) << "the game view fades in from black";
-    ui.Frame();
+    ui.DrawnFrame();
     EXPECT_EQ(Brightness(), 0.0) << "a blank frame";
     ui.Frame(2);
     EXPECT_EQ(BlankFrameCount, 0);
@@ -166,7 +168,8 @@ TEST_F(Story, WinningTheLastMissionShowsTheCampaignsEndInsteadOfTheStatus) {
     EXPECT_TRUE(Widget().continueButton->visible);
     EXPECT_NE(CampaignEndText().find("\tCompletion: " + CampaignCompletionText()),
               std::string::npos);
-    ui.Frame(kFadeFrames);
+    ui.Frame(kFadeFrames - 1);
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "story_campaign_end.png");
     // Two portraits in the lower corners over the picture: the frame is far from black there.
     EXPECT_GT(Brightness(), 30.0);

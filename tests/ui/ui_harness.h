@@ -17,6 +17,12 @@
 // is one pass of the main loop with a fixed frame time of 20 ms (game update, then frame render);
 // the game clock advances by the same 20 ms.
 //
+// Frames without pixels: after SetDrawing(false) every Frame() still runs the input, the game
+// update and the whole frame render (so layout done while drawing, text links, hover, tooltips,
+// picking, fades and blank frames go on exactly as before), but the device draws nothing, which
+// makes a frame many times cheaper. Capture() then gives an empty image until a frame is drawn
+// again: DrawnFrame() draws one whatever the setting, for the frame a test looks at.
+//
 // Input: MoveMouse, Press, Release, Click, Wheel and Key build SDL events and hand them to the
 // shell's event handler, which scales window pixels to UI pixels (equal at 1024 x 768) and feeds
 // the UI tree and the game's key handler. Press and Release act at once, as window messages do
@@ -39,6 +45,7 @@
 #include "golden_frame.h"
 #include "platform/app/framework.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/gl_device.h"
 #include "render/font.h"
 #include "render/renderer.h"
 #include "render/textures.h"
@@ -159,13 +166,14 @@ public:
 
     UIRect* Root() const { return root ? root->Root() : nullptr; }
 
-    // One pass of the main loop per count: events, game update, frame render, present.
+    // One pass of the main loop per count: events, game update, frame render, present (with its
+    // pixels only while drawing is on).
     void Frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            s_now += uint32_t(std::lround(kFrameSeconds * 1000));
-            FrameworkStep();
-        }
+        for (int i = 0; i < count; ++i) Pass(m_drawing);
     }
+    // One pass with its pixels, whether drawing is on or not.
+    void DrawnFrame() { Pass(true); }
+    void SetDrawing(bool on) { m_drawing = on; }
 
     // Pointer and buttons (1 left, 2 middle, 4 right), in window pixels.
     void MoveMouse(int x, int y) {
@@ -220,10 +228,10 @@ public:
         Frame();
     }
 
-    // The last presented frame.
+    // The last frame, or an empty image when it was run without its pixels.
     Image Capture() const {
         Image img;
-        if (device) device->ReadBackBuffer(img);
+        if (device && m_lastDrawn) device->ReadBackBuffer(img);
         return img;
     }
     // Writes an image beside the build (KELV_BINARY_DIR/name) for looking at.
@@ -279,6 +287,15 @@ private:
         UiHarness& h_;
     };
 
+    void Pass(bool draw) {
+        s_now += uint32_t(std::lround(kFrameSeconds * 1000));
+        if (auto* d = dynamic_cast<GlDevice*>(FrameworkGetDevice())) d->SetPixelsOff(!draw);
+        FrameworkStep();
+        // The step may have made a new device (a mode change): ask again.
+        if (auto* d = dynamic_cast<GlDevice*>(FrameworkGetDevice())) d->SetPixelsOff(false);
+        m_lastDrawn = draw;
+    }
+
     static uint32_t Now() { return s_now; }
     static bool NoKeys(int) { return false; }
 
@@ -317,4 +334,6 @@ private:
     bool m_open = false;
     int m_x = 0, m_y = 0;
     uint32_t m_held = 0;
+    bool m_drawing = true;
+    bool m_lastDrawn = true;
 };

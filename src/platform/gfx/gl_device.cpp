@@ -667,6 +667,7 @@ void GlDevice::EndScene() { FlushPendingDraws(); }
 
 void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                      std::span<const Rect> rects) {
+    if (pixelsOff_) return;
     FlushPendingDraws();
     GLbitfield bits = 0;
     if (flags & ClearFlag::Target) bits |= GL_COLOR_BUFFER_BIT;
@@ -701,6 +702,7 @@ void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
 }
 
 void GlDevice::Present() {
+    if (pixelsOff_) return;
     FlushPendingDraws();
     Impl& m = *impl_;
     if (!m.swap) {
@@ -987,6 +989,7 @@ static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWi
 }
 
 bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+    if (pixelsOff_) return true;
     FlushPendingDraws();
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
     if (!vb || count == 0 || state_.streamStride == 0) return false;
@@ -1002,6 +1005,7 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
 
 bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t, uint32_t,
                                     uint32_t startIndex, uint32_t count) {
+    if (pixelsOff_) return true;
     FlushPendingDraws();
     auto* vb = dynamic_cast<GlVertexBuffer*>(state_.stream);
     auto* ib = dynamic_cast<GlIndexBuffer*>(state_.indices);
@@ -1083,6 +1087,10 @@ void GlDevice::FlushPendingDraws() {
 bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
                                uint32_t stride) {
     if (!vertices || count == 0 || stride == 0) return false;
+    if (pixelsOff_) {
+        state_.stream = nullptr;
+        return true;
+    }
     const uint32_t n = VertexCountFor(type, count);
     const size_t bytes = size_t(n) * stride;
     const auto* src = static_cast<const uint8_t*>(vertices);
@@ -1121,6 +1129,11 @@ bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
                                       uint32_t count, const void* indices, Format indexFormat,
                                       const void* vertices, uint32_t stride) {
     if (!vertices || !indices || count == 0 || stride == 0) return false;
+    if (pixelsOff_) {
+        state_.stream = nullptr;
+        state_.indices = nullptr;
+        return true;
+    }
     FlushPendingDraws();
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
@@ -1224,6 +1237,7 @@ bool GlDevice::CopyBackBuffer(Texture* target) {
     FlushPendingDraws();
     auto* t = dynamic_cast<GlTexture*>(target);
     if (!t || !Device::CopyBackBuffer(target)) return false;
+    if (pixelsOff_) return true;
     impl_->ResolvedBack(backBufferWidth_, backBufferHeight_); // binds the read framebuffer
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->fbo);
     glDisable(GL_SCISSOR_TEST);

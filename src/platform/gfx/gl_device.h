@@ -40,6 +40,13 @@ public:
     // could change what they show calls it first; callers outside the device never need to.
     void FlushPendingDraws();
 
+    // Frames without pixels: while set, draws, clears, back-buffer copies and presents leave the
+    // targets as they are, and every other call (state, resources, targets) works as always, so
+    // the code above cannot tell the difference except by reading pixels back. The interface
+    // tests step the frames whose pixels they do not look at this way.
+    void SetPixelsOff(bool off) { pixelsOff_ = off; }
+    bool PixelsOff() const { return pixelsOff_; }
+
     bool BeginScene() override;
     void EndScene() override;
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
@@ -77,4 +84,5 @@ protected:
 private:
     GlDevice(int w, int h);
     std::unique_ptr<Impl> impl_;
+    bool pixelsOff_ = false;
 };
