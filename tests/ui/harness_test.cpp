@@ -158,8 +158,9 @@ Session PlaySession(bool drawing) {
         o << "; tooltip " << ui.hud->tooltip.shown << " \"" << ui.hud->tooltip.text << "\"; random "
           << GameRandState() << "; fade " << FadeInLevel << "; blank " << BlankFrameCount;
         for (const auto& w : ui.Tree())
-            o << '\n' << w.depth << ' ' << w.className << ' ' << w.x << ',' << w.y << ' ' << w.w
-              << 'x' << w.h << (w.visible ? " shown " : " hidden ") << w.label;
+            o << '\n'
+              << w.depth << ' ' << w.className << ' ' << w.x << ',' << w.y << ' ' << w.w << 'x'
+              << w.h << (w.visible ? " shown " : " hidden ") << w.label;
         seen.steps.push_back(o.str());
         ui.ClearObservers();
     };
