@@ -227,6 +227,17 @@ TEST_F(ShippedTables, BuildingNamesAndRolesMatchTheMissionTexts) {
     EXPECT_EQ(types[15].InputGood, 1) << "workshops work ore";
 }
 
+// The camel command charges a tenth of the trade post's cost per camel, while a caravan buying
+// its own camels pays the market: the two prices must be the same, or the first purse of a
+// mission drains into camels bought by command at several times their market value.
+TEST_F(ShippedTables, TradePostCostsTenCamels) {
+    ASSERT_TRUE(LoadGoods());
+    ASSERT_TRUE(LoadBuildingTypes());
+    const float camel = GoodTypes()[static_cast<size_t>(GoodCamels)].BasePrice;
+    EXPECT_EQ(BuildingTypes()[BT_TradePost].Cost, 10.0f * camel)
+        << "a camel is priced " << camel << " at the market";
+}
+
 TEST_F(ShippedTables, MissionTechHasEveryParameterAndEveryGood) {
     const std::set<std::string> params = {
         "DimX",    "DimY", "Seed",  "StartingCapital", "Supply", "Markers", "Resources",
