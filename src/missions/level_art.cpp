@@ -17,7 +17,7 @@ constexpr int kFactoryType = 16;
 constexpr int kFirstWarYear = 10;
 constexpr int kWarEveryYears = 5;
 const char* const kWarTexts[3] = {"Enough of this intrusion on our lands!",
-                                  "We can tolerate your presense no more!",
+                                  "We can tolerate your presence no more!",
                                   "Flee from the might of our armies!"};
 } // namespace
 
@@ -74,7 +74,7 @@ void SLevelArt::SetupObjectives() {
     AddListener(new LTracker(kCity, HumanCityCount, 1, "Own ", " City.",
                              "Congratulations on owning a city in this territory!\n\nNow build a "
                              "strong industrial base and generate a rich supply of manufactures "
-                             "from your Factories and Workshops.\n\n<i1>(Make and sell Artisan, "
+                             "from your Factories and Workshops.\n\n<i1>(Make and sell Carpets, "
                              "Goods, Tools, Weapons)<i0>",
                              kManufacturing, -1));
 }

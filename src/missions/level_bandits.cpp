@@ -31,7 +31,7 @@ constexpr int kBanditCamps = 4;
 
 const char* const kIntro =
     "We have spotted some suitable sites to develop into a trade route.\n\nSetup Camp then build "
-    "Towns at each of the the marked locations.";
+    "Towns at each of the marked locations.";
 
 const char* const kPatrolHint =
     "Your barracks will train and support a number of guards. These can then be deployed to "

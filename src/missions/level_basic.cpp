@@ -88,7 +88,7 @@ void SLevelBasic::SetupObjectives() {
     AddUnlockPair(kSurgery, kSurgeryType);
     SetBonusObjective(kBonus, 13);
     AddListener(
-        new LBuild(kWatchhouse, kWatchhouseType, "Build a Watchouse to improve Security.", ""));
+        new LBuild(kWatchhouse, kWatchhouseType, "Build a Watchhouse to improve Security.", ""));
     AddListener(new LBuild(kSurgery, kSurgeryType, "Build a Surgery to supply medical care.", ""));
 }
 

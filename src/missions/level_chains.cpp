@@ -67,7 +67,7 @@ void SLevelChains::UpdateDaily() {
     if (done && !goals->HasGoal(kNoDebts)) {
         if (LoanBalance() != 0)
             AddHint(
-                "The Slave Trade is thriving. Now we must tie up lose ends and put this "
+                "The Slave Trade is thriving. Now we must tie up loose ends and put this "
                 "operation firmly into profit.\n\nPlease ensure all Loans you have taken out "
                 "are repaid in full.",
                 kNoDebts);

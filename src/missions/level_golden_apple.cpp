@@ -79,7 +79,7 @@ void SLevelTheGoldenApple::UpdateDaily() {
     if (gold > kGoldTargets[0] / 2)
         AddHint(PlanHint("Your Caravans employ a large stock of Camels, and must be continually "
                          "replenished as Camels are retired.\n\nAt the moment you rely on "
-                         "imported animals, but you could save money buy rearing Camels in your "
+                         "imported animals, but you could save money by rearing Camels in your "
                          "own Towns.\n\n<i1>Obtain the Camel Yard Plans from the <#ED7>Upgrade "
                          "Page "),
                 kCamelYardGoal);

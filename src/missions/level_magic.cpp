@@ -52,7 +52,7 @@ void SLevelMagic::Begin() {
             "Your work in the colonies has not gone unnoticed. Noblemen from the "
             "homeland have heard tale of the wealth and adventure you have unearthed "
             "on the Kelvarine and want to share in your success.\n\nOf course while "
-            "they are attracted by the blosoming investment posibilities they will be "
+            "they are attracted by the blossoming investment possibilities they will be "
             "morose without their habitual luxuries and lifestyle.\n\nFound and grow a "
             "large town ready to attract Nobles.",
             kTownPopulation);

@@ -70,7 +70,7 @@ void SLevelRecipe::Begin() {
     TuneSupplyMarkets(3.0f);
     if (GoalList* goals = GetGoalList())
         goals->AddGroup(
-            "It is time to build a gigantuan city to stand as a monument to our "
+            "It is time to build a gigantic city to stand as a monument to our "
             "strength.\n\nTake your time to settle this land and then raise a city to "
             "eclipse all our rivals.",
             kResidents, kPopularity, kWealth, kNoDebts);
@@ -125,7 +125,7 @@ void SLevelRecipe::UpdateDaily() {
         for (int goal : {kResidents, kPopularity, kWealth, kNoDebts})
             goals->SetGoalState(goal, true);
         WinMission(
-            "MISSION SUCCESS!\n\nWell done governor you have built a might megalopolis!\n\n"
+            "MISSION SUCCESS!\n\nWell done governor you have built a mighty megalopolis!\n\n"
             "Your people enjoy happy lives under your generous government.");
     }
 }

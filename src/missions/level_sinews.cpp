@@ -26,7 +26,7 @@ void SLevelSinews::Begin() {
     if (GoalList* goals = GetGoalList())
         goals->AddGroup(
             "The Mongolians have settled in this land.\n\nThis is not the time for "
-            "diplomacy - eradicate them and sieze their towns!",
+            "diplomacy - eradicate them and seize their towns!",
             kDefeatRivals);
 }
 

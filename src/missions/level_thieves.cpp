@@ -115,7 +115,7 @@ void SLevelThieves::OnEvent(int event, int argument) {
             "You should also Raid their towns directly. Click on an enemy town and choose "
             "<#ED7>Raid Town<#>\n\n<i1>Unlock Raiding from the <#ED7>Upgrade Page " +
                 IconTag(3) +
-                "<#><i0>\n\nRaiding will coninue until you order otherwise or the town runs out "
+                "<#><i0>\n\nRaiding will continue until you order otherwise or the town runs out "
                 "of loot. You can check the Raid's success in the message stream.",
             kRaid))
         raid->countdown = 30;
@@ -144,6 +144,6 @@ void SLevelThieves::CheckVictory() {
     else if (goals->IsGoalClosed(kLoot) && goals->IsGoalClosed(kRaid))
         WinMission(
             "MISSION SUCCESS!\n\nCongratulations, your time as a banditeer has been most "
-            "profitable.\n\nYour disruption to Bhahat trade has raised the price of Spice "
+            "profitable.\n\nYour disruption to Bharat trade has raised the price of Spice "
             "considerably, well done!");
 }

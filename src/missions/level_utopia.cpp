@@ -51,7 +51,7 @@ void SLevelUtopia::Begin() {
         goals->AddGroup(
             "Exploit the natural resources in this region.\n\nIt is rumoured that "
             "migrant bandits live to the North, if they trespass on your lands kill "
-            "them to recieve a bounty.",
+            "them to receive a bounty.",
             kWealth, kDefeat10);
 }
 
@@ -97,6 +97,6 @@ void SLevelUtopia::UpdateDaily() {
     if (goals && goals->IsGoalClosed(kDefeat100) && goals->IsGoalClosed(kWealth))
         WinMission(
             "MISSION SUCCESS!\n\nYou survived a relentless attack by Bandit Raiders and "
-            "emerged not only fighting fit, but fabulously weathy too.\n\nExquisite "
+            "emerged not only fighting fit, but fabulously wealthy too.\n\nExquisite "
             "management sir!");
 }

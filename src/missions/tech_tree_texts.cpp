@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kGoodSilk = 5;
-constexpr int kGoodArtisanLuxuries = 16;
 constexpr int kSymbolLocked = 14;
 
 std::string WhatItDoes(const TechNode& n) {
@@ -20,8 +19,7 @@ std::string WhatItDoes(const TechNode& n) {
         case TECH_SKILL: return n.Description;
         case TECH_GOOD: {
             if (n.Target == kGoodSilk) return "Enables production of Silk in Lodges";
-            const char* name =
-                n.Target == kGoodArtisanLuxuries ? "Artisan Luxuries" : GoodName(n.Target);
+            const char* name = GoodName(n.Target);
             return std::string("Enables production of ") + (name ? name : "") +
                    " in Workshops and Factories";
         }

@@ -396,7 +396,7 @@ TEST_F(LateMissions, ArtRivalsTurnToWarEveryFifthYearFromTheTenth) {
         {"nobody pacified", 30, 1, {1, 0, 1}, {1, 0, 1}, -1},
     };
     const char* const texts[3] = {"Enough of this intrusion on our lands!",
-                                  "We can tolerate your presense no more!",
+                                  "We can tolerate your presence no more!",
                                   "Flee from the might of our armies!"};
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i)
