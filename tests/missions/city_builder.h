@@ -79,6 +79,9 @@ public:
         // of its size: a full town's search for a free site is slow, and a town that has grown
         // to its walls asks for one every month.
         bool rememberNoRoom = false;
+        // The Citizens' beds once the camp is a Town: apartments where their plans are on offer,
+        // houses in the early missions.
+        int townBeds = BT_Apartment;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -322,7 +325,7 @@ private:
         // Beds for Citizens.
         if (citizens->count + 8.0f >= citizens->housing &&
             (opt.citizenBeds <= 0 || citizens->housing < float(opt.citizenBeds)))
-            Build(level >= TownLevelTown ? BT_Apartment : BT_Tent, reserve);
+            Build(level >= TownLevelTown ? opt.townBeds : BT_Tent, reserve);
         if (level < TownLevelTown) return;
         // The town-wide lights: repairs, storage, trade, security.
         // Wear grows with the value standing: a yard more whenever the repairs fall behind it,

@@ -2,11 +2,13 @@
 // the accounts, taxes, loans, wages and days passing; the missions close their own goals.
 //
 // Mission 2's and mission 5's trade profits are earned by the towns' caravans through the years,
-// on the shipped purses. The wealth targets of missions 4 and 5 are met with a larger starting
-// capital from a changed "MissionTech" cell. No test touches a goal: the missions read them on
-// their own.
+// on the shipped purses; missions 2 and 3 are won on each playthrough seed. The wealth goals of
+// missions 4 and 5 are looked at by threshold tests on a larger starting capital from a changed
+// "MissionTech" cell: they are not playthroughs. No test touches a goal: the missions read them
+// on their own.
 #include <gtest/gtest.h>
 
+#include "core/random.h"
 #include "core/text_format.h"
 #include "economy/building_type.h"
 #include "economy/goods.h"
@@ -108,7 +110,12 @@ void KeepTradeGoing(ScriptedPlayer& p, int site, int near) {
 // A camp beside the first supply point grows into a town that lives on its caravans: they buy
 // where goods are cheap, sell where they are dear, and the town's market is the meeting place
 // (dates and cotton from the near supply point go on to the far one, goods come back).
-TEST(LevelBasic, PlayedFromTheStartToVictory) {
+class LevelBasicPlay : public ::testing::TestWithParam<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, LevelBasicPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
+
+TEST_P(LevelBasicPlay, PlayedFromTheStartToVictory) {
+    FixClockSeed(GetParam());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(2));
     EXPECT_EQ(p.GoalLine(0), "Scout 8 resource locations. (0/8)");
@@ -305,7 +312,8 @@ TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
     EXPECT_FALSE(p.Won());
 }
 
-TEST(LevelFactions, WonByWealthWithTheBonusWhenRichEarly) {
+// A threshold test, not a playthrough: a purse above the goal closes it on the first day.
+TEST(LevelFactions, ThresholdWealthOnARaisedPurseClosesTheGoalAndTheBonus) {
     ScriptedPlayer p(MissionTechWith("StartingCapital", 4, "520000"));
     ASSERT_TRUE(p.Start(4));
     EXPECT_EQ(GetPlayer(2)->name, "Prussia") << "the rival named from the mission's table";
@@ -476,9 +484,10 @@ TEST(LevelDeathAndTaxes, TheTradeProfitEarnedOnTheShippedPurse) {
     EXPECT_FALSE(p.Won());
 }
 
-// The victory still leans on a larger purse ($450,000 from a changed "MissionTech" cell): the
-// wealth goal is met on the day it opens, once the caravans have earned the trade profit.
-TEST(LevelDeathAndTaxes, WonByTheCourseAndTheTradeOnARaisedPurse) {
+// A threshold test, not a playthrough: on a larger purse ($450,000 from a changed "MissionTech"
+// cell) the wealth goal is met on the day it opens, once the caravans have earned the trade
+// profit, and the course and the trade end the mission.
+TEST(LevelDeathAndTaxes, ThresholdWealthOnARaisedPurseEndsTheCourse) {
     ScriptedPlayer p(MissionTechWith("StartingCapital", 5, "450000"));
     ASSERT_TRUE(p.Start(5));
     ASSERT_GE(PlayTheCourseAndTheTrade(p), 0);
@@ -555,7 +564,12 @@ TEST(LevelBandits, CampsOnlyOnTheMarkedSitesUntilTheyAreTowns) {
 
 namespace {
 
-TEST(LevelBandits, PlayedFromTheStartToVictory) {
+class LevelBanditsPlay : public ::testing::TestWithParam<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, LevelBanditsPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
+
+TEST_P(LevelBanditsPlay, PlayedFromTheStartToVictory) {
+    FixClockSeed(GetParam());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(3));
     auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
@@ -604,13 +618,13 @@ TEST(LevelBandits, PlayedFromTheStartToVictory) {
     p.Command(CMD_CAMP_TRIBUTE, 0);
     EXPECT_TRUE(p.Done(5));
     EXPECT_GT(p.Human().GetCash(), cash + 70000.0f) << "80,000 bonus capital, less the tribute";
-    p.Days(1);
+    p.PlayDays(1);
     ASSERT_TRUE(p.Open(6));
     p.EnterTown(a);
     ASSERT_TRUE(p.Build(26));
     for (int d = 0; d < 120 && !p.Done(6); d += 5) p.PlayDays(5);
     ASSERT_TRUE(p.Done(6));
-    p.Days(1);
+    p.PlayDays(1);
     ASSERT_TRUE(p.Open(7));
     for (int i = 0; i < 120 && !p.Won(); ++i) {
         for (const CLoc* camp : p.game->camps) {

@@ -51,6 +51,11 @@
 
 namespace missiontest {
 
+// The clock seeds each playthrough is won on: the tests' pinned seed and two more. The clock seed
+// draws the play's chances (raids, fires, the market's moods); the map comes from the mission's
+// own seed in the shipped table and stays the one a player gets.
+inline constexpr uint32_t kPlaythroughSeeds[] = {20261217u, 7u, 1999u};
+
 class ScriptedPlayer {
 public:
     // The game's own tables; a non-empty text replaces that table (a fixture's MissionTech or

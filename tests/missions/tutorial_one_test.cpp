@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "economy/building.h"
 #include "economy/town.h"
 #include "missions/tech_tree.h"
@@ -59,7 +60,13 @@ bool StartsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-TEST_F(TutorialOne, PlayedFromTheChapterCommandToVictory) {
+// Won on each of the playthrough seeds.
+class TutorialOnePlay : public TutorialOne, public ::testing::WithParamInterface<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, TutorialOnePlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
+
+TEST_P(TutorialOnePlay, PlayedFromTheChapterCommandToVictory) {
+    FixClockSeed(GetParam());
     PlayToCamp();
     // The camp view, the zoom and the Scout Hut.
     p.Act(CMD_VIEW_LOCATION_AT, Site());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "economy/building.h"
 #include "economy/market.h"
 #include "economy/market_town.h"
@@ -203,7 +204,13 @@ bool StartsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-TEST_F(TutorialTwo, PlayedFromTheChapterCommandToVictory) {
+// Won on each of the playthrough seeds.
+class TutorialTwoPlay : public TutorialTwo, public ::testing::WithParamInterface<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, TutorialTwoPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
+
+TEST_P(TutorialTwoPlay, PlayedFromTheChapterCommandToVictory) {
+    FixClockSeed(GetParam());
     PlayFirstTownLessons();
     // Food and alcohol, once the scouts have found them.
     ASSERT_TRUE(Play(
