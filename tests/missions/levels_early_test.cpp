@@ -83,8 +83,9 @@ int DearestSupplyPoint(ScriptedPlayer& p, int near, Unit& caravan) {
     return best;
 }
 
-// The trade posts the town keeps: one for each supply point its scouts have found and one more, at
-// most four; every caravan grows to 30 camels, as the trade hint teaches. One caravan keeps
+// The trade posts the town keeps: one for each supply point its scouts have found and two more, at
+// most six; every caravan grows to 60 camels, as the trade hint teaches (the finders' rewards pay
+// for them, and camels cost what the market asks). One caravan keeps
 // buying at the supply point beside the town; the others, when home, are sent to the dearest
 // market known.
 void KeepTradeGoing(ScriptedPlayer& p, int site, int near) {
@@ -92,11 +93,11 @@ void KeepTradeGoing(ScriptedPlayer& p, int site, int near) {
     ASSERT_NE(town, nullptr);
     int posts = 0;
     for (const Building* b : town->Buildings) posts += b->Type == BT_TradePost;
-    const int wanted = std::min(4, int(p.KnownSupplyPoints().size()) + 1);
+    const int wanted = std::min(6, int(p.KnownSupplyPoints().size()) + 2);
     for (; posts < wanted; ++posts) p.Build(BT_TradePost);
     bool nearKept = false;
     for (Unit* caravan : p.CaravansFrom(site)) {
-        if (caravan->camelsWanted < 30 && p.SelectUnit(caravan)) p.Command(CMD_CAMELS_MORE);
+        if (caravan->camelsWanted < 60 && p.SelectUnit(caravan)) p.Command(CMD_CAMELS_MORE);
         const int to = p.Map().CellAtWorld(caravan->destination);
         const int dear = DearestSupplyPoint(p, near, *caravan);
         if (to == near && !nearKept) {
@@ -194,12 +195,10 @@ TEST_P(LevelBasicPlay, PlayedFromTheStartToVictory) {
     ASSERT_TRUE(p.Won()) << p.GoalLine(4) << " in " << p.Year();
     EXPECT_TRUE(p.Done(4));
     EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 125000.0f);
-    // This plan earns about 7,000 a year once the warehouses are full: half way before 1715, the
-    // whole of it a few years later, when the bonus's year has gone.
-    EXPECT_TRUE(p.Has(5));
-    if (p.Year() > 1715) {
-        EXPECT_TRUE(p.Failed(5));
-    }
+    // Six caravans of 60 camels earn the whole of it by 1714 (about $10,000 a year once the
+    // warehouses are full): within the bonus's year.
+    EXPECT_LE(p.Year(), 1715);
+    EXPECT_TRUE(p.Done(5)) << "the bonus, won in " << p.Year();
     EXPECT_TRUE(p.LastMessageBegins(
         "MISSION SUCCESS!\n\nYou have settled well in this territory governor."));
 }
@@ -636,9 +635,8 @@ TEST_P(LevelBanditsPlay, PlayedFromTheStartToVictory) {
     }
     ASSERT_TRUE(p.Won()) << p.GoalLine(7);
     EXPECT_EQ(p.GoalLine(7), "Destroy the Bandit Camps. (4/4)");
-    if (p.Year() <= 1712) {
-        EXPECT_TRUE(p.Done(8)) << "won by 1712: the bonus is met";
-    }
+    EXPECT_LE(p.Year(), 1712);
+    EXPECT_TRUE(p.Done(8)) << "won by 1712: the bonus is met";
     EXPECT_TRUE(p.LastMessageBegins(
         "MISSION SUCCESS!\n\nCongratulations, the bandits in this region have been "
         "defeated"));
