@@ -99,6 +99,45 @@ TEST_F(ShippedMissions, QuoteKeysFindTheirQuotes) {
     }
 }
 
+// Every briefing has its own speaker: the missions name different portraits, each a square
+// picture large enough for the briefing's full-height page, opaque over the figure and clear in
+// the sky's top corners, and no two alike.
+TEST_F(ShippedMissions, EachBriefingHasItsOwnSpeaker) {
+    std::vector<std::string> names;
+    std::vector<BmpImage> colours;
+    for (int m = 0; m < MissionCount(); ++m) {
+        const std::string& name = GetMission(m)->params.portrait;
+        for (const std::string& seen : names) EXPECT_NE(seen, name) << "mission " << m;
+        names.push_back(name);
+        const BmpImage c = ReadBmp(name);
+        const BmpImage a = ReadBmp(name.substr(0, name.size() - 4) + "_A.BMP");
+        ASSERT_FALSE(c.Empty()) << name;
+        ASSERT_FALSE(a.Empty()) << name;
+        EXPECT_EQ(c.width, c.height) << name;
+        EXPECT_GE(c.width, 512) << name << " is blurred at the briefing's size";
+        ASSERT_EQ(a.width, c.width) << name;
+        const int s = c.width;
+        EXPECT_EQ(a.Pixel(s / 2, s / 2)[0], 255) << name << ": the face is opaque";
+        EXPECT_EQ(a.Pixel(s / 2, s / 16)[0], 255) << name << ": the chest is opaque";
+        EXPECT_EQ(a.Pixel(2, s - 3)[0], 0) << name << ": the sky is clear";
+        EXPECT_EQ(a.Pixel(s - 3, s - 3)[0], 0) << name << ": the sky is clear";
+        colours.push_back(c);
+    }
+    // Pairs differ over the figure: not one face under different hats.
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (size_t j = i + 1; j < colours.size(); ++j) {
+            const BmpImage &p = colours[i], &q = colours[j];
+            if (p.width != q.width) continue;
+            long sum = 0, n = 0;
+            for (int y = p.height / 8; y < p.height * 7 / 8; y += 3)
+                for (int x = p.width / 4; x < p.width * 3 / 4; x += 3, ++n)
+                    for (int k = 0; k < 3; ++k)
+                        sum += std::abs(p.Pixel(x, y)[k] - q.Pixel(x, y)[k]);
+            EXPECT_GT(double(sum) / double(n), 40.0)
+                << names[i] << " and " << names[j] << " look alike";
+        }
+}
+
 TEST_F(ShippedMissions, TheTreeHoldsEveryUpgradeTheGameReads) {
     const TechTree* t = GetTechTree();
     ASSERT_NE(t, nullptr);
