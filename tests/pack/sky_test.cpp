@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -83,6 +84,47 @@ TEST_F(SkyPictures, HorizonsAreGroundBelowAClearSky) {
         int ground = 0;
         for (int x = 0; x < t.width; ++x) ground += alpha(x, t.height / 4) >= 8;
         EXPECT_GT(ground, 0) << name;
+    }
+}
+
+// The skyline's height in each column (texels of cover counted up from the band's foot) runs
+// smoothly: under a low town camera one texel spans several pixels, so steps of whole texels
+// show as stairs. Seen from the camera the skyline's angle above the eye runs on across the
+// band's box corners (u = 0, 1/4, 1/2, 3/4) without a kink.
+TEST_F(SkyPictures, SkylinesAreSmoothAndBendNotAtTheBoxCorners) {
+    for (const char* name : {"Clouds/dl.png", "Clouds/ml.png"}) {
+        const TexelBuffer t = ReadPng(name);
+        ASSERT_FALSE(t.Empty()) << name;
+        const int w = t.width, h = t.height;
+        std::vector<double> top(size_t(w), 0.0), slope(size_t(w), 0.0);
+        for (int x = 0; x < w; ++x) {
+            for (int row = 0; row < h; ++row)
+                top[size_t(x)] += t.texels[(size_t(row) * size_t(w) + size_t(x)) * 4 + 3] / 255.0;
+            // Rise over distance from the camera: the band spans 200 units from 50 below the eye,
+            // its faces 100 units away at their middles.
+            const double s = std::fmod(4.0 * (x + 0.5) / w, 1.0) * 2.0 - 1.0;
+            slope[size_t(x)] = (top[size_t(x)] / h * 200.0 - 50.0) / (100.0 * std::sqrt(1 + s * s));
+        }
+        int fractional = 0;
+        double worstStep = 0, worstKink = 0;
+        for (int x = 1; x + 1 < w; ++x) {
+            const double f = top[size_t(x)] - std::floor(top[size_t(x)]);
+            fractional += f > 0.1 && f < 0.9;
+            worstStep = std::max(worstStep, std::abs(top[size_t(x + 1)] - top[size_t(x)]));
+        }
+        // An anti-aliased outline: most columns end part-way through a texel.
+        EXPECT_GT(fractional, w / 2) << name;
+        EXPECT_LT(worstStep, h / 64.0) << name << ": a cliff in the skyline";
+        for (int corner = 0; corner < 4; ++corner) {
+            const int x = corner * w / 4;
+            auto at = [&](int i) { return slope[size_t((i % w + w) % w)]; };
+            // The bend across the corner against the bend a little way off it.
+            const double across = std::abs(at(x + 4) - 2 * at(x) + at(x - 4));
+            const double beside = std::abs(at(x + 12) - 2 * at(x + 8) + at(x + 4)) +
+                                  std::abs(at(x - 4) - 2 * at(x - 8) + at(x - 12));
+            worstKink = std::max(worstKink, across - beside);
+        }
+        EXPECT_LT(worstKink, 0.01) << name << ": the skyline kinks at a corner of the box";
     }
 }
 

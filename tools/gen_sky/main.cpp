@@ -106,38 +106,72 @@ struct RidgeRecipe {
     uint32_t seed;
 };
 
+// The band is drawn on the four faces of a box around the camera (100 units to each face, from 50
+// below the eye to 150 above it), u running evenly along each face. A ridge painted at one height
+// in the picture would stand lower where the box's corners lie further away and bend into a V at
+// each corner, so the ridges are laid out by direction and by angle above the eye instead, and
+// each column is placed on the box where that direction meets it.
+struct BandColumn {
+    double around; // direction of the column, 0..1 once round the camera
+    double reach;  // distance to the box face there, in units of the distance to a face's middle
+};
+
+BandColumn ColumnOnBox(double u) {
+    constexpr double kQuarter = 3.14159265358979 / 2.0;
+    const double faces = u * 4.0;
+    const int face = std::min(3, int(std::floor(faces)));
+    const double s = (faces - face) * 2.0 - 1.0; // -1..1 along the face
+    return {(face + 0.5 + std::atan(s) / kQuarter) / 4.0, std::sqrt(1.0 + s * s)};
+}
+
+// Band fraction (0 at the band's foot) of a ridge whose height is given as a band fraction at a
+// face's middle, seen at the same angle above the eye from a column `reach` away.
+double OnBox(double heightAtMiddle, double reach) {
+    const double slope = heightAtMiddle * 2.0 - 0.5; // rise over distance, eye at a quarter
+    return (slope * reach + 0.5) / 2.0;
+}
+
 Canvas Horizon(const RidgeRecipe& far, const RidgeRecipe& near) {
-    constexpr int W = 1024, H = 256;
+    // Seen from a low town camera one texel covers several pixels: the outline's alpha is its
+    // exact cover of each texel, so the filtered edge runs smooth between texel rows.
+    constexpr int W = 2048, H = 512;
     Canvas c(W, H);
-    for (auto& p : c.px) p = {0, 0, 0, 0};
-    auto ridge = [](const RidgeRecipe& r, double u) {
-        const double smooth = Fractal(u, 0.5, r.cells, 4, r.seed);
+    auto ridge = [](const RidgeRecipe& r, double around) {
+        const double smooth = Fractal(around, 0.5, r.cells, 4, r.seed);
         const double rough =
-            1.0 - std::abs(2.0 * Fractal(u, 1.5, r.cells * 2, 4, r.seed + 3) - 1.0);
+            1.0 - std::abs(2.0 * Fractal(around, 1.5, r.cells * 2, 4, r.seed + 3) - 1.0);
         return r.baseHeight + r.amplitude * ((1 - r.sharpness) * smooth + r.sharpness * rough);
     };
     for (int x = 0; x < W; ++x) {
-        const double u = double(x) / W;
-        const double farTop = ridge(far, u), nearTop = ridge(near, u);
+        const BandColumn col = ColumnOnBox((x + 0.5) / W);
+        const double farTop = OnBox(ridge(far, col.around), col.reach);
+        const double nearTop = OnBox(ridge(near, col.around), col.reach);
+        const double top = std::max(farTop, nearTop);
+        // Colours are painted in angle above the eye, so a face's corner shows no seam.
+        auto ground = [&](double up) {
+            Colour p{0, 0, 0, 0};
+            if (up <= farTop + 1.0 / H) {
+                const double depth = std::clamp((farTop - up) / (0.08 * col.reach), 0.0, 1.0);
+                p = Mix(far.farColour, far.nearColour, 0.3 * depth);
+                const double snowLine = OnBox(far.snowLine, col.reach);
+                if (up > snowLine)
+                    p = Mix(p, far.snow,
+                            std::clamp((up - snowLine) / (0.03 * col.reach), 0.0, 1.0) * 0.8);
+            }
+            // The near ridge's cover across the row, so its outline over the far one is smooth.
+            const double nearCover = std::clamp((nearTop - up) * H + 0.5, 0.0, 1.0);
+            const double shade = 0.9 + 0.1 * Fractal(col.around, (up - 0.25) / col.reach * 4.0, 64,
+                                                     2, near.seed + 11);
+            return Mix(p, Scale(near.nearColour, shade), up <= farTop ? nearCover : 1.0);
+        };
+        // Above the outline the texels keep the outline's colour, clear: filtering then blends
+        // the ridge into the sky and never into black.
+        Colour rim = ground(std::min(top, 1.0) - 0.5 / H);
         for (int y = 0; y < H; ++y) {
             const double up = 1.0 - (y + 0.5) / H;
-            Colour p{0, 0, 0, 0};
-            if (up <= farTop) {
-                const double depth = std::clamp((farTop - up) / 0.08, 0.0, 1.0);
-                p = Mix(far.farColour, far.nearColour, 0.3 * depth);
-                if (up > far.snowLine)
-                    p = Mix(p, far.snow, std::clamp((up - far.snowLine) / 0.03, 0.0, 1.0) * 0.8);
-            }
-            if (up <= nearTop) {
-                const double shade = 0.9 + 0.1 * Fractal(u, up * 4.0, 64, 2, near.seed + 11);
-                p = near.nearColour;
-                p.r *= shade;
-                p.g *= shade;
-                p.b *= shade;
-            }
-            // Soften the outline by a pixel so the alpha test cuts it cleanly.
-            const double edge = std::max(farTop, nearTop) - up;
-            if (edge >= 0 && edge < 1.0 / H) p.a = 0.5 + 0.5 * edge * H;
+            const double cover = std::clamp((top - up) * H + 0.5, 0.0, 1.0);
+            Colour p = cover > 0.0 ? ground(std::min(up, top - 0.5 / H)) : rim;
+            p.a = cover;
             c.At(x, y) = p;
         }
     }
