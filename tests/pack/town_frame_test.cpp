@@ -7,8 +7,11 @@
 
 #include "town_frame_test.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "render/render_map.h"
 #include "render/roads.h"
 #include <utility>
 
@@ -82,6 +85,70 @@ TEST_F(TownFrame, SeededTownWithSelectionAndPreviewInBothForms) {
     for (int i = 0; i < 3; ++i) unshadowed = Frame(true);
     EXPECT_GT(Summarise(unshadowed).brightness, Summarise(lit).brightness + 1.0);
     Keep(unshadowed, "town_frame_unshadowed.png");
+}
+
+// Puts the location camera at a height above the ground, settled (no fly-in, no smoothing left).
+void CameraAtHeight(float height) {
+    CLocCam& cam = GetLocCam();
+    cam.Reset(false);
+    for (int i = 0; i < 400; ++i) {
+        const float h = cam.HeightAboveGround(nullptr);
+        if (std::abs(h - height) < 0.6f) break;
+        cam.Zoom(h > height ? 0.05f : -0.05f);
+    }
+    for (int i = 0; i < 40; ++i) cam.Step(0.1f);
+}
+
+// How much the picture changes from pixel to pixel in a block: the mean absolute difference of
+// each pixel's brightness from the mean of its four neighbours.
+double Crinkle(const Image& img, int x0, int y0, int x1, int y1) {
+    auto light = [&](int x, int y) {
+        const Rgb p = PixelRgb(img, x, y);
+        return (p.r + p.g + p.b) / 3.0;
+    };
+    double sum = 0;
+    int n = 0;
+    for (int y = y0 + 1; y < y1 - 1; ++y)
+        for (int x = x0 + 1; x < x1 - 1; ++x, ++n)
+            sum += std::abs(
+                light(x, y) -
+                (light(x - 1, y) + light(x + 1, y) + light(x, y - 1) + light(x, y + 1)) / 4);
+    return n ? sum / n : 0;
+}
+
+// The town as the player sees it from a low, a middle and a high camera, with the effect and
+// without: the near sand reads as sand (no crinkled foil under a low camera), the skyline shows
+// above the land from low down, and the town stands in every frame.
+TEST_F(TownFrame, TheTownFromLowMiddleAndHighCamerasInBothForms) {
+    constexpr int W = 640, H = 480;
+    ASSERT_NO_FATAL_FAILURE(OpenTown(W, H));
+    // A world map around the town, so the sky and the dunes' skyline are drawn behind it.
+    ASSERT_NE(GetRenderMap(), nullptr);
+    GetRenderMap()->SetSize(16, 16);
+    BuildTown();
+    game->dayClock = 100.5;
+    game->lastDay = 100;
+    const std::pair<const char*, float> heights[] = {
+        {"low", 8.0f}, {"middle", 25.0f}, {"high", 70.0f}};
+    for (const auto& [name, height] : heights) {
+        CameraAtHeight(height);
+        EXPECT_NEAR(GetLocCam().HeightAboveGround(nullptr), height, 3.0f) << name;
+        Image lit;
+        for (int i = 0; i < 3; ++i) lit = Frame(true);
+        const Image plain = Frame(false);
+        Keep(lit, std::string("town_camera_") + name + "_effect.png");
+        Keep(plain, std::string("town_camera_") + name + "_fixed.png");
+        for (const Image* img : {&std::as_const(lit), &std::as_const(plain)}) {
+            const Summary s = Summarise(*img);
+            const char* form = img == &lit ? "effect" : "fixed function";
+            EXPECT_GT(s.brightness, 60.0) << name << " " << form;
+            EXPECT_LT(s.brightness, 220.0) << name << " " << form;
+        }
+        // The ground nearest the camera: the bottom eighth of the frame.
+        const double crinkle = Crinkle(lit, 0, H * 7 / 8, W, H);
+        EXPECT_LT(crinkle, 4.0) << name << ": the near ground crinkles";
+        std::printf("[ look ] %s camera: near-ground crinkle %.2f\n", name, crinkle);
+    }
 }
 
 // The building under the pointer is found through its model (one frame late); over an empty site

@@ -109,14 +109,16 @@ struct Recipe {
 
 // The fields every style draws from.
 struct Fields {
-    Field large, medium, fine, grain, detail, other;
+    Field large, medium, fine, grain, detail, other, softGrain, pebble;
     explicit Fields(uint32_t seed)
         : large(Stretch(Blur(Noise(1, seed), 10))),
           medium(Stretch(Blur(Noise(1, seed + 1), 3))),
           fine(Stretch(Noise(2, seed + 2))),
           grain(Grain(seed + 3)),
           detail(Stretch(Noise(4, seed + 4))),
-          other(Stretch(Blur(Noise(1, seed + 5), 4))) {}
+          other(Stretch(Blur(Noise(1, seed + 5), 4))),
+          softGrain(Stretch(Blur(fine, 1))),
+          pebble(Stretch(Blur(Noise(2, seed + 6), 1))) {}
 };
 
 Rgb Ground(const Recipe& r, const Fields& f, int x, int y) {
@@ -140,11 +142,14 @@ Rgb Ground(const Recipe& r, const Fields& f, int x, int y) {
         c = Mix(r.base, r.accent, std::clamp((D - 0.45) * 2.5, 0.0, 1.0) * 0.6 + 0.4 * L);
         c = Scale(c, (0.72 + 0.3 * M) * (0.85 + 0.3 * F) * (0.86 + 0.28 * G));
     } else if (s == "dirt" || s == "gravel") {
-        const double pebbles = s == "gravel" ? 0.55 : 0.74;
-        c = Mix(r.base, r.accent, 0.5 * L + 0.3 * M);
-        const double stone = std::clamp((D - pebbles) * 8.0, 0.0, 1.0);
-        c = Mix(c, Scale(r.accent, 1.15), stone);
-        c = Scale(c, Emboss(f.detail, x, y, s == "gravel" ? 3.0 : 2.0) * grain);
+        // Pebbles a few texels across, softly lit: seen close under a low camera, single-texel
+        // speckle with a hard emboss glitters like crumpled foil.
+        const double pebbles = s == "gravel" ? 0.6 : 0.76;
+        const double P = f.pebble.At(x, y);
+        c = Mix(r.base, r.accent, 0.5 * L + 0.3 * M + 0.1 * (D - 0.5));
+        const double stone = std::clamp((P - pebbles) * 6.0, 0.0, 1.0);
+        c = Mix(c, Scale(r.accent, 1.12), stone);
+        c = Scale(c, Emboss(f.pebble, x, y, s == "gravel" ? 1.1 : 0.8) * (0.96 + 0.08 * G));
     } else if (s == "pathgrass" || s == "rockgrass") {
         Recipe bare = r;
         bare.style = s == "pathgrass" ? "dirt" : "rock";
@@ -183,21 +188,24 @@ double Height(const Recipe& r, const Fields& f, int x, int y) {
         return 0.5 + 0.35 * std::sin(kTau * (9.0 * v + 1.5 * f.large.At(x, y))) +
                0.15 * (f.fine.At(x, y) - 0.5);
     if (r.style == "rough") return 0.55 * f.medium.At(x, y) + 0.45 * f.fine.At(x, y);
-    return 0.65 * f.medium.At(x, y) + 0.35 * f.fine.At(x, y); // bumps
+    // bumps: the near ground's detail, seen magnified under a low camera. Soft drifts with a faint
+    // grain: sharper or stronger, the lit sand crinkles like foil.
+    return 0.55 * f.other.At(x, y) + 0.33 * f.large.At(x, y) + 0.12 * f.softGrain.At(x, y);
 }
 
-// How thickly the fog covers a pixel: billowing clouds that never quite open (0.55 to 1).
+// How thickly the fog covers a pixel: billowing mist that thins enough for the land to show
+// (0.35 to 0.85).
 double FogCover(const Fields& f, int x, int y) {
     const double billow =
         0.55 * f.large.At(x, y) + 0.3 * f.medium.At(x, y) + 0.15 * f.fine.At(x, y);
-    return 0.55 + 0.45 * std::clamp((billow - 0.2) / 0.6, 0.0, 1.0);
+    return 0.35 + 0.5 * std::clamp((billow - 0.2) / 0.6, 0.0, 1.0);
 }
 
 // Haze: the base colour in the thin parts, the accent where the clouds are thick, lit from the
 // upper left so the billows read.
 Rgb Fog(const Recipe& r, const Fields& f, int x, int y) {
     const double cover = FogCover(f, x, y);
-    return Scale(Mix(r.base, r.accent, (cover - 0.55) / 0.45), Emboss(f.large, x, y, 6.0));
+    return Scale(Mix(r.base, r.accent, (cover - 0.35) / 0.5), Emboss(f.large, x, y, 6.0));
 }
 
 bool Paint(const fs::path& stage, const Recipe& r) {
