@@ -433,7 +433,10 @@ glsl fragment PS_Road {
         vec3 toSun = normalize(g_vLandLightDir.xyz);
         float sun = max(toSun.z, 0.0) * fx_SunLight(v_World) * fx_CloudLight(v_World);
         vec3 light = vec3(0.46, 0.43, 0.44) + vec3(1.0, 0.92, 0.78) * 0.72 * sun;
-        fx_Output(vec4(fx_Haze(track.rgb * light, v_World), track.a * v_Colour.a));
+        // The end alpha counts the strips meeting at the corner (a quarter each): a lone strip's
+        // end fades out, but a run of strips along a row of buildings stays solid.
+        float ends = smoothstep(0.0, 0.5, v_Colour.a);
+        fx_Output(vec4(fx_Haze(track.rgb * light, v_World), track.a * ends));
     }
 }
 
@@ -499,8 +502,11 @@ glsl fragment PS_MapFog {
     {
         vec4 a = texture(g_txScene, v_TexCoord + gFogSpin.xy);
         vec4 b = texture(g_txScene, v_TexCoord * 1.7 + gFogSpin.zw);
-        float cover = clamp(a.a * (0.55 + 0.45 * b.a) * 1.25, 0.0, 1.0);
-        vec3 haze = mix(a.rgb, b.rgb, 0.4) * gMapFogCol.rgb * 1.35;
+        // Mist over the land, not a blanket: the land shows through the thin parts and the thick
+        // billows veil it further; the haze stays below the bloom's threshold, so it never glares.
+        float billow = clamp(a.a * (0.6 + 0.4 * b.a) * 1.15, 0.0, 1.0);
+        float cover = 0.26 + 0.44 * smoothstep(0.25, 0.85, billow);
+        vec3 haze = mix(a.rgb, b.rgb, 0.4) * gMapFogCol.rgb * 1.12;
         fx_Output(vec4(haze, cover * v_Colour.a * gMapFogCol.a));
     }
 }

@@ -216,12 +216,14 @@ void CRenderMap::DrawBackdrop() {
     // (1.3, 1.3, 1.3) packs modulo 256 per channel: a dim 0x4B grey.
     ID::ColourARGB(0xFF4B4B4Bu);
     // 200 map units high (and W/H times that wide) around the origin, the pattern repeating every
-    // four UI pixels of width; widened by the map's own extent on every side, so that a large map
-    // never shows past its edge.
+    // four UI pixels of width; widened by the map's own extent and five times its own size on every
+    // side, so that neither a large map nor a small one eased right of the side bar's column ever
+    // shows the bare clear colour past its edge.
     const float a = W / H;
     const WorldPos extent = WorldSize();
-    const float x0 = -100.0f * a - extent.x, x1 = 100.0f * a + extent.x;
-    const float y0 = -100.0f - extent.y, y1 = 100.0f + extent.y;
+    constexpr float kReach = 600.0f;
+    const float x0 = -kReach * a - extent.x, x1 = kReach * a + extent.x;
+    const float y0 = -kReach - extent.y, y1 = kReach + extent.y;
     const float perUnitU = (W / 4.0f) / (200.0f * a), perUnitV = (H / 4.0f) / 200.0f;
     ID::Begin(IM_QUADS);
     ID::TexCoord2(0.0f, 0.0f);
