@@ -34,7 +34,6 @@ using picture::Scale;
 
 constexpr int kSize = 512;
 constexpr double kUnit = kSize / 256.0; // the figure is laid out on a 256-unit square
-constexpr double kZoom = 1.25;          // and shown closer, the head and shoulders filling it
 
 // ---- the recipe --------------------------------------------------------------------------------
 
@@ -56,6 +55,7 @@ struct Character {
     std::vector<std::string> marks; // spectacles, eyepatch, scar, earrings, chain, goggles,
                                     // jewel, epaulettes, soot, plume
     double sun = 0.25;              // where the sun sets behind the figure, 0 left .. 1 right
+    double zoom = 1.25; // how close the figure is shown: 1.25 fills a briefing's half of the screen
     bool Has(const std::string& m) const {
         return std::find(marks.begin(), marks.end(), m) != marks.end();
     }
@@ -127,6 +127,8 @@ bool ReadCharacters(const fs::path& file, std::vector<Character>& out) {
             s.clear(); // the list ends at the line's end
         } else if (key == "sun")
             s >> c.sun;
+        else if (key == "zoom")
+            s >> c.zoom;
         else {
             std::fprintf(stderr, "gen_heads: %s:%d: unknown key \"%s\"\n", file.string().c_str(),
                          number, key.c_str());
@@ -747,8 +749,8 @@ picture::Canvas Paint(const Character& c) {
     std::vector<double> alpha(size_t(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const Painted p = PaintPixel(c, L, 128 + ((x + 0.5) / kUnit - 128) / kZoom,
-                                         150 + ((y + 0.5) / kUnit - 150) / kZoom);
+            const Painted p = PaintPixel(c, L, 128 + ((x + 0.5) / kUnit - 128) / c.zoom,
+                                         150 + ((y + 0.5) / kUnit - 150) / c.zoom);
             Colour& q = canvas.At(x, y);
             q = p.colour;
             q.a = p.alpha;
