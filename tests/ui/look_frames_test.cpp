@@ -109,17 +109,25 @@ TEST_F(LookFrames, TheTutorialsWorldMapIsMistOverLandAndTheExploredLandStandsOut
 TEST_F(LookFrames, EveryBriefingShowsItsSpeaker) {
     CSLibrary tables;
     BuildMissionTable();
+    ui.SetDrawing(false); // only the page looked at is drawn
     for (int m = 0; m + 1 < MissionCount(); ++m) {
         MissionIndex = m;
         ASSERT_TRUE(StartCurrentMission()) << m;
         ui.Frame(40);
+        ui.DrawnFrame();
         ASSERT_EQ(ui.hud->GetMenuPage(), MENU_STORY) << m;
         const Image page = ui.Capture();
         Keep(page, "look_briefing_" + std::to_string(m + 1) + ".png");
-        // The portrait's face in the left half of the page: lit skin, not the bare backdrop.
-        const Light face =
-            MeanLight(page, page.width / 5, page.height / 3, page.width * 2 / 5, page.height / 2);
-        EXPECT_GT(face.mean, 60.0) << "mission " << m + 1;
+        // The portrait's face in the left half of the page: warm lit skin over a good part of
+        // the block, where the bare backdrop is a dark brown.
+        int skin = 0, n = 0;
+        for (int y = page.height / 3; y < page.height / 2; y += 2)
+            for (int x = page.width / 5; x < page.width * 2 / 5; x += 2, ++n) {
+                const uint32_t p = page.Pixel(x, y);
+                const int r = int(p >> 16 & 255), b = int(p & 255);
+                skin += r > 90 && r > b + 25;
+            }
+        EXPECT_GT(skin, n / 10) << "mission " << m + 1;
         StorySequencer::Start(nullptr);
     }
 }
