@@ -1,5 +1,7 @@
 #include "economy/period_ledger.h"
 
+#include <unordered_map>
+
 #include "core/sarc.h"
 
 const char* LedgerSectorName(int sector) {
@@ -8,11 +10,37 @@ const char* LedgerSectorName(int sector) {
     return (sector >= 0 && sector < LedgerSectorCount) ? names[sector] : "";
 }
 
+LedgerLabelId InternLedgerLabel(const std::string& label) {
+    static std::unordered_map<std::string, LedgerLabelId> ids;
+    return ids.try_emplace(label, LedgerLabelId(ids.size())).first->second;
+}
+
 // --- Account
+
+Account& Account::operator=(const Account& other) {
+    if (this != &other) {
+        Total = other.Total;
+        Labels = other.Labels;
+        m_entries.clear();
+    }
+    return *this;
+}
 
 void Account::Add(double amount, const std::string& label) {
     Total += amount;
     if (amount != 0.0) AddToLabel(amount, label);
+}
+
+double& Account::Entry(LedgerLabelId id, const std::string& label) {
+    const size_t k = static_cast<size_t>(id);
+    if (k >= m_entries.size()) m_entries.resize(k + 1, nullptr);
+    if (!m_entries[k]) m_entries[k] = &Labels[label]; // map entries stay where they are
+    return *m_entries[k];
+}
+
+void Account::Add(double amount, LedgerLabelId id, const std::string& label) {
+    Total += amount;
+    if (amount != 0.0) Entry(id, label) += amount;
 }
 
 void Account::AddToLabel(double amount, const std::string& label) {
@@ -28,6 +56,7 @@ double Account::LabelAmount(const std::string& label) const {
 void Account::Clear() {
     Total = 0.0;
     Labels.clear();
+    m_entries.clear();
 }
 
 void Account::Serialize(SArc& a) {
@@ -63,9 +92,15 @@ void Account::Serialize(SArc& a) {
 
 void Ledger::Post(double amount, LedgerSectorId sector, const std::string& label) {
     if (sector < 0 || sector >= LedgerSectorCount) return;
+    Post(amount, sector, InternLedgerLabel(label), label);
+}
+
+void Ledger::Post(double amount, LedgerSectorId sector, LedgerLabelId id,
+                  const std::string& label) {
+    if (sector < 0 || sector >= LedgerSectorCount) return;
     const size_t half = amount > 0.0 ? 0 : 5;
-    accounts[half + static_cast<size_t>(sector)].Add(amount, label);
-    if (sector < LedgerTotal) accounts[half + LedgerTotal].Add(amount, label);
+    accounts[half + static_cast<size_t>(sector)].Add(amount, id, label);
+    if (sector < LedgerTotal) accounts[half + LedgerTotal].Add(amount, id, label);
 }
 
 double Ledger::SumLabel(const std::string& label) const {
@@ -105,9 +140,15 @@ void Ledger::Serialize(SArc& a) {
 // --- PeriodLedger
 
 void PeriodLedger::Post(double amount, LedgerSectorId sector, const std::string& label) {
-    periods[LedgerMonth].Post(amount, sector, label);
-    periods[LedgerYear].Post(amount, sector, label);
-    periods[LedgerAllTime].Post(amount, sector, label);
+    if (sector < 0 || sector >= LedgerSectorCount) return;
+    Post(amount, sector, InternLedgerLabel(label), label);
+}
+
+void PeriodLedger::Post(double amount, LedgerSectorId sector, LedgerLabelId id,
+                        const std::string& label) {
+    periods[LedgerMonth].Post(amount, sector, id, label);
+    periods[LedgerYear].Post(amount, sector, id, label);
+    periods[LedgerAllTime].Post(amount, sector, id, label);
 }
 
 void PeriodLedger::RollMonth() {

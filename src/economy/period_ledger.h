@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "economy/ledger_type.h"
 
@@ -19,15 +20,34 @@ inline constexpr int LedgerAccountCount = 10; // 0-4 income, 5-9 expense
 
 const char* LedgerSectorName(int sector); // "" outside 0..4
 
+// A label's text stands for a small number for the life of the process, the same for every
+// ledger: a posting looks its text up once and finds each account's entry by that number, instead
+// of comparing texts down six trees. The numbers are never saved and never decide an order.
+using LedgerLabelId = int;
+LedgerLabelId InternLedgerLabel(const std::string& label);
+
 struct Account {
+    Account() = default;
+    // The entries found by number point into this account's own labels: a copy finds its own.
+    Account(const Account& other) : Total(other.Total), Labels(other.Labels) {}
+    Account& operator=(const Account& other);
+
     double Total = 0.0;
-    std::map<std::string, double> Labels; // by the label's byte order
+    // By the label's byte order. Changed only through the members below, which keep the entries
+    // found by number valid.
+    std::map<std::string, double> Labels;
 
     void Add(double amount, const std::string& label);
+    // The same with the label's number (InternLedgerLabel of the same text).
+    void Add(double amount, LedgerLabelId id, const std::string& label);
     void AddToLabel(double amount, const std::string& label);
     double LabelAmount(const std::string& label) const;
     void Clear();
     void Serialize(SArc& archive);
+
+private:
+    double& Entry(LedgerLabelId id, const std::string& label);
+    std::vector<double*> m_entries; // derived: by label number, its entry in Labels (or null)
 };
 
 class Ledger {
@@ -35,6 +55,7 @@ public:
     // Income half when amount > 0, else the expense half (so 0 touches the expense totals only).
     // A sector outside 0..4 is dropped.
     void Post(double amount, LedgerSectorId sector, const std::string& label);
+    void Post(double amount, LedgerSectorId sector, LedgerLabelId id, const std::string& label);
     // The label's amount over all ten accounts: a label posted with sectors 0-3 counts twice.
     double SumLabel(const std::string& label) const;
     void Clear();
@@ -61,6 +82,7 @@ class PeriodLedger {
 public:
     // Posts to the month, year and all-time ledgers, in that order.
     void Post(double amount, LedgerSectorId sector, const std::string& label);
+    void Post(double amount, LedgerSectorId sector, LedgerLabelId id, const std::string& label);
     // Last month becomes a copy of the month; the month starts empty.
     void RollMonth();
     // Last year becomes a copy of the year; the year starts empty.

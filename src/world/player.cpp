@@ -99,9 +99,10 @@ PlayerHuman::~PlayerHuman() = default;
 void PlayerHuman::AddMoney(Town* town, float amount, LedgerSectorId sector,
                            const std::string& label) {
     if (std::fabs(amount) < 1e-9f) return;
-    if (sector != LedgerNoSector) {
-        if (town) town->Economy->ledger.Post(amount, sector, label);
-        ledger.Post(amount, sector, label);
+    if (sector >= 0 && sector < LedgerSectorCount) {
+        const LedgerLabelId id = InternLedgerLabel(label);
+        if (town) town->Economy->ledger.Post(amount, sector, id, label);
+        ledger.Post(amount, sector, id, label);
     }
     cash += amount;
 }

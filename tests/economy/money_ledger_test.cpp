@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/sarc.h"
 #include "economy/period_ledger.h"
 
@@ -55,6 +57,34 @@ TEST(MoneyLedger, SumLabelCountsSectorPostingsTwice) {
     l.Post(-25, LedgerGovernment, "Upkeep");
     EXPECT_DOUBLE_EQ(l.Expense(3).LabelAmount("Upkeep"), -75);
     EXPECT_DOUBLE_EQ(l.Expense(3).Total, -75);
+}
+
+// A posting finds a label's entry by the label's number: a copy (a roll-over, a copied account)
+// and a cleared month must each find entries of their own, never the ones they were made from.
+TEST(MoneyLedger, EveryCopyAndClearedMonthKeepsItsOwnLabelEntries) {
+    PeriodLedger p;
+    p.Post(-40, LedgerSecondary, "Wages");
+    p.RollMonth();
+    p.Post(-10, LedgerSecondary, "Wages");
+    p.Post(-5, LedgerSecondary, "Wages");
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Expense(1).LabelAmount("Wages"), -40);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerMonth).Expense(1).LabelAmount("Wages"), -15);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerAllTime).Expense(1).LabelAmount("Wages"), -55);
+    p.RollMonth();
+    p.Post(-1, LedgerSecondary, "Wages");
+    EXPECT_DOUBLE_EQ(p.Get(LedgerLastMonth).Expense(LedgerTotal).LabelAmount("Wages"), -15);
+    EXPECT_DOUBLE_EQ(p.Get(LedgerMonth).Expense(LedgerTotal).LabelAmount("Wages"), -1);
+
+    const LedgerLabelId wages = InternLedgerLabel("Wages");
+    EXPECT_EQ(InternLedgerLabel(std::string("Wa") + "ges"), wages); // by text, not by object
+    Account original;
+    original.Add(5.0, wages, "Wages");
+    Account copy = original;
+    copy.Add(1.0, wages, "Wages");
+    original = copy;
+    original.Add(2.0, wages, "Wages");
+    EXPECT_DOUBLE_EQ(copy.LabelAmount("Wages"), 6.0);
+    EXPECT_DOUBLE_EQ(original.LabelAmount("Wages"), 8.0);
 }
 
 TEST(MoneyLedger, RollOversReplaceTheLastPeriodWhole) {
