@@ -376,14 +376,33 @@ void CWorldMap::BuildSectorBorders() {
 
 void CWorldMap::SmoothBorderVertices(int sector, int rounds) {
     if (vertexGrid.empty()) return;
-    std::vector<float> shift(vertexGrid.size() * 3);
     const auto offLand = [this](int k) { return k < 0 || !IsLandTerrain(m_cells[k].terrain); };
     const auto nearCamp = [this](int k) { return k >= 0 && (m_cells[k].flags & CELL_NEAR_CAMP); };
     const auto sectorOf = [this](int k) { return k < 0 ? -1 : m_cells[k].SectorIndex(); };
+    // A sector's edges all touch its own cells, so only the box of its cells and their neighbours
+    // (one cell around) is walked, in the same order as the whole map: the cells outside it add
+    // nothing, and adding nothing leaves a vertex as it was. A sector without cells has no edges.
+    int x0 = 0, x1 = m_width - 1, y0 = 0, y1 = m_height - 1;
+    if (sector >= 0) {
+        x0 = m_width, x1 = -1, y0 = m_height, y1 = -1;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (sectorOf(CellIndex(x, y)) == sector) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return;
+        x0 = std::max(0, x0 - 1), x1 = std::min(m_width - 1, x1 + 1);
+        y0 = std::max(0, y0 - 1), y1 = std::min(m_height - 1, y1 + 1);
+    }
+    // Zero between calls; each round clears what it used. Kept, for a whole map's worth of
+    // vertices is too big to ask the allocator for once per sector.
+    static std::vector<float> shift;
+    if (shift.size() < vertexGrid.size() * 3) shift.assign(vertexGrid.size() * 3, 0.0f);
     for (int round = 0; round < rounds; ++round) {
-        std::fill(shift.begin(), shift.end(), 0.0f);
-        for (int y = 0; y < m_height; ++y) {
-            for (int x = 0; x < m_width; ++x) {
+        size_t low = vertexGrid.size(), high = 0; // the vertices this round moves
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
                 const int i = CellIndex(x, y);
                 const bool mine = sector >= 0 && sectorOf(i) == sector;
                 for (int d = 0; d < 6; ++d) {
@@ -400,6 +419,8 @@ void CWorldMap::SmoothBorderVertices(int sector, int rounds) {
                     if (!boundary) continue;
                     int first = 0, second = 0;
                     if (!EdgeVerticesInDirection(i, d, first, second)) continue;
+                    low = std::min({low, size_t(first), size_t(second)});
+                    high = std::max({high, size_t(first), size_t(second)});
                     const MapVertex& va = vertexGrid[size_t(first)];
                     const MapVertex& vb = vertexGrid[size_t(second)];
                     const float dx = vb.x - va.x, dy = vb.y - va.y, dz = vb.z - va.z;
@@ -420,10 +441,14 @@ void CWorldMap::SmoothBorderVertices(int sector, int rounds) {
                 }
             }
         }
-        for (size_t v = 0; v < vertexGrid.size(); ++v) {
+        // The whole-map pass (sector -1) reaches every vertex first; a vertex it never moved
+        // still had zero added, so none is a negative zero that a zero added later would flip.
+        if (sector < 0) low = 0, high = vertexGrid.size() - 1;
+        for (size_t v = low; v <= high && v < vertexGrid.size(); ++v) {
             vertexGrid[v].x += shift[v * 3];
             vertexGrid[v].y += shift[v * 3 + 1];
             vertexGrid[v].z += shift[v * 3 + 2];
+            shift[v * 3] = shift[v * 3 + 1] = shift[v * 3 + 2] = 0.0f;
         }
     }
 }
