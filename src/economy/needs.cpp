@@ -133,6 +133,16 @@ bool NeedMarket2::UsesGood(int good) const {
 }
 
 int NeedMarket2::GoodIndex() const {
+    if (m_hold && m_choiceKnown) return m_choice;
+    const int g = ChooseGood();
+    if (m_hold) {
+        m_choice = g;
+        m_choiceKnown = true;
+    }
+    return g;
+}
+
+int NeedMarket2::ChooseGood() const {
     const MarketTown* m = TownMarket();
     if (m_candidates.empty()) return -1;
     int best = -1;
@@ -235,7 +245,10 @@ void TownEconomy::UpdateNeeds() {
     PayDaily();
     if (!m_town) return;
     const std::vector<Need*>& needs = TheNeeds();
-    for (Need* n : needs) n->SetTown(m_town);
+    for (Need* n : needs) {
+        n->SetTown(m_town);
+        n->Hold(true);
+    }
     for (int c = 0; c < PopClassCount; ++c)
         if (Population* p = m_town->GetPopulation(c))
             for (NeedRecord& r : p->needs) r.todaySpending = 0.0f;
@@ -245,21 +258,30 @@ void TownEconomy::UpdateNeeds() {
     // (a class's supply may be shared with others, so a purchase refreshes that need for all
     // classes, and a purchase that moved a good's stock refreshes every market need that can buy
     // that good). The rest is kept.
-    const size_t needCount = needs.size();
+    // A gain recomputed without need gives the same number again, so refreshing too often never
+    // changes a choice; refreshing too rarely would.
+    const size_t needCount = std::min(needs.size(), static_cast<size_t>(NeedCount));
     static_assert(GoodCount <= 32, "a need's goods are kept as bits of a word");
-    std::vector<uint32_t> goodsUsed(needCount, 0);
-    for (size_t i = 0; i < needCount; ++i)
-        if (const auto* m = dynamic_cast<const NeedMarket*>(needs[i]))
-            for (int g = 0; g < GoodCount; ++g)
-                if (m->UsesGood(g)) goodsUsed[i] |= 1u << g;
+    // The needs are the same all game long, and so are the goods each may buy.
+    static const std::array<uint32_t, NeedCount> goodsUsed = [&needs] {
+        std::array<uint32_t, NeedCount> used{};
+        for (size_t i = 0; i < needs.size() && i < used.size(); ++i)
+            if (const auto* m = dynamic_cast<const NeedMarket*>(needs[i]))
+                for (int g = 0; g < GoodCount; ++g)
+                    if (m->UsesGood(g)) used[i] |= 1u << g;
+        return used;
+    }();
     const MarketTown& market = *m_town->Market;
-    std::vector<float> gains(PopClassCount * needCount, 0.0f);
-    std::vector<char> known(PopClassCount * needCount, 0);
+    std::array<float, PopClassCount * NeedCount> gains{};
+    std::array<char, PopClassCount * NeedCount> known{};
     for (int step = 0; step < NeedSpendingSteps; ++step) {
         for (int c = 0; c < PopClassCount; ++c) {
             Population* p = m_town->GetPopulation(c);
             if (!p || p->count < 1.0f) continue;
             const float portion = p->dailyBudget / static_cast<float>(NeedSpendingSteps);
+            // Nothing to spend buys nothing: every gain would be zero (or not a number), and
+            // neither is ever chosen.
+            if (!(portion > 0.0f)) continue;
             float best = 0.0f;
             size_t choice = needCount;
             for (size_t i = 0; i < needCount; ++i) {
@@ -279,12 +301,19 @@ void TownEconomy::UpdateNeeds() {
             if (choice == needCount) continue;
             const std::array<TownGood, GoodCount> before = market.goods;
             needs[choice]->Consume(*p, portion);
+            // Compared by their bits: a stock whose bits did not change prices the same, and a
+            // change of sign of a zero only refreshes a gain to the same number.
             uint32_t moved = 0;
-            for (size_t g = 0; g < GoodCount; ++g)
-                if (before[g].Stock != market.goods[g].Stock ||
-                    before[g].Reserve != market.goods[g].Reserve)
-                    moved |= 1u << g;
+            for (size_t g = 0; g < GoodCount; ++g) {
+                const TownGood& a = before[g];
+                const TownGood& b = market.goods[g];
+                const uint32_t diff =
+                    (std::bit_cast<uint32_t>(a.Stock) ^ std::bit_cast<uint32_t>(b.Stock)) |
+                    (std::bit_cast<uint32_t>(a.Reserve) ^ std::bit_cast<uint32_t>(b.Reserve));
+                moved |= uint32_t(diff != 0) << g;
+            }
             for (size_t i = 0; i < needCount; ++i) {
+                if ((goodsUsed[i] & moved) != 0) needs[i]->MarketMoved();
                 if (i == choice || (goodsUsed[i] & moved) != 0)
                     for (int other = 0; other < PopClassCount; ++other)
                         known[static_cast<size_t>(other) * needCount + i] = 0;
@@ -306,7 +335,10 @@ void TownEconomy::UpdateNeeds() {
                 r.smoothedSpending += (r.todaySpending - r.smoothedSpending) * 0.05f;
 
     // The needs serve every town in turn; none keeps a town it might outlive.
-    for (Need* n : needs) n->SetTown(nullptr);
+    for (Need* n : needs) {
+        n->Hold(false);
+        n->SetTown(nullptr);
+    }
 
     m_town->Market->FeedLivestock(GoodSlaves, 1.0f / 120.0f);
     m_town->Market->FeedLivestock(GoodCamels, 1.0f / 120.0f);

@@ -34,6 +34,12 @@ public:
     virtual float ValueOf(float money) const = 0;
     virtual float UnitPrice() const = 0;
 
+    // The needs pass of a town holds what a need worked out from the market (a choice among
+    // goods) from Hold(true) until the pass says that goods the need uses moved (MarketMoved) or
+    // Hold(false); outside a pass nothing is held, so every question is answered afresh.
+    virtual void Hold(bool /*hold*/) {}
+    virtual void MarketMoved() {}
+
     // Marginal value of one more unit of supply at x = supply / demand.
     float Satisfaction(float x) const;
     // Trapezoid estimate of the curve's integral from supply to supply + amount.
@@ -89,9 +95,18 @@ public:
         : NeedMarket(needIndex, -1, curveBase, curveFloor), m_candidates(std::move(candidates)) {}
     int GoodIndex() const override;
     bool UsesGood(int good) const override;
+    void Hold(bool hold) override {
+        m_hold = hold;
+        m_choiceKnown = false;
+    }
+    void MarketMoved() override { m_choiceKnown = false; }
 
 private:
+    int ChooseGood() const;
     std::vector<int> m_candidates;
+    bool m_hold = false;
+    mutable bool m_choiceKnown = false;
+    mutable int m_choice = -1;
 };
 
 // A service need: the town's buildings offer twice the day's amount of one IncomeType, cheap while
