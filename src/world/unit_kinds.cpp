@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/random.h"
 #include "economy/market.h"
@@ -72,13 +73,30 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
     *found = nullptr;
     Game* game = GetGame();
     if (!game) return;
-    // An intruder already chased by a nearer patrol of this owner is left to that patrol.
-    for (Unit* u : game->units) u->pursuitDistance = 1e9f;
-    for (const Unit* p : game->units)
-        if (p != this && p->owner == owner && p->kind == UNIT_PATROL && p->target)
-            p->target->pursuitDistance =
-                std::min(p->target->pursuitDistance, Dist(p->position, p->target->position));
     if (!(strength > 0.0f)) return;
+    // An intruder already chased by a nearer patrol of this owner is left to that patrol. The
+    // chases are few, so they are listed here rather than marked on every unit of the world.
+    struct Chase {
+        const Unit* target;
+        float distance;
+    };
+    static std::vector<Chase> chases; // scratch of one scan
+    chases.clear();
+    for (const Unit* p : game->units) {
+        if (p == this || p->owner != owner || p->kind != UNIT_PATROL || !p->target) continue;
+        const float d = Dist(p->position, p->target->position);
+        const auto it = std::find_if(chases.begin(), chases.end(),
+                                     [p](const Chase& c) { return c.target == p->target; });
+        if (it == chases.end())
+            chases.push_back({p->target, std::min(1e9f, d)});
+        else
+            it->distance = std::min(it->distance, d);
+    }
+    const auto chasedAt = [](const Unit* d) {
+        for (const Chase& c : chases)
+            if (c.target == d) return c.distance;
+        return 1e9f;
+    };
 
     const int homeSector = SectorIndexOfCell(CellOf(home));
     float foundDistance = 0.0f;
@@ -89,11 +107,13 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
             daysSinceSeen = 0.0f;
             d->daysSinceSeen = 0.0f;
         }
-        if (!CanAttackFaction(owner, d->owner) || d->HomeCampPaysTribute()) continue;
-        if (dist > d->pursuitDistance) continue;
+        // The cheap tests first (the cell of a point is the dear part): none of them changes
+        // anything, so their order is free.
+        if (dist > chasedAt(d) || !CanAttackFaction(owner, d->owner)) continue;
         if (dist > kSightRange &&
             (homeSector < 0 || SectorIndexOfCell(CellOf(d->position)) != homeSector))
             continue;
+        if (d->HomeCampPaysTribute()) continue;
         if (!*found || dist < foundDistance) {
             *found = d;
             foundDistance = dist;
