@@ -1,20 +1,22 @@
-// Missions 6 to 13 played from the chapter start to victory on the game's own tables by a
-// scripted player: camps ordered on the map, buildings through the build commands, days passing
-// (with units moving while scouts and settlers matter). Each run saves and loads in the middle and
-// checks that the loaded game is the one that was saved. No goal state is ever set here.
+// Missions 6 and 10 played from the chapter start to victory on the game's own tables by a
+// scripted player: camps ordered on the map, buildings through the build commands, whole days
+// passing (scouts, caravans, bandits and patrols move between them). Each run saves and loads in
+// the middle and checks that the loaded game is the one that was saved. No goal state is ever set
+// here.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/pak_file.h"
+#include "core/random.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
+#include "missions/caravan_moves.h"
 #include "missions/conquest_moves.h"
+#include "missions/late_city_moves.h"
 #include "missions/levels_middle.h"
-#include "missions/conquest_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "missions/world_digest.h"
@@ -25,28 +27,93 @@ namespace {
 
 using namespace missiontest;
 
-// Mission 6: a camp by a gold site, scouts to survey it, three mines, then the years of the
-// mining rights run out with the first gold targets met.
-void PlayGoldFever(ScriptedPlayer& p) {
-    const int site = CampSiteNextTo(p, 7);
-    ASSERT_GE(site, 0);
-    Town* town = Settle(p, site);
-    ASSERT_NE(town, nullptr);
+constexpr int kGold = 7;
+constexpr int kGoldMine = BuildKeyResource + kGold;
+
+// Mission 6 on the shipped map and purse: "Sell $500,000 of gold bullion within fifty years". A
+// camp by the gold site nearest a known supply point, scouts to survey it, then five mines on
+// the site (each mine past the first still adds well over half a mine's output), tents for their
+// hands, warehouses to hold the bullion and trade posts whose caravans carry it to the two
+// nearest supply points, so the town's own market never fills and its price holds. Each year's
+// earnings go into another mine while the treasury has a year's reserve, and a trade post for
+// every caravan lost to the road or to age. The bandit camps and both rivals stay on the map.
+struct GoldFeverRun {
+    int year = 0;
+    double gold = 0.0;
+};
+
+// The free cell next to a gold site nearest a supply point the player knows; -1 when none.
+int GoldCampNearestMarket(ScriptedPlayer& p) {
+    CWorldMap& map = p.Map();
+    int best = -1;
+    float bestD = 0.0f;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (map.Cell(cell).resource != kGold) continue;
+        const HexXY xy = map.IndexToXY(cell);
+        for (int d = 0; d < 6; ++d) {
+            const int n = map.Neighbour(xy.x, xy.y, d);
+            if (n < 0 || !map.CanFoundTown(n, HUMAN_PLAYER)) continue;
+            for (int sp : p.KnownSupplyPoints())
+                if (best < 0 || CellDistance(n, sp) < bestD) best = n, bestD = CellDistance(n, sp);
+        }
+    }
+    return best;
+}
+
+GoldFeverRun PlayGoldFever(uint32_t seed) {
+    GoldFeverRun out;
+    FixClockSeed(seed);
+    ScriptedPlayer p;
+    EXPECT_TRUE(p.Start(6));
+    EXPECT_EQ(int(p.Human().GetCash()), 100000) << "the shipped purse";
+    EXPECT_FALSE(p.game->camps.empty()) << "the bandits hold their camps";
+    const int site = GoldCampNearestMarket(p);
+    Town* town = site >= 0 ? Settle(p, site) : nullptr;
+    if (!town) {
+        ADD_FAILURE() << "no camp by the gold";
+        return out;
+    }
     EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
-    for (int d = 0; d < 720 && town->ResourceSites[7] == 0; d += 10) p.PlayDays(10);
-    ASSERT_GT(town->ResourceSites[7], 0) << "the scouts surveyed the gold site";
+    for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
+    if (town->ResourceSites[kGold] == 0) {
+        ADD_FAILURE() << "the scouts never surveyed the gold site";
+        return out;
+    }
     p.EnterTown(site);
-    EXPECT_TRUE(BuildAll(p, {1007, 1007, 1007, BT_Tent, BT_Tent}));
-    for (int y = 0; y < 20 && !p.Done(0); ++y) p.Days(360);
-    ASSERT_TRUE(p.Done(0)) << p.GoalLine(0);
-    p.Days(1);
-    EXPECT_TRUE(p.Open(1) && p.Open(6)) << "the next gold target and the tools";
-    SaveAndLoadChangesNothing(p);
-    for (int y = 0; y < 60 && !p.Won() && !p.Lost(); ++y) p.Days(360);
-    EXPECT_TRUE(p.Won());
-    EXPECT_EQ(p.Year(), 1765);
+    std::vector<int> plan(5, kGoldMine);
+    plan.insert(plan.end(), 8, BT_Tent);
+    plan.insert(plan.end(), {BT_Warehouse, BT_Warehouse, BT_TradePost, BT_TradePost, BT_TradePost});
+    EXPECT_TRUE(BuildAll(p, plan));
+    CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)};
+
+    bool saved = false;
+    for (int y = 0; y < 52 && !p.Won() && !p.Lost(); ++y) {
+        for (int q = 0; q < 4 && !p.Won(); ++q) {
+            p.PlayDays(90);
+            caravans.RouteNew();
+        }
+        if (!saved && p.Done(1)) {
+            EXPECT_TRUE(p.Open(2)) << "the next gold target";
+            EXPECT_TRUE(p.Has(6)) << "the tools order came with the second target";
+            EXPECT_TRUE(caravans.SaveAndLoad());
+            saved = true;
+        }
+        town = p.EnterTown(site);
+        if (!town || p.Won()) continue;
+        if (p.Human().GetCash() > 40000.0 && town->CountBuildingsOfType(BT_Mine) < 8)
+            BuildAll(p, {kGoldMine, BT_Tent});
+        if (p.CaravansFrom(site).size() < 3) p.Build(BT_TradePost);
+    }
+    EXPECT_TRUE(saved) << "saved after the second target";
+    EXPECT_TRUE(p.Won()) << p.GoalLine(3);
+    EXPECT_TRUE(p.Done(3)) << p.GoalLine(3);
     EXPECT_TRUE(p.Done(4)) << "the mining completed in time";
-    EXPECT_EQ(p.CountGroups("your Gold mines are working well"), 1);
+    EXPECT_TRUE(
+        p.LastMessageBegins("MISSION SUCCESS!\n\nCongratulations Governor - you have this "
+                            "region well under control."));
+    out.year = p.Year();
+    out.gold = HumanIndustrySales(kGold);
+    return out;
 }
 
 // Mission 10, the war ending, on the shipped $100,000 and the $150,000 the bank lends on it. The
@@ -92,7 +159,7 @@ ThievesOutcome PlayThieves(bool saveAndLoad) {
     // The cheapest town first; a crushed revolt is paid for and tried again.
     int base = -1;
     for (int act = 0; act < 2 && base < 0; ++act) {
-        while (p.game->diplomacy.cooldown > 0) p.Days(1);
+        while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
         int cheapest = -1;
         for (int cell : TownsOf(p, 2))
             if (cheapest < 0 || RevoltPrice(p.TownAt(cell)) < RevoltPrice(p.TownAt(cheapest)))
@@ -134,42 +201,20 @@ ThievesOutcome PlayThieves(bool saveAndLoad) {
     return out;
 }
 
-struct Playthrough {
-    int mission;
-    const char* name;
-    // Cells of the mission's column: the smallest map the mission allows.
-    std::map<std::string, std::string> cells;
-    std::function<void(ScriptedPlayer&)> play;
-};
+class GoldFeverPlay : public ::testing::TestWithParam<uint32_t> {};
 
-// Failure output names the mission instead of dumping the parameter's bytes.
-void PrintTo(const Playthrough& p, std::ostream* os) {
-    *os << "mission " << p.mission << " (" << p.name << ")";
-}
-
-class MiddleCampaign : public ::testing::TestWithParam<Playthrough> {};
-
-TEST_P(MiddleCampaign, PlayedFromTheStartToVictory) {
+TEST_P(GoldFeverPlay, WonByMinesAndCaravansOnTheShippedMap) {
     // The layout files come from the built pack, as in the game.
     PakSetLocFolder("");
     ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
-    ScriptedPlayer p(MissionTechWith(GetParam().mission, GetParam().cells));
-    ASSERT_TRUE(p.Start(GetParam().mission));
-    GetParam().play(p);
-    EXPECT_TRUE(p.Won());
-    EXPECT_EQ(GetGoalList()->groups.back()->message.rfind("MISSION SUCCESS!\n\n", 0), 0u);
+    const GoldFeverRun run = PlayGoldFever(GetParam());
+    EXPECT_GE(run.gold, double(SLevelTheGoldenApple::kGoldTargets[3]));
+    EXPECT_LE(run.year, 1764) << "within the fifty years of the rights";
 }
 
-// The smallest map where the mission allows it; the layout missions keep their own map.
-const Playthrough kPlaythroughs[] = {
-    {6,
-     "GoldFever",
-     {{"DimX", "16"}, {"DimY", "16"}, {"Seed", "3"}, {"Bandits", "-"}},
-     PlayGoldFever},
-};
-
-INSTANTIATE_TEST_SUITE_P(Missions, MiddleCampaign, ::testing::ValuesIn(kPlaythroughs),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The clock seeds the play's draws (scouting, fights, fires, the caravans' fortunes): the map is
+// the designer's, the luck is not.
+INSTANTIATE_TEST_SUITE_P(ThreeSeeds, GoldFeverPlay, ::testing::Values(20261217u, 7u, 1234u));
 
 TEST(MiddlePlaythrough, ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols) {
     PakSetLocFolder("");
