@@ -74,7 +74,7 @@ inline ConquestLog RevoltEveryTown(ScriptedPlayer& p, int faction, int maxActs =
                                    const std::function<void(int)>& afterAct = {}) {
     ConquestLog log;
     for (int act = 0; act < maxActs && !TownsOf(p, faction).empty(); ++act) {
-        while (p.game->diplomacy.cooldown > 0) p.Days(1);
+        while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
         int dearest = -1;
         for (int cell : TownsOf(p, faction))
             if (dearest < 0 || RevoltPrice(p.TownAt(cell)) > RevoltPrice(p.TownAt(dearest)))
@@ -82,7 +82,7 @@ inline ConquestLog RevoltEveryTown(ScriptedPlayer& p, int faction, int maxActs =
         const std::string result = InciteRevolt(p, dearest);
         if (result.find("The Revolt is a Success!") != std::string::npos) log.successes += 1;
         if (result.find("The Revolt is Crushed!") != std::string::npos) log.crushed += 1;
-        p.Days(1);
+        p.PlayDays(1);
         if (afterAct) afterAct(act + 1);
     }
     return log;

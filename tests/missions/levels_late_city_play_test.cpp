@@ -47,6 +47,7 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     plan.wageRate = 200;
     plan.readOrders = true;
     CityBuilder city(p, site, plan);
+    city.passDays = [&](int days) { p.PlayDays(days); };
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 5)) << city.Report();
     EXPECT_EQ(city.town()->Level, TownLevelTown) << "the town hall came with the people";
     EXPECT_EQ(city.town()->Economy->wageRate, 200);

@@ -80,7 +80,7 @@ void OpenTradeTown(ScriptedPlayer& p, int site, const std::vector<int>& amenitie
         }
     ASSERT_NE(missiontest::Settle(p, site), nullptr);
     p.RaiseTown(site, TownLevelTown);
-    p.Days(1);
+    p.PlayDays(1);
     p.EnterTown(site);
     std::vector<int> plan(8, BT_House);
     plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
@@ -115,7 +115,7 @@ SinewsOutcome PlaySinews(bool saveAndLoad) {
     GameSrand(1); // each run from the generator's first state, as a test starts
     ScriptedPlayer p;
     EXPECT_TRUE(p.Start(14));
-    p.Days(1);
+    p.PlayDays(1);
     EXPECT_TRUE(p.Open(0));
     EXPECT_TRUE(p.Open(1)) << "the bonus is in play from the first day";
     EXPECT_EQ(TownCellsOf(*p.game, 2).size(), 3u) << "the layout's settlements";
@@ -128,7 +128,7 @@ SinewsOutcome PlaySinews(bool saveAndLoad) {
         EXPECT_TRUE(p.SaveAndLoad());
         out.afterLoad = missiontest::OutcomeSnapshot(p);
     });
-    for (int day = 0; day < 60 && !p.Won(); ++day) p.Days(1);
+    for (int day = 0; day < 60 && !p.Won(); ++day) p.PlayDays(1);
     EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nAfter a long and grueling fight"));
     EXPECT_TRUE(p.Done(0));
@@ -436,7 +436,7 @@ TEST_F(LatePlaythrough, IsolationOpensWithItsSitesRevealedAndNoTradePartners) {
     }
     EXPECT_TRUE(p.hud->IsPanelOpen()) << "the introduction shows on the goals page";
     p.ClosePanel();
-    p.Days(1);
+    p.PlayDays(1);
     EXPECT_EQ(p.GoalLine(0), "100 Nobles in a Town (0/100)");
     const int camp = p.NearestCampSite(IsolationSites[0]);
     ASSERT_GE(camp, 0);

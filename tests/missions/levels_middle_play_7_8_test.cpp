@@ -55,7 +55,7 @@ int RivalSilkTown(const ScriptedPlayer& p) {
 // The envoy to the town's owner, once the last request has cooled down: the town bought when the
 // cash reaches its price, otherwise stirred into revolt when the cash reaches that price.
 void EnvoyAbout(ScriptedPlayer& p, int cell) {
-    while (p.game->diplomacy.cooldown > 0) p.Days(1);
+    while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
     p.ClickCell(cell);
     p.hud->HidePopupMenu();
     p.Command(CMD_ENVOY, p.TownAt(cell)->Owner);
@@ -96,7 +96,7 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
     for (int visit = 0; visit < 8 && p.TownAt(lodgeTown)->Owner != HUMAN_PLAYER; ++visit)
         EnvoyAbout(p, lodgeTown);
     ASSERT_EQ(p.TownAt(lodgeTown)->Owner, HUMAN_PLAYER) << "the lodge town is ours";
-    p.Days(1);
+    p.PlayDays(1);
     EXPECT_TRUE(p.Done(1));
     EXPECT_TRUE(p.Open(2));
     EXPECT_EQ(GoodTypes()[kSilk].Availability, 3);
@@ -189,15 +189,26 @@ bool FoundSlaveTown(ScriptedPlayer& p, int cell) {
     // that sink when a camp becomes a town.
     if (!searchFor(GoodFood)) return false;
     p.RaiseTown(cell, TownLevelTown);
-    p.Days(1);
+    p.PlayDays(1);
     p.EnterTown(cell);
     BuildAll(p, {BT_House, BT_House});
     if (!searchFor(kSlaves)) return false;
-    for (int d = 0; d < 720 && p.Human().GetCash() < 20000; d += 30) p.Days(30);
-    if (!BuildAll(p, {BT_SlaveMarket, kFoodFarm, kSlaveLodge})) return false;
+    // The market, a farm and a lodge, each as soon as the cash allows (and the town hall first,
+    // should the camp still be a camp: a slave market stands only in a town).
+    auto ensure = [&](int item, int type) {
+        for (int d = 0; d < 720 && p.TownAt(cell)->CountBuildingsOfType(type) == 0; d += 30) {
+            if (p.TownAt(cell)->Level < TownLevelTown) p.RaiseTown(cell, TownLevelTown);
+            p.EnterTown(cell);
+            if (!p.Build(item)) p.PlayDays(30);
+        }
+        return p.TownAt(cell)->CountBuildingsOfType(type) > 0;
+    };
+    if (!ensure(BT_SlaveMarket, BT_SlaveMarket) || !ensure(kFoodFarm, BT_Farm) ||
+        !ensure(kSlaveLodge, BT_ResOffice))
+        return false;
     BuildAll(p, {kFoodFarm, kSlaveLodge}); // as the cash allows
     // Quarters only where a slave market stands finished.
-    for (int d = 0; d < 120 && !p.TownAt(cell)->Market->HasSlaveMarket; d += 10) p.Days(10);
+    for (int d = 0; d < 120 && !p.TownAt(cell)->Market->HasSlaveMarket; d += 10) p.PlayDays(10);
     return BuildAll(p, {BT_SlaveQuarters, BT_SlaveQuarters});
 }
 
@@ -249,7 +260,7 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     ASSERT_TRUE(p.TownAt(site)->HasResourceSite(kSlaves)) << "the scouts found the slaves";
 
     p.RaiseTown(site, TownLevelTown);
-    p.Days(1);
+    p.PlayDays(1);
     p.EnterTown(site);
     EXPECT_TRUE(BuildAll(p, {BT_SlaveMarket, kSlaveLodge, kSlaveLodge, kSlaveLodge, BT_BuildingYard,
                              BT_Well, kDateFarm, BT_House, BT_House, BT_House, BT_House,
@@ -269,13 +280,15 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
         } else if (fedTown >= 0) {
             GrowFedSlaveTown(p, fedTown);
         }
-        // From the third year on the player saves up for the second town.
-        GrowSlaveTown(p, site, fedTown < 0 && y >= 2 ? 60000.0 : 10000.0);
+        // From the third year on the player saves up for the second town; once it stands, the
+        // money goes there: the first town's land never feeds more citizens than it has.
+        if (fedTown < 0) GrowSlaveTown(p, site, y >= 2 ? 60000.0 : 10000.0);
     }
     ASSERT_TRUE(p.Won()) << p.GoalLine(1) << " / " << p.GoalLine(3)
                          << " slaves: " << HumanSlaveCount();
     EXPECT_EQ(p.CountGroups("Build <#ED7>Slave Quarters<#> in Towns"), 1);
     EXPECT_TRUE(p.Done(1) && p.Done(2) && p.Done(3) && p.Done(5));
+    EXPECT_TRUE(p.Done(6)) << "the bonus, won by 1740, in " << p.Year();
     EXPECT_GE(SlaveTradeIncome(), 350000);
     EXPECT_EQ(p.CountGroups("Please ensure all Loans"), 0) << "no loan, no debt message";
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nThe Slave Trade has made us rich"));

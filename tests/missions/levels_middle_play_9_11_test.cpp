@@ -164,7 +164,7 @@ void PlayNobleBlood(ScriptedPlayer& p) {
     for (int i = 0; i < 8; ++i) p.Build(BT_House);
     constexpr float kReserve = 4000.0f; // a dinner and a month's wages stay in the treasury
     for (int month = 0; month < 120 && !p.Won() && !p.Lost(); ++month) {
-        p.Days(30);
+        p.PlayDays(30);
         if (month == 12) SaveAndLoadChangesNothing(p);
         t = p.TownAt(site); // a load builds the towns anew
         ASSERT_NE(t, nullptr);
@@ -204,6 +204,7 @@ TEST_F(MiddlePlay911, NobleBloodWonWithDinnersAndSixtyNobles) {
     PlayNobleBlood(p);
     EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\n"));
+    EXPECT_TRUE(p.Done(6)) << "the bonus, won by 1778, in " << p.Year();
 }
 
 // Entertainments of the popularity rounds: the watchhouse's public execution (recreation, security
@@ -292,7 +293,7 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     p.RaiseTown(holy, TownLevelTown);
     p.EnterTown(holy);
     EXPECT_TRUE(p.Build(BT_Monastery));
-    p.Days(1);
+    p.PlayDays(1);
     EXPECT_TRUE(p.Done(3)) << p.GoalLine(3);
     EXPECT_TRUE(p.Open(4));
 
@@ -311,7 +312,7 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
         p.Command(CMD_ORDER_CARAVAN_ROUTE);
         p.PointAt(supply[i]);
         p.game->OnMapClick(1);
-        p.Days(1);
+        p.PlayDays(1);
         EXPECT_EQ(p.Done(4), i == 1) << "linked once both supply points are reached";
     }
     EXPECT_TRUE(p.Open(5)) << "the popularity goal follows the link";
@@ -326,13 +327,13 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     for (int b : std::initializer_list<int>{BT_Inn, BT_Shrine, BT_Shrine, BT_Shrine, BT_House,
                                             BT_House, BT_House})
         EXPECT_TRUE(p.Build(b)) << b;
-    for (int month = 0; month < 36 && !p.Done(1); ++month) p.Days(30);
+    for (int month = 0; month < 36 && !p.Done(1); ++month) p.PlayDays(30);
     EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);
 
     for (int month = 0; month < 60 && !p.Won() && !p.Lost(); ++month) {
         for (int cell : {a, c})
             if (Town* town = p.TownAt(cell)) GovernForPopularity(p, *town);
-        p.Days(30);
+        p.PlayDays(30);
         if (month == 6) SaveAndLoadChangesNothing(p);
     }
     EXPECT_TRUE(p.Done(5)) << p.GoalLine(5) << "; " << Figures(p, p.TownAt(a)) << "; "
