@@ -212,9 +212,7 @@ TEST_P(GoldFeverPlay, WonByMinesAndCaravansOnTheShippedMap) {
     EXPECT_LE(run.year, 1764) << "within the fifty years of the rights";
 }
 
-// The clock seeds the play's draws (scouting, fights, fires, the caravans' fortunes): the map is
-// the designer's, the luck is not.
-INSTANTIATE_TEST_SUITE_P(ThreeSeeds, GoldFeverPlay, ::testing::Values(20261217u, 7u, 1234u));
+INSTANTIATE_TEST_SUITE_P(ThreeSeeds, GoldFeverPlay, ::testing::ValuesIn(kPlaythroughSeeds));
 
 TEST(MiddlePlaythrough, ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols) {
     PakSetLocFolder("");
