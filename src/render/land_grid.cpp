@@ -219,8 +219,9 @@ bool CLandGrid::SelectCell(int terrainType, int cellIndex, bool placeScenery) {
     synth->terracing = false;
     synth->centre.z = std::max(synth->HeightOf(synth->centre), 4.75f);
     synth->terracing = true;
-    Build(*synth, placeScenery);
+    // This land is the towns' ground before the scenery is set on it.
     SetDefaultSiteGround(this);
+    Build(*synth, placeScenery);
     return true;
 }
 

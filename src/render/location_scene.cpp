@@ -69,6 +69,10 @@ void DrawOutlines(const Game& game, const Town& town) {
     ID::Disable(IM_LIGHTING);
     for (const Building* b : town.Buildings) {
         const bool selected = town.SelectedBuilding == b;
+        // The outline is the building's own model enlarged, which the building then covers; while
+        // only the scaffold stands there is nothing to cover it and it would show as a solid
+        // silhouette (the pointer passing over a fresh site selects it).
+        if (!ConstructionPoseOf(*b).buildingStands) continue;
         const char* texture = OutlineTextureOf(*b, selected, demolish, cash);
         CRenderItem* item = texture ? BuildingModel(b->Type) : nullptr;
         if (!item) continue;
@@ -83,7 +87,11 @@ void DrawOutlines(const Game& game, const Town& town) {
 }
 
 void QueueBuilding(Town& town, Building& b, int index, bool main, int phase) {
-    if (b.CellX == UnplacedCell && b.CellY == UnplacedCell) town.PositionBuilding(&b);
+    if (b.CellX == UnplacedCell && b.CellY == UnplacedCell) {
+        // Its site is found now, on this town's land; the roads take it in at the next frame.
+        town.PositionBuilding(&b);
+        RenderLocationSceneRebuild = 1;
+    }
     ID::PushMatrix();
     PlaceAt(b);
     if (main) PickBuilding(b, index);

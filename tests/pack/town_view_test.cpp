@@ -330,16 +330,24 @@ TEST_F(TownView, ScaffoldByConstructionProgress) {
         EXPECT_EQ(pose.buildingStands, c.stands) << c.progress;
         EXPECT_NEAR(pose.scaffoldLift, c.lift, 1e-5) << c.progress;
     }
-    // Drawn: a quarter-built house queues only its scaffold, three quarters both.
+    // Drawn: a quarter-built house queues only its scaffold, three quarters both. Selected (the
+    // pointer over it), it is outlined only once it stands: the outline is the house enlarged,
+    // and with nothing yet to cover it, it would show as a solid silhouette.
     Building* house = Put(BT_House, 40, 40);
+    town->SelectedBuilding = house;
     for (const Case& c : {cases[0], cases[1]}) {
         house->Progress = house->BuildTime * c.progress / 100;
         device.ClearLog();
         RenderLocationScene();
-        int models = 0;
-        for (const RecordedDraw& d : device.Draws())
-            models += d.kind == CallKind::DrawIndexedPrimitive && d.stride == sizeof(D3D_SIMP_VERT);
+        int models = 0, outlines = 0;
+        for (const RecordedDraw& d : device.Draws()) {
+            if (d.kind != CallKind::DrawIndexedPrimitive) continue;
+            const bool outline = !d.state.declaration && d.state.fvf == (Fvf::XYZ | Fvf::Tex1);
+            outlines += outline;
+            models += !outline && d.stride == sizeof(D3D_SIMP_VERT);
+        }
         EXPECT_EQ(models, c.stands ? 2 : 1) << c.progress;
+        EXPECT_EQ(outlines, c.stands ? 2 : 0) << c.progress << ": both faces of the rim";
     }
 }
 

@@ -41,6 +41,8 @@ TEST_F(LandScenery, RebuildReplacesTheViewedTownsScenery) {
         EXPECT_EQ((b->CellX + b->CellY) % 3, 0);
         EXPECT_GT(grid.HeightAt(x, y), WaterLevel);
         EXPECT_TRUE(b->IsComplete());
+        // Set on this land, not on the ground of whatever was built before it.
+        EXPECT_NEAR(b->Position[2], grid.HeightAt(Vec3(b->Position[0], b->Position[1], 0)), 1e-4f);
     }
     // The same cell again builds nothing and leaves the scenery as it is.
     const size_t count = town->Buildings.size();
