@@ -60,6 +60,8 @@ void BM_TownTerrain(benchmark::State& state) {
         TerrainFrame(d, cam); // builds the chunks
 
         const double terrainMs = TimeFramesMs(state, [&] { TerrainFrame(d, cam); });
+        CountOneFrame(state, [&] { TerrainFrame(d, cam); });
+        ReportCpuRatio(state, ReferenceCpuMs(reference, d, 10));
         state.counters["reference_ms"] = referenceMs;
         state.counters["terrain_ms"] = terrainMs;
         state.counters["ratio"] = terrainMs / referenceMs;

@@ -13,7 +13,9 @@
 // Run: make bench, then SDL_VIDEODRIVER=offscreen build/bench/bench/bench_render_town
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/data_table.h"
 #include "core/pak_file.h"
@@ -145,6 +147,7 @@ void RunTownBench(benchmark::State& state, bool busy) {
             // Three seconds of game: smoke and clouds reach their steady state.
             for (; frame < 90; ++frame) BusyFrame(d, crowd, texts, frame);
             townMs = TimeFramesMs(state, [&] { BusyFrame(d, crowd, texts, frame++); });
+            CountOneFrame(state, [&] { BusyFrame(d, crowd, texts, frame++); });
             state.counters["walkers"] = crowd.Count();
             state.counters["particles"] = ParticleCount(0) + ParticleCount(1) + ParticleCount(2);
             SetGameClockTimer(nullptr);
@@ -153,10 +156,20 @@ void RunTownBench(benchmark::State& state, bool busy) {
             ClearParticles();
         } else {
             townMs = TimeFramesMs(state, [&] { TownFrame(d); });
+            CountOneFrame(state, [&] { TownFrame(d); });
+        }
+        // With KELV_BENCH_FRAME set, one more frame is written there as a PNG (to look at).
+        if (const char* path = std::getenv("KELV_BENCH_FRAME")) {
+            Image img;
+            RenderSceneAlone(d, GetGame(), img);
+            WritePng(std::string(path) + (busy ? "_busy" : "") +
+                         (shaders ? "_shaders.png" : "_fixed.png"),
+                     img);
         }
         // The reference again after the town: on a loaded machine the better of the two is the
         // fairer measure of what the renderer can do.
         const double referenceAfterMs = reference.MeanFrameMs(d, 20);
+        ReportCpuRatio(state, ReferenceCpuMs(reference, d, 10));
         state.counters["reference_after_ms"] = referenceAfterMs;
         if (referenceAfterMs < referenceMs) referenceMs = referenceAfterMs;
         state.counters["buildings"] = buildings;

@@ -158,6 +158,8 @@ void BM_WorldMapFrame(benchmark::State& state) {
             GameFrame(d, true);
 
             const double mapMs = TimeFramesMs(state, [&] { GameFrame(d); });
+            CountOneFrame(state, [&] { GameFrame(d); });
+            ReportCpuRatio(state, ReferenceCpuMs(reference, d, 10));
             referenceMs = std::min(referenceMs, reference.MeanFrameMs(d, 20));
             state.counters["reference_ms"] = referenceMs;
             state.counters["world_map_ms"] = mapMs;

@@ -1,8 +1,10 @@
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/draw_stats.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -370,6 +372,7 @@ public:
 // ---- the device -----------------------------------------------------------------------------
 
 struct GlDevice::Impl {
+    DrawStats* stats = nullptr; // the device's counters
     GLuint program = 0;
     GLuint vao = 0;
     GLuint streamVbo = 0, streamIbo = 0;
@@ -389,6 +392,7 @@ struct GlDevice::Impl {
     // Copies vertex bytes into the ring; the byte offset where they start.
     size_t Stream(const void* data, size_t bytes) {
         constexpr size_t kRingBytes = size_t(4) << 20, kAlign = 64;
+        stats->streamedBytes += bytes;
         glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
         if (streamCapacity < std::max(kRingBytes, bytes)) {
             streamCapacity = std::max(kRingBytes, bytes * 2);
@@ -524,7 +528,14 @@ struct GlDevice::Impl {
     }
 };
 
-GlDevice::GlDevice(int w, int h) : Device(w, h), impl_(std::make_unique<Impl>()) {}
+GlDevice::GlDevice(int w, int h) : Device(w, h), impl_(std::make_unique<Impl>()) {
+    impl_->stats = &DeviceDrawStats();
+}
+
+DrawStats& DeviceDrawStats() {
+    static DrawStats stats;
+    return stats;
+}
 
 std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<GlDevice> {
@@ -663,7 +674,30 @@ bool GlDevice::BeginScene() {
     return true;
 }
 
-void GlDevice::EndScene() { FlushPendingDraws(); }
+void GlDevice::EndScene() {
+    FlushPendingDraws();
+    if (DeviceDrawStats().timeSteps) Marker(nullptr);
+}
+
+void GlDevice::Marker(const char* name) {
+    DrawStats& s = DeviceDrawStats();
+    if (!s.timeSteps) return;
+    FlushPendingDraws();
+    glFinish();
+    // The thread's processor time: with the software renderer drawing on this thread
+    // (LP_NUM_THREADS=0) it is the frame's own work, whatever else the machine does.
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double now = double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    if (s.step) {
+        DrawStats::Step& step = s.steps[s.step];
+        step.ms += now - s.stepStartMs;
+        step.draws += s.draws - s.stepStartDraws;
+    }
+    s.step = name;
+    s.stepStartMs = now;
+    s.stepStartDraws = s.draws;
+}
 
 void GlDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                      std::span<const Rect> rects) {
@@ -945,6 +979,7 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
             glBindTexture(GL_TEXTURE_2D, name);
             m.boundTextures[size_t(i)] = name;
+            m.stats->textureBinds += 1;
         }
         const auto& ss = s.samplerStates[size_t(i)];
         if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss) continue;
@@ -979,8 +1014,11 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
 
 // Every draw sets up alike: the state's vertex layout, drawn into the current target at that
 // target's size (the back buffer's when none is set).
-static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWidth,
-                             int backHeight) {
+static Layout ApplyDrawState(GlDevice::Impl& m, const DeviceState& s, int backWidth, int backHeight,
+                             uint32_t vertices) {
+    m.stats->draws += 1;
+    m.stats->setups += 1;
+    m.stats->vertices += vertices;
     const Layout layout = CurrentLayout(s);
     const int tw = s.renderTarget ? s.renderTarget->Width() : backWidth;
     const int th = s.renderTarget ? s.renderTarget->Height() : backHeight;
@@ -996,7 +1034,7 @@ bool GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     const uint32_t n = VertexCountFor(type, count);
     if (state_.streamOffset + (uint64_t(startVertex) + n) * state_.streamStride > vb->Size())
         return false;
-    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_, n);
     glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
     SetAttributes(layout, state_.streamStride, state_.streamOffset);
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(n));
@@ -1013,7 +1051,7 @@ bool GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32_t
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = ib->GetFormat() == Format::Index32 ? 4 : 2;
     if ((uint64_t(startIndex) + n) * indexSize > ib->Size()) return false;
-    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_, n);
     glBindBuffer(GL_ARRAY_BUFFER, vb->buf.name);
     SetAttributes(layout, state_.streamStride, state_.streamOffset);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->buf.name);
@@ -1078,7 +1116,8 @@ void GlDevice::FlushPendingDraws() {
     Impl::Pending& p = impl_->pending;
     if (!p.active) return;
     p.active = false;
-    const Layout layout = ApplyDrawState(*impl_, p.state, backBufferWidth_, backBufferHeight_);
+    const Layout layout =
+        ApplyDrawState(*impl_, p.state, backBufferWidth_, backBufferHeight_, p.vertices);
     const size_t at = impl_->Stream(p.bytes.data(), p.bytes.size());
     SetAttributes(layout, p.stride, at);
     glDrawArrays(GlPrimitive(p.type), 0, GLsizei(p.vertices));
@@ -1118,7 +1157,7 @@ bool GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* v
         p.vertices = uint32_t(p.bytes.size() / stride);
         return true;
     }
-    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_, n);
     const size_t at = impl_->Stream(vertices, bytes);
     SetAttributes(layout, stride, at);
     glDrawArrays(GlPrimitive(type), 0, GLsizei(n));
@@ -1137,7 +1176,7 @@ bool GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     FlushPendingDraws();
     const uint32_t n = VertexCountFor(type, count);
     const uint32_t indexSize = indexFormat == Format::Index32 ? 4 : 2;
-    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_);
+    const Layout layout = ApplyDrawState(*impl_, state_, backBufferWidth_, backBufferHeight_, n);
     const size_t at = impl_->Stream(vertices, size_t(minIndex + numVertices) * stride);
     SetAttributes(layout, stride, at);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->streamIbo);

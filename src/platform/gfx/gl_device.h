@@ -49,6 +49,9 @@ public:
 
     bool BeginScene() override;
     void EndScene() override;
+    // With step timing on (DeviceDrawStats), waits for the work so far and books its time to the
+    // step that ends here.
+    void Marker(const char* name) override;
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil,
                std::span<const Rect> rects = {}) override;
     void Present() override;
