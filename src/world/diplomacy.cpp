@@ -18,6 +18,7 @@ Diplomacy::Diplomacy() {
 void Diplomacy::StartAfresh() {
     cooldown = 0;
     poolIndex = 0;
+    townCell = townOwner = -1;
     const uint32_t running = GameRandState();
     GameSrand(1);
     for (int32_t& value : pool) value = GameRand();

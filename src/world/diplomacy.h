@@ -76,10 +76,16 @@ public:
     // the town on the selected cell may be bought or stirred into revolt.
     void ShowEnvoyDialog(int f);
     // The human's order to raze the town on the selected cell, with the salvage it would bring.
+    // Nothing opens for a town that is not the human's.
     void ShowDestroyTownDialog();
 
-    // Acts on a dialog option (83-92); false for any other command.
+    // Acts on a dialog option (83-92); false for any other command. Purchase, revolt and
+    // destruction act on the town the dialog was opened for (DialogTown), never on whatever the
+    // selected cell shows by the time the option is clicked.
     bool HandleCommand(GameCommand command, int value);
+    // The town the open dialog was opened for, while it still stands on its cell with the owner it
+    // had then; null otherwise.
+    Town* DialogTown() const;
 
     // The dialog faction's stance toward the human (a scratch byte for the human itself).
     uint8_t& Stance();
@@ -94,6 +100,11 @@ public:
     std::array<float, 2> iconMin{}; // the faction icon's rectangle in the panel atlas (u, v)
     std::array<float, 2> iconMax{};
     std::vector<DialogOption> options;
+    // The town the dialog shows (its cell, -1 for none) and its owner when the dialog opened: a
+    // link followed while the dialog is open moves the selected cell, and a capture changes the
+    // owner, but the options keep meaning the town whose prices they showed.
+    int townCell = -1;
+    int townOwner = -1;
 
     // --- saved
     int cooldown = 0; // days until the next diplomatic act; 0 ready

@@ -78,6 +78,15 @@ void Diplomacy::SetFaction(int f) {
 void Diplomacy::BeginDialog() {
     options.clear();
     dateText = GetDateText();
+    townCell = -1; // a new dialog is about no town until it says so
+    townOwner = -1;
+}
+
+Town* Diplomacy::DialogTown() const {
+    const CWorldMap* map = GetWorldMap();
+    if (!map || townCell < 0 || townCell >= map->CellCount()) return nullptr;
+    Town* town = map->TownAt(townCell);
+    return town && town->Owner == townOwner ? town : nullptr;
 }
 
 void Diplomacy::AddOption(const std::string& label, GameCommand command, int value) {
@@ -150,6 +159,8 @@ void Diplomacy::ShowEnvoyDialog(int f) {
     if (s == RELATION_TRUCE) AddOption("Request Alliance", CMD_DIPLO_REQUEST_ALLIANCE, -1);
     if (friendly) AddOption("Demand Tribute", CMD_DIPLO_DEMAND_TRIBUTE, 0);
     if (const Town* town = SelectedTown()) {
+        townCell = town->cell;
+        townOwner = town->Owner;
         if (friendly)
             AddPricedOption(std::string("Purchase ") + TownLevelWord(town->Level),
                             TownPurchasePrice(town), CMD_DIPLO_PURCHASE_TOWN, -1);
@@ -162,10 +173,12 @@ void Diplomacy::ShowEnvoyDialog(int f) {
 
 void Diplomacy::ShowDestroyTownDialog() {
     Town* town = SelectedTown();
-    if (!town) return;
+    if (!town || town->Owner != HUMAN_PLAYER) return;
     SetFaction(HUMAN_PLAYER);
     const int estimate = TownSalvage(town, true);
     BeginDialog();
+    townCell = town->cell;
+    townOwner = town->Owner;
     text = "Order the complete destruction of " + town->Name + "?\n\nEstimated salvage $" +
            MoneyText(estimate) + "\n\n";
     AddOption(std::string("Destroy ") + Town::LevelName(town->Level), CMD_DIPLO_DESTROY_TOWN, -1);
@@ -257,8 +270,11 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
             break;
         }
         case CMD_DIPLO_PURCHASE_TOWN: {
-            Town* town = SelectedTown();
-            if (!town) break;
+            Town* town = DialogTown();
+            if (!town) {
+                ShowInformationPanel(PANEL_NONE); // the town shown has gone or changed hands
+                break;
+            }
             const int price = TownPurchasePrice(town);
             if (HumanCash() < double(price)) {
                 ShowResult("You do not have the $" + MoneyText(price) + " required to purchase " +
@@ -277,8 +293,11 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
             break;
         }
         case CMD_DIPLO_INCITE_REVOLT: {
-            Town* town = SelectedTown();
-            if (!town) break;
+            Town* town = DialogTown();
+            if (!town) {
+                ShowInformationPanel(PANEL_NONE);
+                break;
+            }
             const int price = RevoltPrice(town);
             if (HumanCash() < double(price)) {
                 ShowResult("You do not have the $" + MoneyText(price) + " required to incite " +
@@ -297,7 +316,7 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
                                              " Revolts for $" + MoneyText(price) + ".");
             } else {
                 // The town stays with its owner and suffers the losses all the same.
-                town->ChangeOwner(f, true);
+                town->ChangeOwner(town->Owner, true);
                 result += "\n\nThe Revolt is Crushed!\n\nMany lose their lives to this rebellion.";
             }
             uint8_t& stance = Stance();
@@ -310,7 +329,9 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
             break;
         }
         case CMD_DIPLO_DESTROY_TOWN:
-            TownSalvage(SelectedTown(), false);
+            // Only the human's own town, and only the one the dialog estimated.
+            if (Town* town = DialogTown(); town && town->Owner == HUMAN_PLAYER)
+                TownSalvage(town, false);
             ShowInformationPanel(PANEL_NONE);
             break;
         default: break;

@@ -723,6 +723,7 @@ bool Game::LoadFrom(SArc& archive) {
     battles[1].swap(staged->battles[1]);
     markers.swap(staged->markers);
     diplomacy = staged->diplomacy;
+    diplomacy.townCell = diplomacy.townOwner = -1; // the loaded map has other towns on its cells
     if (CWorldMap* map = GetWorldMap()) map->AdoptSavedState(staged->map);
     ApplyFields(*this, staged->fields);
     selectedUnit = staged->selectedUnit;

@@ -12,12 +12,15 @@
 #include "core/random.h"
 #include "core/sarc.h"
 #include "core/text_format.h"
+#include "core/ui_command.h"
 #include "economy/building.h"
 #include "economy/hazard.h"
 #include "economy/town.h"
 #include "world/diplomacy.h"
+#include "world/game.h"
 #include "world/player.h"
 #include "world/sector.h"
+#include "world/world_map.h"
 
 namespace {
 
@@ -237,7 +240,7 @@ TEST_F(Diplo, PurchaseAndRevoltHandTownsOver) {
     game.selectedCell = town->cell;
     Human().cash = 1000000;
     AI(3).relations[0] = RELATION_TRUCE;
-    D().SetFaction(3);
+    D().ShowEnvoyDialog(3);
     const int price = TownPurchasePrice(town);
     D().HandleCommand(CMD_DIPLO_PURCHASE_TOWN, -1);
     EXPECT_EQ(town->Owner, 0);
@@ -250,6 +253,7 @@ TEST_F(Diplo, PurchaseAndRevoltHandTownsOver) {
 
     // A crushed revolt leaves the town with its owner, who goes to war.
     game.selectedCell = other->cell;
+    D().ShowEnvoyDialog(3);
     NextDraws({2});
     D().HandleCommand(CMD_DIPLO_INCITE_REVOLT, -1);
     EXPECT_EQ(other->Owner, 3);
@@ -257,6 +261,7 @@ TEST_F(Diplo, PurchaseAndRevoltHandTownsOver) {
     EXPECT_EQ(AI(3).relations[0], RELATION_WAR);
     EXPECT_NE(D().text.find(" declares War!\n\n"), std::string::npos);
     // A successful one hands it over; already at war, nothing more is declared.
+    D().ShowEnvoyDialog(3);
     NextDraws({7});
     D().HandleCommand(CMD_DIPLO_INCITE_REVOLT, -1);
     EXPECT_EQ(other->Owner, 0);
@@ -281,6 +286,95 @@ TEST_F(Diplo, RazingATownPaysTheSalvageItsDialogEstimated) {
     game.UpdateDaily();
     EXPECT_EQ(map->TownAt(CellAt(12, 8)), nullptr);
     EXPECT_FALSE(D().HandleCommand(CMD_CLOSE_PANEL, 0)); // 82: not a dialog option
+}
+
+// A location link followed while a dialog is open (a capture posts one before the town changes
+// hands) moves the selected cell; the dialog's orders still act on the town it showed, and the
+// order to raze never touches a town that is not the human's.
+TEST_F(Diplo, OrdersActOnTheTownTheirDialogShowed) {
+    Town* mine = Settle(0, 3, 3);
+    Town* rival = Settle(3, 12, 8);
+    Town* far = Settle(3, 20, 12);
+    for (Town* t : {mine, rival, far})
+        for (int i = 0; i < 4; ++i) t->PlaceBuilding(2, UnplacedCell, UnplacedCell, true);
+    while (TownPurchasePrice(far) == TownPurchasePrice(rival)) // a dearer town
+        far->PlaceBuilding(2, UnplacedCell, UnplacedCell, true);
+    // The game's commands; the dialog's options reach the dialog as the open page passes them on.
+    auto command = [&](GameCommand c, int value) { game.HandleCommand(UICommand{c, value}, 1); };
+    auto option = [&](GameCommand c) { D().HandleCommand(c, -1); };
+    auto follow = [&](const Town* t) { command(CMD_VIEW_LOCATION_AT, t->cell); };
+    Human().cash = 2000000;
+
+    // "Destroy Camp..." for the human's camp, then the link to the rival's town.
+    game.selectedCell = mine->cell;
+    game.hoverCellX = 3;
+    game.hoverCellY = 3;
+    ASSERT_EQ(CellId::FromXY(3, 3), mine->cell);
+    command(CMD_DESTROY_TOWN, 0);
+    ASSERT_EQ(Labels(), (std::vector<std::string>{"Destroy Camp=92", "Cancel=83"}));
+    const int estimate = TownSalvage(mine, true);
+    follow(rival);
+    ASSERT_EQ(game.selectedCell, rival->cell);
+    const double cash = Human().cash;
+    option(CMD_DIPLO_DESTROY_TOWN);
+    EXPECT_EQ(rival->CountBuildings(), 4);
+    EXPECT_EQ(mine->CountBuildings(), 0);
+    EXPECT_EQ(Human().cash, cash + estimate);
+
+    // The camp changes hands while its dialog is open: the order is refused. Nor does the dialog
+    // open for a town of someone else.
+    for (int i = 0; i < 2; ++i) mine->PlaceBuilding(2, UnplacedCell, UnplacedCell, true);
+    game.selectedCell = mine->cell;
+    command(CMD_DESTROY_TOWN, 0);
+    ASSERT_EQ(Labels(), (std::vector<std::string>{"Destroy Camp=92", "Cancel=83"}));
+    mine->ChangeOwner(3, false);
+    option(CMD_DIPLO_DESTROY_TOWN);
+    EXPECT_EQ(mine->CountBuildings(), 2);
+    game.selectedCell = rival->cell;
+    D().BeginDialog();
+    D().ShowDestroyTownDialog();
+    EXPECT_TRUE(D().options.empty());
+    option(CMD_DIPLO_DESTROY_TOWN);
+    EXPECT_EQ(rival->CountBuildings(), 4);
+
+    // The envoy prices the rival's town; the link moves to a dearer one; the purchase buys the
+    // town shown at the price shown.
+    AI(3).relations[0] = RELATION_TRUCE;
+    game.selectedCell = rival->cell;
+    command(CMD_ENVOY, 3);
+    const int shown = TownPurchasePrice(rival);
+    ASSERT_NE(shown, TownPurchasePrice(far));
+    ASSERT_EQ(D().options[2].command, CMD_DIPLO_PURCHASE_TOWN);
+    ASSERT_NE(D().options[2].label.find("$" + MoneyText(shown)), std::string::npos);
+    follow(far);
+    const double before = Human().cash;
+    option(CMD_DIPLO_PURCHASE_TOWN);
+    EXPECT_EQ(rival->Owner, 0);
+    EXPECT_EQ(far->Owner, 3);
+    EXPECT_EQ(Human().cash, before - shown);
+    EXPECT_NE(D().text.find(rival->Name + " purchased for $" + MoneyText(shown)),
+              std::string::npos);
+
+    // The revolt likewise stirs the town shown, and nothing happens once it changed hands.
+    D().cooldown = 0;
+    game.selectedCell = far->cell;
+    command(CMD_ENVOY, 3);
+    const int revolt = RevoltPrice(far);
+    follow(rival);
+    NextDraws({7});
+    option(CMD_DIPLO_INCITE_REVOLT);
+    EXPECT_EQ(far->Owner, 0);
+    EXPECT_NE(D().text.find(far->Name + " rises in a Bloody Revolt!\n\nDissidents paid $" +
+                            MoneyText(revolt)),
+              std::string::npos);
+    Town* last = Settle(3, 6, 12);
+    game.selectedCell = last->cell;
+    command(CMD_ENVOY, 3);
+    last->ChangeOwner(4, false);
+    const double unchanged = Human().cash;
+    option(CMD_DIPLO_INCITE_REVOLT);
+    EXPECT_EQ(last->Owner, 4);
+    EXPECT_EQ(Human().cash, unchanged);
 }
 
 TEST_F(Diplo, NoticesShowTheirTexts) {
