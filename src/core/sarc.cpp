@@ -1,5 +1,6 @@
 #include "core/sarc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,19 @@ void SArc::Raw(void* data, size_t elementSize, size_t count) {
         WriteBytes(data, elementSize * count);
 }
 
+void SArc::SerializeFloats(float* values, size_t count) {
+    if (IsSaving()) {
+        Raw(values, sizeof(float), count);
+        return;
+    }
+    std::vector<float> read(count);
+    Raw(read.data(), sizeof(float), count);
+    if (Failed()) return;
+    for (float v : read)
+        if (!CheckReal(double(v), sizeof(float))) return;
+    std::copy(read.begin(), read.end(), values);
+}
+
 void SArc::SerializeBool(bool* field) {
     uint8_t byte = (*field) ? 1 : 0;
     if (IsSaving()) {
@@ -204,6 +218,16 @@ bool SArc::CheckReal(double value, size_t width) {
 size_t SArc::Remaining() const {
     if (memory_mode_ && IsLoading()) return memoryIn_.size() - position_;
     return SIZE_MAX;
+}
+
+bool SArc::CheckRange(double value, double lo, double hi, const char* what) {
+    if (!IsLoading() || (value >= lo && value <= hi)) return true;
+    if (!Failed()) {
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "%s %.9g outside %.9g..%.9g", what, value, lo, hi);
+        SetError(buffer);
+    }
+    return false;
 }
 
 bool SArc::CheckCount(int32_t count, int32_t maxCount) {

@@ -19,9 +19,9 @@
 // reference routines, where SerializePointer turns each id into the object that declared it.
 //
 // A file is never trusted: a short read, a failed write, a text length out of range, a count
-// beyond its limit or a float or double field that is not finite (or too large to become an int of
-// its width) sets the error flag (Failed()); values that could not be read are left as they were
-// (the callers' defaults). Callers check Failed() after loading and keep their previous state
+// beyond its limit, a float that is not finite or too large for an int of its width (alone or in a
+// vector or matrix) or a value play never gives (CheckRange) sets the error flag (Failed()); unread
+// values keep the callers' defaults. Callers check Failed() after a load and keep their old state
 // when it is set. A reference resolves only to an object of the pointer's class (or a class derived
 // from it); anything else resolves to null and sets the error flag.
 //
@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -119,16 +120,23 @@ public:
     } // double, 64-bit int
     template <class T>
     void Serialize12(T* field) {
-        Fixed<12>(field);
+        FixedFloats<12>(field);
     } // three floats
     template <class T>
     void Serialize16(T* field) {
-        Fixed<16>(field);
+        if constexpr (kFloatsOnly<T>)
+            FixedFloats<16>(field);
+        else
+            Fixed<16>(field);
     } // four 32-bit values
     template <class T>
     void Serialize64(T* field) {
-        Fixed<64>(field);
+        FixedFloats<64>(field);
     } // a 4x4 float matrix
+
+    // Floats in a row (an array, or a record of nothing but floats): each one loaded is checked as
+    // a single float field is; on a bad one the error flag is set and none of them changes.
+    void SerializeFloats(float* values, size_t count);
 
     // A fixed value: save writes it, load reads 4 bytes and drops them.
     void WriteInt(int32_t value);
@@ -152,6 +160,13 @@ public:
     // The same check for a count read some other way (by Serialize4): false and the error flag when
     // count is outside 0..maxCount.
     bool CheckCount(int32_t count, int32_t maxCount);
+
+    // A loaded value a game can hold only within lo..hi (a level, a size, a day count): false and
+    // the error flag, naming the field, when it lies outside. Saving checks nothing.
+    bool CheckRange(double value, double lo, double hi, const char* what);
+    // The bound of the counts no game reaches: days, people, workers, sites. Sums of a few hundred
+    // such values still fit an int.
+    static constexpr int32_t kMaxGameCount = 10000000;
 
     // --- Object ids ---------------------------------------------------------------------------------
     // Declares the object: save writes its id, load reads an id and enters it for this object. Call it
@@ -197,6 +212,22 @@ private:
         }
         Raw(field, N, 1);
     }
+    // Three floats, four, a matrix: every element is checked as a single float field is, and the
+    // field changes only when all of them pass.
+    template <size_t N, class T>
+    void FixedFloats(T* field) {
+        static_assert(sizeof(T) == N && N % 4 == 0, "field width does not match the call");
+        static_assert(std::is_trivially_copyable_v<T>,
+                      "only plain values are archived byte by byte");
+        float values[N / 4];
+        std::memcpy(values, field, N);
+        SerializeFloats(values, N / 4);
+        if (IsLoading() && !Failed()) std::memcpy(field, values, N);
+    }
+    template <class T>
+    static constexpr bool kFloatsOnly =
+        std::is_same_v<std::remove_all_extents_t<T>, float> ||
+        std::is_same_v<T, std::array<float, sizeof(T) / sizeof(float)>>;
     // A loaded real must be finite and convertible to an int of its width (the passes truncate
     // them); anything else sets the error flag.
     bool CheckReal(double value, size_t width);

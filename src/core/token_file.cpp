@@ -115,6 +115,18 @@ int CTokenFile::ReadInt() {
     return int(v);
 }
 
+bool CTokenFile::ReadIntInRange(int& out, long lo, long hi, std::string* token) {
+    const std::string text = ReadToken();
+    if (token) *token = text;
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
 bool CTokenFile::CheckSignature() {
     if (in_ == nullptr) return false;
     signaturePosition_ = int32_t(PakTell(in_));

@@ -50,6 +50,10 @@ public:
     // The next token as a decimal int (text that is not a number gives 0; out of range is held at the
     // int's limits).
     int ReadInt();
+    // The next token as a whole decimal number within lo..hi. False, with out unchanged, when the
+    // file has ended (token empty), the token is not such a number, or it lies outside; token
+    // receives what was read, for the message.
+    bool ReadIntInRange(int& out, long lo, long hi, std::string* token = nullptr);
 
     // Records the current offset as the signature position, reads one token and answers whether it
     // has 16 characters and equals ComputeSignature. Reading continues after the token.

@@ -259,6 +259,19 @@ void Building::Serialize(SArc& a) {
         CellX >= 0 && CellX < SiteGridSquares && CellY >= 0 && CellY < SiteGridSquares;
     if (!unplaced && !onGround) a.SetError("a building stands off its town's ground");
     if (Type < 0 || Type >= BuildingTableRows) a.SetError("a building of unknown type");
+    // What play gives a building: the levels the tech tree allows, the days it counts, the
+    // workers one building hires, and a place on (or just beside) its town's ground.
+    constexpr double kDays = SArc::kMaxGameCount;
+    constexpr float kGround = SiteGridSquares * SiteCellSize;
+    a.CheckRange(Level, 1, TechMaxLevel, "building level");
+    a.CheckRange(Progress, 0, kDays, "building age");
+    a.CheckRange(BuildTime, 0, kDays, "building time");
+    a.CheckRange(Workers, 0, 100000, "building workers");
+    for (int counter : {FireCounter, Illness, IllnessDays, Payday})
+        a.CheckRange(counter, -kDays, kDays, "building counter");
+    for (float p : {Position[0], Position[1]})
+        a.CheckRange(p, -8.0f * SiteCellSize, kGround + 8.0f * SiteCellSize, "building position");
+    a.CheckRange(Position[2], -1000.0, 1000.0, "building height");
 }
 
 void Building::SerializeReferences(SArc& a) { a.SerializePointer(&LinkedUnit); }

@@ -387,4 +387,6 @@ void MarketTown::Serialize(SArc& a) {
     a.Serialize4(&Appeal);
     a.SerializeBool(&HasSlaveMarket);
     a.SerializeBool(&HasMarket);
+    // The warehouse keeps at most a year's stock; the buttons add days to it as ints.
+    a.CheckRange(ReserveDays, 0, 360, "reserve days");
 }

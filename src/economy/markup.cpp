@@ -1,5 +1,6 @@
 #include "economy/markup.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string ColourTag(uint32_t argb) {
@@ -17,7 +18,10 @@ std::string IconTag(int icon) { return "<&" + std::to_string(icon) + ">"; }
 std::string PoundIconTag(int icon) { return "<\xA3" + std::to_string(icon) + ">"; }
 std::string AtTag(int symbol) { return "<@" + std::to_string(symbol) + ">"; }
 std::string GaugeTag(float fraction) {
-    return "<|" + std::to_string(int(std::trunc(fraction * 100.0f))) + ">";
+    // A gauge runs 0..1; far outside (or not a number) it is drawn full or empty all the same, and
+    // the percentage must stay an int.
+    const float shown = std::isnan(fraction) ? 0.0f : std::clamp(fraction, -100.0f, 100.0f);
+    return "<|" + std::to_string(int(std::trunc(shown * 100.0f))) + ">";
 }
 std::string HoverTag(int topic) { return "<?" + std::to_string(topic) + ">"; }
 std::string QueryTag(int kind, int argument) {

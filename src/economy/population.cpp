@@ -20,9 +20,20 @@ void Population::Serialize(SArc& a) {
     a.Serialize4(&housing);
     a.WriteInt(8);
     static_assert(sizeof(needs) == 48, "six need records of two floats");
-    a.Raw(needs.data(), sizeof(needs), 1);
+    float values[2 * NeedRecordCount];
+    for (size_t i = 0; i < needs.size(); ++i) {
+        values[2 * i] = needs[i].smoothedSpending;
+        values[2 * i + 1] = needs[i].todaySpending;
+    }
+    a.SerializeFloats(values, 2 * NeedRecordCount);
+    for (size_t i = 0; i < needs.size() && a.IsLoading() && !a.Failed(); ++i)
+        needs[i] = NeedRecord{values[2 * i], values[2 * i + 1]};
     SerializeHazardArray(a, hazards);
-    if (a.IsLoading()) attractionFlags = 0;
+    if (!a.IsLoading()) return;
+    attractionFlags = 0;
+    constexpr double kMost = SArc::kMaxGameCount;
+    a.CheckRange(count, -kMost, kMost, "population");
+    a.CheckRange(housing, -kMost, kMost, "housing");
 }
 
 std::unique_ptr<Population> PopulationFactory(int popClass) {

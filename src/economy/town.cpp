@@ -270,7 +270,7 @@ void Town::RecountGuardsLent() {
     // them -- the caravans the town's trade posts run and an army raised at the town (battles
     // cost strength, never size). Patrols are not lent: the town sizes them from the soldiers
     // left over.
-    int guards = 0;
+    int64_t guards = 0;
     for (const Building* b : Buildings)
         if (b->LinkedUnit && b->LinkedUnit->kind == UNIT_CARAVAN)
             guards += std::max(0, b->LinkedUnit->size);
@@ -280,7 +280,7 @@ void Town::RecountGuardsLent() {
                 IsOnLocationCell(u->home, cell))
                 guards += std::max(0, u->size);
     }
-    GuardsLent = guards;
+    GuardsLent = SaturatedInt32(guards);
 }
 
 // --- save
@@ -393,6 +393,23 @@ void Town::Serialize(SArc& a) {
     } else {
         for (int32_t& v : MonthlyResults) a.Serialize4(&v);
     }
+    if (!a.IsLoading() || a.Failed()) return;
+    // The numbers play can give a town; the daily pass and the texts add them up as ints.
+    constexpr double kMost = SArc::kMaxGameCount;
+    a.CheckRange(Level, TownLevelSite, TownLevelCity, "town level");
+    a.CheckRange(Tier, 0, 3, "town tier");
+    for (size_t g = 0; g < GoodCount; ++g) {
+        a.CheckRange(SitesInUse[g], -kMost, kMost, "sites in use");
+        a.CheckRange(ResourceSites[g], -kMost, kMost, "resource sites");
+    }
+    for (int n : {DaysAtLevel, PeakResidents, EventCounter, ScoutWorkers, SoldierWorkers,
+                  TotalWorkers, RiotDays, StrikeDays, DefenceTarget})
+        a.CheckRange(n, -kMost, kMost, "a town's count");
+    for (float n : {TotalJobs, CurrentDefence, VisitorTarget})
+        a.CheckRange(n, -kMost, kMost, "a town's count");
+    int64_t workers = 0;
+    for (const Building* b : Buildings) workers += b->Workers;
+    a.CheckRange(double(workers), 0, kMost, "a town's workers");
 }
 
 void Town::SerializeReferences(SArc& a) {

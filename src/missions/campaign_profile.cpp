@@ -1,6 +1,8 @@
 #include "missions/campaign_profile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 
 #include "core/token_file.h"
 #include "core/user_path.h"
@@ -14,16 +16,42 @@ namespace {
 CampaignProfile* g_profile = nullptr;
 constexpr int kWrittenVersion = 3;
 
-// Reads a count of the file; stops at the file's end instead of trusting a damaged number.
-bool ReadIntSet(CTokenFile& file, std::set<int>& out) {
-    const int count = file.ReadInt();
-    for (int i = 0; i < count; ++i) {
-        const std::string token = file.ReadToken();
-        if (token.empty()) return false;
-        out.insert(std::atoi(token.c_str()));
+// What a profile can hold: far more missions, objectives and seconds than a campaign has.
+constexpr int kMaxRecords = 1000;
+constexpr int kMaxObjectives = 1000;
+constexpr long kMaxSeconds = 2000000000; // 63 years of play; the play time adds up in an int
+
+// The numbers of a profile, read one by one: each must lie in its range. A file that ends early
+// gives empty tokens; where the older versions allowed that (the records' end), the caller
+// checks AtEnd.
+class ProfileReader {
+public:
+    explicit ProfileReader(CTokenFile& file) : file_(file) {}
+    bool Int(int& out, long lo, long hi, const char* what) {
+        std::string token;
+        const bool ok = file_.ReadIntInRange(out, lo, hi, &token);
+        atEnd_ = token.empty();
+        if (!ok && why.empty()) why = std::string(what) + " \"" + token + "\" out of range";
+        return ok;
     }
-    return true;
-}
+    // A count, then that many numbers into the set.
+    bool Set(std::set<int>& out, const char* what) {
+        int count = 0;
+        if (!Int(count, 0, kMaxObjectives, what)) return false;
+        for (int i = 0; i < count; ++i) {
+            int v = 0;
+            if (!Int(v, 0, kMaxObjectives, what)) return false;
+            out.insert(v);
+        }
+        return true;
+    }
+    bool AtEnd() const { return atEnd_; }
+    std::string why;
+
+private:
+    CTokenFile& file_;
+    bool atEnd_ = false;
+};
 
 void WriteIntSet(CTokenFile& file, const std::set<int>& values) {
     file.WriteInt(int64_t(values.size()));
@@ -55,36 +83,69 @@ CampaignProfile* GetCampaignProfile() { return g_profile; }
 
 void CampaignProfile::Load() {
     records.clear();
-    int version = 0;
+    // Read whole before anything is kept: a profile with a value no play gives is refused as a
+    // damaged signature is, and leaves the tree as it was.
+    std::map<int, std::unique_ptr<MissionRecord>> read;
+    int version = 0, seconds = totalPlaySeconds, difficulty = Difficulty, reservedInt = 0;
+    TechTree* tree = GetTechTree();
+    TechTree::SavedState treeState;
+    bool haveTree = false;
+    std::string why;
     {
         CTokenFile file(UserDataPath(ProfileFileName), true);
         if (file.Failed()) return;
+        ProfileReader in(file);
         version = file.ReadInt();
         if (version > 2) {
             if (!file.CheckSignature()) {
                 file.Close();
                 return; // replaced by the next save
             }
-            totalPlaySeconds = file.ReadInt();
-            Difficulty = file.ReadInt() == 1 ? 1 : 0;
+            if (!in.Int(seconds, 0, kMaxSeconds, "play time") ||
+                !in.Int(difficulty, INT_MIN, INT_MAX, "difficulty"))
+                why = in.why;
+            difficulty = difficulty == 1 ? 1 : 0;
         }
-        const int count = file.ReadInt();
-        for (int r = 0; r < count; ++r) {
-            const std::string index = file.ReadToken();
-            if (index.empty()) break; // the file ended early
+        int count = 0;
+        if (why.empty() && !in.Int(count, 0, kMaxRecords, "mission count")) why = in.why;
+        for (int r = 0; r < count && why.empty(); ++r) {
+            int index = 0;
+            if (!in.Int(index, 0, kMaxRecords, "mission")) {
+                if (in.AtEnd()) break; // the file ended early
+                why = in.why;
+                break;
+            }
             auto record = std::make_unique<MissionRecord>();
-            record->flags = file.ReadInt();
-            if (version > 2) record->playSeconds = file.ReadInt();
-            if (!ReadIntSet(file, record->done) || !ReadIntSet(file, record->doneOnHard)) break;
-            records.emplace(std::atoi(index.c_str()), std::move(record)); // the first one stays
+            if (!in.Int(record->flags, 0, 3, "mission flags") ||
+                (version > 2 && !in.Int(record->playSeconds, 0, kMaxSeconds, "mission time"))) {
+                why = in.why;
+                break;
+            }
+            if (!in.Set(record->done, "objectives") || !in.Set(record->doneOnHard, "objectives")) {
+                if (!in.AtEnd()) why = in.why;
+                break;
+            }
+            read.emplace(index, std::move(record)); // the first one stays
         }
-        reserved = version < 2 ? 0 : file.ReadInt();
-        if (version >= 3)
-            if (TechTree* tree = GetTechTree()) tree->LoadState(file);
+        if (why.empty() && version >= 2) reservedInt = file.ReadInt();
+        if (why.empty() && version >= 3 && tree) {
+            haveTree = tree->ReadState(file, treeState, why);
+        }
         file.Close();
     }
+    if (!why.empty()) {
+        std::fprintf(stderr, "Cannot load %s: %s\n", ProfileFileName, why.c_str());
+        return;
+    }
+    records = std::move(read);
+    reserved = reservedInt;
+    if (version > 2) {
+        totalPlaySeconds = seconds;
+        Difficulty = difficulty;
+    }
+    if (haveTree) tree->ApplyState(treeState);
     if (version == 2)
-        if (TechTree* tree = GetTechTree()) tree->Refund();
+        if (tree) tree->Refund();
 }
 
 bool CampaignProfile::Save() {

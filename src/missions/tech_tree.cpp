@@ -254,15 +254,35 @@ void TechTree::Save(CTokenFile& file) const {
     for (const TechNode& n : nodes) file.WriteInt(n.Level);
 }
 
-void TechTree::LoadState(CTokenFile& file) {
-    file.ReadToken(); // the section marker
-    unspentPoints = file.ReadInt();
-    resetsLeft = file.ReadInt();
-    const int count = file.ReadInt();
-    for (int i = 0; i < count; ++i) {
-        const int level = file.ReadInt();
-        if (i < NodeCount()) nodes[size_t(i)].Level = std::clamp(level, -1, TechMaxLevel);
+bool TechTree::ReadState(CTokenFile& file, SavedState& state, std::string& why) const {
+    // Every number must be there and lie where play can take it; a count is believed only as far
+    // as the tree reaches, so a damaged one never reads on past the end of the file.
+    auto number = [&](int& out, long lo, long hi, const char* what) {
+        std::string token;
+        if (file.ReadIntInRange(out, lo, hi, &token)) return true;
+        why = std::string("tech tree ") + what + " \"" + token + "\" out of range";
+        return false;
+    };
+    if (file.ReadToken() != "U") {
+        why = "tech tree section missing";
+        return false;
     }
+    int count = 0;
+    if (!number(state.points, 0, kMaxTechPoints, "points") ||
+        !number(state.resets, 0, kMaxTechResets, "resets") ||
+        !number(count, 0, NodeCount(), "count"))
+        return false;
+    state.levels.assign(size_t(count), 0);
+    for (int& level : state.levels)
+        if (!number(level, -1, TechMaxLevel, "level")) return false;
+    return true;
+}
+
+void TechTree::ApplyState(const SavedState& state) {
+    unspentPoints = state.points;
+    resetsLeft = state.resets;
+    for (size_t i = 0; i < state.levels.size() && i < nodes.size(); ++i)
+        nodes[i].Level = state.levels[i];
 }
 
 void TechTree::SaveProfile() const {

@@ -30,6 +30,9 @@ enum TechNodeType : int { TECH_SKILL = 0, TECH_GOOD = 1, TECH_BUILDING = 2 };
 enum TechAvailability : int { TECH_OFFERED = 0, TECH_SCRIPTED = 1 };
 
 inline constexpr int TechMaxLevel = 4;
+// Beyond what a whole campaign pays into the tree, and the resets a player can hold.
+inline constexpr int kMaxTechPoints = 10000000;
+inline constexpr int kMaxTechResets = 1000;
 inline constexpr int TechColumnCount = 10;
 
 struct TechNode {
@@ -112,7 +115,15 @@ public:
 
     // The campaign profile's section: "U", points, resets left, count, levels.
     void Save(CTokenFile& file) const;
-    void LoadState(CTokenFile& file);
+    struct SavedState {
+        int points = 0;
+        int resets = 0;
+        std::vector<int> levels;
+    };
+    // Reads the section into state: false, with the reason, for a section cut short or a value no
+    // play gives (a count beyond the tree, a level or a number out of range). Changes no tree.
+    bool ReadState(CTokenFile& file, SavedState& state, std::string& why) const;
+    void ApplyState(const SavedState& state);
 
     std::vector<TechNode> nodes;
     int columnRoots[TechColumnCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -491,6 +491,13 @@ struct StagedGame {
     }
 };
 
+// A point on the map's ground or within two hexes of its edge.
+bool OnMap(const CWorldMap& map, WorldPos p) {
+    const WorldPos far = HexCentre(map.Width() + 2, map.Height() + 2);
+    const WorldPos near = HexCentre(-2, -2);
+    return p.x >= near.x && p.x <= far.x && p.y >= near.y && p.y <= far.y;
+}
+
 // What the records cannot see one by one: the pieces must fit together before the world is used.
 bool CheckStaged(SArc& a, StagedGame& s) {
     const CWorldMap& map = s.map;
@@ -569,6 +576,15 @@ bool CheckStaged(SArc& a, StagedGame& s) {
                 a.SetError("a unit's route passes a cell off the map");
                 return false;
             }
+        // Where a unit stands and goes is on the map (the passes turn points into cells).
+        bool onMap = true;
+        for (WorldPos p : {u->position, u->destination, u->home, u->goalPoint, u->targetPoint})
+            onMap = onMap && OnMap(map, p);
+        for (WorldPos p : u->path) onMap = onMap && OnMap(map, p);
+        if (!onMap) {
+            a.SetError("a unit stands or goes off the map");
+            return false;
+        }
     }
     // The current town may lie past the town list: a new game starts with index 0 before it has
     // a town, and every reader treats such an index as no town.

@@ -194,6 +194,14 @@ void Unit::Serialize(SArc& a) {
     a.Serialize4(&age);
     if (a.IsLoading() && (pathIndex < -1 || pathIndex >= int(path.size()))) pathIndex = -1;
     SerializeReferences(a);
+    if (!a.IsLoading() || a.Failed()) return;
+    // A unit's size is its men (the guards the town lent, a camp's party): the towns add them up.
+    constexpr double kMost = SArc::kMaxGameCount;
+    a.CheckRange(size, 0, kMost, "unit size");
+    a.CheckRange(camelsWanted, 0, kMost, "camels wanted");
+    a.CheckRange(camels, 0, kMost, "camels");
+    a.CheckRange(battleCount, 0, kMost, "unit battles");
+    for (int n : {delay, wait, engageTimer}) a.CheckRange(n, -kMost, kMost, "unit days");
 }
 
 void Unit::SerializeReferences(SArc& a) {

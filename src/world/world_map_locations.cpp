@@ -289,6 +289,16 @@ namespace {
 // the archive hands out; they become pointers in the reference pass.
 void SerializeLocationRef(SArc& archive, CLoc** field) { archive.SerializePointer(field); }
 
+// Heights a saved vertex may carry: the land is drawn flat today; anything far beyond a hill is a
+// damaged file.
+constexpr float kMaxLandHeight = 1000.0f;
+
+// A point of the map's ground, its edge vertices included, with a margin of two hexes.
+bool OnWorld(const CWorldMap& map, float x, float y) {
+    return x >= -2.0f * HEX_COLUMN_STEP && x <= float(map.Width() + 2) * HEX_COLUMN_STEP &&
+           y >= -2.0f * HEX_ROW_STEP && y <= float(map.Height() + 2) * HEX_ROW_STEP;
+}
+
 } // namespace
 
 void CWorldMap::Serialize(SArc& archive) {
@@ -322,6 +332,18 @@ void CWorldMap::Serialize(SArc& archive) {
     viewPairY = pair[1];
     float bounds[4] = {landMinX, landMinY, landMaxX, landMaxY};
     archive.Raw(bounds, 4, 4);
+    if (archive.IsLoading() && !archive.Failed()) {
+        // Each edge of the land's extent lies on the map, or is still the empty extent's (a map
+        // without land).
+        const float xLo = -2.0f * HEX_COLUMN_STEP, xHi = float(m_width + 2) * HEX_COLUMN_STEP;
+        const float yLo = -2.0f * HEX_ROW_STEP, yHi = float(m_height + 2) * HEX_ROW_STEP;
+        auto fits = [](float v, float empty, float lo, float hi) {
+            return v == empty || (v >= lo && v <= hi);
+        };
+        if (!fits(bounds[0], 1e30f, xLo, xHi) || !fits(bounds[1], 1e30f, yLo, yHi) ||
+            !fits(bounds[2], -1e30f, xLo, xHi) || !fits(bounds[3], -1e30f, yLo, yHi))
+            archive.SetError("world map: the land's extent lies off the map");
+    }
     landMinX = bounds[0];
     landMinY = bounds[1];
     landMaxX = bounds[2];
@@ -407,7 +429,10 @@ void CWorldMap::Serialize(SArc& archive) {
     for (int32_t i = 0; i < vertices && !archive.Failed(); ++i) {
         MapVertex& v = vertexGrid[size_t(i)];
         float xyz[3] = {v.x, v.y, v.z};
-        archive.Raw(xyz, 4, 3);
+        archive.SerializeFloats(xyz, 3);
+        if (archive.IsLoading() && !archive.Failed() &&
+            !(OnWorld(*this, xyz[0], xyz[1]) && std::abs(xyz[2]) <= kMaxLandHeight))
+            archive.SetError("world map: a vertex lies off the map");
         v.x = xyz[0];
         v.y = xyz[1];
         v.z = xyz[2];

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/token_file.h"
 #include "mission_fixture.h"
@@ -172,6 +176,76 @@ TEST_F(ProfileTest, ADamagedSignatureGivesAnEmptyProfile) {
     WriteFile(bytes);
     Profile().Load();
     EXPECT_TRUE(Profile().records.empty());
+}
+
+// A real profile with one number changed and signed again, as a tampering hand could: a value
+// no play gives is refused whole -- the profile reads as empty, the tree keeps what it had, and
+// the reading never runs on past the file's end (a tree count of two billion took a minute).
+TEST_F(ProfileTest, ValuesPlayNeverGivesAreRefusedEvenWhenSigned) {
+    Enter(3);
+    Win();
+    Tree().unspentPoints = 9;
+    ASSERT_TRUE(Profile().Save());
+    std::string good;
+    {
+        std::ifstream in(ProfilePath(), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The tokens: version, signature, play time, difficulty, records, ..., "U", points, resets,
+    // count, levels.
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < good.size();) {
+        const size_t end = good.find(' ', at);
+        tokens.push_back(good.substr(at, end - at));
+        at = end + 1;
+    }
+    const size_t u = size_t(std::find(tokens.begin(), tokens.end(), "U") - tokens.begin());
+    ASSERT_LT(u + 3, tokens.size());
+    // The tokens written out and signed again.
+    auto signedFile = [&](const std::vector<std::string>& t) {
+        std::string bytes;
+        for (const std::string& s : t) bytes += s + " ";
+        WriteFile(bytes);
+        CTokenFile file(ProfilePath(), true);
+        file.ReadInt();
+        file.CheckSignature();
+        const std::string signature = file.ComputeSignature();
+        bytes.replace(size_t(file.SignaturePosition()), signature.size(), signature);
+        return bytes;
+    };
+    const std::vector<int> levels = [&] {
+        std::vector<int> l;
+        for (const TechNode& n : Tree().nodes) l.push_back(n.Level);
+        return l;
+    }();
+    struct Case {
+        const char* name;
+        size_t token;
+        std::string value; // empty: the file ends before this token
+    };
+    for (const Case& c :
+         {Case{"tree count two billion", u + 3, "2000000000"},
+          Case{"tree count past the tree", u + 3, "9"}, Case{"tree count negative", u + 3, "-1"},
+          Case{"tree level 5", u + 4, "5"}, Case{"tree points", u + 1, "2147483647"},
+          Case{"resets", u + 2, "-3"}, Case{"play time", 2, "-1"}, Case{"mission flags", 6, "99"},
+          Case{"objective count", 8, "1000000"}, Case{"tree cut short", u + 4, ""}}) {
+        std::vector<std::string> t = tokens;
+        if (c.value.empty())
+            t.resize(c.token);
+        else
+            t[c.token] = c.value;
+        WriteFile(signedFile(t));
+        Tree().unspentPoints = 4;
+        Profile().Load();
+        EXPECT_TRUE(Profile().records.empty()) << c.name;
+        EXPECT_EQ(Tree().unspentPoints, 4) << c.name;
+        for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(Tree().nodes[i].Level, levels[i]);
+    }
+    // The same file unchanged and signed again reads whole.
+    WriteFile(signedFile(tokens));
+    Profile().Load();
+    EXPECT_EQ(Profile().records.size(), 1u);
+    EXPECT_EQ(Tree().unspentPoints, 9);
 }
 
 TEST_F(ProfileTest, OlderVersionsAreRead) {

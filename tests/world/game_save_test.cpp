@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -25,6 +26,8 @@
 #include "core/user_path.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
+#include "economy/market_town.h"
+#include "economy/population.h"
 #include "economy/town.h"
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
@@ -492,6 +495,79 @@ TEST_F(SaveGame, WorldsWhosePartsDisagreeAreRefused) {
         EXPECT_EQ(SaveBytes(*game), before) << c.name;
         caravan = game->units.empty() ? nullptr : *game->units.begin();
         ASSERT_NE(caravan, nullptr);
+    }
+}
+
+// Values a file can carry but play never gives, each written into a real save of the rich game
+// (the field spoilt in the running game, saved, put back): a building level that drives a
+// two-billion-step loop, a unit size whose guards overflow the town's sum, floats that are not
+// numbers in the arrays and records of floats, points off the map, counts no game reaches. Each
+// is refused with its reason, and the running game stays as it was.
+TEST_F(SaveGame, ValuesPlayNeverGivesAreRefused) {
+    BuildRichGame();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Town* town = nullptr;
+    for (Town* t : game->towns)
+        if (!t->Buildings.empty() && t->GetPopulation(PopCitizens)) town = t;
+    ASSERT_NE(town, nullptr);
+    Building* building = town->Buildings[0];
+    Population* citizens = town->GetPopulation(PopCitizens);
+    ASSERT_FALSE(game->units.empty());
+    Unit* unit = *game->units.begin();
+    CWorldMap* map = GetWorldMap();
+    // Each case spoils one field and answers the function that puts it back.
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> spoil;
+        const char* why;
+    };
+    auto set = [](auto& field, auto value) {
+        return [&field, value, old = field]() mutable {
+            field = value;
+            return std::function<void()>([&field, old] { field = old; });
+        };
+    };
+    const Case cases[] = {
+        {"building level 2^31-1", set(building->Level, INT32_MAX), "building level"},
+        {"building level 0", set(building->Level, 0), "building level"},
+        {"building workers", set(building->Workers, 2000000000), "building workers"},
+        {"building age", set(building->Progress, INT32_MAX), "building age"},
+        {"building position NaN", set(building->Position[1], nan), "number field"},
+        {"building far off its ground", set(building->Position[0], 1e6f), "building position"},
+        {"unit size 2^31-1", set(unit->size, INT32_MAX), "unit size"},
+        {"unit size negative", set(unit->size, -5), "unit size"},
+        {"unit off the map", set(unit->position.x, 1e6f), "off the map"},
+        {"population need NaN", set(citizens->needs[3].todaySpending, nan), "number field"},
+        {"population beyond any town", set(citizens->count, 5e8f), "population"},
+        {"map extent NaN", set(map->landMaxY, nan), "extent"},
+        {"vertex NaN", set(map->vertexGrid[7].y, nan), "number field"},
+        {"vertex off the map", set(map->vertexGrid[7].x, -1e5f), "vertex"},
+        {"camera NaN",
+         [&] {
+             // Whichever view the game shows, its camera is the one saved.
+             const Matrix map = GetMapCam().targetFrame, town = GetLocCam().targetFrame;
+             GetMapCam().targetFrame.m[3][1] = GetLocCam().targetFrame.m[3][1] = nan;
+             return std::function<void()>([map, town] {
+                 GetMapCam().targetFrame = map;
+                 GetLocCam().targetFrame = town;
+             });
+         },
+         "number field"},
+        {"days at a level", set(town->DaysAtLevel, INT32_MAX), "town's count"},
+        {"soldiers", set(town->SoldierWorkers, 2000000000), "town's count"},
+        {"town level 9", set(town->Level, 9), "town level"},
+        {"reserve days", set(town->Market->ReserveDays, INT32_MAX), "reserve days"},
+    };
+    const std::string before = SaveBytes(*game);
+    for (const Case& c : cases) {
+        const std::function<void()> mend = c.spoil();
+        const std::string bad = SaveBytes(*game);
+        mend();
+        ASSERT_EQ(SaveBytes(*game), before) << c.name << ": not put back";
+        std::string why;
+        EXPECT_FALSE(LoadBytes(*game, bad, &why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        ASSERT_EQ(SaveBytes(*game), before) << c.name << ": the running game changed";
     }
 }
 
