@@ -1,6 +1,7 @@
 #include "core/safe_write.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,40 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The rename lives in the folder's entries: they too must reach the disk, or a power cut soon
+// after a save could bring back the old file (or none). The file itself is whole either way, so a
+// folder that cannot be synced (some file systems refuse) costs nothing but the note.
+void SyncFolder(const fs::path& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    if (fsync(fd) != 0 && errno != EINVAL)
+        std::fprintf(stderr, "Cannot sync %s: %s\n", folder.c_str(), std::strerror(errno));
+    close(fd);
+}
+
+// "<name>.tmp-" and the six characters mkstemp puts in place of XXXXXX.
+bool IsTemporaryOf(const std::string& name, const std::string& file) {
+    const std::string prefix = file + ".tmp-";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int RemoveStaleTemporaries(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string file = path.filename().string();
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && IsTemporaryOf(it->path().filename().string(), file))
+            stale.push_back(it->path());
+    int removed = 0;
+    for (const fs::path& p : stale) removed += fs::remove(p, ec) ? 1 : 0;
+    return removed;
+}
 
 SafeFileWriter::~SafeFileWriter() { Abort(); }
 
@@ -78,6 +113,8 @@ bool SafeFileWriter::Commit() {
             std::fprintf(stderr, "Cannot replace %s: %s\n", target_.string().c_str(),
                          ec.message().c_str());
             ok = false;
+        } else {
+            SyncFolder(target_.parent_path());
         }
     } else {
         std::fprintf(stderr, "Cannot write %s: %s\n", target_.string().c_str(),

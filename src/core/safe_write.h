@@ -14,6 +14,11 @@
 // no temporary is left behind. The target folder must exist.
 bool WriteFileSafely(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporaries a writer of path left when it was killed before its rename
+// ("<name>.tmp-XXXXXX" beside path). Only for a folder no other writer is using at the moment:
+// the game writes one file at a time and calls this between writes. Returns how many it removed.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // The streaming form, for writers that produce their bytes piece by piece.
 //   SafeFileWriter w; if (!w.Open(path)) ...; w.Write(...); ...; if (!w.Commit()) ...
 // Any failed write latches the error; Commit then fails and leaves the old file as it was.

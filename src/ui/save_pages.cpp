@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/safe_write.h"
 #include "core/text_format.h"
 #include "missions/scenario.h"
 #include "ui/hud.h"
@@ -83,6 +84,9 @@ bool CompareSaveSlotsByTime(const SaveSlotInfo& a, const SaveSlotInfo& b) {
 
 void ScanSaveSlots(SaveSlotTable& out) {
     const SaveSlotReader& read = g_reader ? g_reader : SaveSlotReader(ReadSlotFromDisk);
+    // A save killed before its rename left its temporary; nothing else writes the folder now.
+    if (!g_reader)
+        for (int i = 0; i < kSaveSlotCount; ++i) RemoveStaleTemporaries(SaveFilePath(i));
     for (int i = 0; i < kSaveSlotCount; ++i) {
         SaveSlotInfo& info = out[size_t(i)];
         info = SaveSlotInfo{};

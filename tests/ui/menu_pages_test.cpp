@@ -3,6 +3,8 @@
 // saves and autosaves over injected save and load calls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -291,8 +293,16 @@ TEST_F(Menus, AQuickSaveOfTheRunningGameIsListedAsQuick) {
     ui.game->missionState = MISSION_RUNNING;
     QuickSave();
     ASSERT_EQ(LastMessage(), "Game Saved");
+    // A save killed before its rename left a temporary; listing the folder removes it and only it.
+    const std::filesystem::path folder = SaveFilePath(0).parent_path();
+    const std::vector<std::string> names = {"Game3.sav.tmp-k7Qz0a", "Game3.sav.tmp-notmine",
+                                            "Notes.txt.tmp-k7Qz0a"};
+    for (const std::string& name : names) std::ofstream(folder / name) << "half a save";
     SaveSlotTable table;
     ScanSaveSlots(table);
+    EXPECT_FALSE(std::filesystem::exists(folder / names[0]));
+    EXPECT_TRUE(std::filesystem::exists(folder / names[1]));
+    EXPECT_TRUE(std::filesystem::exists(folder / names[2]));
     bool listed = false;
     for (const SaveSlotInfo& info : table)
         if (info.present && info.slot == 0) {
