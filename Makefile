@@ -8,8 +8,10 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
-# `make fuzz FUZZ_SECONDS=60` also runs every fuzz program that long, on a copy of its corpus.
+# `make fuzz FUZZ_SECONDS=60` also runs every fuzz program that long, on a copy of its corpus,
+# FUZZ_JOBS of them at a time (tools/run-fuzz.sh; its logs say each one's executions).
 FUZZ_SECONDS ?= 0
+FUZZ_JOBS ?= 1
 
 .PHONY: run test bench fuzz deps build-run build-test clean
 
@@ -48,15 +50,7 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELV_FUZZ=ON -DKELV_TESTS=OFF -DKELV_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then \
-	  for f in $(FUZZ_DIR)/tests/fuzz/fuzz_*; do \
-	    name=$${f##*/fuzz_}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
-	    echo "== $$name"; \
-	    SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$$f" -max_total_time=$(FUZZ_SECONDS) \
-	      -artifact_prefix=$(FUZZ_DIR)/$$name- \
-	      $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
-	  done; \
-	fi
+	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then bash tools/run-fuzz.sh $(FUZZ_SECONDS) $(FUZZ_JOBS); fi
 
 clean:
 	rm -rf build

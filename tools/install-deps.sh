@@ -9,10 +9,12 @@ packages=(
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libboost-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang
 )
-# `make fuzz` also needs clang and its libFuzzer runtime.
+# clang compiles one fuzz target in the tests, so the fuzz build cannot break unseen; `make fuzz`
+# also needs its libFuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(libclang-rt-14-dev)
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -41,8 +41,8 @@ public:
     float housing = 0.0f;         // saved
     int attractionFlags = 0;      // rebuilt: cleared by a load, set again by the next daily update
     float dailyBudget = 0.0f;     // saved
-    std::array<NeedRecord, NeedRecordCount> needs{};  // saved
-    std::array<std::unique_ptr<Hazard>, 9> hazards{}; // saved
+    std::array<NeedRecord, NeedRecordCount> needs{}; // saved
+    std::array<std::unique_ptr<Hazard>, 9> hazards;  // saved
 };
 
 std::unique_ptr<Population> PopulationFactory(int popClass);           // 0-3, null otherwise

@@ -213,25 +213,25 @@ public:
     std::string EfficiencyReport; // saved
     int PeakResidents = 0;        // saved
     bool CitizensBlocked = false; // saved (103)
-    std::array<std::unique_ptr<Population>, PopClassCount> Populations{}; // saved
-    std::array<int, 12> MonthlyResults{};                                 // saved
-    int EventCounter = 0;                                                 // saved
-    float VisitorAttraction = 0.0f;                                       // saved
-    OwnerList<Building> Buildings;                                        // saved
-    float TotalJobs = 0.0f;                                               // saved
-    int TotalWorkers = 0;                                                 // saved
-    int ReservedInt = 0;                                                  // saved; no behaviour
-    float VisitorTarget = 0.0f;                                           // saved
-    float RiskFactor = 0.0f;                                              // saved
-    float BuildingValue = 0.0f;                                           // saved
-    float Wealth = 0.0f;                                                  // saved (103)
-    float Efficiency = 1.0f;                                              // saved
-    float HealthFactor = 1.0f;                                            // saved
-    int RiotDays = 0;                                                     // saved
-    int StrikeDays = 0;                                                   // saved
-    int Tier = 0;                                                         // saved
-    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards{};       // saved
-    Building* SelectedBuilding = nullptr;                                 // reset; not owned
+    std::array<std::unique_ptr<Population>, PopClassCount> Populations; // saved
+    std::array<int, 12> MonthlyResults{};                               // saved
+    int EventCounter = 0;                                               // saved
+    float VisitorAttraction = 0.0f;                                     // saved
+    OwnerList<Building> Buildings;                                      // saved
+    float TotalJobs = 0.0f;                                             // saved
+    int TotalWorkers = 0;                                               // saved
+    int ReservedInt = 0;                                                // saved; no behaviour
+    float VisitorTarget = 0.0f;                                         // saved
+    float RiskFactor = 0.0f;                                            // saved
+    float BuildingValue = 0.0f;                                         // saved
+    float Wealth = 0.0f;                                                // saved (103)
+    float Efficiency = 1.0f;                                            // saved
+    float HealthFactor = 1.0f;                                          // saved
+    int RiotDays = 0;                                                   // saved
+    int StrikeDays = 0;                                                 // saved
+    int Tier = 0;                                                       // saved
+    std::array<std::unique_ptr<Hazard>, TownHazardCount> Hazards;       // saved
+    Building* SelectedBuilding = nullptr;                               // reset; not owned
     Building* HoveredBuilding = nullptr;         // reset: the tooltip's building; not owned
     const std::unique_ptr<TownEconomy> Economy;  // saved; never null
     const std::unique_ptr<TownEventList> Events; // saved; never null

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Game;
 class RecordingDevice;
 
 namespace fuzz {
@@ -24,5 +25,13 @@ inline std::string Text(const uint8_t* data, size_t size) {
 }
 // One recording device for the whole run.
 RecordingDevice& Device();
+
+// The game as the player runs it: the game's own tables (data/tables), the interface, the
+// per-user folder in this run's scratch folder, and a mission started as a new game. Made on the
+// first call, for the whole run.
+Game& MissionGame();
+// Gives a campaign profile the signature its bytes need, so that changed bytes reach the reader
+// behind the check (a profile without a signature slot is left as it is).
+std::vector<uint8_t> SignedProfile(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -1,21 +1,26 @@
-// The campaign profile: the bytes as "Save/Profile.prf" in a per-user folder of this run's own.
-#include <cstdlib>
+// The campaign profile, read as the game reads it at start-up: "Save/Profile.prf" in the per-user
+// folder, with the game's own tech tree in place to take the tree's section. The bytes are signed
+// first (fuzz::SignedProfile), or nearly every change would stop at the signature check; the seeds
+// are profiles of a campaign played so far, tree and all.
+#include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "core/user_path.h"
 #include "fuzz_support.h"
 #include "missions/campaign_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool home = [] {
-        setenv("XDG_DATA_HOME", fuzz::ScratchFolder().c_str(), 1);
-        return true;
-    }();
-    (void)home;
+    fuzz::MissionGame();
+    const std::vector<uint8_t> bytes = fuzz::SignedProfile(data, size);
     {
-        std::ofstream out(UserDataPath(ProfileFileName), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        const std::filesystem::path path = UserDataPath(ProfileFileName);
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    CampaignProfile profile; // reads the file
+    if (CampaignProfile* profile = GetCampaignProfile()) profile->Load();
     return 0;
 }
