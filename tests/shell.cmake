@@ -39,4 +39,6 @@ if(TARGET kelvarine)
   set_tests_properties(shell_e2e_normal_run shell_e2e_quit_during_loading shell_e2e_bad_settings
     shell_e2e_missing_pack
     PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")
+  # Hundreds of drawn frames of the real program: out of the quick loop (ctest -LE long).
+  set_tests_properties(shell_e2e_normal_run shell_e2e_bad_settings PROPERTIES LABELS long)
 endif()

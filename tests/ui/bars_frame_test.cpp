@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false);    // only the frames saved for looking at are drawn
         ui.hud->visible = false; // the widgets under test stand on their own
         econtest::LoadGameTables(tables);
         // A picture behind, as the town view or the map would be.
@@ -127,7 +128,7 @@ TEST_F(Bars, TheSideBarsButtonsTabsAndHazardBackdropSitWhereTheyBelong) {
     EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_SIDE_BAR_PAGE, 5}));
 
     ui.hud->sideBarPage = 0;
-    ui.Frame();
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_side_bar.png");
 }
 
@@ -195,6 +196,7 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
         ASSERT_EQ(ui.commands.size(), 1u) << label;
         EXPECT_EQ(ui.commands[0].command, command) << label;
     }
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_world_bar_goods.png");
 
     // The caravans list: thirty of the forty-five units are the player's; 24 rows fit.
@@ -224,6 +226,7 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
     ASSERT_EQ(ui.commands.size(), 1u);
     EXPECT_EQ(ui.commands[0].command, (UICommand{CMD_CARAVAN_MENU, 4}));
     EXPECT_NE(NthCaravan(4), nullptr);
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_world_bar_caravans.png");
 }
 
@@ -272,7 +275,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
     };
     for (const Case& c : cases) {
         ui.hud->panelPage = PanelPage(c.page);
-        ui.Frame();
+        ui.DrawnFrame();
         const FloatPair close = panel->closeButton->AbsolutePosition();
         EXPECT_EQ(close.x, c.closeX) << c.page;
         EXPECT_EQ(close.y, c.closeY) << c.page;
@@ -298,6 +301,7 @@ TEST_F(Bars, ThePanelDrawsEachPageWithItsCloseButtonInPlace) {
             EXPECT_TRUE(ui.commands.empty());
         }
     }
+    ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_panel_page6.png");
 
     // The cash-flow report box keeps the panel's lower part.
@@ -319,6 +323,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false); // no test of this fixture looks at pixels
         econtest::LoadGameTables(tables);
         oldScenario = CurrentScenario;
         CurrentScenario = &scenario;

@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false); // no test of this fixture looks at pixels
         a = AddButton(400, 300, TOOLTIP_GAME_SPEED, 1);
         b = AddButton(560, 300, TOOLTIP_GAME_SPEED, 2);
         // The town view without a town: the ground under the pointer offers nothing.

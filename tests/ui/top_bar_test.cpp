@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+        ui.SetDrawing(false); // no test of this fixture looks at pixels
         ui.game->CreatePlayers();
         ui.Frame();
     }
