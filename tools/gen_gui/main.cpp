@@ -374,12 +374,13 @@ Canvas TitlePicture() {
     c.AddGlow(sunX, sunY, 160, Hex(0xffc070), 0.18f);
 
     // The picture fades out at its sides and bottom, so the title menu's buttons and backdrop
-    // show through where it ends.
+    // show through where it ends. The menu puts its first button at row 427 of the picture
+    // whatever the screen size, so the sand is gone by then: every button reads alike.
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
             const float fade = SmoothStep(0, 150, fx) * SmoothStep(0, 150, float(W) - fx) *
-                               SmoothStep(0, 40, fy) * SmoothStep(0, 120, float(H) - fy);
+                               SmoothStep(0, 40, fy) * SmoothStep(88, 150, float(H) - fy);
             c.At(x, y).a *= fade;
         }
     TitleLettering(c, "KELVARINE", 118, float(W) / 2, 226);
