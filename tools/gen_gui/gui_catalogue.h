@@ -80,7 +80,7 @@ struct RegionEntry {
     GuiRegion region;
 };
 
-inline constexpr int kFactionEmblems = 11;
+inline constexpr int kFactionEmblems = 12; // one for each faction name, the rebels last
 inline constexpr int kUpgradeStates = 8;
 
 // A 64-pixel cell of the interface atlas counted in rows from the picture's bottom (the way the

@@ -199,7 +199,7 @@ void CategoryTabs(Canvas& c) {
 }
 
 Shape EmblemSymbol(int f) {
-    switch (f % 11) {
+    switch (f) {
         case 0: { // sun
             Shape rays = [](float u, float v) {
                 const float a = std::atan2(v - .5f, u - .5f);
@@ -246,12 +246,17 @@ Shape EmblemSymbol(int f) {
         case 9:
             return Union({Ring(.38f, .5f, .06f, .11f), Box(.48f, .47f, .76f, .53f),
                           Box(.66f, .53f, .7f, .62f)});
+        case 11: // crossed blades
+            return Union({Capsule(.3f, .28f, .72f, .72f, .035f),
+                          Capsule(.7f, .28f, .28f, .72f, .035f), Box(.26f, .6f, .38f, .64f),
+                          Box(.62f, .6f, .74f, .64f)});
         default: return Union({Box(.44f, .26f, .56f, .74f), Box(.28f, .42f, .72f, .54f)}); // cross
     }
 }
 
-const uint32_t kFactionColours[11] = {0xc9962c, 0xa8322a, 0x2a8a86, 0x3a4a9a, 0x6f7f2a, 0xd26a1e,
-                                      0x7a3a8a, 0xb8a57a, 0x5a6470, 0xc05a7a, 0x3a8a4a};
+const uint32_t kFactionColours[guicat::kFactionEmblems] = {0xc9962c, 0xa8322a, 0x2a8a86, 0x3a4a9a,
+                                                           0x6f7f2a, 0xd26a1e, 0x7a3a8a, 0xb8a57a,
+                                                           0x5a6470, 0xc05a7a, 0x3a8a4a, 0x8a2a6a};
 
 void FactionEmblem(Canvas& c, const GuiRegion& r, int f, bool panel) {
     const float x0 = float(r.x0), y0 = float(r.y0);
