@@ -144,19 +144,25 @@ void WindowedChanged(int depth) {
         if (const AdapterInfo* adapter = FindAdapter(adapters, copy.adapter)) {
             copy.adapterFormat = adapter->desktop.format;
             copy.refreshRate = adapter->desktop.refreshRate;
-            int x = 0, y = 0, w = 0, h = 0;
-            FrameworkGetWindowClientRectAtModeChange(x, y, w, h);
+            // In a window, the window's own size; from full screen, the size the window had.
+            int w = 0, h = 0;
             if (FrameworkIsWindowed() && FrameworkGetBackBufferWidth() > 0) {
                 w = FrameworkGetBackBufferWidth();
                 h = FrameworkGetBackBufferHeight();
+            } else {
+                FrameworkGetLastWindowedSize(w, h);
             }
             copy.width = w > 0 ? w : adapter->desktop.width;
             copy.height = h > 0 ? h : adapter->desktop.height;
         }
     }
     d.SetChecked(IDC_CLIP_TO_WINDOW, copy.clipToWindow);
+    // The full-screen list selects a mode of its own; a window keeps its size.
+    const int windowW = copy.width, windowH = copy.height;
     ResolutionList(depth);
     if (copy.windowed) {
+        copy.width = windowW;
+        copy.height = windowH;
         d.RemoveAllItems(IDC_RESOLUTION);
         d.AddItem(IDC_RESOLUTION, ResolutionText(copy.width, copy.height),
                   intptr_t(copy.height) * 65536 + copy.width);

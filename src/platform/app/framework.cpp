@@ -509,6 +509,11 @@ bool FrameworkCreateDeviceFromSettings(const DeviceSettings& settings) {
         if (s.width <= 0) s.width = s.windowed ? 1024 : deskW;
         if (s.height <= 0) s.height = s.windowed ? 768 : deskH;
     }
+    // Going full screen remembers the window's size, for the way back.
+    if (f.settings.windowed && !s.windowed && f.device->BackBufferWidth() > 0) {
+        f.lastWindowedW = f.device->BackBufferWidth();
+        f.lastWindowedH = f.device->BackBufferHeight();
+    }
     RunLost();
     int bbW = s.width, bbH = s.height;
     ApplyWindowMode(s, bbW, bbH);
@@ -529,8 +534,6 @@ bool FrameworkToggleFullScreen() {
     DeviceSettings s = f.settings;
     s.windowed = !s.windowed;
     if (!s.windowed) {
-        f.lastWindowedW = f.settings.width;
-        f.lastWindowedH = f.settings.height;
         int w = 0, h = 0;
         if (GetAdapterDesktopSize(s.adapter, w, h)) {
             s.width = w;
@@ -696,6 +699,11 @@ void FrameworkGetWindowClientRectAtModeChange(int& x, int& y, int& w, int& h) {
     y = F().clientY;
     w = F().clientW;
     h = F().clientH;
+}
+
+void FrameworkGetLastWindowedSize(int& w, int& h) {
+    w = F().lastWindowedW;
+    h = F().lastWindowedH;
 }
 
 double FrameworkGetTime() { return F().time; }

@@ -197,6 +197,9 @@ bool FrameworkIsWindowed();
 bool FrameworkIsActive(); // the window has focus and is not minimised
 // Client rectangle (x, y, w, h) at the last mode change.
 void FrameworkGetWindowClientRectAtModeChange(int& x, int& y, int& w, int& h);
+// The window's size before the last switch to full screen (1024 x 768 before any): the size a
+// window takes again when full screen is left.
+void FrameworkGetLastWindowedSize(int& w, int& h);
 double FrameworkGetTime();         // seconds of the framework clock (frame time)
 float FrameworkGetElapsedTime();   // seconds of the last frame
 uint64_t FrameworkGetFrameCount(); // frames presented
