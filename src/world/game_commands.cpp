@@ -168,7 +168,8 @@ void Game::HandleCommand(UICommand command, int button) {
             if (InRange(v >> 8, 0, 4)) reportSector = v >> 8;
             break;
         case CMD_TRADE_GOOD:
-            if (!InRange(v, 0, GoodCount - 1)) break;
+            // -1 the status of every place, -2 profit and loss, else one good's prices.
+            if (!InRange(v, -2, GoodCount - 1)) break;
             tradeGood = v;
             caravanListShown = false;
             break;

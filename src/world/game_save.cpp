@@ -155,7 +155,7 @@ void SerializeFields(SArc& a, GameFields& f) {
                     f.currentTown >= -1 && f.cursorRotation >= 0 && f.cursorRotation <= 3 &&
                     f.dayClock >= 0.0 && f.dayClock < 1e7 && f.startDay >= 0 && f.lastDay >= 0 &&
                     f.lastMonth >= 0 && f.lastYear >= -1 && f.lastDay <= int32_t(f.dayClock) + 1 &&
-                    f.yearlyRandom >= 0 && f.yearlyRandom <= 4 && f.tradeGood >= -1 &&
+                    f.yearlyRandom >= 0 && f.yearlyRandom <= 4 && f.tradeGood >= -2 &&
                     f.tradeGood < GoodCount && f.missionState >= MISSION_RUNNING &&
                     f.missionState <= MISSION_WON && f.idleSeconds >= 0.0f;
     if (!ok) a.SetError("the game's clock, view or selection is out of range");
