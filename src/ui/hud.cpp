@@ -126,8 +126,10 @@ void HUD::Update() {
 }
 
 void HUD::Draw(FloatPair) {
-    const Game* game = GetGame();
+    Game* game = GetGame();
     questionMark = game && game->viewMode == VIEW_LOCATION;
+    // A caravan row takes the focus again while it is hovered; the last one hovered lets it go.
+    if (game) game->selectedCaravan = -1;
     if (openMenu) {
         DrawMenuBackdrop();
     } else if (game && game->viewMode == VIEW_WORLDMAP) {

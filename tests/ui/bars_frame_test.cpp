@@ -228,6 +228,11 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
     EXPECT_NE(NthCaravan(4), nullptr);
     ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_world_bar_caravans.png");
+
+    // Leaving the rows lets the caravan go: no focus, no "+" link, no route ribbon.
+    ui.MoveMouse(600, 400);
+    ui.Frame(2);
+    EXPECT_EQ(ui.game->selectedCaravan, -1);
 }
 
 } // namespace
