@@ -17,6 +17,7 @@
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
 #include "shell/callbacks.h"
+#include "ui/help_library.h"
 #include "ui/item_ref.h"
 #include "ui/tooltip.h"
 #include "world/camp.h"
@@ -229,8 +230,18 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
             if (kind == TOOLTIP_BUILD_ITEM_BARRED)
                 s = "<#888> " + AtTag(14) + " Unavailable<#>\n\r";
             s += town->BuildingTypeSummaryText(value);
-            if (!IsBuildingLocked(ItemRef::ResolveBuildingType(value)))
-                s += "\n<#888>   (Fast-Build " + IconTag(11) + ")<#>";
+            // The play guide's page on the building: its first line here, the rest one key away.
+            const int type = ItemRef::ResolveBuildingType(value);
+            const BuildingType* record = GetBuildingType(type);
+            const HelpLibrary* help = GetHelpLibrary();
+            if (const HelpTopic* t = record && help ? help->FindTopic(record->Name) : nullptr) {
+                if (topic) *topic = t;
+                // The hint ends at the right on a line of its own, clear of the summary.
+                s += "\n";
+                if (!t->summary.empty()) s += t->summary + "\n";
+                s += TooltipInfoHint();
+            }
+            if (!IsBuildingLocked(type)) s += "\n<#888>   (Fast-Build " + IconTag(11) + ")<#>";
             return s;
         }
         case TOOLTIP_BUILD_ITEM_LOCKED: return "<#888> " + AtTag(14) + " Unavailable <#>";
