@@ -11,3 +11,9 @@ FloatPair PixelsToUnits(FloatPair pixels) {
     const float h = static_cast<float>(UIVirtualSize.y);
     return {(pixels.x - w / 2.0f) / h * 2.0f, 1.0f - pixels.y / h * 2.0f};
 }
+
+FloatPair UnitsToPixels(FloatPair units) {
+    const float w = static_cast<float>(UIVirtualSize.x);
+    const float h = static_cast<float>(UIVirtualSize.y);
+    return {units.x * h / 2.0f + w / 2.0f, (1.0f - units.y) * h / 2.0f};
+}

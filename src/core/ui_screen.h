@@ -16,3 +16,5 @@ extern IntPair MousePosition;
 
 // A point of the UI virtual screen in drawing units (height spans -1..1, y up).
 FloatPair PixelsToUnits(FloatPair pixels);
+// The inverse: drawing units back to UI virtual pixels.
+FloatPair UnitsToPixels(FloatPair units);

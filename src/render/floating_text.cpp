@@ -5,6 +5,7 @@
 #include "render/immediate_draw.h"
 #include "render/location_scene.h"
 #include "render/render_map.h"
+#include "render/screen_text.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void CFloatingText::DrawLocationTexts() const {
 
 void CFloatingText::DrawMapTexts() const {
     const CRenderMap* view = GetRenderMap();
-    const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
+    const float H = float(UIVirtualSize.y);
     if (!view || map.empty() || H <= 0.0f) return;
     // Rising texts move smoothly: no snapping to whole pixels while they draw.
     const bool snap = Font::SnapVertical;
@@ -78,9 +79,8 @@ void CFloatingText::DrawMapTexts() const {
         const uint32_t alpha = uint32_t(FloatingTextAlpha(e.age) * 255.0f);
         float sx = 0.0f, sy = 0.0f;
         if (!ProjectMapPoint(Vec3(e.x, e.y, 0.0f), sx, sy)) continue;
-        const float size = kLinePixels / H * 2.0f;
-        const float x = (sx - W * 0.5f) / H * 2.0f;
-        const float y = 1.0f - sy / H * 2.0f;
+        const float size = PixelSizeToUnits(kLinePixels);
+        const auto [x, y] = PixelsToUnits({sx, sy});
         const float rise =
             kLinePixels * view->PixelsPerUnit / 59.0f * FloatingTextRise(e.age) * 0.5f * 6.0f / H;
         ImmediateDraw::ColourARGB(alpha << 24 | (uint32_t(e.colour) & 0x00FFFFFFu));

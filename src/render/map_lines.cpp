@@ -14,7 +14,7 @@
 #include "economy/town.h"
 #include "render/immediate_draw.h"
 #include "render/render_map.h"
-#include "shell/text_pixels.h"
+#include "render/screen_text.h"
 #include "world/caravan_list.h"
 #include "world/game.h"
 #include "world/sector.h"
@@ -377,11 +377,10 @@ void CRenderMap::DrawTradeOverlay() {
     const Game* game = GetGame();
     if (!game) return;
     const int mode = game->tradeGood;
-    const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
-    if (H <= 0.0f) return;
+    if (UIVirtualSize.y <= 0) return;
     ID::Enable(IM_BLEND);
     ID::BlendFunc(IM_SRC_ALPHA, IM_INV_SRC_ALPHA);
-    const float p = 2.0f / H;
+    const float p = PixelSizeToUnits(1.0f);
     const float K = PixelsPerUnit * 32.0f / 59.0f;
     for (int i = 0; i < CellCount(); ++i) {
         const MapCell& cell = Cell(i);
@@ -390,7 +389,8 @@ void CRenderMap::DrawTradeOverlay() {
         const WorldPos c = CellCentre(i);
         float sx = 0.0f, sy = 0.0f;
         if (!ProjectMapPoint(Vec3(c.x, c.y, 0.0f), sx, sy)) continue;
-        const float ex = (sx - W * 0.5f) / H * 2.0f, ey = 1.0f - sy / H * 2.0f;
+        const FloatPair e = PixelsToUnits({sx, sy});
+        const float ex = e.x, ey = e.y;
         if (cell.flags & CELL_TOWN) {
             const Town* town = TownAt(i);
             if (!town) continue;

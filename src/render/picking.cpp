@@ -13,7 +13,6 @@
 #include "world/game.h"
 
 PickRayInfo PickRay;
-ScreenSizeInfo ScreenSize;
 Vec3 CursorGroundPoint{0.0f, 0.0f, 0.0f};
 int HoveredBuilding = -1;
 

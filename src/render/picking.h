@@ -48,10 +48,3 @@ int PickBestIndex();
 float PickBestDistance();
 // Back to the start: nothing hovered, no search (tests).
 void ResetPicking();
-
-// The screen size in pixels.
-struct ScreenSizeInfo {
-    int width = 1024;
-    int height = 768;
-};
-extern ScreenSizeInfo ScreenSize;

@@ -11,6 +11,7 @@
 #include "missions/scenario.h"
 #include "render/font.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "ui/gui_draw.h"
 #include "ui/hud.h"
 #include "ui/panel_type.h"
@@ -21,7 +22,6 @@
 #include "world/command_type.h"
 #include "world/game.h"
 #include "world/game_stats.h"
-#include "world/loc.h"
 #include "world/player.h"
 
 const std::array<uint32_t, 4> kCashFlowColours = {0xFF0088FFu, 0xFFFF8800u, 0xFFFFFF00u,
@@ -235,6 +235,13 @@ void BigPanel::DrawDialogForm(FloatPair p, int page, const BigPanelTexts& texts)
     DrawShadedRect({x - 6, y - 6}, {dw + 12, dh + 14});
     DrawPanelFrame(x, y, dw, dh);
     if (page == PANEL_GOALS) DrawPanelEmblem(x + dw / 2, y + 48);
+    if (const Game* game = GetGame(); game && page == PANEL_DIPLOMACY) {
+        // The faction's emblem, upright whichever way its rectangle runs in the atlas.
+        const Diplomacy& d = game->diplomacy;
+        const float top = std::max(d.iconMin[1], d.iconMax[1]);
+        const float bottom = std::min(d.iconMin[1], d.iconMax[1]);
+        DrawGuiRegionCentred({x + dw / 2, y + 48}, {d.iconMin[0], top}, {d.iconMax[0], bottom});
+    }
     closeButton->x = dw + 150 - closeButton->w + 17;
     closeButton->y = -26;
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);
@@ -242,8 +249,19 @@ void BigPanel::DrawDialogForm(FloatPair p, int page, const BigPanelTexts& texts)
     DrawTextAtPixel("%s", x + 32, y + 134, kText, dw - 64, texts.body.c_str());
     DrawTextAtPixel("%s", x + 32, y + 32, kText, dw - 64, texts.side.c_str());
     DrawRightTextAtPixel(texts.title, x + dw - 32, y + 32, kText);
-    if (page == PANEL_GOALS)
-        DrawTextAtPixel("%s", x + dw + 22, p.y + 4, kText, dw - 64, texts.list.c_str());
+    if (page == PANEL_GOALS && !texts.list.empty()) {
+        // The orders list stands beside the dialog over the game: on a shaded ground of its own.
+        const float lx = x + dw + 22, ly = p.y + 4;
+        float bounds[4] = {0, 0, 0, 0};
+        Font::BoundsRect = bounds;
+        DrawTextAtPixel("%s", lx, ly, kText, dw - 64, texts.list.c_str());
+        Font::BoundsRect = nullptr;
+        const FloatPair a = UnitsToPixels({bounds[0], bounds[3]});
+        const FloatPair b = UnitsToPixels({bounds[2], bounds[1]});
+        DrawShadedRect({a.x - 8, a.y - 6}, {b.x - a.x + 16, b.y - a.y + 12});
+        ImmediateDraw::ColourARGB(0xFFFFFFFFu);
+        DrawTextAtPixel("%s", lx, ly, kText, dw - 64, texts.list.c_str());
+    }
     Font::LineSpacing = kLineSpacing;
 }
 

@@ -2,12 +2,12 @@
 
 #include "economy/town.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "render/textures.h"
 #include "ui/gui_draw.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "world/game.h"
-#include "world/loc.h"
 
 namespace {
 

@@ -155,9 +155,21 @@ void DrawShadedRect(FloatPair position, FloatPair size) {
     ImmediateDraw::ColourARGB(keep);
 }
 
+namespace {
+// How far the frame's pieces reach outside the panel's rectangle, across and down. The bands of
+// the corner pieces lie 27-43 pixels in from their outer edge: 30 puts them at -3 to +13.
+constexpr float kFrameOutX = 30, kFrameOutY = 16;
+} // namespace
+
+FloatPair PanelFrameInnerEdges(float x, float w) {
+    const float in = float(gui::kFrameBandX1 - gui::kFrameTopCorner.x0);
+    return {x - kFrameOutX + in, x + w + kFrameOutX - in};
+}
+
 void DrawPanelFrame(float x, float y, float w, float h) {
     using namespace gui;
-    const float X0 = x - 16, Y0 = y - 16, X1 = x + w + 16, Y1 = y + h + 16;
+    const float X0 = x - kFrameOutX, Y0 = y - kFrameOutY, X1 = x + w + kFrameOutX,
+                Y1 = y + h + kFrameOutY;
     const float tcw = float(kFrameTopCorner.Width()), tch = float(kFrameTopCorner.Height());
     const float bcw = float(kFrameBottomCorner.Width()), bch = float(kFrameBottomCorner.Height());
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);

@@ -27,6 +27,9 @@ inline constexpr GuiRegion kFrameBottomCorner{154, 85, 213, 159};
 inline constexpr GuiRegion kFrameTopEdge{66, 0, 158, 29};
 inline constexpr GuiRegion kFrameBottomEdge{64, 140, 159, 159};
 inline constexpr GuiRegion kFrameSideEdge{183, 41, 213, 116};
+// The frame's vertical bronze band (with its dark outline) runs down the corner and side pieces
+// between these atlas columns.
+inline constexpr int kFrameBandX0 = 182, kFrameBandX1 = 198;
 inline constexpr GuiRegion kPanelEmblem{421, 323, 489, 403};
 // The hazard view's backdrop: drawn in two halves that stretch apart, joined by a seam band
 // taken from rows 126 to 254.
@@ -61,9 +64,13 @@ void DrawRoundedBox(float x, float y, float w, float h);
 
 // A dark, untextured panel background: top edge 0.15 grey, bottom 0.1, opacity 0.9.
 void DrawShadedRect(FloatPair position, FloatPair size);
-// The decorated frame around a panel: its pieces span the rectangle grown by 16 pixels on every
-// side; the inside is not filled.
+// The decorated frame around a panel: its pieces span the rectangle grown by 16 pixels above and
+// below and 30 pixels left and right, so that the bands running down the corner pieces stay in
+// the margin beside the text (which starts 16 pixels in); the inside is not filled.
 void DrawPanelFrame(float x, float y, float w, float h);
+// The inner edges (pixels) of the frame's left and right bands around a panel at x of width w:
+// text kept between them is never covered.
+FloatPair PanelFrameInnerEdges(float x, float w);
 // The close cross: 36 x 36 at the position, 44 x 44 and 4 pixels up and left when hovered.
 void DrawCloseButtonFrame(FloatPair position, bool hovered);
 // An atlas region at its own pixel size, centred on a point (corners as texture coordinates).

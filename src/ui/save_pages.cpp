@@ -67,9 +67,10 @@ std::string SaveSlotLabel(const std::string& description, const std::string& dat
                           FileTime time) {
     const bool autosave = IsAutosave(description), quick = IsQuickSave(description);
     std::string label;
-    if (autosave) label = "<#458>AUTO<#> ";
-    if (quick) label = "<#485>QUICK<#> ";
-    label += autosave ? "<#458>" : quick ? "<#485>" : "<#ED7>";
+    // Light blue and light green: readable on the dark row panels.
+    if (autosave) label = "<#6BF>AUTO<#> ";
+    if (quick) label = "<#6E9>QUICK<#> ";
+    label += autosave ? "<#6BF>" : quick ? "<#6E9>" : "<#ED7>";
     label += dateText + "<#>  ";
     label += autosave ? "<#8AF>" : quick ? "<#8FA>" : "<#fff>";
     label += SaveDateText(time) + "<#>";

@@ -5,6 +5,7 @@
 #include "missions/campaign_profile.h"
 #include "render/immediate_draw.h"
 #include "render/screen_layers.h"
+#include "render/screen_text.h"
 #include "render/textures.h"
 #include "shell/frame.h"
 #include "ui/gui_draw.h"
@@ -15,7 +16,6 @@
 #include "world/command_type.h"
 #include "world/game.h"
 #include "world/game_clock.h"
-#include "world/loc.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "render/textures.h"
 #include "ui/gui_draw.h"
 #include "ui/tooltip_type.h"
@@ -17,7 +18,6 @@
 #include "ui/ui_root.h"
 #include "world/command_type.h"
 #include "world/game_clock.h"
-#include "world/loc.h"
 
 float TechLayoutScale = 1.0f;
 

@@ -12,6 +12,7 @@
 #include "render/font_face.h"
 #include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "render/textures.h"
 #include "ui/gui_draw.h"
 #include "ui/hud.h"
@@ -19,7 +20,6 @@
 #include "ui/ui_root.h"
 #include "world/command_type.h"
 #include "world/game.h"
-#include "world/loc.h"
 #include "world/player.h"
 #include "world/game_type.h"
 #include "world/camp_type.h"
@@ -205,6 +205,11 @@ void UIButton::OnHover() { SetHoverItem(2, command); }
 
 void UILevelButton::Draw(FloatPair p) {
     DrawButton(p, hovered && command.command != CMD_INERT);
+    DrawLevelMarks(p);
+}
+
+// The chapter's star and its objectives' percentage, from the campaign profile.
+void UILevelButton::DrawLevelMarks(FloatPair p) {
     if (command.value == -1) return;
     const float size = UIFontHeight * (largeText ? 2.0f : 1.0f);
     const CampaignProfile* profile = GetCampaignProfile();
@@ -223,8 +228,9 @@ void UILevelButton::OnMouseButton(int button) {
     UIButton::OnMouseButton(button);
 }
 
+// A save slot has no chapter marks: its value is a slot number, not a chapter.
 void UIFileButton::Draw(FloatPair p) {
-    UILevelButton::Draw(p);
+    DrawButton(p, hovered && command.command != CMD_INERT);
     if (dateLine.empty()) return;
     DrawRightTextAtPixel(dateLine, p.x + w - 16, p.y + h / 2 + UIFontHeight / 4, UIFontHeight);
 }

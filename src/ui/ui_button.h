@@ -65,6 +65,9 @@ public:
     void Draw(FloatPair p) override;
     void OnMouseButton(int button) override;
     const char* ClassName() const override { return "UILevelButton"; }
+
+protected:
+    void DrawLevelMarks(FloatPair p);
 };
 
 // A save-slot entry: a level button with the slot's date line at its right.

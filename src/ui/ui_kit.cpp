@@ -5,6 +5,7 @@
 
 #include "render/font.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "shell/frame.h"
 #include "shell/input.h"
 #include "ui/gui_draw.h"
@@ -16,7 +17,6 @@
 #include "world/caravan_list.h"
 #include "world/command_type.h"
 #include "world/game.h"
-#include "world/loc.h"
 #include "world/player.h"
 #include "world/unit.h"
 #include "world/game_type.h"
@@ -163,8 +163,7 @@ void InterfaceScrollingText::Reflow() {
     if (w < 1) return;
     first = 0;
     DeleteChildren();
-    const float unitsPerPixel = 2.0f / float(UIVirtualSize.y);
-    Font::LayoutWrapped(text, 0, 0, UIFontHeight * unitsPerPixel, w * unitsPerPixel,
+    Font::LayoutWrapped(text, 0, 0, PixelSizeToUnits(UIFontHeight), PixelSizeToUnits(w),
                         [this](const std::string& line, double, double, double) {
                             AddChild(new InterfaceLeftAlignedText(line));
                         });

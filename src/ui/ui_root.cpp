@@ -1,6 +1,7 @@
 #include "ui/ui_root.h"
 
 #include "render/font.h"
+#include "render/screen_text.h"
 #include "shell/input.h"
 #include "sound/sound_bank.h"
 #include "ui/hud.h"
@@ -16,7 +17,7 @@ std::function<void(UICommand, int)> g_commandObserver;
 
 } // namespace
 
-float UIFontHeight = 22.0f;
+float UIFontHeight = kUiTextPixels;
 
 UIRoot::UIRoot() : m_root(new UIRect()) { g_uiRoot = this; }
 

@@ -26,15 +26,3 @@ CLoc* CreateLocation(int saveTypeId) {
         default: return nullptr;
     }
 }
-
-ScreenUnits PixelToScreenUnits(float x, float y, int screenWidth, int screenHeight) {
-    if (screenHeight <= 0) return ScreenUnits{};
-    const float w = float(screenWidth);
-    const float h = float(screenHeight);
-    return ScreenUnits{(x - w * 0.5f) / h * 2.0f, 1.0f - y / h * 2.0f};
-}
-
-float PixelSizeToScreenUnits(float size, int screenHeight) {
-    if (screenHeight <= 0) return 0.0f;
-    return size / float(screenHeight) * 2.0f;
-}

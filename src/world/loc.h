@@ -50,16 +50,3 @@ public:
 
 // A new empty location for a saved type id: 2 Town, 3 Camp, 4 SupplyPoint; null otherwise.
 CLoc* CreateLocation(int saveTypeId);
-
-// Text by screen pixel: converted to the font layer's units (screen height = 2 units, y up,
-// x = 0 at the centre) and drawn by the text renderer.
-void DrawTextAtPixel(const char* format, float x, float y, float size, float wrapWidth, ...);
-void DrawCentredTextAtPixel(const std::string& text, float x, float y, float size);
-void DrawRightTextAtPixel(const std::string& text, float x, float y, float size);
-
-// The pixel-to-unit conversion the three helpers use (W x H the screen in pixels).
-struct ScreenUnits {
-    float x = 0.0f, y = 0.0f;
-};
-ScreenUnits PixelToScreenUnits(float x, float y, int screenWidth, int screenHeight);
-float PixelSizeToScreenUnits(float size, int screenHeight);

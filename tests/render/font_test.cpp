@@ -8,6 +8,7 @@
 #include "render/text_hotspots.h"
 #include "render/font_face.h"
 #include "render/immediate_draw.h"
+#include "render/screen_text.h"
 #include "render/textures.h"
 #include "shell/input.h"
 #include "shell/ui_scale.h"
@@ -522,3 +523,33 @@ TEST_F(FontTest, LinkFrameShowsTheHover) {
 }
 
 } // namespace
+
+// Text placed by pixel lands where the widgets' quads do, at every UI size: the pen of the first
+// glyph at the pixel, the glyphs 22 pixels high in that size's units.
+TEST_F(FontTest, TextAtPixelFollowsTheUiSize) {
+    struct Case {
+        int w, h;
+    } cases[] = {{1024, 768}, {1280, 1024}, {900, 640}, {1920, 1080}};
+    for (const Case& c : cases) {
+        UIVirtualSize = {c.w, c.h};
+        const FloatPair at = PixelsToUnits({100.0f, 200.0f});
+        const double units = 2.0 * 22.0 / c.h;
+        auto firstGlyph = [&](auto draw) {
+            vertices.clear();
+            draw();
+            return GlyphStarts();
+        };
+        const auto left = firstGlyph([] { DrawTextAtPixel("%s", 100, 200, 22, 1000, "AB"); });
+        ASSERT_EQ(left.size(), 2u) << c.w;
+        EXPECT_NEAR(left[0].x, at.x, 2.0 / c.h) << c.w << " x " << c.h;
+        EXPECT_NEAR(left[1].x - left[0].x, 0.5 * units, 2.0 / c.h) << c.w;
+        const auto right = firstGlyph([] { DrawRightTextAtPixel("AB", 100, 200, 22); });
+        ASSERT_EQ(right.size(), 2u);
+        EXPECT_NEAR(right[1].x + 0.5 * units, at.x, 3.0 / c.h) << c.w;
+        const auto centred = firstGlyph([] { DrawCentredTextAtPixel("AB", 100, 200, 22); });
+        ASSERT_EQ(centred.size(), 2u);
+        EXPECT_NEAR(centred[1].x, at.x, 3.0 / c.h) << c.w;
+        EXPECT_NEAR(PixelSizeToUnits(22), units, 1e-6);
+    }
+    UIVirtualSize = {int(W), int(H)};
+}

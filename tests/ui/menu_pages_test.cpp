@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "core/text_format.h"
 #include "economy/building_type.h"
+#include "missions/campaign_profile.h"
 #include "missions/scenario.h"
 #include "shell/options_dialogs.h"
 #include "ui/help_library.h"
@@ -103,6 +104,16 @@ protected:
             if (w.visible && w.className == className) out.push_back(w);
         return out;
     }
+    // Pixels of two frames that differ inside two rows' rectangles.
+    static int RowDifference(const Image& a, const Image& b, const UiHarness::WidgetInfo& r0,
+                             const UiHarness::WidgetInfo& r1) {
+        int n = 0;
+        for (const auto* r : {&r0, &r1})
+            for (int y = int(r->y); y < int(r->y + r->h); ++y)
+                for (int x = int(r->x); x < int(r->x + r->w); ++x)
+                    n += a.Pixel(x, y) != b.Pixel(x, y);
+        return n;
+    }
     std::string LastMessage() const {
         const CMessageStream* s = GetMessageStream();
         return s && !s->Lines().empty() ? s->Lines().back().text : std::string();
@@ -181,6 +192,22 @@ TEST_F(Menus, TheLoadPageListsEverySlotNewestFirst) {
 
     ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "load_page.png");
+
+    // A row's value is a slot number, not a chapter: the profile's star and percentage of the
+    // chapters with those numbers stay off the save rows.
+    CampaignProfile* profile = GetCampaignProfile();
+    ASSERT_NE(profile, nullptr);
+    const Image plain = ui.Capture();
+    ui.Frame();
+    const int still = RowDifference(plain, ui.Capture(), rows[0], rows[1]);
+    for (int chapter : {0, 5}) {
+        MissionRecord* record = profile->Record(chapter, true);
+        record->flags = 3;
+        for (int objective = 0; objective < 4; ++objective) record->MarkObjective(objective);
+    }
+    ui.Frame();
+    EXPECT_LE(RowDifference(plain, ui.Capture(), rows[0], rows[1]), still + 10);
+    profile->records.clear();
 
     ClickLabel("Oasis Road");
     EXPECT_EQ(slots.loads, std::vector<int>{5});
@@ -320,11 +347,23 @@ TEST_F(Menus, SlotLabelsByKind) {
         std::string description, label;
     };
     for (const Case& c : {
-             Case{"<>Oasis", "<#458>AUTO<#> <#458>1/1/1700<#>  <#8AF>" + when + "<#>"},
-             Case{"\x08Oasis", "<#485>QUICK<#> <#485>1/1/1700<#>  <#8FA>" + when + "<#>"},
+             Case{"<>Oasis", "<#6BF>AUTO<#> <#6BF>1/1/1700<#>  <#8AF>" + when + "<#>"},
+             Case{"\x08Oasis", "<#6E9>QUICK<#> <#6E9>1/1/1700<#>  <#8FA>" + when + "<#>"},
              Case{"Oasis", "<#ED7>1/1/1700<#>  <#fff>" + when + "<#>"},
-         })
-        EXPECT_EQ(SaveSlotLabel(c.description, "1/1/1700", t), c.label) << c.description;
+         }) {
+        const std::string label = SaveSlotLabel(c.description, "1/1/1700", t);
+        EXPECT_EQ(label, c.label) << c.description;
+        // Every colour of a label reads on the dark row panel: light enough.
+        for (size_t at = label.find("<#"); at != std::string::npos; at = label.find("<#", at + 2)) {
+            const std::string hex = label.substr(at + 2, 3);
+            if (hex[0] == '>') continue;
+            const auto channel = [&](int i) {
+                return std::stoi(hex.substr(size_t(i), 1), nullptr, 16) / 15.0;
+            };
+            const double light = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+            EXPECT_GT(light, 0.5) << c.description << ": " << hex;
+        }
+    }
 
     // A file whose time cannot be read keeps its description and has no date line.
     SetSaveSlotReader([](int slot, SaveHeader& h, FileTime&, bool& known) {

@@ -82,19 +82,6 @@ TEST(Location, FactoryMakesOnlyTheThreeKinds) {
     }
 }
 
-TEST(Location, PixelsToScreenUnits) {
-    const int w = 1024, h = 768;
-    const ScreenUnits centre = PixelToScreenUnits(512.0f, 384.0f, w, h);
-    EXPECT_FLOAT_EQ(centre.x, 0.0f);
-    EXPECT_FLOAT_EQ(centre.y, 0.0f);
-    const ScreenUnits corner = PixelToScreenUnits(0.0f, 0.0f, w, h);
-    EXPECT_FLOAT_EQ(corner.x, -1024.0f / 768.0f);
-    EXPECT_FLOAT_EQ(corner.y, 1.0f);
-    EXPECT_FLOAT_EQ(PixelToScreenUnits(0.0f, 768.0f, w, h).y, -1.0f);
-    EXPECT_FLOAT_EQ(PixelSizeToScreenUnits(22.0f, h), 22.0f / 384.0f);
-    EXPECT_FLOAT_EQ(PixelSizeToScreenUnits(22.0f, 0), 0.0f);
-}
-
 class MapWithGame : public ::testing::Test {
 protected:
     void SetUp() override {
