@@ -229,7 +229,9 @@ TEST_F(Bars, TheWorldBarsGoodsAndCaravanRows) {
     ui.DrawnFrame();
     UiHarness::SavePng(ui.Capture(), "bars_world_bar_caravans.png");
 
-    // Leaving the rows lets the caravan go: no focus, no "+" link, no route ribbon.
+    // Leaving the rows lets the caravan go: no focus, no "+" link, no route ribbon. The HUD's
+    // drawing lets it go at the start of every frame.
+    ui.hud->visible = true;
     ui.MoveMouse(600, 400);
     ui.Frame(2);
     EXPECT_EQ(ui.game->selectedCaravan, -1);

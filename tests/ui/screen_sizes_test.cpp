@@ -1,0 +1,394 @@
+// The interface at three window sizes through the harness: 1024 x 768, 1280 x 1024, and a
+// 1024 x 768 window resized to 900 x 640. Every title button carries its label and answers a click
+// on it; golden frames of the title, a briefing, the world view with its bars and an open panel;
+// the world bar's "Show Status" and "Profit/Loss"; a build button's tooltip and the help key; the
+// Options video page of a window.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data_table.h"
+#include "core/random.h"
+#include "core/ui_screen.h"
+#include "economy/building_type.h"
+#include "economy/goods.h"
+#include "economy/town.h"
+#include "missions/scenario.h"
+#include "missions/temp_home.h"
+#include "render/font.h"
+#include "shell/frame.h"
+#include "shell/options_dialogs.h"
+#include "ui/big_panel.h"
+#include "ui/gui_draw.h"
+#include "ui/help_library.h"
+#include "ui/hud.h"
+#include "ui/item_ref.h"
+#include "ui/menu.h"
+#include "ui/side_bar.h"
+#include "ui/story.h"
+#include "ui/tooltip.h"
+#include "ui/ui_button.h"
+#include "ui/ui_harness.h"
+#include "ui/world_bar.h"
+#include "world/command_type.h"
+#include "world/game.h"
+#include "world/player.h"
+#include "world/sector.h"
+#include "world/world_map.h"
+
+namespace {
+
+struct WindowSize {
+    int w, h;
+    bool resized; // opened at 1024 x 768, then resized to w x h
+    const char* name;
+};
+
+const WindowSize kSizes[] = {
+    {1024, 768, false, "1024x768"}, {1280, 1024, false, "1280x1024"}, {900, 640, true, "900x640"}};
+
+class ScreenSizes : public ::testing::TestWithParam<WindowSize> {
+protected:
+    void SetUp() override {
+        const WindowSize s = GetParam();
+        std::string why;
+        ASSERT_TRUE(ui.Open(s.resized ? 1024 : s.w, s.resized ? 768 : s.h, &why)) << why;
+        ui.Frame();
+        if (s.resized) {
+            ui.Resize(s.w, s.h);
+            ui.Frame();
+        }
+        CosmeticSrand(7);
+        ASSERT_EQ(BackBufferSize.x, s.w);
+        ASSERT_EQ(BackBufferSize.y, s.h);
+    }
+    void TearDown() override {
+        GetOptionsDialogs().open = false;
+        StorySequencer::Start(nullptr);
+        MissionIndex = 0;
+        MissionBriefingShown = false;
+    }
+    std::string Name(const std::string& what) const {
+        return what + "_" + GetParam().name + ".png";
+    }
+
+    // UI pixels to window pixels (the shell scales window pixels by UIScale).
+    static int Window(float ui) { return int(std::lround(ui / UIScale)); }
+    void MoveTo(FloatPair p) { ui.MoveMouse(Window(p.x), Window(p.y)); }
+    void ClickAt(FloatPair p) { ui.Click(1, Window(p.x), Window(p.y)); }
+    static FloatPair Centre(const UIRect* w) {
+        const FloatPair p = w->AbsolutePosition();
+        return {p.x + w->w / 2, p.y + w->h / 2};
+    }
+    void ClickWidget(const UIRect* w) {
+        ASSERT_NE(w, nullptr);
+        ClickAt(Centre(w));
+    }
+    // The first visible widget labelled so, searched from the root.
+    const UIRect* Visible(const std::string& label) const { return FindVisible(ui.Root(), label); }
+    static const UIRect* FindVisible(const UIRect* r, const std::string& label) {
+        if (!r || !r->visible) return nullptr;
+        if (r->Label() == label) return r;
+        for (const UIRect* child : r->Children())
+            if (const UIRect* hit = FindVisible(child, label)) return hit;
+        return nullptr;
+    }
+
+    // Where a widget's text lands: its drawing measured by the font, in UI pixels (x0, y0, x1, y1).
+    static std::array<float, 4> TextBounds(UIRect* w) {
+        float b[4] = {0, 0, 0, 0};
+        Font::BoundsRect = b;
+        w->Draw(w->AbsolutePosition());
+        Font::BoundsRect = nullptr;
+        const FloatPair a = UnitsToPixels({b[0], b[3]}), c = UnitsToPixels({b[2], b[1]});
+        return {a.x, a.y, c.x, c.y};
+    }
+
+    // A new game of chapter 3 with its briefing faded in; through the briefing straight to the
+    // world map when asked.
+    void StartChapter(bool throughBriefing) {
+        tables.emplace(); // the harness's game runs without the data tables
+        ASSERT_TRUE(LoadGoods());
+        ASSERT_TRUE(LoadBuildingTypes());
+        BuildMissionTable();
+        MissionIndex = 3;
+        ASSERT_TRUE(StartCurrentMission());
+        if (throughBriefing) {
+            StorySequencer::Start(nullptr);
+            ui.hud->OpenMenu(MENU_NONE);
+            ShowTheView();
+            return;
+        }
+        ui.Frame(45); // the briefing fades in
+        ASSERT_EQ(ui.hud->GetMenuPage(), MENU_STORY);
+    }
+    // The game view at full light at once, rather than after its fade-in.
+    void ShowTheView() {
+        ui.Frame(2);
+        BlankFrameCount = 0;
+        FadeInLevel = 1.0f;
+        ui.Frame(2);
+    }
+    Town* HumanTown() const {
+        for (Town* t : ui.game->towns)
+            if (t->Owner == HUMAN_PLAYER) return t;
+        return nullptr;
+    }
+    // The player's first camp, founded on the first free site (the chapter's marked one) as the
+    // site menu's "Setup Camp" does.
+    Town* FoundCamp() {
+        const CWorldMap* map = GetWorldMap();
+        for (int c = 0; map && !HumanTown() && c < map->CellCount(); ++c)
+            if (IsSiteFree(c)) {
+                ui.game->selectedCell = c;
+                ui.game->SetUpCamp();
+            }
+        ui.game->UpdateCurrentTown();
+        return HumanTown();
+    }
+    void ExpectGolden(const std::string& what) {
+        // Smoke, clouds and sparks draw from the cosmetic generator: the same draws every run.
+        CosmeticSrand(7);
+        ui.Frame();
+        const Image frame = ui.Capture();
+        UiHarness::SavePng(frame, "sizes_" + Name(what));
+        const UiHarness::GoldenResult g = UiHarness::CompareGolden(frame, "sizes_" + Name(what));
+        if (g.rewritten) return;
+        ASSERT_TRUE(g.found) << "no golden frame sizes_" << Name(what);
+        EXPECT_TRUE(g.Within(2.0, frame.width * frame.height / 300))
+            << what << ": mean " << g.mean << ", far " << g.far;
+    }
+
+    // The first visible build button of a town's list whose tooltip is the build item's.
+    static const UIButton* FindBuildItem(const UIRect* r) {
+        if (!r || !r->visible) return nullptr;
+        if (const auto* b = dynamic_cast<const UIButton*>(r);
+            b && b->command.command == CMD_BUILD_CURSOR && b->tooltip.kind == TOOLTIP_BUILD_ITEM)
+            return b;
+        for (const UIRect* child : r->Children())
+            if (const UIButton* b = FindBuildItem(child)) return b;
+        return nullptr;
+    }
+
+    missiontest::TempHome home; // saves and profile of these tests stay apart
+    std::optional<CSLibrary> tables;
+    UiHarness ui;
+};
+
+TEST_P(ScreenSizes, EveryTitleButtonCarriesItsLabelAndAnswersAClickOnIt) {
+    ui.hud->OpenMenu(MENU_TITLE);
+    ui.Frame(2);
+    ExpectGolden("title");
+
+    const HelpTopic* credits =
+        GetHelpLibrary() ? GetHelpLibrary()->FindTopic("12. Credits") : nullptr;
+    struct Expected {
+        const char* label;
+        UICommand command;
+    };
+    std::vector<Expected> expected = {{"Start Game", {CMD_START_GAME, -1}},
+                                      {"Load Game", {CMD_OPEN_MENU, MENU_LOAD}},
+                                      {"Options", {CMD_OPTIONS, -1}},
+                                      {"Help", {CMD_OPEN_MENU, MENU_HELP}}};
+    if (credits) expected.push_back({"Credits", {CMD_HELP_TOPIC, credits->index}});
+    expected.push_back({"Quit", {CMD_QUIT, -1}}); // last: the harness stops stepping after it
+
+    for (const Expected& e : expected) {
+        ui.hud->OpenMenu(MENU_TITLE);
+        ui.Frame();
+        auto* button = const_cast<UIRect*>(Visible(e.label));
+        ASSERT_NE(button, nullptr) << e.label;
+        const FloatPair at = button->AbsolutePosition();
+        EXPECT_LE(at.y + button->h, float(UIVirtualSize.y)) << e.label << " off the screen";
+        // The label's middle lies on its button.
+        const std::array<float, 4> text = TextBounds(button);
+        const float mx = (text[0] + text[2]) / 2, my = (text[1] + text[3]) / 2;
+        EXPECT_GE(mx, at.x) << e.label;
+        EXPECT_LE(mx, at.x + button->w) << e.label;
+        EXPECT_GE(my, at.y - 4) << e.label;
+        EXPECT_LE(my, at.y + button->h + 4) << e.label;
+        // A click on the label sends the button's command.
+        ui.ClearObservers();
+        ClickAt({mx, my});
+        ASSERT_EQ(ui.commands.size(), 1u) << e.label;
+        EXPECT_EQ(ui.commands[0].command, e.command) << e.label;
+        GetOptionsDialogs().open = false;
+        StorySequencer::Start(nullptr);
+    }
+}
+
+TEST_P(ScreenSizes, ABriefingTheWorldViewAndAnOpenPanelMatchTheirGoldenFrames) {
+    StartChapter(false);
+    ExpectGolden("briefing");
+    ClickWidget(GetUIStory()->continueButton);
+    for (int i = 0; i < 120 && ui.hud->GetMenuPage() != MENU_NONE; ++i) ui.Frame();
+    ASSERT_EQ(ui.hud->GetMenuPage(), MENU_NONE);
+    ShowTheView();
+    ASSERT_EQ(ui.game->viewMode, VIEW_WORLDMAP);
+    ExpectGolden("world");
+
+    Town* town = FoundCamp();
+    ASSERT_NE(town, nullptr);
+    ui.game->selectedCell = town->cell;
+    ui.game->UpdateCurrentTown();
+    ui.hud->ShowPanel(PANEL_TOWN_OVERVIEW);
+    ui.Frame(3);
+    ExpectGolden("panel");
+    // The frame keeps off the text: every line lies between the bands of its sides.
+    BigPanel* panel = ui.hud->infoPanel;
+    const std::array<float, 4> text = TextBounds(panel);
+    const FloatPair edges = PanelFrameInnerEdges(panel->AbsolutePosition().x, panel->w);
+    EXPECT_GE(text[0], edges.x);
+    EXPECT_LE(text[2], edges.y);
+}
+
+// The controls that do not depend on the window's size, tried in one window.
+class OneWindow : public ScreenSizes {};
+
+TEST_P(OneWindow, ShowStatusAndProfitLossBringTheGoodsListAndTheirOverlay) {
+    StartChapter(true);
+    ASSERT_EQ(ui.game->viewMode, VIEW_WORLDMAP);
+    // Every good on offer somewhere, so that the goods list has rows.
+    for (GoodType& g : GoodTypes()) g.Availability = 3;
+    ui.hud->Layout();
+    ui.Frame();
+    ASSERT_TRUE(ui.hud->worldBar->visible);
+    ClickWidget(Visible("Caravans"));
+    ASSERT_TRUE(ui.game->caravanListShown);
+    EXPECT_FALSE(ui.hud->worldBar->goodsList->visible);
+
+    ClickWidget(Visible("Show Status"));
+    EXPECT_EQ(ui.game->tradeGood, -1);
+    EXPECT_FALSE(ui.game->caravanListShown);
+    ui.Frame();
+    EXPECT_TRUE(ui.hud->worldBar->goodsList->visible);
+    ASSERT_FALSE(ui.hud->worldBar->goodsList->Children().empty());
+    const Image status = ui.Capture();
+
+    ClickWidget(Visible("Profit/Loss"));
+    EXPECT_EQ(ui.game->tradeGood, -2);
+    ui.Frame();
+    const Image profit = ui.Capture();
+    // The overlay: the map's labels change over the towns, while the bar stays as it was.
+    int changed = 0;
+    for (int y = 0; y < profit.height; ++y)
+        for (int x = profit.width / 5; x < profit.width; ++x)
+            changed += status.Pixel(x, y) != profit.Pixel(x, y);
+    EXPECT_GT(changed, 100) << "the profit and loss overlay drew nothing";
+    UiHarness::SavePng(profit, "sizes_" + Name("profit"));
+
+    // A good of the list shows its prices on the map and its price survey under the pointer.
+    const UIRect* good = ui.hud->worldBar->goodsList->Children()[0];
+    const auto* goodButton = static_cast<const UIButton*>(good);
+    ClickWidget(good);
+    EXPECT_EQ(ui.game->tradeGood, goodButton->command.value);
+    ui.Frame(3);
+    EXPECT_TRUE(ui.hud->tooltip.shown);
+    EXPECT_EQ(ui.hud->tooltip.GetSubject(),
+              (TooltipSubject{TOOLTIP_WORLD_BAR_GOOD, goodButton->command.value}));
+    EXPECT_NE(ui.hud->tooltip.text.find("Price Survey"), std::string::npos) << ui.hud->tooltip.text;
+}
+
+TEST_P(OneWindow, ABuildButtonsTooltipNamesItsGuideTopicAndTheHelpKeyOpensIt) {
+    StartChapter(true);
+    Town* town = FoundCamp();
+    ASSERT_NE(town, nullptr);
+    ui.game->selectedCell = town->cell;
+    ui.game->UpdateCurrentTown();
+    ui.game->SetViewMode(VIEW_LOCATION, false);
+    ui.Frame(3);
+    ui.TapKey(SDL_SCANCODE_1); // the housing tab
+    ui.Frame(2);
+    const UIButton* item = FindBuildItem(ui.hud->sideBar);
+    ASSERT_NE(item, nullptr) << "no build button in the housing list";
+    const BuildingType* type = GetBuildingType(ItemRef(item->command.value).BuildingType());
+    ASSERT_NE(type, nullptr);
+    const HelpTopic* topic = GetHelpLibrary()->FindTopic(type->Name);
+    ASSERT_NE(topic, nullptr) << type->Name << " has no guide topic";
+
+    MoveTo(Centre(item));
+    ui.Frame(4);
+    ASSERT_TRUE(ui.hud->tooltip.shown);
+    const std::string& text = ui.hud->tooltip.text;
+    EXPECT_NE(text.find("(Press i for more Info)"), std::string::npos) << text;
+    EXPECT_NE(text.find(topic->summary), std::string::npos) << text;
+    UiHarness::SavePng(ui.Capture(), "sizes_" + Name("build_tooltip"));
+
+    ui.TapKey(SDL_SCANCODE_I);
+    ui.Frame();
+    EXPECT_EQ(ui.hud->GetMenuPage(), MENU_HELP);
+    EXPECT_EQ(GetHelpLibrary()->CurrentTopic(), topic->index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, OneWindow, ::testing::Values(kSizes[0]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Options video page of a window shows the window's size, not the desktop's; leaving full
+// screen gives the window back its size.
+TEST(WindowOptions, TheVideoPageShowsTheWindowsSizeAndFullScreenGivesItBack) {
+    missiontest::TempHome home;
+    UiHarness ui;
+    std::string why;
+    ASSERT_TRUE(ui.Open(900, 640, &why)) << why;
+    InitOptionDialogs();
+    ui.Frame();
+    ToggleOptionsDialog();
+    CDialog& d = GetOptionsDialogs().optionsDialog;
+    EXPECT_TRUE(d.IsChecked(IDC_WINDOWED));
+    EXPECT_EQ(d.SelectedData(IDC_RESOLUTION), intptr_t(640) * 65536 + 900);
+    GetOptionsDialogs().open = false;
+
+    ASSERT_TRUE(FrameworkToggleFullScreen());
+    ui.Frame();
+    ASSERT_FALSE(FrameworkIsWindowed());
+    ASSERT_TRUE(FrameworkToggleFullScreen());
+    ui.Frame();
+    EXPECT_TRUE(FrameworkIsWindowed());
+    EXPECT_EQ(FrameworkGetBackBufferWidth(), 900);
+    EXPECT_EQ(FrameworkGetBackBufferHeight(), 640);
+}
+
+} // namespace
+
+// The diplomacy page shows the emblem of the faction it speaks with above its text, where the
+// dialog is otherwise a plain dark ground; every faction of the mission has one.
+TEST(DiplomacyPage, ShowsTheFactionsEmblem) {
+    missiontest::TempHome home;
+    UiHarness ui;
+    std::string why;
+    ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
+    CSLibrary tables;
+    BuildMissionTable();
+    MissionIndex = 3;
+    ASSERT_TRUE(StartCurrentMission());
+    StorySequencer::Start(nullptr);
+    ui.hud->OpenMenu(MENU_NONE);
+    int shown = 0;
+    for (int f = 1; f < 7; ++f) {
+        if (!GetPlayer(f) || GetPlayer(f)->nameIndex < 0) continue; // no such faction here
+        ++shown;
+        ui.game->diplomacy.ShowMessageDialog(f, "Greetings from the east.");
+        ui.Frame(2);
+        ASSERT_EQ(ui.hud->panelPage, PANEL_DIPLOMACY);
+        const Image frame = ui.Capture();
+        if (f == 1) UiHarness::SavePng(frame, "sizes_diplomacy.png");
+        // The dialog: x' = panel x + 150, width 500; the emblem centred 48 pixels below its top.
+        const FloatPair p = ui.hud->infoPanel->AbsolutePosition();
+        const int cx = int(p.x + 150 + 250), cy = int(p.y - 10 + 48);
+        int lit = 0;
+        for (int y = cy - 24; y < cy + 24; ++y)
+            for (int x = cx - 24; x < cx + 24; ++x) {
+                const uint32_t c = frame.Pixel(x, y);
+                lit += int(c & 255) + int(c >> 8 & 255) + int(c >> 16 & 255) > 200;
+            }
+        EXPECT_GT(lit, 200) << "no emblem for faction " << f;
+    }
+    EXPECT_GT(shown, 0);
+    MissionIndex = 0;
+}
