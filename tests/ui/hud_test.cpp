@@ -40,7 +40,6 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
-        ui.SetDrawing(false); // only the frames whose pixels are checked are drawn
         hud = ui.hud;
         ui.Frame();
     }
@@ -352,8 +351,7 @@ TEST_F(HudTest, HudFrameMatchesItsGoldenFrame) {
     const int px = int((0.5f * (speed->x0 + speed->x1)) * H / 2 + UIVirtualSize.x / 2.0f);
     const int py = int((1.0f - 0.5f * (speed->y0 + speed->y1)) * H / 2);
     ui.MoveMouse(px, py);
-    ui.Frame(3);
-    ui.DrawnFrame();
+    ui.Frame(4);
     EXPECT_TRUE(ui.hud->tooltip.shown);
     EXPECT_EQ(ui.hud->tooltip.GetSubject(), (TooltipSubject{TOOLTIP_GAME_SPEED, 2}));
 
