@@ -78,8 +78,8 @@ TEST_F(StartupFrames, TitleIsADuskSkyOverSandFittedToTheWidth) {
     EXPECT_EQ(above.r + above.g + above.b, 0);
     const Rgb sky = PixelRgb(img, W / 2, 72);
     EXPECT_GT(sky.b, sky.r) << "the top of the picture should be the evening sky";
-    // Between the oasis and the caravan, above where the picture fades out at its bottom.
-    const Rgb sand = PixelRgb(img, W * 35 / 100, 270);
+    // Between the palms and the caravan, above where the sand fades out under the menu.
+    const Rgb sand = PixelRgb(img, W / 4, 250);
     EXPECT_GT(sand.r, sand.b + 40) << "the lower part of the picture should be sand";
     SaveOnFailure(img, "startup_title_failed.png");
 }
