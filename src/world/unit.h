@@ -179,7 +179,6 @@ public:
     WorldPos trailPoint;              // saved
     bool retreating = false;          // saved
     int battleCount = 0;              // saved
-    float pursuitDistance = 0.0f;     // frame: scratch of the patrol scan
     std::vector<WorldPos> path;       // saved
     std::vector<int> waypointCells;   // saved (104): the route the player clicked, in cells
     int pathIndex = -1;               // saved
