@@ -73,7 +73,6 @@ constexpr float kSpawnInterval = 1.0f / 256.0f;
 } // namespace
 
 std::string TopBarStatusText() {
-    const Game* game = GetGame();
     std::string s = SmallLink(kCommandMenu, 1) + AtTag(12) + "<!>     ";
     const int speed = GetGameSpeed();
     for (int i = 0; i < 4; ++i) {
@@ -88,16 +87,41 @@ std::string TopBarStatusText() {
          MoneyText(std::trunc(cash)) + "<#>\t";
     s += "\tTotal Population: <#ED7>" +
          GroupedNumberText(int64_t(human ? human->population : 0.0f)) + "<#>";
-    if (const Town* town = game ? game->GetViewedTown() : nullptr) {
-        s += "\t\t\t<#ED7>" + town->Name + "<#>";
-    } else {
-        s += "\t\t\t";
-        if (const CWorldMap* map = GetWorldMap(); map && game) {
-            const int terrain = map->Cell(game->selectedCell).terrain;
-            if (terrain < TERRAIN_COUNT) s += TerrainInfo[terrain].name;
-        }
-    }
     return s;
+}
+
+std::string TopBarPlaceName() {
+    const Game* game = GetGame();
+    if (!game) return {};
+    if (const Town* town = game->GetViewedTown()) return town->Name;
+    if (const CWorldMap* map = GetWorldMap()) {
+        const int terrain = map->Cell(game->selectedCell).terrain;
+        if (terrain >= 0 && terrain < TERRAIN_COUNT) return TerrainInfo[terrain].name;
+    }
+    return {};
+}
+
+TopBarPlace FitTopBarPlace(const std::string& name, double statusEnd, double rightEdge,
+                           const std::function<double(std::string_view)>& measure) {
+    constexpr double kGap = 1.0;
+    const double left = statusEnd + kGap;
+    TopBarPlace place{kPlaceTabStop, name};
+    double width = measure(place.text);
+    if (place.x + width <= rightEdge) return place;
+    place.x = std::max(left, rightEdge - width);
+    if (place.x + width <= rightEdge) return place;
+    // Too long even from just after the figures: drop whole characters from the end.
+    std::string kept = name;
+    while (!kept.empty()) {
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80)
+            kept.pop_back();
+        if (!kept.empty()) kept.pop_back();
+        place.text = kept + "...";
+        if (left + measure(place.text) <= rightEdge) break;
+    }
+    if (kept.empty()) place.text.clear();
+    place.x = left;
+    return place;
 }
 
 std::string TopBarMessageText(const CMessageStream& stream, int* lineCount) {
@@ -230,6 +254,20 @@ void DrawFadeShade(FloatPair position, FloatPair size) {
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);
 }
 
+void TopBar::DrawStatusLine(FloatPair p) {
+    const float W = float(UIVirtualSize.x);
+    const std::string status = TopBarStatusText();
+    DrawTextAtPixelARGB(p.x + 16, p.y + 16, 0xFFFFFFFFu, status.c_str());
+    const TopBarPlace place = FitTopBarPlace(
+        TopBarPlaceName(), Font::Measure(status), (W - 2 * (p.x + 16)) / kUiTextPixels,
+        [](std::string_view text) { return Font::Measure(text); });
+    const Game* game = GetGame();
+    const bool town = game && game->GetViewedTown();
+    if (!place.text.empty())
+        DrawTextAtPixelARGB(p.x + 16 + float(place.x) * kUiTextPixels, p.y + 16,
+                            town ? 0xFFEEDD77u : 0xFFFFFFFFu, place.text.c_str());
+}
+
 void TopBar::Draw(FloatPair p) {
     const HUD* hud = GetHUD();
     const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
@@ -245,7 +283,7 @@ void TopBar::Draw(FloatPair p) {
         DrawCentredTextAtPixel("PAUSED", float(int(W) / 2), float(int(H) / 4), 2.0f * kBar);
     }
 
-    DrawTextAtPixelARGB(p.x + 16, p.y + 16, 0xFFFFFFFFu, TopBarStatusText().c_str());
+    DrawStatusLine(p);
 
     if (hud && hud->IsPanelOpen()) return;
     if (const CMessageStream* stream = GetMessageStream()) {

@@ -10,7 +10,9 @@
 //
 // The text builders are free functions so the texts can be checked without drawing.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/ui_rect.h"
@@ -23,11 +25,26 @@ public:
 
     const char* ClassName() const override { return "TopBar"; }
     void Draw(FloatPair p) override;
+    // The status line and the place name after it, at the bar's position p.
+    void DrawStatusLine(FloatPair p);
 };
 
-// The status line: menu link, speed controls, date, gold, population and the viewed town's name
-// (or the terrain of the selected map cell).
+// The status line: menu link, speed controls, date, gold and population.
 std::string TopBarStatusText();
+// The place under view, drawn after the status line: the viewed town's name, or the terrain of the
+// selected map cell.
+std::string TopBarPlaceName();
+// Where the place name goes, in em of the bar's text from the status line's start: at its own tab
+// stop when it fits before rightEdge, else pulled left (never closer than one em to statusEnd, the
+// status line's width), and cut short with "..." when even that is too narrow, as a long town
+// name is in a small window.
+struct TopBarPlace {
+    double x = 0;
+    std::string text;
+};
+inline constexpr double kPlaceTabStop = 36.0; // nine tab stops of 4 em
+TopBarPlace FitTopBarPlace(const std::string& name, double statusEnd, double rightEdge,
+                           const std::function<double(std::string_view)>& measure);
 // The newest lines of the stream, at most six, oldest of them first, each followed by "\n".
 std::string TopBarMessageText(const CMessageStream& stream, int* lineCount = nullptr);
 // The upgrade-point notice ("... 2 Upgrade Points ..."); advances the tech tree's recent-gain

@@ -20,6 +20,7 @@
 #include "missions/scenario.h"
 #include "missions/temp_home.h"
 #include "render/font.h"
+#include "render/screen_text.h"
 #include "shell/frame.h"
 #include "shell/options_dialogs.h"
 #include "ui/big_panel.h"
@@ -31,6 +32,7 @@
 #include "ui/side_bar.h"
 #include "ui/story.h"
 #include "ui/tooltip.h"
+#include "ui/top_bar.h"
 #include "ui/ui_button.h"
 #include "ui/ui_harness.h"
 #include "ui/world_bar.h"
@@ -244,6 +246,33 @@ TEST_P(ScreenSizes, ABriefingTheWorldViewAndAnOpenPanelMatchTheirGoldenFrames) {
     const FloatPair edges = PanelFrameInnerEdges(panel->AbsolutePosition().x, panel->w);
     EXPECT_GE(text[0], edges.x);
     EXPECT_LE(text[2], edges.y);
+}
+
+// The longest place name the name list gives stays whole inside the window at every size: at its
+// tab stop where there is room, pulled left where the window is narrow.
+TEST_P(ScreenSizes, TheTopBarKeepsALongPlaceNameInsideTheWindow) {
+    StartChapter(true);
+    Town* town = FoundCamp();
+    ASSERT_NE(town, nullptr);
+    ui.game->selectedCell = town->cell;
+    ui.game->UpdateCurrentTown();
+    ASSERT_EQ(ui.game->GetViewedTown(), town);
+    TopBar* bar = ui.hud->topBar;
+    ASSERT_NE(bar, nullptr);
+    const float right = float(UIVirtualSize.x) - 16;
+    for (const std::string name : {"Oasis", "Saint-Aur\u00e8le-du-D\u00e9sert"}) {
+        town->Name = name;
+        ASSERT_EQ(TopBarPlaceName(), name);
+        float b[4] = {0, 0, 0, 0};
+        Font::BoundsRect = b;
+        bar->DrawStatusLine(bar->AbsolutePosition());
+        Font::BoundsRect = nullptr;
+        EXPECT_LE(UnitsToPixels({b[2], b[1]}).x, right) << name;
+        const TopBarPlace place =
+            FitTopBarPlace(name, Font::Measure(TopBarStatusText()), (right - 16) / kUiTextPixels,
+                           [](std::string_view t) { return Font::Measure(t); });
+        EXPECT_EQ(place.text, name);
+    }
 }
 
 // The controls that do not depend on the window's size, tried in one window.

@@ -75,6 +75,34 @@ TEST_F(TopBarTest, ThePlayerHoldingTimeShowsOnlyThePauseMark) {
     ui.game->orderMode = ORDER_NONE;
 }
 
+// The place name's spot, measured in a font one em per byte (so "\u00e9" is two em wide), with
+// the status line ending at 20 em: at its tab stop when it fits, else pulled left, else cut
+// short on a character boundary.
+TEST(TopBarPlaceName, FitsBeforeTheRightEdge) {
+    const auto measure = [](std::string_view t) { return double(t.size()); };
+    struct Case {
+        const char* name;
+        double right;
+        double x;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Oasis", 46, kPlaceTabStop, "Oasis"},             // room at the tab stop
+        {"Foothills", 44, kPlaceTabStop - 1, "Foothills"}, // pulled one em left
+        {"Saint-Calix", 30, 21, "Saint-..."},              // cut to fit after the figures
+        {"D\u00e9sert", 26, 21, "D..."},                   // never splits a character
+        {"Oasis", 22, 21, ""},                             // no room at all
+    };
+    for (const Case& c : cases) {
+        const TopBarPlace p = FitTopBarPlace(c.name, 20, c.right, measure);
+        EXPECT_EQ(p.text, c.shown) << c.name << " in " << c.right;
+        if (!p.text.empty()) {
+            EXPECT_DOUBLE_EQ(p.x, c.x) << c.name;
+            EXPECT_LE(p.x + measure(p.text), c.right) << c.name;
+        }
+    }
+}
+
 TEST(TopBarMessages, TheNewestSixOldestOfThemOnTop) {
     CMessageStream stream;
     int n = -1;
