@@ -22,6 +22,7 @@
 #include "world/command_type.h"
 #include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
+#include "missions/export_town.h"
 #include "missions/late_city_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scenario.h"
@@ -95,55 +96,109 @@ inline PlanOutcome Outcome(const ScriptedPlayer& p) {
     return PlanOutcome{p.Won(), p.Year(), PlanFigures(p)};
 }
 
-// Called by a plan at the turn of each year it plays (the report's progress lines).
-using YearWatch = std::function<void(const ScriptedPlayer&)>;
+// Called by a plan at the turn of each year it plays (the report's progress lines), with a line
+// of the plan's own figures.
+using YearWatch = std::function<void(const ScriptedPlayer&, const std::string&)>;
 
-// --- missions 4 and 5: a producing town that trades
+// --- missions 4 and 5: a town that lives by its land and its caravans
 
-// The town on the best land near a known supply point, its land surveyed by a scout, grown by the
-// city builder: it works every site of its land good by good (farms, mines, and the luxuries'
-// own buildings), turns the ore into goods in workshops, keeps taxes high and houses its workers,
-// and sends a caravan from each of its trade posts (one for every 150 residents) to the two
-// nearest supply points. Months are played as frames, `orders` followed at the start of each,
-// until the mission ends or `maxYears` have passed.
-inline PlanOutcome GrowATradingTown(ScriptedPlayer& p, const std::function<void(int)>& orders,
-                                    const YearWatch& watch, int maxYears) {
-    p.ClosePanel();
-    Town* town = SurveyedCamp(p, 6.0f);
-    if (!town) return Outcome(p);
-    const int site = town->cell;
-    CityBuilder::Options plan;
-    plan.sitesByGood = true;
-    plan.residentsPerTradePost = 150;
-    plan.readOrders = true;
-    plan.townBeds = BT_House;
-    CityBuilder city(p, site, plan);
-    city.passDays = [&p](int n) { p.PlayDays(n); };
-    CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)};
-    for (int m = 0; m < 12 * maxYears && !p.Won() && !p.Lost(); ++m) {
-        if (!city.town() || city.town()->Owner != HUMAN_PLAYER) break;
-        const int year = p.Year();
-        if (orders) orders(site);
-        city.Month();
-        caravans.RouteNew();
-        if (watch && p.Year() != year) watch(p);
+// The free cell with the most luxury and ore land within two rings, away from the player's towns
+// (their land is taken) and within `radius` of a known supply point; -1 when none is left.
+inline int NextExportSite(const ScriptedPlayer& p, float radius) {
+    const CWorldMap& map = p.Map();
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        bool taken = false;
+        for (const Town* t : p.game->towns) taken |= CellDistance(cell, t->cell) < 4.0f;
+        float nearest = 1e9f;
+        for (int sp : p.KnownSupplyPoints()) nearest = std::min(nearest, CellDistance(cell, sp));
+        if (taken || nearest > radius) continue;
+        const CityBuilder::Land land = CityBuilder::LandAround(map, cell);
+        const int score = 3 * land.luxuries + 2 * land.ore + std::min(land.food, 1);
+        if (score > bestScore) best = cell, bestScore = score;
     }
-    return Outcome(p);
+    return best;
 }
 
-// Mission 4: the wealth alone is asked for.
+// How the export towns grow: how many towns, how large their caravans, when a new camp is paid
+// for, and the towns' own rules.
+struct ExportPlan {
+    int towns = 1;
+    int camels = 60; // each caravan grows to so many, ten at a time
+    float campMoney = 40000.0f;
+    ExportTown::Options town{};
+};
+
+// Towns on the land that pays, each an export town (export_town.h): every site worked, the
+// dearest goods first, caravans of sixty camels from a trade post for every two producers (and
+// more while money lies idle) to the three nearest supply points. Once the last town has stood a
+// year and the treasury holds the plan's camp money, the settlers go to the next land with
+// luxuries or ore, up to the plan's number of towns. Half-months are played as frames, `orders`
+// followed at the start of each, until the mission ends or `maxYears` have passed.
+inline PlanOutcome GrowExportTowns(ScriptedPlayer& p, const ExportPlan& plan,
+                                   const std::function<void(int)>& orders, const YearWatch& watch,
+                                   int maxYears) {
+    p.ClosePanel();
+    const int first = SettlerReachableCitySite(p, 6.0f);
+    if (first < 0 || !Settle(p, first)) return Outcome(p);
+    std::vector<ExportTown> exporters;
+    std::vector<CaravanDispatch> caravans;
+    int pending = first, lastFounded = int(p.game->dayClock);
+    auto report = [&exporters] {
+        std::string text;
+        for (const ExportTown& town : exporters)
+            text += (text.empty() ? "" : "; ") + std::to_string(town.Cell()) + ": " + town.Report();
+        return text;
+    };
+    for (int h = 0; h < 24 * maxYears && !p.Won() && !p.Lost(); ++h) {
+        // A camp made: its scouts go out first, then it works its land.
+        if (pending >= 0 && p.TownAt(pending) && p.TownAt(pending)->Level > TownLevelSite) {
+            p.EnterTown(pending);
+            if (BuyPlans(p, BT_ScoutHut)) p.Build(BT_ScoutHut);
+            exporters.emplace_back(p, pending, plan.town);
+            caravans.push_back(CaravanDispatch{p, pending, NearestSupplyPoints(p, pending, 3)});
+            lastFounded = int(p.game->dayClock);
+            pending = -1;
+        }
+        if (pending < 0 && int(exporters.size()) < plan.towns &&
+            int(p.game->dayClock) - lastFounded > 360 && p.Human().GetCash() > plan.campMoney) {
+            const int site = NextExportSite(p, 8.0f);
+            if (site >= 0 && p.FoundCamp(site)) pending = site;
+        }
+        const int year = p.Year();
+        if (orders && !exporters.empty()) orders(exporters.front().Cell());
+        for (ExportTown& town : exporters) town.Step();
+        p.PlayDays(15);
+        for (CaravanDispatch& c : caravans) {
+            c.RouteNew();
+            for (Unit* caravan : p.CaravansFrom(c.home))
+                if (caravan->camelsWanted < plan.camels && caravan->AtHome() &&
+                    p.SelectUnit(caravan))
+                    p.Command(CMD_CAMELS_MORE);
+        }
+        if (watch && p.Year() != year) watch(p, report());
+    }
+    PlanOutcome out = Outcome(p);
+    out.note += "; " + report();
+    return out;
+}
+
+// Mission 4: the wealth alone is asked for. Its land is thin (sixteen resource cells on the whole
+// map): three towns on the spice, date and cotton land, each with its caravans.
 inline PlanOutcome PlayRivalColonists(ScriptedPlayer& p, const YearWatch& watch = {},
                                       int maxYears = 45) {
     if (!p.Start(4)) return {};
-    return GrowATradingTown(p, {}, watch, maxYears);
+    ExportPlan plan;
+    plan.towns = 3;
+    return GrowExportTowns(p, plan, {}, watch, maxYears);
 }
 
 // --- mission 5: the finance course, $50,000 of trade profit and a wealth of $400,000
 
 // The lessons as their orders come, each done by the command the order names: the accounts
-// opened, taxes raised (the city builder keeps them at the top), a loan taken, the chapel's plans
-// bought and a chapel built, the citizens' wages lowered a step (the builder restores them the
-// next month). Called once a month.
+// opened, taxes raised (the export town keeps them at the top), a loan taken, the chapel's plans
+// bought and a chapel built, the citizens' wages lowered a step. Called every half-month.
 inline void FollowFinanceLessons(ScriptedPlayer& p, int site) {
     if (p.Open(3) && p.EnterTown(site)) {
         p.Command(CMD_SHOW_PANEL, PANEL_CASH_FLOW);
@@ -158,12 +213,12 @@ inline void FollowFinanceLessons(ScriptedPlayer& p, int site) {
         p.Command(CMD_LOAN_CHANGE, -p.game->GetHuman()->RepayOffer());
 }
 
-// Mission 5: the town of mission 4's plan, with the finance lessons followed as they come.
+// Mission 5: one export town, with the finance lessons followed as they come.
 inline PlanOutcome PlayDeathAndTaxes(ScriptedPlayer& p, const YearWatch& watch = {},
                                      int maxYears = 45) {
     if (!p.Start(5)) return {};
-    return GrowATradingTown(
-        p, [&p](int site) { FollowFinanceLessons(p, site); }, watch, maxYears);
+    return GrowExportTowns(
+        p, ExportPlan{}, [&p](int site) { FollowFinanceLessons(p, site); }, watch, maxYears);
 }
 
 } // namespace missiontest

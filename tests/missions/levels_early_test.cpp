@@ -2,10 +2,10 @@
 // the accounts, taxes, loans, wages and days passing; the missions close their own goals.
 //
 // Mission 2's and mission 5's trade profits are earned by the towns' caravans through the years,
-// on the shipped purses; missions 2 and 3 are won on each playthrough seed. The wealth goals of
-// missions 4 and 5 are looked at by threshold tests on a larger starting capital from a changed
-// "MissionTech" cell: they are not playthroughs. No test touches a goal: the missions read them
-// on their own.
+// on the shipped purses; missions 2 to 5 are won on each playthrough seed (4 and 5 by the shared
+// plans of campaign_plans.h). Threshold tests on a larger starting capital from a changed
+// "MissionTech" cell look at the wealth goals' edges: they are not playthroughs. No test touches
+// a goal: the missions read them on their own.
 #include <gtest/gtest.h>
 
 #include "core/random.h"
@@ -17,6 +17,7 @@
 #include "missions/tech_tree.h"
 #include "missions/levels_early.h"
 #include "missions/levels_middle.h"
+#include "missions/campaign_plans.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
@@ -270,8 +271,8 @@ TEST(LevelBasic, TabsWithNothingToBuildAreHiddenInTheTownOnly) {
 // the two points. They earn $5,000-6,000 a year (alcohol, weapons, spices, camels and horses),
 // taxes $430 and worship $350, against wages of $2,200 and upkeep of $800; thieves and raiders
 // take the rest, and the trade fades as raiders find the caravans. The wealth stays near
-// $70,000-110,000 over the years: $500,000 is out of reach on this map, and the victory below
-// keeps a larger purse.
+// $70,000-110,000 over the years: a trade town alone falls far short of $500,000. The export
+// towns of the shared plan win on the same purse (EarlyWealthPlay below).
 TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(4));
@@ -458,7 +459,8 @@ int PlayTheCourseAndTheTrade(ScriptedPlayer& p) {
 // ore, spices and furs about $1,000 each): the $50,000 are earned by about 1718. The wealth goal
 // opens then and stays out of reach: with taxes ($800) the town takes in about $9,000 a year and
 // pays $4,000-4,500 (wages $2,000, upkeep $900, interest, thieves and raiders), so it nets
-// $4,000-5,000 a year and $400,000 would take some sixty years more.
+// $4,000-5,000 a year and $400,000 would take some sixty years more on this plan. The export
+// town of the shared plan wins the course on the same purse (EarlyWealthPlay below).
 TEST(LevelDeathAndTaxes, TheTradeProfitEarnedOnTheShippedPurse) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(5));
@@ -523,6 +525,40 @@ TEST(LevelDeathAndTaxes, TaxesRaisedBeforeTheAccountsSkipAhead) {
     EXPECT_FALSE(p.Has(3));
     p.Days(1);
     EXPECT_TRUE(p.Open(5)) << "the loan lesson follows";
+}
+
+// --- missions 4 and 5 won on their shipped purses
+
+// The shared plans of campaign_plans.h, days played as frames on each playthrough seed: towns that
+// work every site of their land, dearest goods first, and send caravans of sixty camels from a
+// trade post for every two producers (more while money lies idle) to the three nearest supply
+// points; few services, no loans beyond the lesson's. Mission 4's thin land takes three towns.
+class EarlyWealthPlay : public ::testing::TestWithParam<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Seeds, EarlyWealthPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
+
+TEST_P(EarlyWealthPlay, RivalColonistsWonOnTheShippedPurseByExportTowns) {
+    FixClockSeed(GetParam());
+    ScriptedPlayer p;
+    const missiontest::PlanOutcome o = missiontest::PlayRivalColonists(p);
+    ASSERT_TRUE(o.won) << o.note;
+    EXPECT_TRUE(p.Done(0));
+    EXPECT_GE(GetHumanWealth(), 500000.0f);
+    EXPECT_GT(missiontest::IncomeBySource::Read().trade, 100000.0) << o.note;
+    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nGreat work governor"));
+}
+
+TEST_P(EarlyWealthPlay, TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonusYear) {
+    FixClockSeed(GetParam());
+    ScriptedPlayer p;
+    const missiontest::PlanOutcome o = missiontest::PlayDeathAndTaxes(p);
+    ASSERT_TRUE(o.won) << o.note;
+    for (int goal : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(p.Done(goal)) << goal << ": " << o.note;
+    EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 50000.0f);
+    EXPECT_LE(o.year, 1727) << o.note;
+    EXPECT_TRUE(p.Done(9)) << "the bonus";
+    EXPECT_TRUE(p.LastMessageBegins(
+        "MISSION SUCCESS!\n\nOutstanding work! You have created a wealthy society"));
 }
 
 // --- mission 3

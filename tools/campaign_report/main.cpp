@@ -65,9 +65,9 @@ void Record(int mission, const ScriptedPlayer& p, const PlanOutcome& outcome) {
 }
 
 // Progress lines on stderr while a long plan plays.
-void Progress(const ScriptedPlayer& p) {
-    std::fprintf(stderr, "  %s\n   last year:%s\n", missiontest::PlanFigures(p).c_str(),
-                 missiontest::LastYearLabels().c_str());
+void Progress(const ScriptedPlayer& p, const std::string& plan) {
+    std::fprintf(stderr, "  %s\n   last year:%s\n   %s\n", missiontest::PlanFigures(p).c_str(),
+                 missiontest::LastYearLabels().c_str(), plan.c_str());
 }
 
 TEST(CampaignReport, Mission04) {
@@ -87,8 +87,8 @@ const char* PlaythroughTest(int mission) {
         "Seeds/TutorialTwoPlay.PlayedFromTheChapterCommandToVictory",
         "Seeds/LevelBasicPlay.PlayedFromTheStartToVictory",
         "Seeds/LevelBanditsPlay.PlayedFromTheStartToVictory",
-        "none on the shipped purse",
-        "none on the shipped purse",
+        "Seeds/EarlyWealthPlay.RivalColonistsWonOnTheShippedPurseByExportTowns",
+        "Seeds/EarlyWealthPlay.TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonusYear",
         "Missions/MiddleCampaign.PlayedFromTheStartToVictory/GoldFever (a 16 x 16 map)",
         "MiddlePlay78.SilkSecretWonByRevoltAndLodges (skipped)",
         "MiddlePlay78.ChainsWonWithAFedSlaveTown (skipped)",
