@@ -221,4 +221,77 @@ inline PlanOutcome PlayDeathAndTaxes(ScriptedPlayer& p, const YearWatch& watch =
         p, ExportPlan{}, [&p](int site) { FollowFinanceLessons(p, site); }, watch, maxYears);
 }
 
+// --- mission 6: $500,000 of gold bullion within fifty years
+
+inline constexpr int kGold = 7;
+
+// The free cell next to a gold site nearest a supply point the player knows; -1 when none.
+inline int GoldCampNearestMarket(const ScriptedPlayer& p) {
+    const CWorldMap& map = p.Map();
+    int best = -1;
+    float bestD = 0.0f;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (map.Cell(cell).resource != kGold) continue;
+        const HexXY xy = map.IndexToXY(cell);
+        for (int d = 0; d < 6; ++d) {
+            const int n = map.Neighbour(xy.x, xy.y, d);
+            if (n < 0 || !map.CanFoundTown(n, HUMAN_PLAYER)) continue;
+            for (int sp : p.KnownSupplyPoints())
+                if (best < 0 || CellDistance(n, sp) < bestD) best = n, bestD = CellDistance(n, sp);
+        }
+    }
+    return best;
+}
+
+// Mission 6 on the shipped map and purse, from its first day: a camp by the gold site nearest a
+// known supply point, scouts to survey it, then five mines on the site (each mine past the first
+// still adds well over half a mine's output), tents for their hands, warehouses to hold the
+// bullion and trade posts whose caravans carry it to the two nearest supply points, so the town's
+// own market never fills and its price holds. Each year's earnings go into another mine while the
+// treasury has a year's reserve, and a trade post for every caravan lost to the road or to age.
+// The bandit camps and both rivals stay on the map. `midway` is called once, in the quarter the
+// first gold target is met (a test saves and loads there).
+inline PlanOutcome GrowGoldMines(ScriptedPlayer& p, const YearWatch& watch, int maxYears,
+                                 const std::function<void(CaravanDispatch&)>& midway = {}) {
+    constexpr int kGoldMine = BuildKeyResource + kGold;
+    const int site = GoldCampNearestMarket(p);
+    Town* town = site >= 0 ? Settle(p, site) : nullptr;
+    PlanOutcome out = Outcome(p);
+    if (!town) return out.note = "no camp by the gold; " + out.note, out;
+    BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut});
+    for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
+    if (town->ResourceSites[kGold] == 0)
+        return out.note = "the scouts never surveyed the gold site; " + out.note, out;
+    p.EnterTown(site);
+    std::vector<int> plan(5, kGoldMine);
+    plan.insert(plan.end(), 8, BT_Tent);
+    plan.insert(plan.end(), {BT_Warehouse, BT_Warehouse, BT_TradePost, BT_TradePost, BT_TradePost});
+    BuildAll(p, plan);
+    CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)};
+    bool halfway = false;
+    for (int y = 0; y < maxYears && !p.Won() && !p.Lost(); ++y) {
+        for (int q = 0; q < 4 && !p.Won(); ++q) {
+            p.PlayDays(90);
+            caravans.RouteNew();
+        }
+        if (!halfway && p.Done(1)) {
+            if (midway) midway(caravans);
+            halfway = true;
+        }
+        if (watch) watch(p, "");
+        town = p.EnterTown(site);
+        if (!town || p.Won()) continue;
+        if (p.Human().GetCash() > 40000.0 && town->CountBuildingsOfType(BT_Mine) < 8)
+            BuildAll(p, {kGoldMine, BT_Tent});
+        if (p.CaravansFrom(site).size() < 3) p.Build(BT_TradePost);
+    }
+    return Outcome(p);
+}
+
+inline PlanOutcome PlayGoldFever(ScriptedPlayer& p, const YearWatch& watch = {},
+                                 int maxYears = 52) {
+    if (!p.Start(6)) return {};
+    return GrowGoldMines(p, watch, maxYears);
+}
+
 } // namespace missiontest

@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "economy/building_type.h"
 #include "economy/town.h"
+#include "missions/campaign_plans.h"
 #include "missions/caravan_moves.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
@@ -27,38 +28,10 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kGold = 7;
-constexpr int kGoldMine = BuildKeyResource + kGold;
-
-// Mission 6 on the shipped map and purse: "Sell $500,000 of gold bullion within fifty years". A
-// camp by the gold site nearest a known supply point, scouts to survey it, then five mines on
-// the site (each mine past the first still adds well over half a mine's output), tents for their
-// hands, warehouses to hold the bullion and trade posts whose caravans carry it to the two
-// nearest supply points, so the town's own market never fills and its price holds. Each year's
-// earnings go into another mine while the treasury has a year's reserve, and a trade post for
-// every caravan lost to the road or to age. The bandit camps and both rivals stay on the map.
 struct GoldFeverRun {
     int year = 0;
     double gold = 0.0;
 };
-
-// The free cell next to a gold site nearest a supply point the player knows; -1 when none.
-int GoldCampNearestMarket(ScriptedPlayer& p) {
-    CWorldMap& map = p.Map();
-    int best = -1;
-    float bestD = 0.0f;
-    for (int cell = 0; cell < map.CellCount(); ++cell) {
-        if (map.Cell(cell).resource != kGold) continue;
-        const HexXY xy = map.IndexToXY(cell);
-        for (int d = 0; d < 6; ++d) {
-            const int n = map.Neighbour(xy.x, xy.y, d);
-            if (n < 0 || !map.CanFoundTown(n, HUMAN_PLAYER)) continue;
-            for (int sp : p.KnownSupplyPoints())
-                if (best < 0 || CellDistance(n, sp) < bestD) best = n, bestD = CellDistance(n, sp);
-        }
-    }
-    return best;
-}
 
 GoldFeverRun PlayGoldFever(uint32_t seed) {
     GoldFeverRun out;
@@ -67,45 +40,15 @@ GoldFeverRun PlayGoldFever(uint32_t seed) {
     EXPECT_TRUE(p.Start(6));
     EXPECT_EQ(int(p.Human().GetCash()), 100000) << "the shipped purse";
     EXPECT_FALSE(p.game->camps.empty()) << "the bandits hold their camps";
-    const int site = GoldCampNearestMarket(p);
-    Town* town = site >= 0 ? Settle(p, site) : nullptr;
-    if (!town) {
-        ADD_FAILURE() << "no camp by the gold";
-        return out;
-    }
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
-    for (int d = 0; d < 720 && town->ResourceSites[kGold] == 0; d += 10) p.PlayDays(10);
-    if (town->ResourceSites[kGold] == 0) {
-        ADD_FAILURE() << "the scouts never surveyed the gold site";
-        return out;
-    }
-    p.EnterTown(site);
-    std::vector<int> plan(5, kGoldMine);
-    plan.insert(plan.end(), 8, BT_Tent);
-    plan.insert(plan.end(), {BT_Warehouse, BT_Warehouse, BT_TradePost, BT_TradePost, BT_TradePost});
-    EXPECT_TRUE(BuildAll(p, plan));
-    CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)};
-
     bool saved = false;
-    for (int y = 0; y < 52 && !p.Won() && !p.Lost(); ++y) {
-        for (int q = 0; q < 4 && !p.Won(); ++q) {
-            p.PlayDays(90);
-            caravans.RouteNew();
-        }
-        if (!saved && p.Done(1)) {
-            EXPECT_TRUE(p.Open(2)) << "the next gold target";
-            EXPECT_TRUE(p.Has(6)) << "the tools order came with the second target";
-            EXPECT_TRUE(caravans.SaveAndLoad());
-            saved = true;
-        }
-        town = p.EnterTown(site);
-        if (!town || p.Won()) continue;
-        if (p.Human().GetCash() > 40000.0 && town->CountBuildingsOfType(BT_Mine) < 8)
-            BuildAll(p, {kGoldMine, BT_Tent});
-        if (p.CaravansFrom(site).size() < 3) p.Build(BT_TradePost);
-    }
-    EXPECT_TRUE(saved) << "saved after the second target";
-    EXPECT_TRUE(p.Won()) << p.GoalLine(3);
+    const PlanOutcome o = GrowGoldMines(p, {}, 52, [&](CaravanDispatch& caravans) {
+        EXPECT_TRUE(p.Open(2)) << "the next gold target";
+        EXPECT_TRUE(p.Has(6)) << "the tools order came with the second target";
+        EXPECT_TRUE(caravans.SaveAndLoad());
+        saved = true;
+    });
+    EXPECT_TRUE(saved) << "saved after the second target; " << o.note;
+    EXPECT_TRUE(p.Won()) << p.GoalLine(3) << "; " << o.note;
     EXPECT_TRUE(p.Done(3)) << p.GoalLine(3);
     EXPECT_TRUE(p.Done(4)) << "the mining completed in time";
     EXPECT_TRUE(

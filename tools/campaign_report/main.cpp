@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "core/pak_file.h"
 #include "core/random.h"
 #include "missions/campaign_plans.h"
 #include "missions/goal_list.h"
@@ -80,6 +81,13 @@ TEST(CampaignReport, Mission05) {
     Record(5, p, missiontest::PlayDeathAndTaxes(p, Progress));
 }
 
+TEST(CampaignReport, Mission06) {
+    PakSetLocFolder(""); // the map layouts come from the built pack, as in the game
+    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+    ScriptedPlayer p;
+    Record(6, p, missiontest::PlayGoldFever(p, Progress));
+}
+
 // Where the playthrough of a mission without a shared plan lives today.
 const char* PlaythroughTest(int mission) {
     static const char* const tests[] = {
@@ -89,7 +97,7 @@ const char* PlaythroughTest(int mission) {
         "Seeds/LevelBanditsPlay.PlayedFromTheStartToVictory",
         "Seeds/EarlyWealthPlay.RivalColonistsWonOnTheShippedPurseByExportTowns",
         "Seeds/EarlyWealthPlay.TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonusYear",
-        "Missions/MiddleCampaign.PlayedFromTheStartToVictory/GoldFever (a 16 x 16 map)",
+        "ThreeSeeds/GoldFeverPlay.WonByMinesAndCaravansOnTheShippedMap",
         "MiddlePlay78.SilkSecretWonByRevoltAndLodges (skipped)",
         "MiddlePlay78.ChainsWonWithAFedSlaveTown (skipped)",
         "MiddlePlay911.PilgrimTrailWonWithTwoTownsAtFullWagesAndLowTaxes",
