@@ -1,7 +1,7 @@
 // Mission 17 by conquest, played by the scripted player from the chapter command through
 // commands, clicks and days only, on the mission's former column: the purse of $200,000 and the
 // map with two of its five supply points unknown (the shipped column now lists all five and pays
-// $1,250,000; the run that wins on it is in levels_late_play_17_test.cpp).
+// $400,000; the run that wins on it is in levels_late_play_17_test.cpp).
 //
 // A faction founds another town only while it owns fewer than the player's live towns (or fewer
 // resource sites), so the player holds a town and three camps for the rivals to match, and lets

@@ -71,7 +71,7 @@ bool BuildOnTheLeastWorkedSite(ScriptedPlayer& p, const Town& town) {
     return best >= 0 && missiontest::BuildAll(p, {BuildKeyResource + best, BT_House});
 }
 
-// Mission 17 on its shipped purse of $1,250,000, with the upgrades a player who won every
+// Mission 17 on its shipped purse of $400,000, with the upgrades a player who won every
 // objective of missions 0 to 16 brings: the caravan roads, deeper supply markets (trade
 // agreements), management and the governor. The map's five supply points are all known. Three
 // towns on the richest land (the gold and gemstone mountains by the south-western point and the
@@ -81,7 +81,8 @@ bool BuildOnTheLeastWorkedSite(ScriptedPlayer& p, const Town& town) {
 // warehouses for room and trade posts. The towns stop at about 500 residents each; the supply
 // points' prices fall with every unit sold, so the income levels off at $100,000-150,000 a year
 // (industry sales ~$100,000, trade ~$85,000, wages less taxes ~$22,000, upkeep ~$20,000 and
-// rising) and the wealth reaches $5,000,000 in the 1780s. A save and load in the middle.
+// rising) and the wealth reaches $5,000,000 before the bonus year. A save and load in the
+// middle.
 TEST(EvilPlaythrough, WonByThreeMiningAndFarmingTownsTradingWithEverySupplyPoint) {
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
@@ -91,7 +92,7 @@ TEST(EvilPlaythrough, WonByThreeMiningAndFarmingTownsTradingWithEverySupplyPoint
     p.WinEarlierMissions(17, 0, true);
     ASSERT_TRUE(p.Start(17));
     p.ClosePanel();
-    ASSERT_EQ(int(p.Human().GetCash()), 1250000) << "the shipped purse";
+    ASSERT_EQ(int(p.Human().GetCash()), 400000) << "the shipped purse";
     const std::vector<int> points = p.KnownSupplyPoints();
     ASSERT_EQ(points.size(), 5u) << "every supply point known";
     for (int node : {24, 31, 12, 20, 9, 32, 28, 7, 10})

@@ -68,7 +68,7 @@ struct RecipeDay {
     float wealth = 0.0f;
 };
 
-// Mission 18 on its shipped purse of $500,000: a camp on the food land by a known supply point
+// Mission 18 on its shipped purse of $450,000: a camp on the food land by a known supply point
 // (settlers walk from there), its land surveyed by scouts, then grown by the city builder into a
 // City that pays double wages, works every good of its land on its own sites (a luxury building
 // more on each luxury site for every 250 residents), keeps its yards ahead of the wear, sends a
@@ -92,7 +92,7 @@ TEST_F(LatePlay1819, RecipeWonByACityTradingWithTheNearestSupplyPoints) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(18));
     p.ClosePanel();
-    EXPECT_EQ(int(HumanCash(*p.game)), 500000) << "the shipped purse";
+    EXPECT_EQ(int(HumanCash(*p.game)), 450000) << "the shipped purse";
     Town* town = missiontest::SurveyedCamp(p, 6.0f);
     ASSERT_NE(town, nullptr) << "the settlers made camp and the scouts walked the land";
     EXPECT_GE(town->ResourceSites[0], 2) << "food land in the camp's sector";

@@ -205,7 +205,7 @@ struct ArtYear {
     int year = 0, earned = 0, citizens = 0, factories = 0;
 };
 
-// Mission 19 won on its shipped purse of $625,000 by an industrial city. The upgrade points of
+// Mission 19 won on its shipped purse of $500,000 by an industrial city. The upgrade points of
 // the earlier missions go to trade agreements, smelting and caravan roads before the chapter
 // starts; a camp on the best land by a known supply point (the one that pays most for goods),
 // its land surveyed, and the plans of the workshops bought. The city builder grows the camp
@@ -231,7 +231,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
         while (p.BuyTech(node)) {}
     ASSERT_TRUE(p.Start(19));
     p.ClosePanel();
-    ASSERT_EQ(int(HumanCash(*p.game)), 625000) << "the shipped purse";
+    ASSERT_EQ(int(HumanCash(*p.game)), 500000) << "the shipped purse";
     for (const SupplyPoint* point : p.Map().supplyPoints)
         EXPECT_EQ(point->market->goods[16].SurplusSpan, 500.0f * 1.5f * 3.0f)
             << "this mission's spans x3, the agreements' +50 %";

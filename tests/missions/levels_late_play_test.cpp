@@ -232,8 +232,8 @@ TEST_F(LatePlaythrough, EvilAFortuneBuiltUpWithTheMonthlyAllowance) {
     EXPECT_FALSE(p.Has(3)) << "the rivals still stand";
 }
 
-// Mission 17's table with its former purse of $200,000. The shipped purse is $1,250,000 now (a
-// quarter of the wealth the mission asks for; the run that wins on it is in
+// Mission 17's table with its former purse of $200,000. The shipped purse is $400,000 now (the
+// step after mission 16's $200,000 in the campaign's rising purses; the run that wins on it is in
 // levels_late_play_17_test.cpp); the tests below show how far the small purse goes.
 std::string EvilFormerPurse() {
     return missiontest::MissionTechWith(17, {{"StartingCapital", "200000"}});
