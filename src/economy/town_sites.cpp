@@ -112,14 +112,9 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
 }
 
 bool Town::PlaceBuildingAuto(int buildKey) {
-    // The site is sought now, so a town with no room refuses before anyone pays.
-    const int type = BuildKeyType(buildKey);
-    if (type < 0) return false;
-    const int g = BuildKeyResourceGood(buildKey);
-    if (g != -1 && !HasResourceSite(g)) return false;
-    int x = 0, y = 0;
-    if (!FindFreeSite(buildKey, &x, &y)) return false;
-    return PlaceBuilding(buildKey, x, y, false);
+    // No site yet: the town view finds one the first time it draws the building, on the land the
+    // town stands on (the land of whichever place was viewed last may be higher or lower).
+    return PlaceBuilding(buildKey, UnplacedCell, UnplacedCell, false);
 }
 
 bool Town::FindFreeSite(int buildKey, int* cellX, int* cellY) const {

@@ -56,10 +56,10 @@ std::optional<Refusal> QuickBuildCommand::Check(const Game& game) const {
     Town* town = PlayersCurrentTown(game);
     if (!town) return Refusal{};
     const BuildingType* row = GetBuildingType(BuildKeyType(m_item));
-    int x = 0, y = 0;
-    // The site is sought before anything is charged, so a full town costs nothing.
+    // The site is found when the town view first draws the building; here only the cash and the
+    // resource site count (a town with no room left sinks the building when it is drawn).
     if (!row || !game.GetPlayerChecked(HUMAN_PLAYER) || HumanCash(game) < row->Cost ||
-        !town->FindFreeSite(m_item, &x, &y))
+        !town->HasResourceSite(BuildKeyResourceGood(m_item)))
         return Refusal{"Building Failed!"};
     return std::nullopt;
 }

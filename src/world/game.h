@@ -90,7 +90,7 @@ public:
     void SelectBuildingOfType(int type);
     void SelectNextBuilding(int step, bool otherType);
     // Builds item in the current town at a site the town chooses, charging the human player;
-    // "Building Failed!" when the cash or the room is lacking.
+    // "Building Failed!" when the cash or the resource site is lacking.
     bool QuickBuild(int item);
     // The current town's selected building, or null.
     Building* GetSelectedBuilding() const;

@@ -19,7 +19,7 @@ float HumanCash(const Game& game);
 // --- buildings
 
 // Builds an item (ItemRef code) in the current town at a site the town chooses; refused with
-// "Building Failed!" when the cash or the room is lacking.
+// "Building Failed!" when the cash or the resource site is lacking.
 class QuickBuildCommand : public PlayerCommand {
 public:
     explicit QuickBuildCommand(int item) : m_item(item) {}

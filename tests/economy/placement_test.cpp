@@ -193,20 +193,41 @@ TEST_F(Placement, SceneryGetsARandomFacingAndASmallOffset) {
     EXPECT_GT(facings.size(), 5u);
 }
 
+// Placed without a site, as the town view later positions it.
+Building* PlaceAndPosition(Town& t, int key) {
+    if (!t.PlaceBuildingAuto(key)) return nullptr;
+    Building* b = t.Buildings.back();
+    EXPECT_EQ(b->CellX, UnplacedCell) << "no site until the town view draws it";
+    EXPECT_EQ(b->CellY, UnplacedCell);
+    t.PositionBuilding(b);
+    return b;
+}
+
 TEST_F(Placement, SiteSearchStartsAtTheCentreAndWalksRings) {
     // Tents are placed without jitter: the first at the centre cell, the next on ring 1.
-    ASSERT_TRUE(town.PlaceBuildingAuto(BT_Tent));
-    EXPECT_EQ(town.Buildings[0]->CellX, 42);
-    EXPECT_EQ(town.Buildings[0]->CellY, 42);
-    ASSERT_TRUE(town.PlaceBuildingAuto(BT_Tent));
-    EXPECT_EQ(town.Buildings[1]->CellX, 41);
-    EXPECT_EQ(town.Buildings[1]->CellY, 42);
-    ASSERT_TRUE(town.PlaceBuildingAuto(BT_Tent));
-    EXPECT_EQ(town.Buildings[2]->CellX, 41);
-    EXPECT_EQ(town.Buildings[2]->CellY, 43);
-    ASSERT_TRUE(town.PlaceBuildingAuto(BT_Tent));
-    EXPECT_EQ(town.Buildings[3]->CellX, 42);
-    EXPECT_EQ(town.Buildings[3]->CellY, 43);
+    const std::pair<int, int> cells[] = {{42, 42}, {41, 42}, {41, 43}, {42, 43}};
+    for (const auto& [x, y] : cells) {
+        const Building* b = PlaceAndPosition(town, BT_Tent);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->CellX, x);
+        EXPECT_EQ(b->CellY, y);
+        EXPECT_FLOAT_EQ(b->Position[2], 5.0f) << "on the town's ground";
+    }
+}
+
+TEST_F(Placement, AutoPlacementSearchesNoSiteUntilTheBuildingIsPositioned) {
+    // The site search (and its random jitter) runs when the town view first draws the building:
+    // placing draws from the generator only what making any building draws.
+    GameSrand(7);
+    ASSERT_TRUE(town.PlaceBuilding(BT_Market, UnplacedCell, UnplacedCell, false));
+    const uint32_t made = GameRandState();
+    Town other;
+    other.Level = TownLevelCamp;
+    GameSrand(7);
+    ASSERT_TRUE(other.PlaceBuildingAuto(BT_Market));
+    EXPECT_EQ(GameRandState(), made);
+    other.PositionBuilding(other.Buildings.back());
+    EXPECT_NE(GameRandState(), made) << "the jittered search";
 }
 
 TEST_F(Placement, OtherTypesStartWithinThreeCellsOfTheCentre) {
@@ -214,42 +235,43 @@ TEST_F(Placement, OtherTypesStartWithinThreeCellsOfTheCentre) {
     std::set<std::pair<int, int>> starts;
     for (int i = 0; i < 40; ++i) {
         Town t;
-        ASSERT_TRUE(t.PlaceBuildingAuto(BT_Market));
-        const Building* b = t.Buildings[0];
+        const Building* b = PlaceAndPosition(t, BT_Market);
+        ASSERT_NE(b, nullptr);
         EXPECT_LE(std::abs(b->CellX - 42), 3);
         EXPECT_LE(std::abs(b->CellY - 42), 3);
         starts.insert({b->CellX, b->CellY});
         Town hall;
-        ASSERT_TRUE(hall.PlaceBuildingAuto(BT_TownHall));
+        ASSERT_NE(PlaceAndPosition(hall, BT_TownHall), nullptr);
         EXPECT_EQ(hall.Buildings[0]->CellX, 42);
     }
     EXPECT_GT(starts.size(), 10u);
 }
 
-TEST_F(Placement, CrowdedGridFillsUpAndThenRefusesWithoutAddingAnything) {
-    // The search reaches 12 rings around its jittered start, so a few hundred markets fit.
+TEST_F(Placement, CrowdedGridFillsUpAndThenSinksTheRest) {
+    // The search reaches 12 rings around its jittered start, so a few hundred markets fit; the
+    // ones positioned after that find no site and sink at the corner.
     GameSrand(3);
-    int placed = 0, refused = 0;
+    int standing = 0, sunk = 0;
     for (int i = 0; i < 400; ++i) {
-        const size_t before = town.Buildings.size();
-        if (town.PlaceBuildingAuto(BT_Market)) {
-            ++placed;
+        const Building* b = PlaceAndPosition(town, BT_Market);
+        ASSERT_NE(b, nullptr);
+        if (b->Sink == 0.0f) {
+            ++standing;
         } else {
-            ++refused;
-            EXPECT_EQ(town.Buildings.size(), before);
+            ++sunk;
+            EXPECT_EQ(b->Sink, 1.0f);
+            EXPECT_EQ(b->CellX, 0);
+            EXPECT_EQ(b->CellY, 0);
         }
     }
-    EXPECT_GT(placed, 100);
-    EXPECT_GT(refused, 100);
-    for (const Building* b : town.Buildings) {
-        EXPECT_NE(b->CellX, UnplacedCell);
-        EXPECT_EQ(b->Sink, 0.0f);
-    }
-    // No two footprints overlap.
+    EXPECT_GT(standing, 100);
+    EXPECT_GT(sunk, 100);
+    // No two standing footprints overlap.
     for (size_t i = 0; i < town.Buildings.size(); ++i)
         for (size_t j = i + 1; j < town.Buildings.size(); ++j) {
             const Building* a = town.Buildings[i];
             const Building* b = town.Buildings[j];
+            if (a->Sink > 0.0f || b->Sink > 0.0f) continue;
             const bool overlap =
                 std::abs(a->CellX - b->CellX) < 2 && std::abs(a->CellY - b->CellY) < 2;
             ASSERT_FALSE(overlap) << i << " " << j;
@@ -259,8 +281,7 @@ TEST_F(Placement, CrowdedGridFillsUpAndThenRefusesWithoutAddingAnything) {
 TEST_F(Placement, UnplacedBuildingWithNoRoomSinksAtTheCorner) {
     UnderWater water;
     town.SetGround(&water);
-    EXPECT_FALSE(town.PlaceBuildingAuto(BT_Market));
-    ASSERT_TRUE(town.PlaceBuilding(BT_Market, UnplacedCell, UnplacedCell, false));
+    ASSERT_TRUE(town.PlaceBuildingAuto(BT_Market)) << "placed now, sited when drawn";
     Building* b = town.Buildings.back();
     EXPECT_EQ(b->CellX, UnplacedCell);
     town.PositionBuilding(b);
@@ -347,7 +368,7 @@ TEST_F(PlacementWithGame, DemolitionRefundsTheOwnerOnly) {
     EXPECT_FLOAT_EQ(game.players[0]->GetCash(), again);
 }
 
-TEST_F(PlacementWithGame, QuickBuildChargesOnlyWhenTheTownHasRoom) {
+TEST_F(PlacementWithGame, QuickBuildChargesWhatTheCashCoversAndSitesLater) {
     town->Owner = 0;
     game.currentTown = 0;
     auto* human = static_cast<PlayerHuman*>(game.players[0]);
@@ -356,11 +377,18 @@ TEST_F(PlacementWithGame, QuickBuildChargesOnlyWhenTheTownHasRoom) {
     EXPECT_FLOAT_EQ(human->cash, 400);
     EXPECT_FALSE(game.QuickBuild(BT_Workshop)); // 1000 > 400
     EXPECT_FLOAT_EQ(human->cash, 400);
+    // The site is found when the town view first draws the building: a town with no room takes
+    // the order and the money, and the building sinks where it cannot stand.
     UnderWater water;
     town->SetGround(&water);
-    EXPECT_FALSE(game.QuickBuild(BT_Market));
+    human->cash = 1000;
+    EXPECT_TRUE(game.QuickBuild(BT_Market));
     EXPECT_FLOAT_EQ(human->cash, 400);
-    EXPECT_EQ(town->Buildings.size(), 1u);
+    ASSERT_EQ(town->Buildings.size(), 2u);
+    Building* b = town->Buildings.back();
+    EXPECT_EQ(b->CellX, UnplacedCell);
+    town->PositionBuilding(b);
+    EXPECT_EQ(b->Sink, 1.0f);
     town->SetGround(nullptr);
 }
 
