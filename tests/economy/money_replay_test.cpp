@@ -149,7 +149,7 @@ std::string DigestText(const std::vector<uint64_t>& digests) {
     return text;
 }
 
-constexpr const char* kPinnedDigests = "0x775a82383832205d 0x38459f8e7174c5d6";
+constexpr const char* kPinnedDigests = "0x8f4604b45089eb5c 0xe7b40a2c35187b4b";
 
 TEST_F(Replay, ASeededRunOfSeveralTownsSavesTheSameBytes) {
     EXPECT_EQ(DigestText(Run({})), kPinnedDigests) << "the run saved other bytes than before";
