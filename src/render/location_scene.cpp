@@ -86,12 +86,7 @@ void DrawOutlines(const Game& game, const Town& town) {
     ID::Enable(IM_LIGHTING);
 }
 
-void QueueBuilding(Town& town, Building& b, int index, bool main, int phase) {
-    if (b.CellX == UnplacedCell && b.CellY == UnplacedCell) {
-        // Its site is found now, on this town's land; the roads take it in at the next frame.
-        town.PositionBuilding(&b);
-        RenderLocationSceneRebuild = 1;
-    }
+void QueueBuilding(Building& b, int index, bool main, int phase) {
     ID::PushMatrix();
     PlaceAt(b);
     if (main) PickBuilding(b, index);
@@ -234,6 +229,16 @@ const char* OutlineTextureOf(const Building& b, bool selected, bool demolishTool
     return "GUI/black.bmp";
 }
 
+int SiteNewBuildings(Town& town) {
+    int sited = 0;
+    for (Building* b : town.Buildings) {
+        if (b->CellX != UnplacedCell || b->CellY != UnplacedCell) continue;
+        town.PositionBuilding(b);
+        ++sited;
+    }
+    return sited;
+}
+
 void RenderLocationScene() {
     Game* game = GetGame();
     if (!game) return;
@@ -274,8 +279,10 @@ void RenderLocationScene() {
     }
     if (town) {
         if (main) DrawOutlines(*game, *town);
+        // The roads take in the buildings sited now at the next frame.
+        if (SiteNewBuildings(*town) > 0) RenderLocationSceneRebuild = 1;
         for (size_t i = 0; i < town->Buildings.size(); ++i)
-            QueueBuilding(*town, *town->Buildings[i], int(i), main, phase);
+            QueueBuilding(*town->Buildings[i], int(i), main, phase);
         if (main && game->IsPlacingBuilding() &&
             town->CanPlaceAt(game->buildCursor, game->hoverSiteX, game->hoverSiteY))
             QueuePreview(*game);

@@ -19,6 +19,7 @@
 #include "platform/gfx/math.h"
 
 class Building;
+class Town;
 
 // Set to 1 (by Game::Reset and mission starts) so the town view rebuilds its cached state.
 extern unsigned char RenderLocationSceneRebuild;
@@ -30,6 +31,12 @@ inline constexpr int kScaffoldType = 40;
 
 // Draws the town view for the current pass.
 void RenderLocationScene();
+
+// The town's buildings placed without a site get one on the land now shown, as the town view does
+// the first time it draws them (a building that finds no room sinks at the grid's corner); the
+// number sited. The view calls it every frame; the headless mission runs call it where the player
+// would have looked at the town.
+int SiteNewBuildings(Town& town);
 
 // The scaffold's lift and whether the building itself stands, at a construction progress: z is
 // the scaffold's offset as a multiple of the building's height (never above 0).

@@ -75,9 +75,10 @@ public:
         // No more beds for Citizens once they have this many (0: no limit). A town that
         // outgrows what its land and trade feed loses its people by the hundred.
         int citizenBeds = 0;
-        // A building that found no room in the town is not tried again for a year, nor any other
-        // of its size: a full town's search for a free site is slow, and a town that has grown
-        // to its walls asks for one every month.
+        // The town looked at around every build, as a player watching it would: the view sites
+        // each new building, and a building the site grid has no room for (quick build would sink
+        // it) is not built, nor any other of its size for a year. A town that has grown to its
+        // walls asks for one every month; unlooked-at buildings would never take any room at all.
         bool rememberNoRoom = false;
         // The Citizens' beds once the camp is a Town: apartments where their plans are on offer,
         // houses in the early missions.
@@ -228,11 +229,16 @@ private:
         const int today = int(p.game->dayClock);
         if (opt.rememberNoRoom && today < noRoomUntil[size]) return false;
         // The quick build goes to the town the view shows: nothing is built when the view cannot
-        // show this one.
-        if (p.game->GetCurrentTown() != town() && p.EnterTown(cell) != town()) return false;
-        if (p.Build(key)) return true;
-        noRoomUntil[size] = today + 360;
-        return false;
+        // show this one. Looking at the site grid needs the town's view open.
+        const Town* shown = opt.rememberNoRoom ? p.game->GetViewedTown() : p.game->GetCurrentTown();
+        if (shown != town() && p.EnterTown(cell) != town()) return false;
+        if (opt.rememberNoRoom && !p.RoomFor(key)) {
+            noRoomUntil[size] = today + 360;
+            return false;
+        }
+        if (!p.Build(key)) return false;
+        if (opt.rememberNoRoom) p.LookAtTown();
+        return true;
     }
     bool HasSite(int good) const { return SiteCount(good) > 0; }
     int SiteCount(int good) const { return town() ? town()->ResourceSites[size_t(good)] : 0; }

@@ -156,6 +156,15 @@ public:
             p.Command(CMD_CAMELS_MORE);
         }
     }
+    // Once the factories stand, the loans are repaid out of each month's surplus: a city grown
+    // to its walls spends the rest on its feasts and balls.
+    void RepayLoans(const missiontest::CityBuilder& city) {
+        const Town* t = city.town();
+        const PlayerHuman& human = *p.game->GetHuman();
+        if (!t || t->CountBuildingsOfType(BT_Factory) < 4) return;
+        if (human.RepayOffer() > 0 && city.Cash() > float(human.RepayOffer()) + 20000.0f)
+            p.Command(CMD_LOAN_CHANGE, -human.RepayOffer());
+    }
     // The loaded game's caravans are new objects, already fitted.
     void TakeLoadedCaravans() {
         fitted.clear();
@@ -170,10 +179,15 @@ public:
             for (int i = 0; i < 4; ++i) p.Command(CMD_RESERVE_MONTH_FEWER);
             reserveCut = true;
         }
+        // A kind is built while the site grid has room for it (quick build would sink what finds
+        // none), and each new building is looked at, so that the view sites it.
         auto keep = [&](int key, int wanted, int perYear) {
             if (!IsBuildItemAvailable(key)) missiontest::BuyPlans(p, key);
-            for (int i = 0; i < perYear && t->CountBuildingsOfType(BuildKeyType(key)) < wanted; ++i)
-                if (!p.Build(key)) return;
+            for (int i = 0; i < perYear && t->CountBuildingsOfType(BuildKeyType(key)) < wanted;
+                 ++i) {
+                if (!p.RoomFor(key) || !p.Build(key)) return;
+                p.LookAtTown();
+            }
         };
         keep(BT_Warehouse, std::min(60, 6 * (year + 1)), 6);
         // A hundred Nobles: the palace comes first.
@@ -184,9 +198,6 @@ public:
             for (int i = 0; i < 8 && city.Cash() < 260000.0f && human.LoanOffer() > 0; ++i)
                 p.Command(CMD_LOAN_CHANGE, human.LoanOffer());
             keep(BT_Factory, 4, 4);
-        } else if (p.game->GetHuman()->RepayOffer() > 0 &&
-                   city.Cash() > float(p.game->GetHuman()->RepayOffer()) + 150000.0f) {
-            p.Command(CMD_LOAN_CHANGE, -p.game->GetHuman()->RepayOffer()); // out of the surplus
         }
         keep(BuildKeyIndustry + GoodCarpets, 8, 1);
         keep(BT_TradePost, std::min(30, 2 + 2 * year), 2);
@@ -202,7 +213,7 @@ private:
 };
 
 struct ArtYear {
-    int year = 0, earned = 0, citizens = 0, factories = 0;
+    int year = 0, earned = 0, citizens = 0, factories = 0, cash = 0, debt = 0, buildings = 0;
 };
 
 // Mission 19 won on its shipped purse of $500,000 by an industrial city. The upgrade points of
@@ -253,6 +264,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     city.passDays = [&](int n) {
         p.PlayDays(n);
         industry.FitNewCaravans();
+        industry.RepayLoans(city);
     };
     std::vector<ArtYear> years;
     std::string beforeSave, afterLoad;
@@ -261,7 +273,8 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
         city.GrowUntil([&] { return p.Won(); }, 1);
         industry.Build(y, city);
         years.push_back({p.Year(), GoodsEarningsTotal(), city.Citizens(),
-                         city.town()->CountBuildingsOfType(BT_Factory)});
+                         city.town()->CountBuildingsOfType(BT_Factory), int(city.Cash()),
+                         p.game->GetHuman()->loanBalance, int(city.town()->Buildings.size())});
         if (beforeSave.empty() && years.back().factories == 4) {
             beforeSave = missiontest::OutcomeSnapshot(p);
             ASSERT_TRUE(p.SaveAndLoad());
@@ -273,7 +286,8 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     for (const ArtYear& y : years)
         table += std::to_string(y.year) + ": $" + std::to_string(y.earned) + " " +
                  std::to_string(y.citizens) + " citizens " + std::to_string(y.factories) +
-                 " factories\n";
+                 " factories, cash $" + std::to_string(y.cash) + " debt $" +
+                 std::to_string(y.debt) + ", " + std::to_string(y.buildings) + " buildings\n";
     ASSERT_TRUE(p.Won()) << table << city.Report();
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!"));
     EXPECT_FALSE(beforeSave.empty()) << "saved once the factories stood";
@@ -284,7 +298,7 @@ TEST_F(LatePlay19, ArtAnIndustrialCityMakesTheManufacturingMillions) {
     EXPECT_GE(GoodsEarningsTotal(), 2500000);
     EXPECT_EQ(city.town()->Level, TownLevelCity);
     EXPECT_EQ(city.town()->Owner, HUMAN_PLAYER) << "still the player's city";
-    EXPECT_EQ(p.game->GetHuman()->loanBalance, 0) << "the factories' loans repaid";
+    EXPECT_EQ(p.game->GetHuman()->loanBalance, 0) << "the factories' loans repaid\n" << table;
     // Every channel of the goal carried its part.
     for (int good : {16, 2, 3, 4}) {
         EXPECT_GT(SoldGoods(good), 10000.0f) << "industry sales of good " << good;

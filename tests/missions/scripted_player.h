@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/data_table.h"
+#include "core/random.h"
 #include "economy/building.h"
 #include "economy/economy_fixture.h"
 #include "economy/supply_point.h"
@@ -36,6 +37,7 @@
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
 #include "missions/temp_home.h"
+#include "render/location_scene.h"
 #include "render/picking.h"
 #include "shell/options_dialogs.h"
 #include "ui/hud.h"
@@ -213,6 +215,25 @@ public:
         Command(CMD_BUILD_CURSOR, -1);
         ClosePanel();
         return t && t->Buildings.size() > before;
+    }
+    // The viewed town as the town view's next frame finds it (the harness's frames draw nothing):
+    // its buildings placed without a site get one on its land. The number sited.
+    int LookAtTown() {
+        Town* t = game->GetViewedTown();
+        return t ? SiteNewBuildings(*t) : 0;
+    }
+    // Whether the viewed town has a free site for the build key, as the player sees it on the
+    // site grid once the view has sited what is pending: the town's own site search, with the
+    // game's random draws it takes put back (looking changes nothing).
+    bool RoomFor(int key) {
+        Town* t = game->GetViewedTown();
+        if (!t) return false;
+        LookAtTown();
+        const uint32_t draws = GameRandState();
+        int x = 0, y = 0;
+        const bool room = t->FindFreeSite(key, &x, &y);
+        SetGameRandState(draws);
+        return room;
     }
     // The build cursor, then a click on a site square of the viewed town.
     bool PlaceBuilding(int buildingType, int siteX, int siteY) {
