@@ -147,7 +147,8 @@ void CLandGrid::DrawTerrainChunks() {
 
     // The shadow pass draws no ground: the land receives shadows but casts none.
     bool first = true;
-    for (TerrainChunk* chunk : ShadowPassActive ? std::vector<TerrainChunk*>() : Chunks()) {
+    for (TerrainChunk* chunk : Chunks()) {
+        if (ShadowPassActive) break;
         if (chunk->layer < 0 || chunk->vertexCount <= 0 || !chunk->buffer.vertexBuffer) continue;
         if (first) {
             ImmediateDraw::Enable(IM_BLEND);
