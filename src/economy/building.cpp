@@ -13,8 +13,11 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/building_models.h"
+#include "render/icon_type.h"
 #include "world/game.h"
+#include "world/save_type.h"
 #include "world/unit.h"
 
 namespace {
@@ -68,7 +71,7 @@ int Building::JobCapacity() const {
 float Building::OutputFactor(const Town& town) const {
     float f = LevelOutputFactor(Level);
     if (town.Owner == HUMAN_PLAYER && (SiteGood == 15 || TypeRow().InputGood == 15))
-        f *= TechFactor(19);
+        f *= TechFactor(TN_Distilling);
     return f;
 }
 
@@ -105,7 +108,7 @@ float Building::RepairCost() const {
     float c = 0.1f * cost + Damage;
     if (FireCounter != 0) c += 0.5f * cost;
     c = std::min(c, cost);
-    return std::min(cost, TechFactor(7) * c);
+    return std::min(cost, TechFactor(TN_Masonry) * c);
 }
 
 bool Building::NeedsRepair(float* condition) const {
@@ -140,7 +143,7 @@ float Building::XPFactor(const Town* town) const {
     float f = TownPopularityFactor(town);
     if (town && town->Owner == HUMAN_PLAYER && f > 1.0f) {
         const TechTree* tree = GetTechTree();
-        f = 1.0f + (tree ? tree->LevelBonus(28) : 0.0f) * (f - 1.0f);
+        f = 1.0f + (tree ? tree->LevelBonus(TN_Maintenance) : 0.0f) * (f - 1.0f);
     }
     return f;
 }
@@ -190,15 +193,15 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
 
     if (const Unit* caravan = LinkedCaravan(*this)) {
         if (std::max(caravan->loadAtDestination, caravan->loadAtHome) > 0.95f) {
-            out += IconTag(20) + "Caravan at Full Capacity\n  Add Camels to Expand\n";
+            out += IconTag(ICON_TRADE) + "Caravan at Full Capacity\n  Add Camels to Expand\n";
             alert(20);
             if (extra) *extra = -1;
         }
     }
     if (Illness == 2)
-        out += "<#f00>" + IconTag(25) + "RESIDENTS HAVE PLAGUE!<#>\n";
+        out += "<#f00>" + IconTag(ICON_HEALTH) + "RESIDENTS HAVE PLAGUE!<#>\n";
     else if (Illness == 1)
-        out += "<#f00>" + IconTag(25) + "RESIDENTS ARE ILL<#>\n";
+        out += "<#f00>" + IconTag(ICON_HEALTH) + "RESIDENTS ARE ILL<#>\n";
     if (FireCounter > 0) out += "<#f00>BUILDING ON FIRE!<#>\n";
     if (OutOfUse) {
         out += "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n";
@@ -213,7 +216,7 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
         const float beds =
             (citizens ? citizens->housing : 0.0f) + (slaves ? slaves->housing : 0.0f);
         if (town.TotalJobs > beds) {
-            out += ColourTag(colour) + IconTag(16) + "Need more Worker Housing.<#>\n";
+            out += ColourTag(colour) + IconTag(ICON_HOUSING) + "Need more Worker Housing.<#>\n";
             alert(16);
             if (extra) *extra = static_cast<int>(colour);
         } else {
@@ -235,7 +238,7 @@ void Building::Serialize(SArc& a) {
     a.Serialize4(&ProducedGood);
     a.Serialize4(&SiteYield);
     a.Serialize4(&Income);
-    if (a.FileVersion() >= 102) a.Serialize4(&SmoothedIncome); // version 101 files lack it
+    if (a.FileVersion() >= SAVE_VERSION_SMOOTHED_INCOME) a.Serialize4(&SmoothedIncome);
     a.SerializePointer(&LinkedUnit);
     a.SerializeBool(&OutOfUse);
     a.Serialize4(&FireCounter);

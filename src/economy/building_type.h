@@ -11,7 +11,7 @@
 inline constexpr int BuildingTypeCount = 38; // types 0..37 are buildings
 inline constexpr int BuildingTableRows = 45; // rows the game reads: 0..44
 
-// Types with a fixed role.
+// Every row of the table by its key.
 enum BuildingTypeId : int {
     BT_Tent = 0,
     BT_House = 1,
@@ -19,8 +19,11 @@ enum BuildingTypeId : int {
     BT_Mansion = 3,
     BT_Palace = 4,
     BT_Inn = 5,
+    BT_TeaHouse = 6,
     BT_Saloon = 7,
+    BT_Casino = 8,
     BT_DrugDen = 9,
+    BT_Theatre = 10,
     BT_TradePost = 11,
     BT_Market = 12,
     BT_SlaveMarket = 13,
@@ -32,6 +35,8 @@ enum BuildingTypeId : int {
     BT_CamelYard = 19,
     BT_Stables = 20,
     BT_Chapel = 21,
+    BT_Church = 22,
+    BT_Cathedral = 23,
     BT_Shrine = 24,
     BT_Monastery = 25,
     BT_Baracks = 26,
@@ -41,10 +46,13 @@ enum BuildingTypeId : int {
     BT_Fortress = 30,
     BT_TownHall = 31,
     BT_Surgery = 32,
+    BT_Hospital = 33,
     BT_Well = 34,
     BT_Farm = 35,
     BT_Mine = 36,
-    BT_ResOffice = 37,
+    BT_ResOffice = 37, // the Lodge
+    BT_Rubble = 38,
+    BT_Cairn = 39,
     BT_Scaffold = 40,
     BT_Trunk = 41,
     BT_RockFirst = 42,

@@ -11,8 +11,22 @@ class SArc;
 
 inline constexpr int GoodCount = 20;
 inline constexpr int GoodFood = 0;
-inline constexpr int GoodMinerals = 1;
+inline constexpr int GoodMinerals = 1; // the table's Ore
 inline constexpr int GoodGoods = 2;
+inline constexpr int GoodTools = 3;
+inline constexpr int GoodWeapons = 4;
+inline constexpr int GoodSilk = 5;
+inline constexpr int GoodFurs = 6;
+inline constexpr int GoodGold = 7;
+inline constexpr int GoodGemstones = 8;
+inline constexpr int GoodDates = 9;
+inline constexpr int GoodCotton = 10;
+inline constexpr int GoodSpices = 11;
+inline constexpr int GoodIndigo = 12;
+inline constexpr int GoodOpium = 13;
+inline constexpr int GoodTea = 14;
+inline constexpr int GoodAlcohol = 15;
+inline constexpr int GoodCarpets = 16;
 inline constexpr int GoodSlaves = 17;
 inline constexpr int GoodCamels = 18;
 inline constexpr int GoodHorses = 19;

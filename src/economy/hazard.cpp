@@ -6,6 +6,7 @@
 #include "core/sarc.h"
 #include "economy/population.h"
 #include "economy/town.h"
+#include "render/icon_type.h"
 #include "ui/message_stream.h"
 
 const HazardLevelInfo HazardLevels[6] = {
@@ -22,11 +23,14 @@ static const char* const HazardNames[16] = {"Food",      "Goods",    "Luxuries",
 const char* HazardName(int id) { return (id >= 0 && id < 16) ? HazardNames[id] : ""; }
 
 int HazardIconId(int id) {
-    static const int icons[14] = {36, 37, 44, 41, 42, 43, 35, 38, 47, 33, 34, 32, 40, 39};
-    return (id >= 0 && id < 14) ? icons[id] : 47;
+    static const int icons[14] = {ICON_FOOD,    ICON_GOODS,    ICON_GEM,     ICON_ENTERTAINMENT,
+                                  ICON_FLAME,   ICON_MEDICINE, ICON_WATER,   ICON_WELLBEING,
+                                  ICON_SHACKLE, ICON_SHIELD,   ICON_REPAIRS, ICON_EMPLOYMENT,
+                                  ICON_COINS,   ICON_STORAGE};
+    return (id >= 0 && id < 14) ? icons[id] : ICON_SHACKLE;
 }
 
-int LevelIconId(int level) { return level == LevelNA ? 50 : 48 + level; }
+int LevelIconId(int level) { return level == LevelNA ? ICON_LEVEL_FAIR : ICON_LEVEL_AWFUL + level; }
 
 uint32_t LevelColour(int level) {
     return (level >= 0 && level <= 5) ? HazardLevels[level].argb : HazardLevels[LevelNA].argb;

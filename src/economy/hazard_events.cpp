@@ -15,6 +15,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "sound/sound_bank.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
@@ -70,7 +71,7 @@ int DayOfMonth() {
 void HazardRepairs::DailyEvent(Town* town) {
     if (!town) return;
     const bool human = town->Owner == HUMAN_PLAYER;
-    const float wearFactor = human ? TechFactor(10) : 1.0f;
+    const float wearFactor = human ? TechFactor(TN_FireBrigade) : 1.0f;
     m_repairWork = 0.0f;
     for (Building* b : town->Buildings) {
         const BuildingType& row = b->TypeRow();

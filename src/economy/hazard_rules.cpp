@@ -11,6 +11,7 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "world/game_type.h"
 #include "world/player.h"
 
@@ -94,7 +95,7 @@ float HazardRecreation::MonthlyNeed(const Town& town) const {
     float need = std::pow(PeakResidents(town) / 1050.0f, 1.25f) * town.RiskFactor * 800.0f *
                  Share(town, m_class);
     if (m_class == PopNobles) need *= 4.0f;
-    if (HumanTown(town)) need *= 2.0f - TechFactor(16);
+    if (HumanTown(town)) need *= 2.0f - TechFactor(TN_Temperance);
     return need;
 }
 
@@ -102,7 +103,7 @@ float HazardSpiritual::MonthlyNeed(const Town& town) const {
     float need = std::pow(PeakResidents(town) / 1050.0f, 1.5f) * town.RiskFactor * 710.0f *
                  Share(town, m_class);
     if (m_class == PopNobles) need *= 2.0f;
-    if (HumanTown(town)) need *= TechFactor(16);
+    if (HumanTown(town)) need *= TechFactor(TN_Temperance);
     return need;
 }
 
@@ -222,13 +223,13 @@ void HazardSecurity::Evaluate(Town* town) {
     }
     risk += D * 2517.0f * town->BuildingValue / 1000000.0f;
     float g = town->TotalOutputFactor(BT_DrugDen);
-    if (HumanTown(*town)) g /= TechFactor(15);
+    if (HumanTown(*town)) g /= TechFactor(TN_Underworld);
     const float c = town->TotalOutputFactor(8); // casinos
     risk += (c + 2.0f * g) * 50.0f;
     m_crimeRisk = risk;
 
     float service = town->Economy ? town->Economy->Service(IT_Security) * 30.0f : 0.0f;
-    if (HumanTown(*town)) service *= TechFactor(1);
+    if (HumanTown(*town)) service *= TechFactor(TN_NightWatch);
     m_protection = m_extraProtection * 30.0f + service;
     if (m_smoothedProtection < m_protection)
         m_smoothedProtection = m_protection;
@@ -245,7 +246,7 @@ void HazardSecurity::Evaluate(Town* town) {
 void HazardRepairs::Evaluate(Town* town) {
     if (!town) return;
     float A = town->Economy ? town->Economy->Service(IT_Repairs) * 30.0f : 0.0f;
-    if (HumanTown(*town)) A /= TechFactor(7);
+    if (HumanTown(*town)) A /= TechFactor(TN_Masonry);
     const float V = town->BuildingValue;
     m_wearRate = town->RiskFactor * 100.0f * 1460.0f / (1000000.0f * 30.0f);
     m_wearDemand = m_wearRate * V;

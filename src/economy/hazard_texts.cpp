@@ -12,6 +12,7 @@
 #include "economy/markup.h"
 #include "economy/population.h"
 #include "economy/town.h"
+#include "render/icon_type.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ std::string HazardPopularity::TooltipText(const Town& /*town*/) const {
 
 std::string HazardSecurity::TooltipText(const Town& /*town*/) const {
     const int risk = std::min(static_cast<int>(m_riskAccumulator), 1000);
-    return std::string(LevelWord(m_level)) + LevelColourTag(m_level) + "\n\r" + IconTag(33) +
-           " Risk:  " + std::to_string(risk) + "\b<#>";
+    return std::string(LevelWord(m_level)) + LevelColourTag(m_level) + "\n\r" +
+           IconTag(ICON_SHIELD) + " Risk:  " + std::to_string(risk) + "\b<#>";
 }
 
 std::string HazardEmployment::TooltipText(const Town& town) const {
@@ -89,9 +90,9 @@ std::string HazardEmployment::TooltipText(const Town& town) const {
     if (slaves && slaves->attractionFlags != 0)
         t += "\n\rCan't employ more Slaves: Need more Citizens!";
     if (town.TotalJobs > HousingOf(town, PopSlaves) + HousingOf(town, PopCitizens))
-        t += "\n\r" + IconTag(16) + "Need more Worker Housing.";
+        t += "\n\r" + IconTag(ICON_HOUSING) + "Need more Worker Housing.";
     else if (town.TotalJobs > HeadCount(town, PopSlaves) + HeadCount(town, PopCitizens))
-        t += "\n\r" + IconTag(32) + "Needs more Workers.";
+        t += "\n\r" + IconTag(ICON_EMPLOYMENT) + "Needs more Workers.";
     return t + "<#>";
 }
 

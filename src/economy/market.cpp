@@ -6,6 +6,7 @@
 #include "core/sarc.h"
 #include "core/text_format.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 
 std::string Market::PriceListText() const {
     std::string text;
@@ -27,7 +28,7 @@ float SupplyGood::PriceDeviation() const {
 }
 
 MarketSupply::MarketSupply() {
-    const float span = TechFactor(24) * 500.0f;
+    const float span = TechFactor(TN_TradeAgreements) * 500.0f;
     for (SupplyGood& g : goods) {
         g.Drawn = 0.0f;
         g.PriceFactor = 1.0f;

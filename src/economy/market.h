@@ -60,7 +60,7 @@ struct SupplyGood {
 // A supply point's market: prices react only to what caravans took or brought.
 class MarketSupply : public Market {
 public:
-    MarketSupply(); // every good: Drawn 0, factor 1, both spans TechFactor(24) x 500
+    MarketSupply(); // every good: Drawn 0, factor 1, both spans TechFactor(TN_TradeAgreements) x 500
 
     float Price(int good, float quantity, bool out) const override;
     float Trade(int good, float quantity) override;

@@ -221,7 +221,8 @@ void MarketTown::UpdateMonthly() {
     const TownGood& food = goods[GoodFood];
     if (ConsequencesActive() && food.Stock < 0.25f * food.TargetReserve && GameRand() % 20 == 0 &&
         m_town)
-        AddLocationMessage(m_town, IconTag(HazardIconId(12)) + "Low Stocks: Need more Caravans");
+        AddLocationMessage(m_town,
+                           IconTag(HazardIconId(HZ_Trade)) + "Low Stocks: Need more Caravans");
     CheckStorage();
     float used = 0.0f;
     for (int i = 0; i < WarehouseGoods; ++i) used += goods[static_cast<size_t>(i)].Stock;
@@ -313,16 +314,16 @@ float Market::CaravanTrade(Market& source, float quantity, std::string* report, 
             for (int g = 0; g < GoodCount; ++g) {
                 const Tally& t = sums[static_cast<size_t>(g)];
                 if (t.quantity <= 0.0f) continue;
-                stats.Add(g, t.quantity);
-                stats.Add(81 + g, t.revenue - t.cost);
+                stats.Add(STAT_EXPORTED + g, t.quantity);
+                stats.Add(STAT_EXPORT_PROFIT + g, t.revenue - t.cost);
             }
         }
         if (town->Owner == HUMAN_PLAYER) {
             int unprofitable = 0;
             for (const Tally& t : sums)
                 if (t.revenue <= 0.0f) ++unprofitable;
-            stats.Add(42, static_cast<float>(unprofitable));
-            stats.Add(43, total);
+            stats.Add(STAT_GOODS_UNPROFITABLE, static_cast<float>(unprofitable));
+            stats.Add(STAT_TRADE_PROFIT, total);
         }
     }
     if (report) {

@@ -9,6 +9,7 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
 #include "world/game_stats.h"
@@ -103,8 +104,8 @@ void MarketTown::PrimaryProduction(float value, int good, float* out) {
     if (out) *out = got;
     if (m_town) m_town->Economy->PostToOwner(got, LedgerPrimary, "Industry Sell " + NameOf(good));
     if (human) {
-        GetGameStats().Add(21 + good, q);
-        GetGameStats().Add(102 + good, got);
+        GetGameStats().Add(STAT_MADE + good, q);
+        GetGameStats().Add(STAT_MADE_REVENUE + good, got);
     }
 }
 
@@ -124,7 +125,7 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
     if (human) {
         const int tech = GoodTypes()[static_cast<size_t>(output)].TechId;
         if (tech >= 0) made *= TechFactor(tech);
-        made *= TechFactor(input == GoodMinerals ? 6 : 8);
+        made *= TechFactor(input == GoodMinerals ? TN_Smelting : TN_Preserving);
     }
     if (!CanAccept(output, made)) return;
     const float cost = Price(input, 1.0f, false) * in;
@@ -140,8 +141,8 @@ void MarketTown::SecondaryProduction(float value, int output, int input, float s
         m_town->Economy->PostToOwner(got, sector, "Industry Sell " + NameOf(output));
     }
     if (human) {
-        GetGameStats().Add(21 + output, made);
-        GetGameStats().Add(102 + output, got);
+        GetGameStats().Add(STAT_MADE + output, made);
+        GetGameStats().Add(STAT_MADE_REVENUE + output, got);
     }
 }
 

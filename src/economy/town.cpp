@@ -12,6 +12,7 @@
 #include "economy/site_ground.h"
 #include "economy/town_economy.h"
 #include "economy/town_events.h"
+#include "render/icon_type.h"
 #include "world/game.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -84,8 +85,8 @@ void Town::DeleteBuildings() {
 // --- CLoc
 
 int Town::MarkerKind() const {
-    if (Level < TownLevelTown) return 4;
-    return Level == TownLevelTown ? 0x10 : 0x11;
+    if (Level < TownLevelTown) return ICON_CAMP;
+    return Level == TownLevelTown ? ICON_HOUSING : ICON_ADMINISTRATION;
 }
 
 void Town::UpdateMonthly() {

@@ -12,6 +12,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/floating_text.h"
 #include "render/particles.h"
 #include "sound/sound_type.h"
@@ -96,7 +97,8 @@ bool Town::PlaceBuilding(int buildKey, int cellX, int cellY, bool instant) {
     if (type == BT_Palace) RaiseLevel(TownLevelCity);
     b->BuildTime = row->BuildTime;
     if (Owner == HUMAN_PLAYER)
-        b->BuildTime = static_cast<int>(static_cast<float>(row->BuildTime) / TechFactor(11));
+        b->BuildTime =
+            static_cast<int>(static_cast<float>(row->BuildTime) / TechFactor(TN_Surveyors));
     b->Progress = 0;
     b->Workers = 0;
     if (instant) b->Progress = row->BuildTime + 1;

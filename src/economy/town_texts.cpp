@@ -18,6 +18,7 @@
 #include "economy/town.h"
 #include "economy/town_economy.h"
 #include "economy/town_events.h"
+#include "render/icon_type.h"
 #include "world/game.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -353,13 +354,13 @@ std::string Town::BuildingTooltipText(int index) const {
         if (needsRepair) {
             const float r = b.RepairCost();
             if (r <= HumanCash())
-                t += "\n<#F00>Repair $" + MoneyText(r) + "<#> " + IconTag(11);
+                t += "\n<#F00>Repair $" + MoneyText(r) + "<#> " + IconTag(ICON_RIGHT_CLICK);
             else
                 t += "\n<#F00>Need $" + MoneyText(r) + " to Repair\n";
         }
     }
     if (b.CanUpgrade() && static_cast<float>(b.UpgradeCost()) <= HumanCash())
-        t += "\n<#ED7>Upgrade $" + MoneyText(b.UpgradeCost()) + "<#> " + IconTag(11);
+        t += "\n<#ED7>Upgrade $" + MoneyText(b.UpgradeCost()) + "<#> " + IconTag(ICON_RIGHT_CLICK);
     return t;
 }
 
@@ -375,7 +376,8 @@ std::string Town::ClassOverviewText(int popClass) const {
     const int morale = HazardLevelOf(P->GetHazard(HZ_Morale));
     light(HZ_Morale, morale, LevelIconId(morale));
     if (popClass == PopSlaves)
-        t += QueryTag(4, HZ_Slavery) + LevelColourTag(LevelAwful) + PoundIconTag(45) + "<#><?>   ";
+        t += QueryTag(4, HZ_Slavery) + LevelColourTag(LevelAwful) + PoundIconTag(ICON_CHAINS) +
+             "<#><?>   ";
     for (int id = 0; id <= HZ_Health; ++id)
         light(id, HazardLevelOf(P->GetHazard(id)), HazardIconId(id));
     if (popClass != PopSlaves) {
@@ -403,8 +405,8 @@ std::string Town::ClassOverviewText(int popClass) const {
 }
 
 std::string Town::CategoryStatsText(int category) const {
-    std::string t =
-        IconTag(category + 16) + " " + CategoryKeywords[std::clamp(category, 0, 11)] + "\n\r";
+    std::string t = IconTag(CategoryIcon(category)) + " " +
+                    CategoryKeywords[std::clamp(category, 0, 11)] + "\n\r";
     const int citizens = Head(*this, PopCitizens);
     const int slaves = Head(*this, PopSlaves);
     const int jobs = static_cast<int>(TotalJobs);

@@ -10,6 +10,7 @@
 #include "economy/supply_point.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
+#include "render/icon_type.h"
 #include "world/game.h"
 #include "world/game_type.h"
 #include "world/player.h"
@@ -19,7 +20,6 @@
 namespace {
 
 // The upgrade page's icon in the inline icon set.
-constexpr int kUpgradePageIcon = 3;
 
 void EndWithText(const std::string& text, MissionState result) {
     const Game* game = GetGame();
@@ -43,7 +43,7 @@ void WinMission(const std::string& successText) { EndWithText(successText, MISSI
 void LoseMission(const std::string& failureText) { EndWithText(failureText, MISSION_LOST); }
 
 std::string PlanHint(const std::string& fixedText) {
-    return fixedText + IconTag(kUpgradePageIcon) + "<#><i0>";
+    return fixedText + IconTag(ICON_UPGRADE_ARROW) + "<#><i0>";
 }
 
 GoalGroup* AddHint(const std::string& text, int goal, int delayDays, int buildingLine) {

@@ -10,6 +10,7 @@
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "render/icon_type.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ std::string MissionAwardText(int mission) {
     TechTree* tree = GetTechTree();
     if (tree && tree->recentGain > 0)
         text += "<#ED7>\t  +" + std::to_string(tree->recentGain) + "  Upgrade Points " +
-                IconTag(3) + "<#>\n\n";
+                IconTag(ICON_UPGRADE_ARROW) + "<#>\n\n";
     if (tree) tree->UnlockedUpgradesText(mission, text);
     const char* const labels[2] = {"Mission Complete", "All Objectives Complete"};
     for (int which = 0; which < 2; ++which) {

@@ -2,6 +2,7 @@
 // must own a city, four factories and earn 2,500,000 from manufacturing, while rivals that had been
 // pacified turn to war again every fifth year. Winning it leads to the campaign's end page.
 #include "core/random.h"
+#include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -13,7 +14,6 @@
 
 namespace {
 enum : int { kCity = 0, kFactories = 1, kManufacturing = 2, kDefeatRivals = 3, kBonus = 4 };
-constexpr int kFactoryType = 16;
 constexpr int kFirstWarYear = 10;
 constexpr int kWarEveryYears = 5;
 const char* const kWarTexts[3] = {"Enough of this intrusion on our lands!",
@@ -35,7 +35,7 @@ int HumanFactoryCount() {
     int n = 0;
     for (const Town* t : game->towns)
         if (t->Owner == HUMAN_PLAYER && t->Level > TownLevelSite)
-            n += t->CountBuildingsOfType(kFactoryType);
+            n += t->CountBuildingsOfType(BT_Factory);
     return n;
 }
 

@@ -1,6 +1,7 @@
 // Mission 3: towns on two marked sites, trade routes across the territory, and four bandit camps
 // found, paid off and destroyed.
 
+#include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -25,7 +26,6 @@ enum : int {
     kBonus = 8,
 };
 
-constexpr int kBarracksType = 26;
 // The mission's map makes four bandit camps; the counts below read against four whatever stands.
 constexpr int kBanditCamps = 4;
 
@@ -106,7 +106,7 @@ bool CaravanToSupplyPoint(int cell) {
 }
 
 void SLevelBandits::SetupObjectives() {
-    AddUnlockPair(kBarracks, kBarracksType);
+    AddUnlockPair(kBarracks, BT_Baracks);
     AddHighlight(kCamps);
     const Game* game = GetGame();
     siteA = game && !game->markers.empty() ? game->markers[0].cell : -1;
@@ -149,7 +149,7 @@ void SLevelBandits::OnEvent(int event, int argument) {
             if (argument == siteB) MarkerOff(1);
             break;
         case EVENT_BUILDING_FINISHED:
-            if (argument == kBarracksType && goals->IsGoalOpen(kBarracks)) {
+            if (argument == BT_Baracks && goals->IsGoalOpen(kBarracks)) {
                 goals->SetGoalState(kBarracks, true);
                 goals->AddGroup(kPatrolHint, kDestroy);
             }
@@ -158,8 +158,8 @@ void SLevelBandits::OnEvent(int event, int argument) {
             if (goals->IsGoalOpen(kTribute)) {
                 goals->SetGoalState(kTribute, true);
                 if (GoalGroup* g = goals->AddGroup(kBarracksHint, kBarracks))
-                    g->AddBuildingLine(kBarracksType);
-                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(kBarracksType);
+                    g->AddBuildingLine(BT_Baracks);
+                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(BT_Baracks);
                 PayBonus(80000.0f, "Bonus Capital");
             }
             break;

@@ -24,14 +24,6 @@ enum : int {
     kBonus = 5,
 };
 
-constexpr int kArmory = 29;
-constexpr int kWatchhouseType = 28;
-constexpr int kSurgeryType = 32;
-constexpr int kWell = 34;
-constexpr int kLastBuildableType = 44;
-
-constexpr int kStatTradeProfit = 43;
-constexpr int kStatDiscoveries = 44; // counted by this mission itself
 constexpr int kResourcesToScout = 8;
 constexpr int kProfitTarget = 125000;
 constexpr float kBonusThreshold = 62500.0f;
@@ -74,7 +66,7 @@ const char* const kSuccess =
 
 // Some building type of the category can be built in the current town.
 bool CategoryHasBuildable(int category) {
-    for (int type = 0; type <= kLastBuildableType; ++type) {
+    for (int type = 0; type < BuildingTableRows; ++type) {
         const BuildingType* row = GetBuildingType(type);
         if (row && row->Category == category && !IsBuildingLocked(type)) return true;
     }
@@ -84,12 +76,12 @@ bool CategoryHasBuildable(int category) {
 } // namespace
 
 void SLevelBasic::SetupObjectives() {
-    AddUnlockPair(kWatchhouse, kWatchhouseType);
-    AddUnlockPair(kSurgery, kSurgeryType);
+    AddUnlockPair(kWatchhouse, BT_GuardPost);
+    AddUnlockPair(kSurgery, BT_Surgery);
     SetBonusObjective(kBonus, 13);
     AddListener(
-        new LBuild(kWatchhouse, kWatchhouseType, "Build a Watchhouse to improve Security.", ""));
-    AddListener(new LBuild(kSurgery, kSurgeryType, "Build a Surgery to supply medical care.", ""));
+        new LBuild(kWatchhouse, BT_GuardPost, "Build a Watchhouse to improve Security.", ""));
+    AddListener(new LBuild(kSurgery, BT_Surgery, "Build a Surgery to supply medical care.", ""));
 }
 
 void SLevelBasic::Begin() {
@@ -124,16 +116,16 @@ void SLevelBasic::OnEvent(int event, int argument) {
     switch (event) {
         case EVENT_RESOURCE_DISCOVERED:
             PayBonus(kDiscoveryBonus, "Objective Bonus");
-            GetGameStats().Add(kStatDiscoveries, 1.0f);
+            GetGameStats().Add(STAT_MISSION, 1.0f);
             if (!HasGoalOrGroup(kTradeProfit))
                 if (GoalGroup* g = goals->AddGroup(kTradeHint, kCamels, kTradeProfit))
                     g->countdown = 60;
             break;
         case EVENT_BUILDING_FINISHED:
-            if (argument == kArmory)
-                AddHint(PlanHint(kWatchhouseHint), kWatchhouse, 30, kWatchhouseType);
-            else if (argument == kWell)
-                AddHint(PlanHint(kSurgeryHint), kSurgery, 30, kSurgeryType);
+            if (argument == BT_Armory)
+                AddHint(PlanHint(kWatchhouseHint), kWatchhouse, 30, BT_GuardPost);
+            else if (argument == BT_Well)
+                AddHint(PlanHint(kSurgeryHint), kSurgery, 30, BT_Surgery);
             break;
         case EVENT_CAMELS_CHANGED:
             if (argument >= 1 && !goals->IsGoalClosed(kCamels)) goals->SetGoalState(kCamels, true);
@@ -146,14 +138,14 @@ void SLevelBasic::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    const float profit = GetGameStats().Get(kStatTradeProfit);
+    const float profit = GetGameStats().Get(STAT_TRADE_PROFIT);
     if (goals->IsGoalOpen(kTradeProfit)) {
         if (Goal::SetProgress(int(profit), kProfitTarget, kTradeProfit))
             goals->SetGoalState(kTradeProfit, true);
         if (!goals->HasGoal(kBonus) && profit > kBonusThreshold) goals->AddGoal(kBonus);
     }
     if (goals->IsGoalOpen(kScout) &&
-        Goal::SetProgress(int(GetGameStats().Get(kStatDiscoveries)), kResourcesToScout, kScout))
+        Goal::SetProgress(int(GetGameStats().Get(STAT_MISSION)), kResourcesToScout, kScout))
         goals->SetGoalState(kScout, true);
     if (goals->IsGoalClosed(kTradeProfit) && goals->IsGoalClosed(kScout)) WinMission(kSuccess);
 }

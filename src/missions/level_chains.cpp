@@ -1,5 +1,6 @@
 // Mission 8: the slave trade -- markets, quarters, a slave workforce, weapons, and every loan repaid.
 #include "core/text_format.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -9,10 +10,6 @@
 #include "world/player.h"
 
 namespace {
-
-constexpr int kWeapons = 4;
-constexpr int kSlaveMarket = 13;
-constexpr int kSlaveQuarters = 14;
 
 enum : int {
     kMarketGoal = 0,
@@ -33,13 +30,14 @@ int LoanBalance() {
 
 void SLevelChains::SetupObjectives() {
     SetBonusObjective(kBonus, 20);
-    AddListener(new LResTracker(kWeaponsGoal, kWeapons, 1000, "Manufacture ", {}));
+    AddListener(new LResTracker(kWeaponsGoal, GoodWeapons, 1000, "Manufacture ", {}));
     AddListener(new LTracker(kEmploySlaves, HumanSlaveCount, 500, "Employ ", " Slaves", {}));
     AddListener(new LTracker(kTradeIncome, SlaveTradeIncome, 350000, "Make $",
                              " from the Slave Trade", {}));
-    AddListener(new LBuild(kMarketGoal, kSlaveMarket, "Build a Slave Market to Trade Slaves.", {}));
     AddListener(
-        new LBuild(kQuartersGoal, kSlaveQuarters, "Build a Slave Quarters to Employ Slaves.", {}));
+        new LBuild(kMarketGoal, BT_SlaveMarket, "Build a Slave Market to Trade Slaves.", {}));
+    AddListener(new LBuild(kQuartersGoal, BT_SlaveQuarters,
+                           "Build a Slave Quarters to Employ Slaves.", {}));
 }
 
 void SLevelChains::Begin() {

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/random.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/market.h"
 #include "economy/supply_point.h"
@@ -18,9 +19,6 @@
 
 namespace {
 enum : int { kWealth = 0, kFortress = 1, kPalace = 2, kCasino = 3, kBonus = 4 };
-constexpr int kFortressType = 30;
-constexpr int kPalaceType = 4;
-constexpr int kCasinoType = 8;
 constexpr size_t kMostCamps = 6;
 } // namespace
 
@@ -63,14 +61,12 @@ void ColdNewYear() {
 void SLevelCold::SetupObjectives() {
     SetBonusObjective(kBonus, 124 - 3 * MissionIndex);
     AddListener(new LTracker(kWealth, 78, 1800000, "Achieve Wealth $", "", "", -1, -1));
-    AddUnlockPair(kFortress, kFortressType);
-    AddUnlockPair(kCasino, kCasinoType);
-    AddUnlockPair(kPalace, kPalaceType);
-    AddListener(
-        new LBuild(kFortress, kFortressType, "Build Fortress to Defend Lands.", "", -1, -1));
-    AddListener(new LBuild(kCasino, kCasinoType, "Build Casino in a City.", "", -1, -1));
-    AddListener(
-        new LBuild(kPalace, kPalaceType, "Upgrade to City by building Palace.", "", -1, -1));
+    AddUnlockPair(kFortress, BT_Fortress);
+    AddUnlockPair(kCasino, BT_Casino);
+    AddUnlockPair(kPalace, BT_Palace);
+    AddListener(new LBuild(kFortress, BT_Fortress, "Build Fortress to Defend Lands.", "", -1, -1));
+    AddListener(new LBuild(kCasino, BT_Casino, "Build Casino in a City.", "", -1, -1));
+    AddListener(new LBuild(kPalace, BT_Palace, "Upgrade to City by building Palace.", "", -1, -1));
 }
 
 void SLevelCold::Begin() {
@@ -88,20 +84,20 @@ void SLevelCold::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    const int w = int(GetGameStats().Get(78));
+    const int w = int(GetGameStats().Get(STAT_WEALTH));
     if (w > 200000)
         AddHint(
             PlanHint("Your trade routes could do with some heavy defenses.\n\nBuild a Fortress "
                      "to supply troops and offer the best defense for your towns.\n\n<i1>Obtain "
                      "the Fortress Plans from the <#ED7>Upgrade Page "),
-            kFortress, 0, kFortressType);
+            kFortress, 0, BT_Fortress);
     if (w > 400000 && !HasGoalOrGroup(kCasino))
         if (GoalGroup* group = goals->AddGroup(
                 PlanHint("Expand a Town to a City to open up new building opportunities.\n\nBuild "
                          "a Casino to offer great recreation for your City.\n\n<i1>Obtain the "
                          "Casino Plans from the <#ED7>Upgrade Page "),
                 kPalace, kCasino))
-            group->AddBuildingLine(kCasinoType);
+            group->AddBuildingLine(BT_Casino);
     if (w > 600000 && !goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
     if (goals->IsGoalClosed(kWealth))
         WinMission(

@@ -1,6 +1,8 @@
 // Mission 5: a guided course in town finance: the accounts, taxes, a loan, a chapel and wages,
 // with trade-profit and wealth targets running alongside.
 
+#include "economy/building_type.h"
+#include "economy/goods.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/levels_early.h"
@@ -24,10 +26,6 @@ enum : int {
     kBonus = 9,
 };
 
-constexpr int kChapelType = 21;
-constexpr int kTownHallType = 31;
-constexpr int kLodgeType = 37;
-constexpr int kFurs = 6;
 constexpr int kTaxTarget = 40;
 constexpr int kFullWage = 100;
 constexpr float kBonusThreshold = 300000.0f;
@@ -85,15 +83,15 @@ const char* const kSuccess =
 } // namespace
 
 void SLevelDeathAndTaxes::SetupObjectives() {
-    AddUnlockPair(kChapel, kChapelType);
-    AddUnlockPair(kLodge, kLodgeType);
+    AddUnlockPair(kChapel, BT_Chapel);
+    AddUnlockPair(kLodge, BT_ResOffice);
     SetBonusObjective(kBonus, 16);
     AddListener(new LTracker(kTradeProfit, 43, 50000, "Make Trade Profits of $", "",
                              kProfitsMessage, kWealth, -1));
     AddListener(new LTracker(kWealth, 78, 400000, "Achieve Wealth $", "", "", -1, -1));
-    AddListener(new LBuild(kChapel, kChapelType, "Build a Chapel to meet Spiritual Needs.",
+    AddListener(new LBuild(kChapel, BT_Chapel, "Build a Chapel to meet Spiritual Needs.",
                            kWagesMessage, kWages, -1));
-    AddListener(new LBuild(kLodge, kLodgeType, "Build a Lodge to Hunt for Furs.", "", -1, -1));
+    AddListener(new LBuild(kLodge, BT_ResOffice, "Build a Lodge to Hunt for Furs.", "", -1, -1));
 }
 
 void SLevelDeathAndTaxes::Begin() {
@@ -125,7 +123,7 @@ void SLevelDeathAndTaxes::OnEvent(int event, int argument) {
     if (!goals) return;
     switch (event) {
         case EVENT_BUILDING_FINISHED:
-            if (argument == kTownHallType && goals->IsGoalOpen(kTown)) {
+            if (argument == BT_TownHall && goals->IsGoalOpen(kTown)) {
                 goals->SetGoalState(kTown, true);
                 goals->AddGroup(kAccountsHint, kAccounts);
             }
@@ -153,9 +151,9 @@ void SLevelDeathAndTaxes::OnEvent(int event, int argument) {
                 goals->SetGoalState(kWages, true);
             break;
         case EVENT_RESOURCE_DISCOVERED:
-            if (argument == kFurs && !HasGoalOrGroup(kLodge)) {
+            if (argument == GoodFurs && !HasGoalOrGroup(kLodge)) {
                 goals->AddGroup(PlanHint(kFursHint), kLodge);
-                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(kLodgeType);
+                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(BT_ResOffice);
             }
             break;
         default: break;

@@ -1,4 +1,5 @@
 // Mission 13: gemstones in the far north, exported through a long staged caravan chain.
+#include "economy/goods.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/levels_middle.h"
@@ -20,11 +21,12 @@ enum : int {
 
 void SLevelDiamonds::SetupObjectives() {
     SetBonusObjective(kBonus, 104 - 3 * MissionIndex);
-    AddListener(new LTracker(kExportGems, kGems, 1600, "Export ", " Gemstones", {}));
+    AddListener(new LTracker(kExportGems, STAT_EXPORTED + GoodGemstones, 1600, "Export ",
+                             " Gemstones", {}));
 }
 
 void SLevelDiamonds::Begin() {
-    TuneSupplyMarkets(3.0f, kGems, 5.0f, 20.0f);
+    TuneSupplyMarkets(3.0f, GoodGemstones, 5.0f, 20.0f);
     if (GoalList* goals = GetGoalList())
         goals->AddGroup(
             "The explorer's discovery has been marked on your map in the far North.\n\n"
@@ -37,7 +39,7 @@ void SLevelDiamonds::Begin() {
 }
 
 bool SLevelDiamonds::ShortageElasticity(int good, float& elasticity) const {
-    if (good != kGems) return false;
+    if (good != GoodGemstones) return false;
     elasticity = kGemElasticity;
     return true;
 }
@@ -50,7 +52,7 @@ std::string SLevelDiamonds::ObjectiveText(int objective) const {
 void SLevelDiamonds::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     GoalList* goals = GetGoalList();
-    if (!goals || event != EVENT_RESOURCE_DISCOVERED || argument != kGems ||
+    if (!goals || event != EVENT_RESOURCE_DISCOVERED || argument != GoodGemstones ||
         HasGoalOrGroup(kExportGems))
         return;
     goals->SetGoalState(kFindGems, true);
@@ -68,7 +70,8 @@ void SLevelDiamonds::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    if (!goals->HasGoal(kBonus) && PastBonusMidpoint(*this) && int(GetGameStats().Get(kGems)) > 800)
+    if (!goals->HasGoal(kBonus) && PastBonusMidpoint(*this) &&
+        int(GetGameStats().Get(STAT_EXPORTED + GoodGemstones)) > 800)
         goals->AddGoal(kBonus);
     if (goals->IsGoalClosed(kExportGems))
         WinMission(

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "economy/building_type.h"
 #include "economy/markup.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
@@ -11,16 +12,14 @@
 #include "missions/levels_middle.h"
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
+#include "render/icon_type.h"
 #include "render/render_map.h"
 #include "world/game.h"
+#include "world/game_stats.h"
 #include "world/unit.h"
 #include "world/world_map.h"
 
 namespace {
-
-constexpr int kInn = 5;
-constexpr int kMonastery = 25;
-constexpr int kPopularityStat = 79;
 
 enum : int {
     kInnGoal = 0,
@@ -81,22 +80,22 @@ void SLevelEnlightenment::SetupObjectives() {
     if (CRenderMap* view = GetRenderMap()) view->PixelsPerUnit = 11.05f;
     const Game* game = GetGame();
     site = game && !game->markers.empty() ? game->markers[0].cell : -1;
-    AddUnlockPair(kInnGoal, kInn);
-    AddUnlockPair(kMonasteryGoal, kMonastery);
-    AddListener(new LBuild(kInnGoal, kInn, "Build an Inn to house Visitors.",
+    AddUnlockPair(kInnGoal, BT_Inn);
+    AddUnlockPair(kMonasteryGoal, BT_Monastery);
+    AddListener(new LBuild(kInnGoal, BT_Inn, "Build an Inn to house Visitors.",
                            "Visitors are attracted to your Towns by Spiritual and Recreational "
                            "services.\n\nYou can see the number of Visitors and the level of "
                            "attraction when you click on the VISITORS building category " +
-                               PoundIconTag(21) + " in the sidebar.\n\n",
+                               PoundIconTag(ICON_VISITORS) + " in the sidebar.\n\n",
                            kVisitors));
     AddListener(new LPlaceTown(kCampOnSite, site, 0,
                                "This Holy Town will be the highlight of the Pilgrim's tour of "
                                "these lands.\n\nBuild a Monastery on the Sacred Mountain as a "
                                "focus for Spiritual Devotion on this route.",
                                kMonasteryGoal))
-        ->ListBuilding(kMonastery);
+        ->ListBuilding(BT_Monastery);
     AddListener(new LTracker(kVisitors, HumanVisitorCount, 500, "", " Visitors in Inns", {}));
-    AddListener(new LTracker(kPopularity, kPopularityStat, 180, "Achieve Popularity ", "%", {}));
+    AddListener(new LTracker(kPopularity, STAT_POPULARITY, 180, "Achieve Popularity ", "%", {}));
 }
 
 void SLevelEnlightenment::Begin() {
@@ -142,10 +141,10 @@ void SLevelEnlightenment::UpdateDaily() {
             kPopularity);
     }
     if (goals->IsGoalOpen(kMonasteryGoal)) {
-        if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(kMonastery);
+        if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(BT_Monastery);
         const CWorldMap* map = GetWorldMap();
         const Town* town = map && site >= 0 ? map->TownAt(site) : nullptr;
-        if (town && town->CountBuildingsOfType(kMonastery) > 0) {
+        if (town && town->CountBuildingsOfType(BT_Monastery) > 0) {
             goals->SetGoalState(kMonasteryGoal, true);
             goals->AddGroup(
                 "The old Pilgrim trail continues far to the East of this land.\n\n"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/text_format.h"
+#include "economy/building_type.h"
 #include "economy/ledger_type.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -15,8 +16,6 @@
 
 namespace {
 enum : int { kWealth = 0, kHospital = 1, kFactory = 2, kDefeatRivals = 3, kBonus = 4 };
-constexpr int kHospitalType = 33;
-constexpr int kFactoryType = 16;
 } // namespace
 
 int EvilAllowance(int year) { return std::min((year / 5 + 1) * 200, 1000); }
@@ -24,10 +23,10 @@ int EvilAllowance(int year) { return std::min((year / 5 + 1) * 200, 1000); }
 void SLevelEvil::SetupObjectives() {
     SetBonusObjective(kBonus, 116 - 3 * MissionIndex);
     AddListener(new LTracker(kWealth, 78, 5000000, "Achieve Wealth $", "", "", -1, -1));
-    AddUnlockPair(kHospital, kHospitalType);
-    AddUnlockPair(kFactory, kFactoryType);
-    AddListener(new LBuild(kHospital, kHospitalType, "Build Hospital in a City.", "", -1, -1));
-    AddListener(new LBuild(kFactory, kFactoryType, "Build Factory in a City.", "", -1, -1));
+    AddUnlockPair(kHospital, BT_Hospital);
+    AddUnlockPair(kFactory, BT_Factory);
+    AddListener(new LBuild(kHospital, BT_Hospital, "Build Hospital in a City.", "", -1, -1));
+    AddListener(new LBuild(kFactory, BT_Factory, "Build Factory in a City.", "", -1, -1));
 }
 
 void SLevelEvil::Begin() {
@@ -50,19 +49,19 @@ void SLevelEvil::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    const int w = int(GetGameStats().Get(78));
+    const int w = int(GetGameStats().Get(STAT_WEALTH));
     if (w > 1000000)
         AddHint(PlanHint("Expand your cities and show off the scientific talents of your "
                          "population.\n\nBuild a Hospital in a City to greatly improve the medical "
                          "care for your population.\n\n<i1>Obtain the Hospital Plans from the "
                          "<#ED7>Upgrade Page "),
-                kHospital, 0, kHospitalType);
+                kHospital, 0, BT_Hospital);
     if (w > 2000000)
         AddHint(PlanHint("The peak of the industrial age is the mechanised Factory.\n\nBuild a "
                          "Factory in a City to produce the full range of products available to "
                          "your workshops.\n\n<i1>Obtain the Factory Plans from the <#ED7>Upgrade "
                          "Page "),
-                kFactory, 0, kFactoryType);
+                kFactory, 0, BT_Factory);
     if (w > 2500000 && !goals->HasGoal(kBonus)) goals->AddGoal(kBonus);
     CloseWhenNoRivalsLeft(kDefeatRivals);
     if (goals->IsGoalClosed(kWealth))

@@ -1,5 +1,7 @@
 // Mission 6: fifty years of mining rights in a gold-bearing range.
 #include "core/text_format.h"
+#include "economy/building_type.h"
+#include "economy/goods.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/levels_middle.h"
@@ -7,10 +9,6 @@
 #include "world/game.h"
 
 namespace {
-
-constexpr int kGold = 7;
-constexpr int kTools = 3;
-constexpr int kCamelYard = 19;
 
 enum : int {
     kMine50 = 0,
@@ -27,13 +25,13 @@ enum : int {
 } // namespace
 
 void SLevelTheGoldenApple::SetupObjectives() {
-    AddUnlockPair(kCamelYardGoal, kCamelYard);
-    AddListener(new LBuild(kCamelYardGoal, kCamelYard, "Build a Camel Yard to rear Camels.", {}));
-    AddListener(new LResTracker(kTools250, kTools, 250, "Manufacture ", {}));
+    AddUnlockPair(kCamelYardGoal, BT_CamelYard);
+    AddListener(new LBuild(kCamelYardGoal, BT_CamelYard, "Build a Camel Yard to rear Camels.", {}));
+    AddListener(new LResTracker(kTools250, GoodTools, 250, "Manufacture ", {}));
 }
 
 void SLevelTheGoldenApple::Begin() {
-    TuneSupplyMarkets(2.0f, kGold, 1.5f, 20.0f);
+    TuneSupplyMarkets(2.0f, GoodGold, 1.5f, 20.0f);
     SetupFaction(0);
     SetupFaction(1);
     if (GoalList* goals = GetGoalList())
@@ -59,7 +57,7 @@ void SLevelTheGoldenApple::UpdateDaily() {
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
     if (!goals || !game) return;
-    const int gold = int(HumanIndustrySales(kGold));
+    const int gold = int(HumanIndustrySales(GoodGold));
     if (goals->IsGoalOpen(kMine50) && Goal::SetProgress(gold, kGoldTargets[0], kMine50)) {
         goals->SetGoalState(kMine50, true);
         goals->AddGroup(

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/building_type.h"
 #include "economy/population.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
@@ -25,9 +26,6 @@ enum : int {
     kWealth = 6,
     kBonus = 7,
 };
-constexpr int kPalaceType = 4;
-constexpr int kTheatreType = 10;
-constexpr int kCathedralType = 23;
 } // namespace
 
 int LargestNobleCount() {
@@ -55,17 +53,17 @@ void RevealIsolationSites() {
 }
 
 void SLevelIsolation::SetupObjectives() {
-    AddUnlockPair(kPalace, kPalaceType);
-    AddUnlockPair(kTheatre, kTheatreType);
-    AddUnlockPair(kCathedral, kCathedralType);
+    AddUnlockPair(kPalace, BT_Palace);
+    AddUnlockPair(kTheatre, BT_Theatre);
+    AddUnlockPair(kCathedral, BT_Cathedral);
     SetBonusObjective(kBonus, 62);
-    AddListener(new LBuild(kPalace, kPalaceType, "Construct a Palace to found a City.",
+    AddListener(new LBuild(kPalace, BT_Palace, "Construct a Palace to found a City.",
                            "Your city is magnificent!\n\nNow lift your entire population to meet "
                            "their highest expectations.\n\nMeet all your people's needs and raise "
                            "your overall Popularity to 200%!",
                            kPopularity, -1));
-    AddListener(new LBuild(kCathedral, kCathedralType, "Construct a Cathedral.", "", -1, -1));
-    AddListener(new LBuild(kTheatre, kTheatreType, "Build a Theatre.", "", -1, -1));
+    AddListener(new LBuild(kCathedral, BT_Cathedral, "Construct a Cathedral.", "", -1, -1));
+    AddListener(new LBuild(kTheatre, BT_Theatre, "Build a Theatre.", "", -1, -1));
     AddListener(new LTracker(kIncome, 77, 140000, "Achieve Income $", "", "", -1, -1));
     AddListener(new LTracker(kWealth, 78, 1200000, "Achieve Wealth $", "", "", -1, -1));
     AddListener(new LTracker(kPopularity, 79, 200, "Achieve Popularity ", "%", "", -1, -1));
@@ -97,20 +95,20 @@ void SLevelIsolation::UpdateDaily() {
         AddHint(
             "The Theatre brings joy and excitement to gentry and commoner alike.\n\nPut on "
             "plays and operas to entertain your city's people.",
-            kTheatre, 30, kTheatreType);
+            kTheatre, 30, BT_Theatre);
         AddHint(
             "Build a Cathedral in your City, its rising spires and domes will raise the "
             "spiritual hopes of your people to the skies.\n\nSpiritual buildings can inspire "
             "your populous and draw in pilgrims from far off lands",
-            kCathedral, 60, kCathedralType);
+            kCathedral, 60, BT_Cathedral);
     }
     if (goals->IsGoalClosed(kTheatre) && goals->IsGoalClosed(kCathedral)) {
         goals->AddGoal(kIncome);
         goals->AddGoal(kWealth);
     }
     const GameStats& stats = GetGameStats();
-    if (!goals->HasGoal(kIncome) && stats.Get(77) > 100000.0f) goals->AddGoal(kIncome);
-    if (!goals->HasGoal(kWealth) && stats.Get(78) > 1100000.0f) goals->AddGoal(kWealth);
+    if (!goals->HasGoal(kIncome) && stats.Get(STAT_INCOME) > 100000.0f) goals->AddGoal(kIncome);
+    if (!goals->HasGoal(kWealth) && stats.Get(STAT_WEALTH) > 1100000.0f) goals->AddGoal(kWealth);
     if (!goals->HasGoal(kBonus) && goals->HasGoal(kIncome) && goals->HasGoal(kWealth))
         goals->AddGoal(kBonus);
     if (goals->IsGoalClosed(kPopularity) && goals->IsGoalClosed(kIncome) &&

@@ -2,6 +2,7 @@
 // player holds a town working a silk site.
 #include "core/text_format.h"
 #include "economy/building.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
@@ -14,8 +15,6 @@
 #include "world/player.h"
 
 namespace {
-
-constexpr int kDrugDen = 9;
 
 enum : int {
     kScoutSilk = 0,
@@ -31,20 +30,19 @@ constexpr uint8_t kSilkFree = 3;
 
 void SetSilkAvailability(uint8_t value) {
     auto& goods = GoodTypes();
-    if (size_t(SLevelMulberry::kSilk) < goods.size())
-        goods[size_t(SLevelMulberry::kSilk)].Availability = value;
+    if (size_t(GoodSilk) < goods.size()) goods[size_t(GoodSilk)].Availability = value;
 }
 
 } // namespace
 
 void SLevelMulberry::SetupObjectives() {
-    AddUnlockPair(kDrugDenGoal, kDrugDen);
-    AddListener(new LBuild(kDrugDenGoal, kDrugDen, "Build a Drug Den to sell Opium.", {}));
+    AddUnlockPair(kDrugDenGoal, BT_DrugDen);
+    AddListener(new LBuild(kDrugDenGoal, BT_DrugDen, "Build a Drug Den to sell Opium.", {}));
 }
 
 void SLevelMulberry::Begin() {
     LoadMissionLayout("Outlines/Mulberry.txt");
-    TuneSupplyMarkets(3.0f, kSilk, 1.5f, 20.0f);
+    TuneSupplyMarkets(3.0f, GoodSilk, 1.5f, 20.0f);
     if (GoalList* goals = GetGoalList())
         goals->AddGroup(
             "The people of this land protect the secret method of making "
@@ -68,7 +66,7 @@ std::string SLevelMulberry::ObjectiveText(int objective) const {
 void SLevelMulberry::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     GoalList* goals = GetGoalList();
-    if (!goals || event != EVENT_RESOURCE_DISCOVERED || argument != kSilk ||
+    if (!goals || event != EVENT_RESOURCE_DISCOVERED || argument != GoodSilk ||
         goals->IsGoalClosed(kScoutSilk))
         return;
     goals->SetGoalState(kScoutSilk, true);
@@ -90,7 +88,7 @@ void SLevelMulberry::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    const int silk = int(HumanIndustrySales(kSilk));
+    const int silk = int(HumanIndustrySales(GoodSilk));
     if (Goal::SetProgress(silk, kSilkTarget, kSellSilk)) goals->SetGoalState(kSellSilk, true);
     if (silk > kSilkTarget / 2)
         AddHint(
@@ -107,7 +105,7 @@ void SLevelMulberry::UpdateDaily() {
             kSellSilk);
         SetSilkAvailability(kSilkFree);
         TechTree* tree = GetTechTree();
-        const int node = GoodTypes().size() > size_t(kSilk) ? GoodTypes()[kSilk].TechId : -1;
+        const int node = GoodTypes().size() > size_t(GoodSilk) ? GoodTypes()[GoodSilk].TechId : -1;
         if (TechNode* n = tree ? tree->Node(node) : nullptr; n && n->Level < 1) n->Level = 1;
     }
     if (!goals->IsGoalClosed(kNoRivals) && LivingRivalCount() == 0)
@@ -125,7 +123,7 @@ bool SLevelMulberry::OwnsSilkSite() {
     for (const Town* t : game->towns) {
         if (t->Owner != HUMAN_PLAYER) continue;
         for (const Building* b : t->Buildings)
-            if (b->SiteGood == kSilk) return true;
+            if (b->SiteGood == GoodSilk) return true;
     }
     return false;
 }

@@ -40,7 +40,7 @@ void SetProgressText(int goal, const std::string& text) {
 
 // The wealth as a 32-bit figure; beyond that range it reads as the smallest one.
 int WealthFigure() {
-    const double w = double(GetGameStats().Get(78));
+    const double w = double(GetGameStats().Get(STAT_WEALTH));
     if (!(w >= -2147483648.0 && w < 2147483648.0)) return INT32_MIN;
     return int(w);
 }

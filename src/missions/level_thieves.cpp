@@ -2,18 +2,19 @@
 // offered, wipe it out in open war. The rival's reactions are the mission's to shape.
 #include <algorithm>
 
+#include "economy/building_type.h"
 #include "economy/markup.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/levels_middle.h"
 #include "missions/listeners.h"
+#include "render/icon_type.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
 #include "world/player.h"
 
 namespace {
 
-constexpr int kTownHall = 31;
 constexpr int kRival = 2;
 constexpr int kRivalStartWealth = 10000;
 constexpr int kYearsBeforeWarOffer = 10;
@@ -102,7 +103,7 @@ std::string SLevelThieves::ObjectiveText(int objective) const {
 void SLevelThieves::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     GoalList* goals = GetGoalList();
-    if (!goals || event != EVENT_BUILDING_FINISHED || argument != kTownHall ||
+    if (!goals || event != EVENT_BUILDING_FINISHED || argument != BT_TownHall ||
         !goals->IsGoalOpen(kFoundTown))
         return;
     goals->SetGoalState(kFoundTown, true);
@@ -114,7 +115,7 @@ void SLevelThieves::OnEvent(int event, int argument) {
     if (GoalGroup* raid = goals->AddGroup(
             "You should also Raid their towns directly. Click on an enemy town and choose "
             "<#ED7>Raid Town<#>\n\n<i1>Unlock Raiding from the <#ED7>Upgrade Page " +
-                IconTag(3) +
+                IconTag(ICON_UPGRADE_ARROW) +
                 "<#><i0>\n\nRaiding will continue until you order otherwise or the town runs out "
                 "of loot. You can check the Raid's success in the message stream.",
             kRaid))

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kWealthStat = 78;
 constexpr int kRival = 2;
 constexpr int kQuietYears = 10;
 constexpr float kBountyPerYear = 50.0f;
@@ -29,19 +28,19 @@ enum : int {
 } // namespace
 
 void SLevelUtopia::SetupObjectives() {
-    AddListener(new LTracker(kDefeat10, kRaidersCounted, 10, "Defeat ", " Raiders",
+    AddListener(new LTracker(kDefeat10, STAT_MISSION, 10, "Defeat ", " Raiders",
                              "Take care governor, the Bandit raids are getting stronger.\n\nKeep "
                              "your defenses up.",
                              kDefeat30));
-    AddListener(new LTracker(kDefeat30, kRaidersCounted, 30, "Defeat ", " Raiders",
+    AddListener(new LTracker(kDefeat30, STAT_MISSION, 30, "Defeat ", " Raiders",
                              "Year on year the raids on your towns are getting deadlier and "
                              "costlier.\n\nMake sure you keep your defense plans well funded.",
                              kDefeat100));
-    AddListener(new LTracker(kDefeat100, kRaidersCounted, 100, "Defeat ", " Raiders",
+    AddListener(new LTracker(kDefeat100, STAT_MISSION, 100, "Defeat ", " Raiders",
                              "Sterling work Governor, I think you finally have the Bandits on the "
                              "run.\n\nYour defenses are standing strong and will scare off even "
                              "the most desperate bandit."));
-    AddListener(new LTracker(kWealth, kWealthStat, 1000000, "Achieve Wealth $", "", {}));
+    AddListener(new LTracker(kWealth, STAT_WEALTH, 1000000, "Achieve Wealth $", "", {}));
 }
 
 void SLevelUtopia::Begin() {
@@ -71,7 +70,7 @@ void SLevelUtopia::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     const Game* game = GetGame();
     if (event != EVENT_RAIDER_DEFEATED || !game) return;
-    GetGameStats().Add(kRaidersCounted, 1.0f);
+    GetGameStats().Add(STAT_MISSION, 1.0f);
     const float bounty = kBountyPerYear * float(YearsPassed());
     if (Player* human = GetPlayer(HUMAN_PLAYER))
         human->AddMoney(nullptr, bounty, LedgerTotal, "Raider Bounty");

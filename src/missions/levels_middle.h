@@ -58,7 +58,6 @@ public:
 // a town working a silk site.
 class SLevelMulberry : public Scenario {
 public:
-    static constexpr int kSilk = 5;
     static constexpr int kSilkTarget = 500000;
     static constexpr int kMissionFunds = 100000;
 
@@ -145,7 +144,6 @@ public:
     // Where the waves come from (cells of the mission's map).
     static constexpr int kRaiderBases[10] = {443,  733,  1070, 1455, 1795,
                                              1992, 2240, 2102, 1914, 1774};
-    static constexpr int kRaidersCounted = 44; // the game statistic of raiders beaten
 
     void SetupObjectives() override;
     void Begin() override;
@@ -164,8 +162,6 @@ public:
 // Mission 13: gemstones in the far north, exported by a long caravan chain.
 class SLevelDiamonds : public Scenario {
 public:
-    static constexpr int kGems = 8;
-
     void SetupObjectives() override;
     void Begin() override;
     int ObjectiveCount() const override { return 3; }

@@ -6,6 +6,7 @@
 
 #include "core/data_table.h"
 #include "core/random.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "missions/campaign_profile.h"
 #include "missions/tech_tree.h"
@@ -122,8 +123,10 @@ void Scenario::ApplyGoodsAvailability(int mission) {
         goods[size_t(good)].Availability = uint8_t(std::clamp(row->GetInt(column), 0, 255));
     }
     // Opened producers make their goods usable and traded, whatever the mission says.
-    if (BuildingTypeTechLevel(9) != 0 && goods.size() > 13) goods[13].Availability = 3;
-    if (BuildingTypeTechLevel(6) != 0 && goods.size() > 14) goods[14].Availability = 3;
+    if (BuildingTypeTechLevel(BT_DrugDen) != 0 && goods.size() > GoodOpium)
+        goods[GoodOpium].Availability = 3;
+    if (BuildingTypeTechLevel(BT_TeaHouse) != 0 && goods.size() > GoodTea)
+        goods[GoodTea].Availability = 3;
     if (CWorldMap* map = GetWorldMap())
         for (int c = 0; c < map->CellCount(); ++c) {
             MapCell& cell = map->Cell(c);

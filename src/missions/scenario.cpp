@@ -299,14 +299,14 @@ int GoodsEarningsTotal() {
     const GameStats& stats = GetGameStats();
     int total = 0;
     for (int g : {16, 2, 3, 4}) {
-        total = SaturatedInt32(double(float(total) + stats.Get(81 + g)));
+        total = SaturatedInt32(double(float(total) + stats.Get(STAT_EXPORT_PROFIT + g)));
         total = SaturatedInt32(double(float(total) + stats.Get(102 + g)));
     }
     return total;
 }
 
 const char* BuildingTypeName(int type) {
-    const BuildingType* row = type <= 44 ? GetBuildingType(type) : nullptr;
+    const BuildingType* row = type < BuildingTableRows ? GetBuildingType(type) : nullptr;
     return row ? row->Name.c_str() : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "economy/markup.h"
 #include "missions/campaign_profile.h"
 #include "missions/scenario.h"
+#include "render/icon_type.h"
 #include "ui/tech_screen.h"
 #include "ui/ui_root.h"
 
@@ -24,7 +25,7 @@ const char* const kColumnRoots[TechColumnCount] = {
     "Inn",  "Saloon",         "Shrine",    "Armory",   "Well"};
 
 const char* BuildingNameAt(int i) {
-    const BuildingType* row = i <= 44 ? GetBuildingType(i) : nullptr;
+    const BuildingType* row = i < BuildingTableRows ? GetBuildingType(i) : nullptr;
     return row ? row->Name.c_str() : nullptr;
 }
 
@@ -229,7 +230,7 @@ void TechTree::UnlockedUpgradesText(int mission, std::string& text) {
             if (n.UnlockMission < k) n.Level = n.IsOneStep() ? TechMaxLevel : 1;
         } else if (n.UnlockMission <= k) {
             n.Level = 0;
-            entries.push_back(PoundIconTag(ColumnOf(i) + 16) + " " + n.Name);
+            entries.push_back(PoundIconTag(CategoryIcon(ColumnOf(i))) + " " + n.Name);
         }
     }
     if (entries.empty()) return;
@@ -298,7 +299,7 @@ float TechFactor(int upgradeId) {
 }
 
 int BuildingTypeTechLevel(int buildingType) {
-    if (buildingType >= 38) return 1;
+    if (buildingType >= BuildingTypeCount) return 1;
     const BuildingType* row = GetBuildingType(buildingType);
     if (!row || row->UpgradeNode < 0) return 1;
     const TechTree* t = GetTechTree();

@@ -11,14 +11,13 @@
 
 namespace {
 
-constexpr int kGoodSilk = 5;
 constexpr int kSymbolLocked = 14;
 
 std::string WhatItDoes(const TechNode& n) {
     switch (n.Type) {
         case TECH_SKILL: return n.Description;
         case TECH_GOOD: {
-            if (n.Target == kGoodSilk) return "Enables production of Silk in Lodges";
+            if (n.Target == GoodSilk) return "Enables production of Silk in Lodges";
             const char* name = GoodName(n.Target);
             return std::string("Enables production of ") + (name ? name : "") +
                    " in Workshops and Factories";

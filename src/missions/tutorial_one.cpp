@@ -4,13 +4,16 @@
 #include "core/text_format.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
+#include "economy/goods.h"
 #include "economy/ledger_type.h"
 #include "economy/markup.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "missions/tutorials.h"
+#include "render/icon_type.h"
 #include "render/render_map.h"
 #include "ui/hud.h"
 #include "ui/message_stream.h"
@@ -42,12 +45,10 @@ enum : int {
 };
 
 // Building types.
-enum : int { kTent = 0, kTradePost = 11, kScoutHut = 27, kFarm = 35 };
-constexpr int kScoutHutNode = 34;
-constexpr int kFood = 0;
 
 std::string Continue(bool grey) {
-    const std::string prompt = "\t<i1>Right Click  <i0>" + IconTag(11) + "<i1> to continue<i0>";
+    const std::string prompt =
+        "\t<i1>Right Click  <i0>" + IconTag(ICON_RIGHT_CLICK) + "<i1> to continue<i0>";
     return grey ? "\t<#888>" + prompt.substr(1) + "<#>" : prompt;
 }
 
@@ -82,14 +83,14 @@ int BusiestFarm() {
     for (const Town* t : game->towns) {
         if (t->Owner != HUMAN_PLAYER) continue;
         for (const Building* b : t->Buildings)
-            if (b->Type == kFarm) most = std::max(most, b->Workers);
+            if (b->Type == BT_Farm) most = std::max(most, b->Workers);
     }
     return most;
 }
 
 // The farm line of the food lesson: the farm's building line under the good's name.
 std::string FarmFoodLine() {
-    const BuildingType* farm = GetBuildingType(kFarm);
+    const BuildingType* farm = GetBuildingType(BT_Farm);
     if (!farm) return {};
     const int category = std::clamp(farm->Category, 0, 11);
     return "    <#ED7>Farm - Food     $" + MoneyText(farm->Cost) + "<#>     " +
@@ -97,7 +98,7 @@ std::string FarmFoodLine() {
 }
 
 bool CategoryHasUnlockedType(int category) {
-    for (int t = 0; t <= 44; ++t) {
+    for (int t = 0; t < BuildingTableRows; ++t) {
         const BuildingType* row = GetBuildingType(t);
         if (row && row->Category == category && IsBuildingTypeUnlocked(t)) return true;
     }
@@ -109,10 +110,10 @@ bool CategoryHasUnlockedType(int category) {
 // --- STutorial1
 
 void STutorial1::SetupObjectives() {
-    AddUnlockPair(kBuildTradePost, kTradePost);
-    AddUnlockPair(kBuildScoutHut, kScoutHut);
-    AddUnlockPair(kBuildTent, kTent);
-    AddUnlockPair(kBuildFarm, kFarm);
+    AddUnlockPair(kBuildTradePost, BT_TradePost);
+    AddUnlockPair(kBuildScoutHut, BT_ScoutHut);
+    AddUnlockPair(kBuildTent, BT_Tent);
+    AddUnlockPair(kBuildFarm, BT_Farm);
     AddHighlight(kPlaceCamp);
     const Game* game = GetGame();
     campSite = game && !game->markers.empty() ? game->markers[kMarker].cell : -1;
@@ -220,28 +221,28 @@ void STutorial1::OnEvent(int event, int argument) {
                     "Mines you will need a detailed survey.\n\nYou can build a Scout Hut to send "
                     "out a Scout party to investigate the local area.\n\nClick the RESOURCES "
                     "Category " +
-                        PoundIconTag(18) +
+                        PoundIconTag(ICON_RESOURCES) +
                         " to the left of the screen then click on the <#ED7>Scout Hut<#> button."
                         "\n\nClick on the ground in the 3D view of your town to place the hut "
                         "anywhere you like.\n\nFinally, right click  " +
-                        IconTag(11) +
+                        IconTag(ICON_RIGHT_CLICK) +
                         " to exit build mode.\n\nA scaffold will be erected, and in a few days "
                         "time the Scout Hut will be ready.",
                     kBuildScoutHut))
-                g->AddBuildingLine(kScoutHut);
-            if (TechTree* tree = GetTechTree()) tree->Unlock(kScoutHutNode);
+                g->AddBuildingLine(BT_ScoutHut);
+            if (TechTree* tree = GetTechTree()) tree->Unlock(TN_ScoutHut);
             break;
         case EVENT_ENTERED_WORLD_MAP:
             if (IsOpen(kBackToMap)) Done(kBackToMap);
             break;
         case EVENT_BUILDING_PLACED:
-            if (argument == kTradePost) Done(kBuildTradePost);
-            if (argument == kScoutHut) Done(kBuildScoutHut);
-            if (argument == kFarm) Done(kBuildFarm);
-            if (argument == kTent && Exists(kViewCamp)) Done(kBuildTent);
+            if (argument == BT_TradePost) Done(kBuildTradePost);
+            if (argument == BT_ScoutHut) Done(kBuildScoutHut);
+            if (argument == BT_Farm) Done(kBuildFarm);
+            if (argument == BT_Tent && Exists(kViewCamp)) Done(kBuildTent);
             break;
         case EVENT_BUILDING_FINISHED:
-            if (argument == kScoutHut && !HasGoalOrGroup(kBackToMap)) {
+            if (argument == BT_ScoutHut && !HasGoalOrGroup(kBackToMap)) {
                 Group(
                     "Building of your new Scout Hut is now complete. Unemployed workers will "
                     "now be hired and trained to work as scouts.\n\nMove your mouse over the "
@@ -250,20 +251,20 @@ void STutorial1::OnEvent(int event, int argument) {
                     "switch between the Town and Map views to see your new Scout on the Map.\n\n"
                     "Speed time while your Scout searches for resources around your camp site.",
                     kBackToMap, kFindFood);
-            } else if (argument == kFarm && !HasGoalOrGroup(kStaffFarm)) {
+            } else if (argument == BT_Farm && !HasGoalOrGroup(kStaffFarm)) {
                 if (GoalGroup* g = Group(
                         "Your new Farm is ready to go. However you will need more Workers to let "
                         "it operate at full capacity.\n\nYou can attract new Workers to your Camp "
                         "by building Tents. Click on the HOUSING Category " +
-                            PoundIconTag(16) +
+                            PoundIconTag(ICON_HOUSING) +
                             " and build a Tent.\n\nOnce the Tent is complete you will start "
                             "attracting migrant workers from afar to join your workforce.\n\nAlso "
                             "note you can check your housing and workforce levels in the middle of "
                             "the side-bar when you click on the HOUSING Category " +
-                            PoundIconTag(16) + ".",
+                            PoundIconTag(ICON_HOUSING) + ".",
                         kStaffFarm, kBuildTent))
-                    g->AddBuildingLine(kTent);
-            } else if (argument == kTradePost && !HasGoalOrGroup(kTrade)) {
+                    g->AddBuildingLine(BT_Tent);
+            } else if (argument == BT_TradePost && !HasGoalOrGroup(kTrade)) {
                 Group(
                     "Your Trade Post is completed. It will buy Camels and set a route "
                     "automatically once its workforce is full.\n\nNow watch your Caravan in "
@@ -273,7 +274,7 @@ void STutorial1::OnEvent(int event, int argument) {
             }
             break;
         case EVENT_RESOURCE_DISCOVERED:
-            if (argument != kFood || IsClosed(kFindFood)) break;
+            if (argument != GoodFood || IsClosed(kFindFood)) break;
             Done(kFindFood);
             PayObjectiveBonus(kFindFood);
             if (GoalGroup* g = Group(
@@ -282,7 +283,7 @@ void STutorial1::OnEvent(int event, int argument) {
                     "territory are represented by Farm buildings in your settlement, so when you "
                     "build a Farm in your town it will automatically start working the resources "
                     "where they are found.\n\nClick the RESOURCES Category " +
-                        PoundIconTag(18) +
+                        PoundIconTag(ICON_RESOURCES) +
                         " and build a Farm - choose the <#ED7>Food<#> button and place the Farm "
                         "on the ground.\n\nBelow the building buttons you can see a record of "
                         "what resources are available within the settlement's boundaries, "
@@ -301,7 +302,7 @@ void STutorial1::UpdateDaily() {
     if (IsOpen(kSpeedUp) && GetGameSpeed() > 1) Done(kSpeedUp);
     PayEmergencyFunds();
     if (IsOpen(kStaffFarm)) {
-        const BuildingType* farm = GetBuildingType(kFarm);
+        const BuildingType* farm = GetBuildingType(BT_Farm);
         if (Goal::SetProgress(BusiestFarm(), farm ? farm->Capacity : 0, kStaffFarm)) {
             Done(kStaffFarm);
             PayObjectiveBonus(kStaffFarm);
@@ -314,7 +315,7 @@ void STutorial1::UpdateDaily() {
                         "a Trade Post will create a Caravan that can trade with other towns or "
                         "even other nations beyond this region.",
                     kFarmFood, kBuildTradePost))
-                g->AddBuildingLine(kTradePost);
+                g->AddBuildingLine(BT_TradePost);
         }
     }
     if (IsOpen(kFarmFood)) {
@@ -328,7 +329,7 @@ void STutorial1::UpdateDaily() {
         }
     }
     if (IsOpen(kTrade) &&
-        Goal::SetProgress(int(GetGameStats().Get(kTradeStatistic)), kTradeTotal, kTrade)) {
+        Goal::SetProgress(int(GetGameStats().Get(STAT_GOODS_UNPROFITABLE)), kTradeTotal, kTrade)) {
         Done(kTrade);
         PayObjectiveBonus(kTrade);
         CheckVictory();
@@ -348,7 +349,7 @@ void STutorial1::UpdateHudButtons() {
         for (size_t i = 0; i < tabs.size(); ++i) {
             const int category = int(i);
             bool shown = category == 0 || category == 2 || category == 4;
-            if (category == 2 && !IsBuildingTypeUnlocked(kScoutHut)) shown = false;
+            if (category == 2 && !IsBuildingTypeUnlocked(BT_ScoutHut)) shown = false;
             tabs[i]->visible = shown && CategoryHasUnlockedType(category);
         }
     }

@@ -15,7 +15,9 @@
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "missions/tutorials.h"
+#include "render/icon_type.h"
 #include "ui/hud.h"
 #include "ui/item_ref.h"
 #include "world/game.h"
@@ -52,26 +54,6 @@ enum : int {
     kRoutesToSupply = 22,
     kRouteProfit = 23,
 };
-
-// Building types.
-enum : int {
-    kHouse = 1,
-    kSaloon = 7,
-    kTradePost = 11,
-    kWorkshop = 15,
-    kBuildersYard = 17,
-    kWarehouse = 18,
-    kShrine = 24,
-    kScoutHut = 27,
-    kArmory = 29,
-    kWell = 34,
-    kMine = 36,
-};
-enum : int { kFood = 0, kOre = 1, kAlcohol = 15, kDates = 9, kCotton = 10 };
-constexpr int kMineNode = 35;
-constexpr int kHouseNode = 33;
-constexpr int kSecurityHazard = 9;
-constexpr int kCategoryTypes = 44; // types 0-44 are offered by the category tabs
 
 using tutorial::Done;
 using tutorial::Exists;
@@ -113,7 +95,7 @@ bool SendsCaravanToSupply(int site) {
 
 int STutorial2::GoodsNode() {
     const auto& goods = GoodTypes();
-    return kGoodsGood < int(goods.size()) ? goods[size_t(kGoodsGood)].TechId : -1;
+    return GoodGoods < int(goods.size()) ? goods[size_t(GoodGoods)].TechId : -1;
 }
 
 void STutorial2::SetupObjectives() {
@@ -123,72 +105,73 @@ void STutorial2::SetupObjectives() {
     };
     firstSite = markerCell(kFirstMarker);
     secondSite = markerCell(kSecondMarker);
-    for (const auto& [goal, type] : {std::pair{kHouses, kHouse},
-                                     {kScoutHutGoal, kScoutHut},
-                                     {kTradePostGoal, kTradePost},
-                                     {kWarehouseGoal, kWarehouse},
-                                     {kBuildersYardGoal, kBuildersYard},
-                                     {kWellGoal, kWell},
-                                     {kArmoryGoal, kArmory},
-                                     {kSaloonGoal, kSaloon},
-                                     {kShrineGoal, kShrine},
-                                     {kWorkshopGoal, kWorkshop}})
+    for (const auto& [goal, type] : {std::pair{kHouses, BT_House},
+                                     {kScoutHutGoal, BT_ScoutHut},
+                                     {kTradePostGoal, BT_TradePost},
+                                     {kWarehouseGoal, BT_Warehouse},
+                                     {kBuildersYardGoal, BT_BuildingYard},
+                                     {kWellGoal, BT_Well},
+                                     {kArmoryGoal, BT_Armory},
+                                     {kSaloonGoal, BT_Saloon},
+                                     {kShrineGoal, BT_Shrine},
+                                     {kWorkshopGoal, BT_Workshop}})
         AddUnlockPair(goal, type);
     AddHighlight(kFirstCamp);
     AddHighlight(kSecondCamp);
 
     AddListener(new LPlaceTown(kFirstCamp, firstSite, kFirstMarker, {}, -1));
     AddListener(new LPlaceTown(kSecondCamp, secondSite, kSecondMarker, {}, -1));
-    AddListener(new LBuild(kBuildersYardGoal, kBuildersYard,
+    AddListener(new LBuild(kBuildersYardGoal, BT_BuildingYard,
                            "Build a Builder's Yard to repair buildings.",
                            "Now is a good time to start exploring the local area for resources."
                            "\n\nBuild a ScoutHut to send out a Scout unit.",
                            kScoutHutGoal))
-        ->ListBuilding(kScoutHut);
-    AddListener(new LBuild(kScoutHutGoal, kScoutHut, "Build a ScoutHut to discover resources.",
+        ->ListBuilding(BT_ScoutHut);
+    AddListener(new LBuild(kScoutHutGoal, BT_ScoutHut, "Build a ScoutHut to discover resources.",
                            "As always this Town will not be able to survive on its own.\n\nBuild "
                            "a TradePost to join it to the trade network and bring essential "
                            "stocks to the Town.",
                            kTradePostGoal))
-        ->ListBuilding(kTradePost);
-    AddListener(new LBuild(kTradePostGoal, kTradePost,
+        ->ListBuilding(BT_TradePost);
+    AddListener(new LBuild(kTradePostGoal, BT_TradePost,
                            "Build a TradePost to start a caravan route.",
                            "Effective trade and industry requires suitable storage facilities. "
                            "Your Town has a small storage capacity to start with, but you will "
                            "need much more as the Town grows.\n\nWarehouses expand your Town's "
                            "stores by 1200 units of stock each.",
                            kWarehouseGoal))
-        ->ListBuilding(kWarehouse);
-    AddListener(new LBuild(kWarehouseGoal, kWarehouse, "Build a Warehouse to store stock.",
+        ->ListBuilding(BT_Warehouse);
+    AddListener(new LBuild(kWarehouseGoal, BT_Warehouse, "Build a Warehouse to store stock.",
                            "Good work, now to fill your new Warehouse with stock to trade. Farm "
                            "250 Food and 100 Alcohol.",
                            kFarmFood, kFarmAlcohol));
     AddListener(
-        new LBuild(kSaloonGoal, kSaloon, "Build a Saloon to meet Recreation Needs.", {}, -1));
+        new LBuild(kSaloonGoal, BT_Saloon, "Build a Saloon to meet Recreation Needs.", {}, -1));
     AddListener(
-        new LBuild(kShrineGoal, kShrine, "Build a Shrine to meet Spiritual Needs.", {}, -1));
-    AddListener(new LBuild(kArmoryGoal, kArmory, "Build an Armory to improve Security.", {}, -1));
-    AddListener(new LBuild(kWellGoal, kWell, "Build a Well to supply Water.", {}, -1));
-    AddListener(new LBuild(kWorkshopGoal, kWorkshop, "Build a Workshop to manufacture Goods.",
+        new LBuild(kShrineGoal, BT_Shrine, "Build a Shrine to meet Spiritual Needs.", {}, -1));
+    AddListener(new LBuild(kArmoryGoal, BT_Armory, "Build an Armory to improve Security.", {}, -1));
+    AddListener(new LBuild(kWellGoal, BT_Well, "Build a Well to supply Water.", {}, -1));
+    AddListener(new LBuild(kWorkshopGoal, BT_Workshop, "Build a Workshop to manufacture Goods.",
                            "Goods are needed to keep your townsfolk happy and can also be traded "
                            "for more gold than selling the unprocessed Ore.\n\nPut your Workshop "
                            "through its paces and produce 150 Goods.",
                            kMakeGoods));
-    AddListener(new LResTracker(kFarmFood, kFood, 250, "Farm ", {}, -1));
-    AddListener(new LResTracker(kFarmAlcohol, kAlcohol, 100, "Farm ", {}, -1));
-    AddListener(new LResTracker(kMakeGoods, kGoodsGood, 150, "Manufacture ", {}, -1));
+    AddListener(new LResTracker(kFarmFood, GoodFood, 250, "Farm ", {}, -1));
+    AddListener(new LResTracker(kFarmAlcohol, GoodAlcohol, 100, "Farm ", {}, -1));
+    AddListener(new LResTracker(kMakeGoods, GoodGoods, 150, "Manufacture ", {}, -1));
     AddListener(new LResTracker(
-                    kMineOre, kOre, 250, "Mine ",
+                    kMineOre, GoodMinerals, 250, "Mine ",
                     "Now you have a supply of Ore you are well placed to start manufacturing..."
                     "\n\nYou can spend <#ED7>Upgrade Points<#> to obtain new Skills and Buildings "
                     "from the <#ED7>Upgrade Page<#>.\n\nClick <#ED7>Upgrade Points " +
-                        IconTag(3) + "<#> in the top right of the screen.\n\nChoose the on the " +
-                        IconTag(19) +
+                        IconTag(ICON_UPGRADE_ARROW) +
+                        "<#> in the top right of the screen.\n\nChoose the on the " +
+                        IconTag(ICON_INDUSTRY) +
                         " INDUSTRY section from the icons on the left. Click on <#ED7>Goods<#> in "
                         "the tech tree to spend your points.\n\nFinally build a Workshop to "
                         "produce Goods from Ore.",
                     kGoodsUpgrade, kWorkshopGoal))
-        ->ListBuilding(kWorkshop);
+        ->ListBuilding(BT_Workshop);
 }
 
 void STutorial2::Begin() {
@@ -201,10 +184,10 @@ void STutorial2::Begin() {
         "arrives and upgrade to a Town.",
         kFirstCamp, kFirstTown);
     if (TechTree* tree = GetTechTree()) {
-        tree->Unlock(kMineNode);
-        tree->Unlock(kHouseNode);
+        tree->Unlock(TN_Mine);
+        tree->Unlock(TN_House);
         tree->Unlock(GoodsNode());
-        tree->UnlockBuildingType(kCampToTown);
+        tree->UnlockBuildingType(BT_TownHall);
     }
 }
 
@@ -216,16 +199,16 @@ void STutorial2::TuneSupplyPoints() {
         auto* point = dynamic_cast<SupplyPoint*>(loc);
         if (!point) continue;
         auto& goods = point->market->goods;
-        for (int g : {kDates, kCotton}) {
+        for (int g : {GoodDates, GoodCotton}) {
             goods[size_t(g)].SurplusSpan *= 3.0f;
             goods[size_t(g)].ShortageSpan *= 3.0f;
         }
         if (n == 0) {
-            goods[kDates].PriceFactor = 0.5f;
-            goods[kCotton].PriceFactor = 1.5f;
+            goods[GoodDates].PriceFactor = 0.5f;
+            goods[GoodCotton].PriceFactor = 1.5f;
         } else if (n == 1) {
-            goods[kDates].PriceFactor = 1.5f;
-            goods[kCotton].PriceFactor = 0.5f;
+            goods[GoodDates].PriceFactor = 1.5f;
+            goods[GoodCotton].PriceFactor = 0.5f;
         }
         ++n;
     }
@@ -266,7 +249,7 @@ void STutorial2::ShowFireAlert() {
         "burning building. Also a message will appear in the news feed in the bottom left.\n\n"
         "Fires are caused by poor repair, attacks on the settlement, vandalism and arson.\n\nYou "
         "can put out a fire by ordering Emergency Repairs on the building: Right Click " +
-            IconTag(11) +
+            IconTag(ICON_RIGHT_CLICK) +
             " on the building, or use the button in the building's details page.\n\nWhile you "
             "can pay to repair any building, it is much cheaper for non-emergency repairs to "
             "build Builder's Yards.",
@@ -287,9 +270,9 @@ void STutorial2::OnCaravanTrade(int fromCell, int toCell, float profit) {
                          (fromCell == secondSite && toCell == firstSite);
     if (!between) return;
     GameStats& stats = GetGameStats();
-    stats.Add(kProfitStatistic, profit);
+    stats.Add(STAT_MISSION, profit);
     if (IsOpen(kRouteProfit) &&
-        Goal::SetProgress(int(stats.Get(kProfitStatistic)), kProfitNeeded, kRouteProfit))
+        Goal::SetProgress(int(stats.Get(STAT_MISSION)), kProfitNeeded, kRouteProfit))
         Done(kRouteProfit);
 }
 
@@ -297,14 +280,14 @@ void STutorial2::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     switch (event) {
         case EVENT_BUILDING_PLACED:
-            if (argument != kCampToTown) break;
+            if (argument != BT_TownHall) break;
             if (IsOpen(kFirstTown)) {
                 Done(kFirstTown);
                 if (GoalGroup* g = Group("The Tents of a Camp are not suited to the permanent "
                                          "Town. As your Tents are taken down, build some Houses "
                                          "to replace your Worker accommodation.",
                                          kHouses))
-                    g->AddBuildingLine(kHouse);
+                    g->AddBuildingLine(BT_House);
             }
             if (IsOpen(kSecondTown)) {
                 Done(kSecondTown);
@@ -321,7 +304,7 @@ void STutorial2::OnEvent(int event, int argument) {
                     "remember the infrastructure you built in your first Town to solve "
                     "them.<i0>",
                     kMineOre, kRouteBetween, kRoutesToSupply);
-                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(kMine);
+                if (TechTree* tree = GetTechTree()) tree->UnlockBuildingType(BT_Mine);
             }
             break;
         case EVENT_CARAVAN_ROUTE_CHANGED: UpdateDaily(); break;
@@ -340,7 +323,7 @@ void STutorial2::UpdateDaily() {
 
     Town* first = TownOn(firstSite);
     if (IsOpen(kHouses) && first &&
-        Goal::SetProgress(first->CountBuildingsOfType(kHouse), kHousesNeeded, kHouses)) {
+        Goal::SetProgress(first->CountBuildingsOfType(BT_House), kHousesNeeded, kHouses)) {
         Done(kHouses);
         if (GoalGroup* g = Group("The harsh environment of the wilderness takes a toll on your "
                                  "town. Over time your buildings will need repairs to keep them "
@@ -348,7 +331,7 @@ void STutorial2::UpdateDaily() {
                                  "of your Town, and also speeds construction of new "
                                  "buildings.\n\n",
                                  kBuildersYardGoal))
-            g->AddBuildingLine(kBuildersYard);
+            g->AddBuildingLine(BT_BuildingYard);
     }
     if (IsOpen(kPopularity) && first) {
         const Hazard* popularity = first->GetHazard(HZ_Popularity);
@@ -396,18 +379,18 @@ void STutorial2::UpdateDaily() {
             int goal, type, days;
             std::string text;
         } lessons[] = {
-            {kWellGoal, kWell, 0,
+            {kWellGoal, BT_Well, 0,
              "People need clean water to live.\n\nWells will serve this need."},
-            {kArmoryGoal, kArmory, 30,
+            {kArmoryGoal, BT_Armory, 30,
              "The Town needs law, and protection from roaming enemies.\n\nThe Armory provides a "
              "store of weapons to arm a militia of Townsfolk.\n\nKeep an eye on the Security "
              "Icon " +
-                 IconTag(HazardIconId(kSecurityHazard)) +
+                 IconTag(HazardIconId(HZ_Security)) +
                  " in the needs dashboard, if it is yellow or red build more Armories."},
-            {kSaloonGoal, kSaloon, 60,
+            {kSaloonGoal, BT_Saloon, 60,
              "After a long day's work your people need a place to kick back and have fun.\n\nThe "
              "Saloon offers a source of Recreation through Alcohol, music and gambling."},
-            {kShrineGoal, kShrine, 90,
+            {kShrineGoal, BT_Shrine, 90,
              "Your people need a place of rest and contemplation.\n\nThe Shrine meets the Towns "
              "Spiritual needs."},
         };
@@ -423,7 +406,7 @@ void STutorial2::UpdateDaily() {
             "improve the people's morale!",
             kPopularity);
 
-    if (!Exists(kRepair) && first && GetGameStats().Get(kFireStatistic) > kFireThreshold) {
+    if (!Exists(kRepair) && first && GetGameStats().Get(STAT_MADE + GoodGoods) > kFireThreshold) {
         first->StartFire(false);
         ShowFireAlert();
     }
@@ -440,7 +423,7 @@ void STutorial2::UpdateHudButtons() {
     const auto& tabs = hud->categoryTabs->Children();
     for (size_t i = 0; i < tabs.size(); ++i) {
         bool offered = false;
-        for (int t = 0; t <= kCategoryTypes && !offered; ++t) {
+        for (int t = 0; t < BuildingTableRows && !offered; ++t) {
             const BuildingType* row = GetBuildingType(t);
             offered = row && row->Category == int(i) && !IsBuildingLocked(t);
         }

@@ -43,8 +43,7 @@ class STutorial1 : public Scenario {
 public:
     static constexpr int kMarker = 0;
     static constexpr int kFoodSales = 3000; // "Industry Sell Food" in the all-time ledger
-    static constexpr int kTradeTotal = 150; // game statistic 42
-    static constexpr int kTradeStatistic = 42;
+    static constexpr int kTradeTotal = 150; // of STAT_GOODS_UNPROFITABLE
 
     void SetupObjectives() override;
     void Begin() override;
@@ -70,12 +69,8 @@ public:
     static constexpr int kFirstMarker = 0;
     static constexpr int kSecondMarker = 1;
     static constexpr int kHousesNeeded = 4;
-    static constexpr int kProfitNeeded = 2500;  // counter 44
-    static constexpr int kProfitStatistic = 44; // profit between the two sites
-    static constexpr int kFireStatistic = 23;   // units of the goods good sold by industry
+    static constexpr int kProfitNeeded = 2500; // of STAT_MISSION
     static constexpr float kFireThreshold = 75.0f;
-    static constexpr int kGoodsGood = 2;
-    static constexpr int kCampToTown = 31; // the building that raises a camp to a town
 
     void SetupObjectives() override;
     void Begin() override;

@@ -8,6 +8,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "render/icon_atlas.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "render/map_lines.h"
 #include "render/render_map.h"
@@ -23,18 +24,6 @@
 namespace ID = ImmediateDraw;
 
 namespace {
-
-constexpr int kIconRemains = 2;
-constexpr int kIconSupplyArrow = 3;
-constexpr int kIconCamp = 4;
-constexpr int kIconResource = 5;
-constexpr int kIconBracket = 9;
-constexpr int kIconMapMarker = 10;
-constexpr int kIconWarning = 12;
-constexpr int kIconShield = 33;
-constexpr int kIconDialFill = 53;
-constexpr int kIconDialTrack = 55;
-constexpr int kIconFirstDecal = 64;
 
 Vec3 Flatten(const Vec3& p, float dx, float dy) {
     return Vec3(p.x - 0.6f * p.z + dx, p.y + 0.3f * p.z + dy, 0.02f);
@@ -89,7 +78,7 @@ void DrawWaterDecals(const CRenderMap& map) {
         const WorldPos centre = map.CellCentre(i);
         const float e1x = -c, e1y = s, e2x = s, e2y = c;
         const float qx = centre.x - (e1x + e2x) / 2.0f, qy = centre.y - (e1y + e2y) / 2.0f;
-        const IconRect& r = Icon(kIconFirstDecal + ((b % 5) + 5) % 5);
+        const IconRect& r = Icon(ICON_FIRST_DECAL + ((b % 5) + 5) % 5);
         ID::TexCoord2(r.ua, r.vb);
         ID::Vertex2(qx, qy);
         ID::TexCoord2(r.ub, r.vb);
@@ -118,12 +107,12 @@ void DrawResourceMarkers(const CRenderMap& map) {
         if (used > 0 && used < available) {
             // Half used: a white marker whose lower half takes the owner's colour.
             ID::ColourARGB(0xFFFFFFFFu);
-            DrawIconGradientShadow(o, kIconResource, right, up, lower, upper);
+            DrawIconGradientShadow(o, ICON_RESOURCE, right, up, lower, upper);
             SetColour(colour);
-            DrawIconLowerHalf(o, kIconResource, right, up);
+            DrawIconLowerHalf(o, ICON_RESOURCE, right, up);
         } else {
             SetColour(colour);
-            DrawIconGradientShadow(o, kIconResource, right, up, lower, upper);
+            DrawIconGradientShadow(o, ICON_RESOURCE, right, up, lower, upper);
         }
     }
 }
@@ -162,14 +151,14 @@ void DrawDial(const Vec3& centre, float half, float fraction, uint32_t rgb, int 
     const Vec3 ax = R * half, ay = n * half;
     const Vec3 c(centre.x, centre.y, 0.2f);
     const std::array<Vec3, 4> square = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
-    const IconRect& track = Icon(kIconDialTrack);
+    const IconRect& track = Icon(ICON_DIAL_TRACK);
     const uint32_t shadow = uint32_t(alpha >> 2) << 24;
     EmitFlatShadow(square, track, shadow, shadow);
     ID::ColourARGB((uint32_t(alpha >> 1) << 24) | 0x666666u);
     EmitQuad(square, track);
 
     // The fill: the centre, the middle of the first edge, then the cut (through the corner).
-    const IconRect& fill = Icon(kIconDialFill);
+    const IconRect& fill = Icon(ICON_DIAL_FILL);
     ID::ColourARGB((uint32_t(alpha) << 24) | (rgb & 0xFFFFFFu));
     auto at = [&](float a, float b) { return c + ax * a + ay * b; };
     auto emit = [&](float a, float b) {
@@ -212,13 +201,13 @@ void DrawTownStatus(const CRenderMap& map, const Game& game, const Town& town, i
                 Vec3 o = centre - (right + up) * 0.5f + up * 1.75f;
                 if (level == 0) o += up * (AnimPulse() / 8.0f);
                 ID::ColourARGB(LevelColour(level));
-                DrawIconGradientShadow(o, kIconWarning, right, up, 0x22000000u, 0x11000000u);
+                DrawIconGradientShadow(o, ICON_WARNING, right, up, 0x22000000u, 0x11000000u);
             }
         } else if (shown) {
             SetColour(SectorOwnerColour(cell, map));
             for (int i = 0; i < std::clamp(town.Tier, 0, 3); ++i) {
                 const Vec3 o = centre - (right + up) * 0.5f + up * 1.5f + right * (1.3f + 0.3f * i);
-                DrawIconGradientShadow(o, kIconShield, right, up, 0x22000000u, 0x11000000u);
+                DrawIconGradientShadow(o, ICON_SHIELD, right, up, 0x22000000u, 0x11000000u);
             }
         }
     }
@@ -248,7 +237,7 @@ void DrawSelectionBrackets(const CRenderMap& map, int cell) {
     for (int i = 0; i < 4; ++i) {
         const Vec3 p(q.y, -q.x, 0.0f);
         const Vec3 origin = centre - q * o - (q + p) * 0.5f + Vec3(0, 0, 0.2f);
-        DrawIconShadowed(origin, kIconBracket, p, q);
+        DrawIconShadowed(origin, ICON_BRACKET, p, q);
         q = p;
         ID::ColourARGB(0xFFFF0000u);
     }
@@ -270,7 +259,7 @@ void DrawLocations(const CRenderMap& map, const Game& game) {
                 continue;
             draw.colour = IsSiteFree(cell) ? std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.5f}
                                            : std::array<float, 4>{0.5f, 0.0f, 0.0f, 0.5f};
-            draw.icon = kIconCamp;
+            draw.icon = ICON_CAMP;
         } else {
             loc = map.locations[size_t(i)];
             if (!loc) continue;
@@ -298,11 +287,11 @@ void DrawLocations(const CRenderMap& map, const Game& game) {
                 if (!explored) continue;
                 const Camp& camp = static_cast<const Camp&>(*loc);
                 draw.colour = MapFactionColour(camp.tributePaid ? 8 : BANDIT_OWNER);
-                draw.icon = kIconCamp;
+                draw.icon = ICON_CAMP;
             } else if (mc.flags & CELL_SUPPLY_POINT) {
                 if (!explored) continue;
                 draw.colour = {1, 1, 1, 1};
-                draw.icon = kIconSupplyArrow;
+                draw.icon = ICON_UPGRADE_ARROW;
                 const Vec3 d = SupplyPointHeading(map, cell);
                 draw.up = Vec3(d.x, d.y, 0.0f) * (1.5f * k);
                 draw.right = Vec3(-d.y, d.x, 0.0f) * k;
@@ -314,7 +303,7 @@ void DrawLocations(const CRenderMap& map, const Game& game) {
         const Vec3 centre(cc.x, cc.y, 0.0f);
         Vec3 o = centre - (draw.right + draw.up) * 0.5f;
         SetColour(draw.colour);
-        if (draw.icon == kIconSupplyArrow) {
+        if (draw.icon == ICON_UPGRADE_ARROW) {
             o.z += 0.4f;
             DrawIconShadowed(o, draw.icon, draw.right, draw.up);
         } else {
@@ -328,7 +317,7 @@ void DrawLocations(const CRenderMap& map, const Game& game) {
 void DrawRemains(const Game& game) {
     for (const RaidSite& r : game.raidSites) {
         ID::Colour4(1.0f, 1.0f, 1.0f, 1.0f - r.age / 360.0f);
-        DrawIconGradientShadow(Vec3(r.x - 0.5f, r.y - 0.5f, 0.2f), kIconRemains, MapBillboardRight,
+        DrawIconGradientShadow(Vec3(r.x - 0.5f, r.y - 0.5f, 0.2f), ICON_REMAINS, MapBillboardRight,
                                MapBillboardUp, 0x22000000u, 0x11000000u);
     }
 }
@@ -339,7 +328,7 @@ void DrawMissionMarkers(const CRenderMap& map, const Game& game) {
         if (!m.flag) continue;
         ID::ColourARGB(0xFFFFFFFFu);
         const WorldPos c = map.CellCentre(m.cell);
-        DrawIconShadowed(Vec3(c.x - p / 2.0f, c.y - p / 2.0f, 0.2f), kIconMapMarker, Vec3(p, 0, 0),
+        DrawIconShadowed(Vec3(c.x - p / 2.0f, c.y - p / 2.0f, 0.2f), ICON_MAP_MARKER, Vec3(p, 0, 0),
                          Vec3(0, p, 0));
     }
 }

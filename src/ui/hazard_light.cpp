@@ -6,6 +6,7 @@
 #include "economy/hazard.h"
 #include "economy/town.h"
 #include "render/icon_atlas.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "ui/gui_draw.h"
 #include "ui/hud.h"
@@ -13,11 +14,7 @@
 #include "world/game.h"
 #include "world/game_clock.h"
 
-namespace {
-
-constexpr int kDiscIcon = 1;
-
-} // namespace
+namespace {} // namespace
 
 UIHazardLight::UIHazardLight(int index) : icon(HazardIconId(index)), hazard(index) {
     const FloatPair size = IconSize(icon);
@@ -46,10 +43,10 @@ void UIHazardLight::Draw(FloatPair p) {
     const float H = this->h;
     if (hovered) {
         ImmediateDraw::ColourARGB(0xFFFFFFFFu);
-        DrawIcon(kDiscIcon, {p.x - 4.0f, p.y - 4.0f}, {w + 8.0f, H + 8.0f});
+        DrawIcon(ICON_DISC, {p.x - 4.0f, p.y - 4.0f}, {w + 8.0f, H + 8.0f});
     } else {
         ImmediateDraw::ColourARGB(0x88000000u);
-        DrawIcon(kDiscIcon, {p.x - 2.0f, p.y + 2.0f}, {w + 8.0f, H + 8.0f});
+        DrawIcon(ICON_DISC, {p.x - 2.0f, p.y + 2.0f}, {w + 8.0f, H + 8.0f});
     }
     const int shown = hazard == HZ_Morale ? LevelIconId(level) : icon;
     ImmediateDraw::ColourARGB(LevelColour(level));
@@ -62,7 +59,7 @@ void UIHazardLight::Draw(FloatPair p) {
         const float a = 0.25f + 0.15f * static_cast<float>(std::sin(8.0 * GetAnimTime()));
         const float rgba[4] = {1.0f, 0.0f, 0.0f, a};
         ImmediateDraw::Colour4v(rgba);
-        DrawIcon(kDiscIcon, {p.x - 4.0f * a, p.y - 4.0f * a}, {w + 8.0f * a, H + 8.0f * a});
+        DrawIcon(ICON_DISC, {p.x - 4.0f * a, p.y - 4.0f * a}, {w + 8.0f * a, H + 8.0f * a});
     }
 }
 

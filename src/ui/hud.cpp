@@ -6,6 +6,7 @@
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "render/icon_atlas.h"
+#include "render/icon_type.h"
 #include "render/render_map.h"
 #include "sound/sound_bank.h"
 #include "ui/big_panel.h"
@@ -29,7 +30,7 @@ constexpr int kTitleMusic = 10;
 
 void AlertStack::Build() {
     auto* b = new UIButton("", CMD_GO_TO_BATTLE, 0);
-    b->SetIcon(0);
+    b->SetIcon(ICON_ALERT);
     button = AddChild(b);
 }
 

@@ -7,6 +7,7 @@
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/markup.h"
+#include "render/icon_type.h"
 #include "ui/cat_tabs.h"
 #include "ui/hazard_light.h"
 #include "ui/hazard_view.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr float kRow = 24.0f;
 constexpr int kTabCount = 10;
-constexpr int kCategoryIconBase = 16;  // icon of category c is 16 + c
 constexpr int kScoutHut = BT_ScoutHut; // always opens its category
 
 int CategoryOfCode(int code) {
@@ -117,7 +117,7 @@ void SideBar::Build() {
     categoryTabs = new UIRect();
     for (int i = 0; i < kTabCount; ++i) {
         auto* tab = new UIButton("", CMD_SIDE_BAR_PAGE, i);
-        tab->SetIcon(i + kCategoryIconBase);
+        tab->SetIcon(CategoryIcon(i));
         tab->SetTooltip(TOOLTIP_CATEGORY_TAB, i);
         tab->SetRect(b * float(i / 2), tabsY + b * float(i % 2), b, b);
         categoryTabs->AddChild(tab);
@@ -138,7 +138,7 @@ void SideBar::Build() {
             const int c = CategoryOfCode(code);
             if (c != previous) {
                 if (previous != -1) list->AddChild(Heading("", previous));
-                list->AddChild(Heading(IconTag(c + kCategoryIconBase) + " " + CategoryName(c), c));
+                list->AddChild(Heading(IconTag(CategoryIcon(c)) + " " + CategoryName(c), c));
                 previous = c;
             }
             std::string label = ItemRef::Name(code);

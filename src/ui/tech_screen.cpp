@@ -9,6 +9,7 @@
 #include "economy/markup.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "render/screen_text.h"
 #include "render/textures.h"
@@ -25,9 +26,7 @@ namespace {
 
 constexpr float kLeafStep = 120.0f; // between leaves, and between a parent and its children
 constexpr float kNodeSize = 64.0f;
-constexpr int kTabIcon = 16; // the column icons are 16-25
 constexpr int kSymbolLocked = 14;
-constexpr int kIndustryIcon = 19;
 constexpr uint32_t kGold = 0xFFEFDF70u;
 constexpr uint32_t kGrey = 0xFF888888u;
 constexpr uint32_t kDark = 0xFF222222u;
@@ -108,7 +107,8 @@ void DrawTechNode(const TechTree& tree, int index, int pass) {
                         tree.DisplayName(index).c_str());
         ImmediateDraw::ColourARGB(kWhite);
         if (n.Column >= 0 && n.Column < TechColumnCount) {
-            DrawCentredTextAtPixel(PoundIconTag(n.Column + kTabIcon), x - 18, y + 3.25f * fh, fh);
+            DrawCentredTextAtPixel(PoundIconTag(CategoryIcon(n.Column)), x - 18, y + 3.25f * fh,
+                                   fh);
             DrawCentredTextAtPixel(kColumnCaptions[n.Column], x, y + 5.15f * fh, 2 * fh);
         }
     } else {
@@ -145,7 +145,7 @@ void UITechButton::OnMouseButton(int) {
         RequestUISound(SOUND_PRESS);
 }
 
-void UITechButton::OnHover() { SetHoverItem(2, hoverCommand); }
+void UITechButton::OnHover() { SetHoverItem(HOVER_WIDGET, hoverCommand); }
 
 } // namespace Upgrades
 
@@ -162,7 +162,7 @@ UITechTree::UITechTree() {
     tabs = AddChild(new UIRect());
     for (int c = 0; c < TechColumnCount; ++c) {
         auto* tab = tabs->AddChild(new UIButton("", CMD_TECH_TAB, c));
-        tab->SetIcon(c + kTabIcon);
+        tab->SetIcon(CategoryIcon(c));
         tab->SetTooltip(TOOLTIP_BUILDING_CATEGORY, c);
         tab->SetRect(0, kNodeSize * float(c), kNodeSize, kNodeSize);
     }
@@ -262,7 +262,7 @@ void UITechTree::UpdateUpgradeButton(const TechTree& tree) {
     if (tree.FirstUpgradeRule()) {
         upgrade->centred = upgrade->largeText = upgrade->panel = false;
         upgrade->label = "<#ED7>" + AtTag(kSymbolLocked) + " Upgrade Goods First\n\r    " +
-                         IconTag(kIndustryIcon) + " INDUSTRY<#>";
+                         IconTag(ICON_INDUSTRY) + " INDUSTRY<#>";
         return;
     }
     upgrade->centred = upgrade->largeText = upgrade->panel = true;

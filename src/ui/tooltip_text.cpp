@@ -16,6 +16,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "render/icon_type.h"
 #include "shell/callbacks.h"
 #include "ui/help_library.h"
 #include "ui/item_ref.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int kCamelsGood = 18;
 constexpr int kCamelsBuilding = 11;
 constexpr int kScoutingUpgrade = 25;
-constexpr int kDefenceHazard = 9;
 
 uint32_t Argb(const std::array<float, 4>& c) { return PackColour(c[0], c[1], c[2], c[3]); }
 
@@ -102,13 +102,13 @@ std::string MapSiteText() {
     const Town* T = map->TownAt(c);
     if (m.terrain > 1 && (m.flags & CELL_EXPLORED)) {
         if (m.flags & CELL_SUPPLY_POINT)
-            s += IconTag(3) + "Trade Route " +
+            s += IconTag(ICON_UPGRADE_ARROW) + "Trade Route " +
                  CompassText(game->hoverCellX, game->hoverCellY, false) + "\n\n";
         if (const Camp* camp = map->CampAt(c)) {
             const Scenario* sc = GetCurrentScenario();
             const int faction = camp->payingTribute && camp->tributePaid ? 8 : 7;
             s += (sc ? ColourTag(Argb(sc->FactionColour(faction))) : std::string("<#888>")) +
-                 IconTag(4) + "Bandit Camp<#>\n";
+                 IconTag(ICON_CAMP) + "Bandit Camp<#>\n";
             if (scout) s += "Guards: " + IntToText(camp->GetStrength()) + "\n";
             s += TributeLine(*camp) + "\n";
         } else if (m.SectorIndex() >= 0 && size_t(m.SectorIndex()) < map->sectors.size()) {
@@ -122,14 +122,14 @@ std::string MapSiteText() {
                 const Scenario* sc = GetCurrentScenario();
                 if (!sc || sc->ShowAdvancedInfo()) {
                     const float have = T->CurrentDefence, most = float(T->DefenceTarget);
-                    s += TownWorstHazardText(T) + "<#888>" + IconTag(HazardIconId(kDefenceHazard)) +
+                    s += TownWorstHazardText(T) + "<#888>" + IconTag(HazardIconId(HZ_Security)) +
                          " Defense: " +
                          (scout ? IntToText(int(have)) + "/" + IntToText(int(most))
                                 : IntToText(most < 1 ? 0 : int(100 * have / most)) + "%") +
                          "<#>\n";
                     if (T->Owner != HUMAN_PLAYER)
                         if (const auto* ai = dynamic_cast<const PlayerAI*>(GetPlayer(T->Owner)))
-                            s += "<#08F>" + IconTag(HazardIconId(kDefenceHazard)) +
+                            s += "<#08F>" + IconTag(HazardIconId(HZ_Security)) +
                                  " WarChest: " + IntToText(int(ai->wealth * 100 / 60000)) +
                                  "%<#>\n";
                 }
@@ -152,7 +152,8 @@ std::string MapSiteText() {
             if (m.resource != 255 && surveyed) {
                 int used = 0, total = 0;
                 const auto colour = map->ResourceMarker(c, nullptr, &used, &total);
-                s += "\n" + ColourTag(Argb(colour)) + IconTag(5) + GoodNameText(m.resource);
+                s += "\n" + ColourTag(Argb(colour)) + IconTag(ICON_RESOURCE) +
+                     GoodNameText(m.resource);
                 if (T && T->Owner == HUMAN_PLAYER && total > 0)
                     s += " " + IntToText(used) + "/" + IntToText(total);
                 s += "<#>\n";
@@ -163,7 +164,7 @@ std::string MapSiteText() {
     }
 
     if (!routeMode && game->orderMode != ORDER_UNIT_TARGET && IsSiteFree(c))
-        s += std::string(s.empty() ? "" : "\n") + IconTag(4) + " Potential Camp Site\n";
+        s += std::string(s.empty() ? "" : "\n") + IconTag(ICON_CAMP) + " Potential Camp Site\n";
 
     if (u) {
         s += "\n" + UnitHeading(*u, true);
@@ -241,7 +242,8 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
                 if (!t->summary.empty()) s += t->summary + "\n";
                 s += TooltipInfoHint();
             }
-            if (!IsBuildingLocked(type)) s += "\n<#888>   (Fast-Build " + IconTag(11) + ")<#>";
+            if (!IsBuildingLocked(type))
+                s += "\n<#888>   (Fast-Build " + IconTag(ICON_RIGHT_CLICK) + ")<#>";
             return s;
         }
         case TOOLTIP_BUILD_ITEM_LOCKED: return "<#888> " + AtTag(14) + " Unavailable <#>";
@@ -295,7 +297,8 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
         case TOOLTIP_NO_NOBLES_CITIZENS: return "Can't Attract new Nobles\nNeed more Citizens!";
         case TOOLTIP_NO_SLAVES_CITIZENS: return "Can't Employ new Slaves\nNeed more Citizens!";
         case TOOLTIP_CLOSE_BUTTON:
-            return "Close Panel\n\r<#888>(Right-Click Anywhere " + IconTag(11) + ")<#>";
+            return "Close Panel\n\r<#888>(Right-Click Anywhere " + IconTag(ICON_RIGHT_CLICK) +
+                   ")<#>";
         case TOOLTIP_CARAVAN_ROW: {
             const Unit* u = NthCaravan(value);
             if (!u) return {};

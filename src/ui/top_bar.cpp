@@ -15,6 +15,7 @@
 #include "missions/goal_list.h"
 #include "missions/tech_tree.h"
 #include "render/font.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "render/screen_text.h"
 #include "render/textures.h"
@@ -143,7 +144,7 @@ std::string UpgradeNoticeText(float frameSeconds) {
     else
         tree->recentGain = 0;
     s += " " + SmallLink(kCommandMenu, 7) + IntToText(tree->unspentPoints) + " Upgrade Point" +
-         (tree->unspentPoints == 1 ? "" : "s") + " " + IconTag(3) + "   <!><#>";
+         (tree->unspentPoints == 1 ? "" : "s") + " " + IconTag(ICON_UPGRADE_ARROW) + "   <!><#>";
     return s;
 }
 

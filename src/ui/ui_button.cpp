@@ -11,6 +11,7 @@
 #include "missions/tech_tree.h"
 #include "render/font_face.h"
 #include "render/icon_atlas.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "render/screen_text.h"
 #include "render/textures.h"
@@ -45,7 +46,7 @@ uint32_t Halved(uint32_t colour) { return ((colour >> 1) & 0x7F7F7Fu) | 0xFF0000
 
 void DrawPulse(FloatPair p, FloatPair size) {
     ImmediateDraw::ColourARGB(kButtonGold);
-    DrawIcon(1, p, size);
+    DrawIcon(ICON_DISC, p, size);
 }
 
 } // namespace
@@ -151,7 +152,7 @@ void UIButton::DrawButton(FloatPair p, bool showHover) {
     if (showHover) {
         if (icon >= 0) {
             ImmediateDraw::ColourARGB(kButtonWhite);
-            DrawIcon(1, p, {w, h});
+            DrawIcon(ICON_DISC, p, {w, h});
         }
         if (tip.kind != TOOLTIP_NONE)
             if (HUD* hud = GetHUD()) hud->tooltip.SetSubject(tip.kind, tip.value);
@@ -201,7 +202,7 @@ void UIButton::OnMouseButton(int button) {
     SendUICommand(command, button);
 }
 
-void UIButton::OnHover() { SetHoverItem(2, command); }
+void UIButton::OnHover() { SetHoverItem(HOVER_WIDGET, command); }
 
 void UILevelButton::Draw(FloatPair p) {
     DrawButton(p, hovered && command.command != CMD_INERT);

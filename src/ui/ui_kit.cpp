@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/font.h"
+#include "render/icon_type.h"
 #include "render/immediate_draw.h"
 #include "render/screen_text.h"
 #include "shell/frame.h"
@@ -24,7 +25,6 @@
 namespace {
 constexpr uint32_t kTrackColour = 0xFF404040u, kThumbColour = 0xFF808080u;
 constexpr uint32_t kRowColour = 0x80AAAAAAu;
-constexpr int kFullLoadIcon = 20;
 constexpr float kFullLoad = 0.95f;
 } // namespace
 
@@ -99,7 +99,7 @@ void InterfaceLeftAlignedText::DrawCaravanRow(FloatPair p, float size) {
         text = "   " + caravan->DestinationCellText(true) + "/" + caravan->HomeCellText(true);
         ImmediateDraw::ColourARGB(0xFFFFFFFFu);
         if (std::max(caravan->loadAtDestination, caravan->loadAtHome) > kFullLoad)
-            DrawTextAtPixel("%s", p.x, lineY, size, w, IconTag(kFullLoadIcon).c_str());
+            DrawTextAtPixel("%s", p.x, lineY, size, w, IconTag(ICON_TRADE).c_str());
         if (selected) {
             const BuildingType* post = GetBuildingType(BT_TradePost);
             const Player* human = GetPlayer(HUMAN_PLAYER);
@@ -140,7 +140,7 @@ void InterfaceLeftAlignedText::OnMouseButton(int button) {
 }
 
 void InterfaceLeftAlignedText::OnHover() {
-    if (command.command > 0) SetHoverItem(2, command);
+    if (command.command > 0) SetHoverItem(HOVER_WIDGET, command);
 }
 
 void InterfaceCentreAlignedText::Draw(FloatPair p) {

@@ -90,7 +90,7 @@ void UIRoot::Update() {
     g_previousHoverItem = g_hoverItem;
     g_hoverItem = {};
     DispatchHover(MousePosition.x, MousePosition.y);
-    if (g_hoverItem.source != 0 && !(g_hoverItem == g_previousHoverItem)) {
+    if (g_hoverItem.source != HOVER_NONE && !(g_hoverItem == g_previousHoverItem)) {
         m_hoverToggle = (m_hoverToggle + 1) % 2;
         PlaySound(m_hoverToggle + 1, false);
     }
@@ -98,7 +98,7 @@ void UIRoot::Update() {
 
 void UIRoot::DispatchHover(int x, int y) {
     if (const UICommand link = m_hotspots.HoveredLink(); !link.IsNone()) {
-        SetHoverItem(1, link);
+        SetHoverItem(HOVER_LINK, link);
         return;
     }
     UIRect* w = UIHidden ? nullptr : FindAt(float(x), float(y));
@@ -137,7 +137,7 @@ void UIRoot::PlaySound(int id, bool restart) {
 
 UIRoot* GetUIRoot() { return g_uiRoot; }
 
-void SetHoverItem(int source, int32_t id, int32_t value) {
+void SetHoverItem(HoverSource source, int32_t id, int32_t value) {
     if (id == CMD_GOAL_GROUP)
         if (const HUD* hud = GetHUD(); hud && hud->IsPanelOpen()) return;
     g_hoverItem = {source, id, value};

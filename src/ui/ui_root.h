@@ -40,10 +40,19 @@ public:
     virtual void UpdateHoverInfo() = 0;
 };
 
-// The item under the pointer this frame. Source: 1 text link, 2 widget, 3 location-view site,
-// 4 world-map location, 5 world-map unit; 0 nothing.
+// Where the item under the pointer came from.
+enum HoverSource : int {
+    HOVER_NONE = 0,
+    HOVER_LINK = 1,         // a text link: id and value are its command
+    HOVER_WIDGET = 2,       // a widget: id and value are its command
+    HOVER_SITE = 3,         // a location-view site: id is the site index
+    HOVER_MAP_LOCATION = 4, // a world-map location: id is its cell
+    HOVER_MAP_UNIT = 5,     // a world-map unit: id is its cell
+};
+
+// The item under the pointer this frame.
 struct HoverItem {
-    int source = 0;
+    HoverSource source = HOVER_NONE;
     int32_t id = 0;    // a command (1, 2), a cell (4), a unit's cell (5) or a site index (3)
     int32_t value = 0; // the command's value, -1 for the others
     friend bool operator==(const HoverItem&, const HoverItem&) = default;
@@ -106,8 +115,10 @@ UIRoot* GetUIRoot();
 
 // Records the item under the pointer for this frame. A CMD_GOAL_GROUP link is ignored while the
 // HUD's information panel is open.
-void SetHoverItem(int source, int32_t id, int32_t value);
-inline void SetHoverItem(int source, UICommand c) { SetHoverItem(source, c.command, c.value); }
+void SetHoverItem(HoverSource source, int32_t id, int32_t value);
+inline void SetHoverItem(HoverSource source, UICommand c) {
+    SetHoverItem(source, c.command, c.value);
+}
 HoverItem CurrentHoverItem();
 HoverItem PreviousHoverItem();
 

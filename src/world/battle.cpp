@@ -13,6 +13,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/floating_text.h"
 #include "sound/sound_bank.h"
 #include "ui/message_stream.h"
@@ -95,8 +96,8 @@ float CombatantUnit::BattleFactor(const Battle& battle) const {
     float f = TownPopularityFactor(home) + 1.0f;
     if (home->Owner == HUMAN_PLAYER) {
         if (battle.attacker == this && battle.defender && battle.defender->IsUnit())
-            f *= TechFactor(4);
-        f *= TechFactor(2) * TechFactor(3);
+            f *= TechFactor(TN_CavalryCharge);
+        f *= TechFactor(TN_Drill) * TechFactor(TN_TemperedBlades);
     }
     return f;
 }
@@ -146,7 +147,7 @@ void CombatantUnit::OnDefeated(Combatant* winner, std::string& report, std::stri
     if (winnerOwner == HUMAN_PLAYER && u.kind == UNIT_CARAVAN) {
         const int c = LootCamels(u);
         const int x = int(RandRange(float(8 * c), float(16 * c)));
-        const int loot = int(float(4 * x + 25) * TechFactor(5));
+        const int loot = int(float(4 * x + 25) * TechFactor(TN_BountyHunters));
         if (loot != 0) {
             const std::string t = "Patrol Loots $" + MoneyText(loot);
             news += "; " + t;
@@ -238,7 +239,8 @@ void CombatantSector::ApplyLosses() {
 float CombatantSector::BattleFactor(const Battle& /*battle*/) const {
     const Town* t = GetTown();
     float f = (TownPopularityFactor(t) + 1.0f) * 2.0f;
-    if (t && t->Owner == HUMAN_PLAYER) f *= TechFactor(0) * TechFactor(2) * TechFactor(3);
+    if (t && t->Owner == HUMAN_PLAYER)
+        f *= TechFactor(TN_TownWalls) * TechFactor(TN_Drill) * TechFactor(TN_TemperedBlades);
     return f;
 }
 

@@ -7,11 +7,13 @@
 #include "core/colour.h"
 #include "core/text_format.h"
 #include "economy/building.h"
+#include "economy/building_type.h"
 #include "economy/markup.h"
 #include "economy/town.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "sound/ui_sound.h"
 #include "ui/message_stream.h"
 #include "ui/panel_type.h"
@@ -193,7 +195,7 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
     const int f = faction;
     // The weight of the human's word: its towns' worth (raised by the envoy upgrade) against the
     // faction's.
-    const float H = TechFactor(23) * GetPlayerAssetValue(HUMAN_PLAYER);
+    const float H = TechFactor(TN_Diplomacy) * GetPlayerAssetValue(HUMAN_PLAYER);
     const float A = GetPlayerAssetValue(f);
     const float weight = H / (H + 1.0f + A);
     Player* human = GetPlayer(HUMAN_PLAYER);
@@ -358,7 +360,7 @@ int TownSalvage(Town* town, bool estimateOnly) {
     float sum = 0.0f;
     for (size_t i = 0; i < town->Buildings.size();) {
         const Building* b = town->Buildings[i];
-        if (b->Type >= 38) { // scenery stays
+        if (b->Type >= BuildingTypeCount) { // scenery stays
             ++i;
             continue;
         }

@@ -222,7 +222,7 @@ int Game::GetYear() const { return 1696 + 3 * MissionIndex + lastYear; }
 int Game::GetCursorCategory() const {
     if (buildCursor >= 0) {
         const int type = BuildKeyType(buildCursor);
-        if (type >= 0 && type < 38)
+        if (type >= 0 && type < BuildingTypeCount)
             if (const BuildingType* row = GetBuildingType(type)) return row->Category;
     }
     const GameHud* hud = GetGameHud();

@@ -42,6 +42,9 @@
 #include "world/word_library.h"
 #include "world/world_map.h"
 
+static_assert(SAVE_VERSION_NEWEST == SArc::kCurrentVersion,
+              "an archive starts at the newest layout");
+
 namespace {
 
 // The largest saved game the loader reads into memory; the largest map the generator makes with
@@ -213,7 +216,7 @@ bool SerializeListLength(SArc& a, size_t length, const char* what) {
 
 void SerializeSimulation(SArc& a, SimulationState& s, OwnerList<Town>& towns,
                          OwnerList<Player>& players) {
-    if (a.FileVersion() < 103) return;
+    if (a.FileVersion() < SAVE_VERSION_SIMULATION) return;
     a.Serialize4(&s.randomState);
     a.Serialize4(&s.wageMessageMonth);
     if (!SerializeListLength(a, towns.size(), "town wealth")) return;
@@ -242,7 +245,9 @@ void SerializeSimulation(SArc& a, SimulationState& s, OwnerList<Town>& towns,
 // loads of its last two trades (the trade post's full-capacity warning), and the waypoint cells
 // of a route the player gave it, which a caravan follows again each time it sets out from home.
 void SerializeUnitExtras(SArc& a, OwnerList<Unit, std::list>& units) {
-    if (a.FileVersion() < 104 || !SerializeListLength(a, units.size(), "unit extras")) return;
+    if (a.FileVersion() < SAVE_VERSION_UNIT_EXTRAS ||
+        !SerializeListLength(a, units.size(), "unit extras"))
+        return;
     for (Unit* u : units) {
         if (a.Failed()) return;
         a.Serialize4(&u->daysSinceSeen);
@@ -266,7 +271,7 @@ void SerializeUnitExtras(SArc& a, OwnerList<Unit, std::list>& units) {
 // while towns build on flat ground (no place viewed since the game started or was loaded). A
 // loaded game builds that land again, so its towns find the same sites as the game that was saved.
 void SerializeLandCell(SArc& a, int32_t& cell, int cellCount) {
-    if (a.FileVersion() < 105) return;
+    if (a.FileVersion() < SAVE_VERSION_LAND_CELL) return;
     a.Serialize4(&cell);
     if (a.IsLoading() && !a.Failed() && (cell < -1 || cell >= cellCount))
         a.SetError("the land towns build on lies off the map");
@@ -643,7 +648,7 @@ void SerializeSaveHeader(SArc& archive, SaveHeader& header) {
     archive.Serialize4(&version);
     if (archive.IsLoading()) {
         if (archive.Failed()) return;
-        if (version < kOldestSaveVersion || version > SArc::kCurrentVersion) {
+        if (version < SAVE_VERSION_OLDEST || version > SAVE_VERSION_NEWEST) {
             archive.SetError("saved game version " + std::to_string(version) + " is not known");
             return;
         }
@@ -669,7 +674,7 @@ bool ReadSaveHeader(int slot, SaveHeader& out) {
 
 bool Game::SaveTo(SArc& archive, const std::string& description) {
     if (!archive.IsSaving()) return false;
-    archive.SetFileVersion(SArc::kCurrentVersion); // a save always writes the newest layout
+    archive.SetFileVersion(SAVE_VERSION_NEWEST); // a save always writes the newest layout
     SaveHeader header;
     header.description = description;
     header.dateText = GetDateText();
@@ -751,7 +756,7 @@ bool Game::LoadFrom(SArc& archive) {
     if (GoalList* goals = GetGoalList()) goals->SwapSavedState(staged->goals);
     // A file of version 103 or later carries the generator; an older one keeps the mission
     // start's fresh seed.
-    if (archive.FileVersion() >= 103) {
+    if (archive.FileVersion() >= SAVE_VERSION_SIMULATION) {
         SetGameRandState(staged->simulation.randomState);
         SetWageMessageMonth(staged->simulation.wageMessageMonth);
     } else {
@@ -771,7 +776,7 @@ bool Game::LoadFrom(SArc& archive) {
     // The land the saved game's towns built on, never the one the running game showed; an older
     // file knows it only while it shows a place. The scenery came with the buildings.
     int32_t landCell = staged->landCell;
-    if (archive.FileVersion() < 105)
+    if (archive.FileVersion() < SAVE_VERSION_LAND_CELL)
         landCell = staged->fields.viewMode == VIEW_LOCATION ? staged->fields.selectedCell : -1;
     CLandGrid* land = GetLandGrid();
     land->Forget();

@@ -34,8 +34,6 @@
 class SArc;
 
 constexpr int kSaveSlotCount = 13;
-// The oldest layout the reader accepts (version 101 files lack the buildings' smoothed income).
-constexpr int kOldestSaveVersion = 101;
 
 // The first record of a saved game, enough to label its slot.
 struct SaveHeader {

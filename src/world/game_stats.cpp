@@ -87,9 +87,9 @@ void PlayerStats::Collect() {
     wealth = SaturatedInt32(GetHumanWealth());
     popularity = SaturatedInt32(GetHumanPopularity());
     GameStats& stats = GetGameStats();
-    stats.Set(77, float(income));
-    stats.Set(78, float(wealth));
-    stats.Set(79, float(popularity));
+    stats.Set(STAT_INCOME, float(income));
+    stats.Set(STAT_WEALTH, float(wealth));
+    stats.Set(STAT_POPULARITY, float(popularity));
 }
 
 int PlayerStats::GetScore() const {

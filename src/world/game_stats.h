@@ -10,6 +10,20 @@
 class SArc;
 class Town;
 
+// Where each figure lives among the counters; the blocks run by good index (economy/goods.h).
+enum GameStatIndex : int {
+    STAT_EXPORTED = 0,            // + good: units the human towns' caravans took out of them
+    STAT_MADE = 21,               // + good: units the human industry made and sold
+    STAT_GOODS_UNPROFITABLE = 42, // per caravan trade, the goods that earned nothing
+    STAT_TRADE_PROFIT = 43,       // what the human towns' caravan trades earned
+    STAT_MISSION = 44,            // the mission being played keeps its own count here
+    STAT_INCOME = 77,             // the headline figures, set by PlayerStats::Collect
+    STAT_WEALTH = 78,
+    STAT_POPULARITY = 79,
+    STAT_EXPORT_PROFIT = 81, // + good: what its exports earned
+    STAT_MADE_REVENUE = 102, // + good: what the human industry's sales of it earned
+};
+
 class GameStats {
 public:
     static constexpr int kCount = 123;
@@ -39,7 +53,7 @@ struct PlayerStats {
     int32_t wealth = 0;
     int32_t popularity = 0;
 
-    // Fills the record from the running game and sets statistics 77, 78 and 79.
+    // Fills the record from the running game and sets the income, wealth and popularity counters.
     void Collect();
     int GetScore() const;
 };

@@ -15,8 +15,10 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/camera.h"
 #include "render/floating_text.h"
+#include "render/icon_type.h"
 #include "render/picking.h"
 #include "render/render_map.h"
 #include "shell/game_keys.h"
@@ -121,8 +123,8 @@ void AddWaypoint(Game& game, int cell) {
     const CWorldMap* map = GetWorldMap();
     if (!map || cell < 0 || map->Cell(cell).terrain < 2) return; // off the map
     if (unit->FreeCapacity() <= 0) {
-        AddMessage("Caravan Route Impossible - Too Far! (Right Click  " + IconTag(11) +
-                   " to Cancel Route)");
+        AddMessage("Caravan Route Impossible - Too Far! (Right Click  " +
+                   IconTag(ICON_RIGHT_CLICK) + " to Cancel Route)");
         return;
     }
     unit->waypointCells.push_back(cell);
@@ -324,16 +326,16 @@ void Game::UpdateHoverInfo() {
         const CWorldMap* map = GetWorldMap();
         const int c = CellUnderPointer();
         if (!map || c < 0) return;
-        if (FindMapMarker(c)) SetHoverItem(4, c, -1);
+        if (FindMapMarker(c)) SetHoverItem(HOVER_MAP_LOCATION, c, -1);
         if (!Explored(c)) return;
         if (map->CampAt(c) || map->MarketAt(c))
-            SetHoverItem(4, c, -1);
+            SetHoverItem(HOVER_MAP_LOCATION, c, -1);
         else if (FindUnitNear(GetMouseMapPos(), true))
-            SetHoverItem(5, c, -1);
+            SetHoverItem(HOVER_MAP_UNIT, c, -1);
     } else if (viewMode == VIEW_LOCATION) {
         if (!GetViewedTown() || IsPointerOverWidget()) return;
         const int index = SiteUnderCursor();
-        if (index >= 0) SetHoverItem(3, index, -1);
+        if (index >= 0) SetHoverItem(HOVER_SITE, index, -1);
     }
 }
 
@@ -364,7 +366,7 @@ std::string Game::LocationMenuText(int c) {
             if (Unlocked(BT_Baracks)) {
                 const int mark = HumanMark(map->Cell(sectorCentre).location);
                 const TechTree* tree = GetTechTree();
-                if (mark != TARGET_RAID && tree && tree->Level(30) > 0)
+                if (mark != TARGET_RAID && tree && tree->Level(TN_Raiding) > 0)
                     t += Link(CMD_TARGET_TOWN, 2, "Raid Town");
                 if (mark != TARGET_ATTACK) t += Link(CMD_TARGET_TOWN, 0, "Attack Town");
                 if (mark != TARGET_NONE) t += Link(CMD_TARGET_TOWN, 1, "Stop Targeting Town");

@@ -11,6 +11,7 @@
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "sound/sound_bank.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
@@ -109,7 +110,7 @@ void PlayerHuman::AddMoney(Town* town, float amount, LedgerSectorId sector,
 
 float GetLoanInterestRate() {
     const TechTree* tree = GetTechTree();
-    if (tree && tree->Level(21) >= 1) return tree->LevelBonus(21);
+    if (tree && tree->Level(TN_Banking) >= 1) return tree->LevelBonus(TN_Banking);
     return 0.07f;
 }
 

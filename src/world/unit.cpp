@@ -8,6 +8,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "ui/message_stream.h"
 #include "world/battle.h"
 #include "world/camp.h"
@@ -249,7 +250,7 @@ WorldPos Vec2Normalize(WorldPos v) {
 
 float UnitSightingWindow() {
     const TechTree* tree = GetTechTree();
-    const float bonus = tree ? tree->LevelBonus(26) : 0.0f;
+    const float bonus = tree ? tree->LevelBonus(TN_Lookouts) : 0.0f;
     return bonus * 87.0f + 3.0f;
 }
 
@@ -287,7 +288,7 @@ void Unit::Step() {
         if (UnitSightingWindow() > daysSinceSeen) MarkCell(CellOf(home), CELL_EXPLORED);
     } else {
         if (kind == UNIT_SCOUT && owner == HUMAN_PLAYER)
-            morale -= 0.001f / TechFactor(27);
+            morale -= 0.001f / TechFactor(TN_FieldRations);
         else if (kind == UNIT_PATROL || kind == UNIT_BANDIT)
             morale -= 0.0025f;
         morale = std::max(0.0f, morale);
@@ -431,7 +432,7 @@ WorldPos Unit::MoveGoal(float step, bool* stop) {
 // --- speed and paths
 
 float Unit::SpeedFactor() const {
-    if (owner == HUMAN_PLAYER && kind == UNIT_CARAVAN) return 0.2f * TechFactor(31);
+    if (owner == HUMAN_PLAYER && kind == UNIT_CARAVAN) return 0.2f * TechFactor(TN_CaravanRoads);
     return 0.2f;
 }
 

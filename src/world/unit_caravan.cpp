@@ -14,6 +14,8 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
+#include "render/icon_type.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
 #include "world/player.h"
@@ -32,8 +34,8 @@ int RoundCamels(float camels) { return int(std::floor(camels + 0.5f)); }
 // Food and water per camel scaled by the human's supply upgrades.
 float SupplyPerCamel(const Unit& u, float food, float water) {
     if (u.owner == HUMAN_PLAYER) {
-        food *= TechFactor(32);
-        water *= TechFactor(9);
+        food *= TechFactor(TN_CamelBreeding);
+        water *= TechFactor(TN_WaterSkins);
     }
     return food + water;
 }
@@ -277,8 +279,9 @@ std::string Unit::CapacityText(bool shortForm, WorldPos routeEnd) const {
     }
     const CWorldMap* map = GetWorldMap();
     if (!map || map->LacksKnownMarket(CellOf(routeEnd)))
-        out += "<#F00>Can't trade on this route!\n- Must end on Settlement " + IconTag(4) +
-               IconTag(16) + IconTag(17) + "\n- or Supply Point " + IconTag(3) + ".<#>\n";
+        out += "<#F00>Can't trade on this route!\n- Must end on Settlement " + IconTag(ICON_CAMP) +
+               IconTag(ICON_HOUSING) + IconTag(ICON_ADMINISTRATION) + "\n- or Supply Point " +
+               IconTag(ICON_UPGRADE_ARROW) + ".<#>\n";
     if (supplies >= capacity)
         out += "<#F00>Can't trade on this route!\n- Too many supplies required.<#>\n";
     return out;

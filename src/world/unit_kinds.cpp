@@ -12,6 +12,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/floating_text.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
@@ -127,7 +128,7 @@ void Unit::ScanForBanditTargets(float* patrolShare, Unit** nearestPatrol, Unit**
     *nearestPatrol = *nearestCaravan = nullptr;
     const Game* game = GetGame();
     if (!game) return;
-    const float humanReach = kSightRange * TechFactor(22);
+    const float humanReach = kSightRange * TechFactor(TN_HiddenTrails);
     const bool tribute = HomeCampPaysTribute();
     float patrolDistance = 0.0f, caravanDistance = 0.0f;
     for (Unit* d : game->units) {

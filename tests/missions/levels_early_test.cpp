@@ -22,13 +22,12 @@
 #include "missions/scripted_player.h"
 #include "ui/item_ref.h"
 #include "ui/panel_type.h"
+#include "world/game_stats.h"
 #include "world/loc.h"
 
 namespace {
 
 using missiontest::ScriptedPlayer;
-
-constexpr int kStatTradeProfit = 43;
 
 // The shipped "MissionTech" table with one cell changed (row name, mission index).
 std::string MissionTechWith(const std::string& row, int mission, const std::string& value) {
@@ -183,19 +182,19 @@ TEST_P(LevelBasicPlay, PlayedFromTheStartToVictory) {
     for (int m = 0; m < 12 * 40 && !p.Won(); ++m) {
         KeepTradeGoing(p, site, near);
         p.PlayDays(30);
-        const float profit = GetGameStats().Get(kStatTradeProfit);
+        const float profit = GetGameStats().Get(STAT_TRADE_PROFIT);
         if (!saved && profit > 62500.0f && !p.Won()) {
             EXPECT_TRUE(p.Has(5)) << "bonus added past 62,500";
             EXPECT_EQ(p.GoalLine(4).rfind("Earn $125,000 from your trade routes. (", 0), 0u);
             ASSERT_TRUE(p.SaveAndLoad());
-            EXPECT_EQ(GetGameStats().Get(kStatTradeProfit), profit);
+            EXPECT_EQ(GetGameStats().Get(STAT_TRADE_PROFIT), profit);
             saved = true;
         }
     }
     EXPECT_TRUE(saved);
     ASSERT_TRUE(p.Won()) << p.GoalLine(4) << " in " << p.Year();
     EXPECT_TRUE(p.Done(4));
-    EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 125000.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_TRADE_PROFIT), 125000.0f);
     // Six caravans of 60 camels earn the whole of it by 1714 (about $10,000 a year once the
     // warehouses are full): within the bonus's year.
     EXPECT_LE(p.Year(), 1715);
@@ -303,7 +302,7 @@ TEST(LevelFactions, ATradeTownOnTheShippedPurseFallsFarShortOfTheWealth) {
         }
         p.PlayDays(30);
     }
-    EXPECT_GT(GetGameStats().Get(kStatTradeProfit), 12000.0f) << "the caravans' own profit";
+    EXPECT_GT(GetGameStats().Get(STAT_TRADE_PROFIT), 12000.0f) << "the caravans' own profit";
     const float wealth = GetHumanWealth();
     EXPECT_GT(wealth, 60000.0f);
     EXPECT_LT(wealth, 250000.0f);
@@ -445,7 +444,7 @@ int PlayTheCourseAndTheTrade(ScriptedPlayer& p) {
     for (int m = 0; m < 12 * 12 && !p.Done(1); ++m) {
         TradeBetweenTheNearPoints(p, site, near);
         p.PlayDays(30);
-        if (!saved && GetGameStats().Get(kStatTradeProfit) > 15000.0f) {
+        if (!saved && GetGameStats().Get(STAT_TRADE_PROFIT) > 15000.0f) {
             if (!p.SaveAndLoad()) return -1;
             saved = true;
         }
@@ -468,19 +467,19 @@ TEST(LevelDeathAndTaxes, TheTradeProfitEarnedOnTheShippedPurse) {
     const int site = PlayTheCourseAndTheTrade(p);
     ASSERT_GE(site, 0);
     ASSERT_TRUE(p.Done(1)) << p.GoalLine(1) << " in " << p.Year();
-    EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 50000.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_TRADE_PROFIT), 50000.0f);
     EXPECT_LE(p.Year(), 1722);
     EXPECT_GT(HumanLedgerTotal("Trade Goods"), 5000.0) << "goods carried from the second point";
     p.Days(1);
     ASSERT_TRUE(p.Open(2));
     EXPECT_EQ(p.GoalLine(2).rfind("Achieve Wealth $", 0), 0u) << p.GoalLine(2);
     // Three years more: the caravans keep earning, the wealth stays far below its target.
-    const float profit = GetGameStats().Get(kStatTradeProfit);
+    const float profit = GetGameStats().Get(STAT_TRADE_PROFIT);
     for (int m = 0; m < 12 * 3; ++m) {
         TradeBetweenTheNearPoints(p, site, p.KnownSupplyPoints().at(0));
         p.PlayDays(30);
     }
-    EXPECT_GT(GetGameStats().Get(kStatTradeProfit), profit + 15000.0f);
+    EXPECT_GT(GetGameStats().Get(STAT_TRADE_PROFIT), profit + 15000.0f);
     EXPECT_LT(GetHumanWealth(), 200000.0f);
     EXPECT_FALSE(p.Won());
 }

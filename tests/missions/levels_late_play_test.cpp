@@ -13,6 +13,7 @@
 
 #include "core/random.h"
 #include "core/text_format.h"
+#include "economy/goods.h"
 #include "economy/market.h"
 #include "economy/markup.h"
 #include "economy/period_ledger.h"
@@ -351,8 +352,6 @@ TEST_F(LatePlaythrough, EvilATradeTownBetweenTheWidestPricedSupplyPointsOnTheFor
     EXPECT_FALSE(p.Won());
 }
 
-constexpr int kGold = 7, kGems = 8; // the goods' indices: gold bullion, gemstones
-
 // Mission 17's rich land on its former purse of $200,000, the best money one town makes: a camp on
 // the mountains with the most sites (gold, gemstones and ore, by the south-western supply point),
 // scouts to survey them, then mines on every site found, houses, warehouses and trade posts whose
@@ -379,7 +378,7 @@ TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheFormerPurse) {
     p.Days(1);
     const Town* town = p.EnterTown(site);
     ASSERT_NE(town, nullptr);
-    for (int g : {GoodMinerals, kGold, kGems})
+    for (int g : {GoodMinerals, GoodGold, GoodGemstones})
         EXPECT_GT(town->ResourceSites[size_t(g)], 0) << "the scouts found " << GoodName(g);
     std::vector<int> plan(10, BT_House);
     plan.insert(plan.end(), {BT_Well, BT_BuildingYard, BT_Warehouse, BT_Warehouse, BT_Warehouse});
@@ -407,8 +406,8 @@ TEST_F(LatePlaythrough, EvilAMiningTownOnTheRichestLandOnTheFormerPurse) {
         ASSERT_NE(town, nullptr);
         if (year % 2) missiontest::BuildAll(p, {BT_BuildingYard});
         for (int k = 0; k < 10 && p.Human().GetCash() > 40000.0; ++k)
-            missiontest::BuildAll(p, {1000 + kGold, 1000 + kGems, BT_House, BT_House, BT_Warehouse,
-                                      k % 2 ? BT_TradePost : BT_House});
+            missiontest::BuildAll(p, {1000 + GoodGold, 1000 + GoodGemstones, BT_House, BT_House,
+                                      BT_Warehouse, k % 2 ? BT_TradePost : BT_House});
     }
     std::string figures;
     for (float w : wealth) figures += " " + std::to_string(int(w));

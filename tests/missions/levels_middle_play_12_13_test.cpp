@@ -11,6 +11,7 @@
 
 #include "core/pak_file.h"
 #include "economy/building_type.h"
+#include "economy/goods.h"
 #include "economy/town.h"
 #include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
@@ -22,10 +23,7 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kGold = 7;
-constexpr int kGems = 8;
-constexpr int kGemMine = BuildKeyResource + kGems;
-constexpr int kWealthStat = 78;
+constexpr int kGemMine = BuildKeyResource + GoodGemstones;
 
 // The known supply point nearest to the cell; -1 when none is known.
 int NearestKnownSupplyPoint(ScriptedPlayer& p, int cell) {
@@ -58,7 +56,6 @@ protected:
 // The raiders come from the bases in the middle and west of the land and go for the nearest
 // town, so a second camp by the gold in the middle, with armories, is where the waves break and
 // the bounties are paid, until a hundred raiders are beaten and the waves stop.
-constexpr int kSilk = 5, kFurs = 6, kOpium = 13;
 constexpr int kEastSupplyPoint = 1496;
 
 // The human's caravans from the site not yet in `routed` that stand at home, each sent to the
@@ -85,7 +82,7 @@ TEST_F(MiddlePlay1213, RaiderWintersWonByTheEasternMinesAndAFortifiedCamp) {
     // Two camps ordered at once, their settlers setting out from the known supply points: in
     // the east two cells from the supply point, in the middle by the gold.
     const int east = p.NearestCampSite(kEastSupplyPoint + 2 * 79 - 1);
-    const int middle = CampSiteNextTo(p, kGold);
+    const int middle = CampSiteNextTo(p, GoodGold);
     ASSERT_TRUE(p.FoundCamp(middle));
     ASSERT_TRUE(p.FoundCamp(east));
     const auto made = [&](int cell) { return p.TownAt(cell)->Level > TownLevelSite; };
@@ -99,8 +96,8 @@ TEST_F(MiddlePlay1213, RaiderWintersWonByTheEasternMinesAndAFortifiedCamp) {
     EXPECT_TRUE(knows(kEastSupplyPoint)) << "the camp's land reaches the supply point";
     EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
     const auto surveyed = [&] {
-        return town->ResourceSites[kGold] >= 6 && town->ResourceSites[kSilk] >= 3 &&
-               town->ResourceSites[kFurs] >= 3 && town->ResourceSites[kOpium] >= 2;
+        return town->ResourceSites[GoodGold] >= 6 && town->ResourceSites[GoodSilk] >= 3 &&
+               town->ResourceSites[GoodFurs] >= 3 && town->ResourceSites[GoodOpium] >= 2;
     };
     for (int d = 0; d < 720 && !surveyed(); d += 10) p.PlayDays(10);
     ASSERT_TRUE(surveyed()) << "the scouts surveyed the sites around the camp";
@@ -109,7 +106,7 @@ TEST_F(MiddlePlay1213, RaiderWintersWonByTheEasternMinesAndAFortifiedCamp) {
         EXPECT_TRUE(p.BuyTech(node)) << node;
     p.EnterTown(east);
     std::vector<int> plan;
-    for (int good : {kGold, kSilk, kFurs, kOpium})
+    for (int good : {GoodGold, GoodSilk, GoodFurs, GoodOpium})
         plan.insert(plan.end(), size_t(town->ResourceSites[size_t(good)]), BuildKeyResource + good);
     plan.insert(plan.end(), 21, BT_Tent);
     plan.insert(plan.end(), 4, BT_Warehouse);
@@ -149,7 +146,7 @@ TEST_F(MiddlePlay1213, RaiderWintersWonByTheEasternMinesAndAFortifiedCamp) {
     EXPECT_TRUE(p.Done(0) && p.Done(1) && p.Done(2) && p.Done(3));
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nYou survived a relentless attack"));
     EXPECT_EQ(p.CountGroups("finally have the Bandits on the run"), 1);
-    EXPECT_GE(GetGameStats().Get(kWealthStat), 1000000.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_WEALTH), 1000000.0f);
     EXPECT_GT(HumanLedgerTotal("Raider Bounty"), 0.0);
     for (const char* good : {"Gold Bullion", "Silk", "Furs", "Opium"})
         EXPECT_GT(HumanLedgerTotal(std::string("Trade ") + good), 10000.0) << good;
@@ -164,15 +161,15 @@ TEST_F(MiddlePlay1213, GemChainFromTheMountainsToTheSupplyPoint) {
     ASSERT_TRUE(p.Start(13));
     ASSERT_EQ(p.game->markers.size(), 1u);
     const int marked = p.game->markers[0].cell;
-    EXPECT_EQ(p.Map().Cell(marked).resource, kGems) << "the marker shows the gemstones";
-    const int site = CampSiteNextTo(p, kGems); // the southern field comes first on the map
+    EXPECT_EQ(p.Map().Cell(marked).resource, GoodGemstones) << "the marker shows the gemstones";
+    const int site = CampSiteNextTo(p, GoodGemstones); // the southern field comes first on the map
     ASSERT_GE(site, 0);
     Town* town = Settle(p, site);
     ASSERT_NE(town, nullptr);
     EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut}));
     for (int d = 0; d < 720 && !p.Done(0); d += 10) p.PlayDays(10);
     ASSERT_TRUE(p.Done(0)) << "the scouts found the gemstones";
-    EXPECT_GT(town->ResourceSites[kGems], 0);
+    EXPECT_GT(town->ResourceSites[GoodGemstones], 0);
     EXPECT_TRUE(p.Open(1)) << p.GoalLine(1);
     EXPECT_EQ(p.game->markers[0].flag, 0) << "the marker is taken off";
 
@@ -197,7 +194,7 @@ TEST_F(MiddlePlay1213, GemChainFromTheMountainsToTheSupplyPoint) {
     bool saved = false;
     for (int y = 0; y < 60 && !p.Won(); ++y) {
         p.PlayDays(360);
-        if (!saved && GetGameStats().Get(kGems) > 800.0f) {
+        if (!saved && GetGameStats().Get(STAT_EXPORTED + GoodGemstones) > 800.0f) {
             SaveAndLoadChangesNothing(p);
             saved = true;
         }
@@ -205,7 +202,7 @@ TEST_F(MiddlePlay1213, GemChainFromTheMountainsToTheSupplyPoint) {
     EXPECT_TRUE(saved) << "half the stones sold on the way";
     ASSERT_TRUE(p.Won()) << p.GoalLine(1) << " in " << p.Year();
     EXPECT_TRUE(p.Done(1));
-    EXPECT_GE(GetGameStats().Get(kGems), 1600.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_EXPORTED + GoodGemstones), 1600.0f);
     EXPECT_TRUE(p.Done(2)) << "the bonus came past half way and was won by 1800, in " << p.Year();
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nCongratulations governor"));
 }

@@ -26,12 +26,10 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kSilk = 5;
-constexpr int kSilkLodge = 1000 + kSilk; // a lodge on a silk site
-constexpr int kLodgePlans = 74;          // the tech node that unlocks lodges
-constexpr int kSilkNode = 79;            // the tech node that raises silk output
-constexpr int kSlaves = 17;
-constexpr int kSlaveLodge = 1000 + kSlaves;
+constexpr int kSilkLodge = 1000 + GoodSilk; // a lodge on a silk site
+constexpr int kLodgePlans = 74;             // the tech node that unlocks lodges
+constexpr int kSilkNode = 79;               // the tech node that raises silk output
+constexpr int kSlaveLodge = 1000 + GoodSlaves;
 constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009, kFoodFarm = 1000;
 
 class MiddlePlay78 : public ::testing::Test {
@@ -48,7 +46,7 @@ int RivalSilkTown(const ScriptedPlayer& p) {
     for (const Town* t : p.game->towns)
         if (t->Owner == 2)
             for (const Building* b : t->Buildings)
-                if (b->SiteGood == kSilk) return t->cell;
+                if (b->SiteGood == GoodSilk) return t->cell;
     return -1;
 }
 
@@ -79,9 +77,9 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
     ASSERT_TRUE(p.Start(7));
     const int lodgeTown = RivalSilkTown(p);
     ASSERT_GE(lodgeTown, 0) << "the layout's rival works silk";
-    EXPECT_EQ(GoodTypes()[kSilk].Availability, 2);
+    EXPECT_EQ(GoodTypes()[GoodSilk].Availability, 2);
 
-    const int site = CampSiteNextTo(p, kSilk);
+    const int site = CampSiteNextTo(p, GoodSilk);
     ASSERT_GE(site, 0);
     ASSERT_NE(Settle(p, site), nullptr);
     EXPECT_TRUE(BuildAll(
@@ -99,7 +97,7 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
     p.PlayDays(1);
     EXPECT_TRUE(p.Done(1));
     EXPECT_TRUE(p.Open(2));
-    EXPECT_EQ(GoodTypes()[kSilk].Availability, 3);
+    EXPECT_EQ(GoodTypes()[GoodSilk].Availability, 3);
     EXPECT_GE(GetTechTree()->Level(kSilkNode), 1);
 
     // The lodge plans and the silk upgrades from the points of the earlier missions.
@@ -114,12 +112,12 @@ TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
 
     // Whole days: the caravans must travel for the silk to leave the towns' stores.
     for (int y = 0; y < 10; ++y) p.PlayDays(360);
-    EXPECT_GT(HumanIndustrySales(kSilk), 100000.0);
+    EXPECT_GT(HumanIndustrySales(GoodSilk), 100000.0);
     SaveAndLoadChangesNothing(p);
     for (int y = 0; y < 35 && !p.Won(); ++y) p.PlayDays(360);
     ASSERT_TRUE(p.Won()) << p.GoalLine(2);
     EXPECT_TRUE(p.Done(2));
-    EXPECT_GE(HumanIndustrySales(kSilk), SLevelMulberry::kSilkTarget);
+    EXPECT_GE(HumanIndustrySales(GoodSilk), SLevelMulberry::kSilkTarget);
     EXPECT_TRUE(p.Has(3)) << "the drug den goal came past half the silk target";
     EXPECT_EQ(p.CountGroups("a new drug - Opium"), 1);
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nAmazing discoveries Governor."));
@@ -166,8 +164,8 @@ int FoodAndSlavesSite(ScriptedPlayer& p) {
             const int g = map.Cell(other).resource;
             if (map.planeA[other] == SECTOR_PREVIEW && g >= 0 && g < GoodCount) ++land[g];
         }
-        if (land[GoodFood] == 0 || land[kSlaves] == 0) continue;
-        const int score = 4 * (land[GoodFood] + land[kSlaves]) + land[GoodMinerals];
+        if (land[GoodFood] == 0 || land[GoodSlaves] == 0) continue;
+        const int score = 4 * (land[GoodFood] + land[GoodSlaves]) + land[GoodMinerals];
         if (score > bestScore) best = cell, bestScore = score;
     }
     PreviewSectorClaim(-1, -1);
@@ -192,7 +190,7 @@ bool FoundSlaveTown(ScriptedPlayer& p, int cell) {
     p.PlayDays(1);
     p.EnterTown(cell);
     BuildAll(p, {BT_House, BT_House});
-    if (!searchFor(kSlaves)) return false;
+    if (!searchFor(GoodSlaves)) return false;
     // The market, a farm and a lodge, each as soon as the cash allows (and the town hall first,
     // should the camp still be a camp: a slave market stands only in a town).
     auto ensure = [&](int item, int type) {
@@ -250,14 +248,15 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(8));
     EXPECT_TRUE(p.Open(0) && p.Open(1));
-    const int site = CampSiteNextTo(p, kSlaves);
+    const int site = CampSiteNextTo(p, GoodSlaves);
     ASSERT_GE(site, 0);
     ASSERT_NE(Settle(p, site), nullptr);
     EXPECT_TRUE(
         BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut}));
     ASSERT_TRUE(p.BuyTech(kLodgePlans));
-    for (int d = 0; d < 1080 && !p.TownAt(site)->HasResourceSite(kSlaves); d += 10) p.PlayDays(10);
-    ASSERT_TRUE(p.TownAt(site)->HasResourceSite(kSlaves)) << "the scouts found the slaves";
+    for (int d = 0; d < 1080 && !p.TownAt(site)->HasResourceSite(GoodSlaves); d += 10)
+        p.PlayDays(10);
+    ASSERT_TRUE(p.TownAt(site)->HasResourceSite(GoodSlaves)) << "the scouts found the slaves";
 
     p.RaiseTown(site, TownLevelTown);
     p.PlayDays(1);

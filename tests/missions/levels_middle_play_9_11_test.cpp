@@ -20,6 +20,7 @@
 #include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scripted_player.h"
+#include "missions/tech_type.h"
 #include "pack/pack_fixture.h"
 #include "world/game_stats.h"
 #include "world/player.h"
@@ -34,7 +35,6 @@ constexpr int kFarmForFood = 1000; // the food good made by its resource buildin
 // Upgrade nodes: the plans of the watchhouse and the surgery; banking's kinder interest.
 constexpr int kWatchhousePlans = 68;
 constexpr int kSurgeryPlans = 71;
-constexpr int kBanking = 21;
 // The mansion's dinner among the entertainments.
 constexpr int kDinner = 9;
 
@@ -154,7 +154,7 @@ void PlayNobleBlood(ScriptedPlayer& p) {
     ASSERT_GE(site, 0);
     Town* t = FoundFarmTown(p, site);
     ASSERT_NE(t, nullptr);
-    for (int i = 0; i < 4; ++i) p.BuyTech(kBanking);
+    for (int i = 0; i < 4; ++i) p.BuyTech(TN_Banking);
     EXPECT_TRUE(p.BuyTech(kSurgeryPlans));
     EXPECT_TRUE(p.BuyTech(kWatchhousePlans));
     SetRates(p, *t);
@@ -271,9 +271,26 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     Town* t = FoundFarmTown(p, a);
     ASSERT_NE(t, nullptr);
     // Sacred relics, chapel and faith, temperance, surgery and watchhouse plans, pilgrim roads.
-    for (int node :
-         {18, 18, 18, 18, 63,      29, 29, 29, 29, 16, 16, 16, 16, kSurgeryPlans, kWatchhousePlans,
-          17, 17, 17, 17, kBanking})
+    for (int node : {18,
+                     18,
+                     18,
+                     18,
+                     63,
+                     29,
+                     29,
+                     29,
+                     29,
+                     16,
+                     16,
+                     16,
+                     16,
+                     kSurgeryPlans,
+                     kWatchhousePlans,
+                     17,
+                     17,
+                     17,
+                     17,
+                     TN_Banking})
         p.BuyTech(node);
     SetRates(p, *t);
     p.EnterTown(a);

@@ -15,6 +15,7 @@
 #include "missions/levels_middle.h"
 #include "missions/scripted_player.h"
 #include "ui/message_stream.h"
+#include "world/game_stats.h"
 #include "world/unit.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(RaiderWinters, EachRaiderBeatenPaysABountyByYearAndCounts) {
     RaiseScenarioEvent(EVENT_RAIDER_DEFEATED, -1);
     EXPECT_EQ(p.Human().GetCash(), cash0);
     EXPECT_EQ(CountMessages("$0 Raider Bounty!"), 1);
-    EXPECT_EQ(GetGameStats().Get(SLevelUtopia::kRaidersCounted), 1.0f);
+    EXPECT_EQ(GetGameStats().Get(STAT_MISSION), 1.0f);
     p.game->lastYear = 12;
     RaiseScenarioEvent(EVENT_RAIDER_DEFEATED, -1);
     EXPECT_DOUBLE_EQ(p.Human().GetCash(), cash0 + 600.0);

@@ -108,7 +108,7 @@ TEST_F(Widgets, ButtonsHoverAsTheirCommandExceptLockedChapters) {
     root->Root()->AddChild(locked);
     root->OnMouseMove(10, 10);
     root->Update();
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_CAMELS_MORE, 5}));
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{HOVER_WIDGET, CMD_CAMELS_MORE, 5}));
     EXPECT_EQ(button->w, 160); // every button starts 160 x 24
     EXPECT_EQ(button->h, 24);
 }

@@ -267,7 +267,7 @@ TEST_F(TechScreen, HoveringANodeSelectsItForTheDetails) {
         ui.MoveMouse(int(Node(node).x), int(Node(node).y));
         ui.Frame(2);
         EXPECT_EQ(tree->selectedNode, node);
-        EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_TECH_HOVER, node}));
+        EXPECT_EQ(CurrentHoverItem(), (HoverItem{HOVER_WIDGET, CMD_TECH_HOVER, node}));
     }
     EXPECT_GE(ui.sounds.size(), 3u) << "each new node under the pointer plays a hover sound";
     for (const auto& played : ui.sounds)

@@ -30,7 +30,7 @@ public:
         g_log->push_back(name_ + " click " + std::to_string(button));
         if (deleteOnClick) delete this; // as a command that closes its own panel would
     }
-    void OnHover() override { SetHoverItem(2, 100, hoverValue); }
+    void OnHover() override { SetHoverItem(HOVER_WIDGET, 100, hoverValue); }
     std::string Label() const override { return name_; }
     bool deleteOnClick = false;
     int hoverValue = 0;
@@ -266,7 +266,7 @@ TEST_F(WidgetTree, ALeftReleaseOverATextLinkSendsOnlyTheLink) {
 
     // The hover prefers the link to the widget below it.
     FrameAt(50, 50);
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{1, CMD_CAMELS_MORE, 3}));
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{HOVER_LINK, CMD_CAMELS_MORE, 3}));
 }
 
 TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
@@ -284,7 +284,7 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
     EXPECT_EQ(sounds, (std::vector<int>{2, 1, 2}));
     EXPECT_EQ(restarts, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(map.hoverCalls, 1);
-    EXPECT_EQ(PreviousHoverItem(), (HoverItem{2, 100, 3}));
+    EXPECT_EQ(PreviousHoverItem(), (HoverItem{HOVER_WIDGET, 100, 3}));
     EXPECT_EQ(CurrentHoverItem(), HoverItem{});
 
     // Requests of one frame: only the highest plays, once, restarted.
@@ -312,14 +312,14 @@ TEST_F(WidgetTree, OneInterfaceSoundPerFrameAndAlternatingHoverSounds) {
 
 TEST_F(WidgetTree, HelpLinksAreNoHoverItemWhileThePanelIsOpen) {
     auto* hud = CreateGameAndHUD();
-    SetHoverItem(2, CMD_GOAL_GROUP, 4);
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_GOAL_GROUP, 4}));
-    SetHoverItem(0, 0, 0);
+    SetHoverItem(HOVER_WIDGET, CMD_GOAL_GROUP, 4);
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{HOVER_WIDGET, CMD_GOAL_GROUP, 4}));
+    SetHoverItem(HOVER_NONE, 0, 0);
     hud->ShowPanel(PanelPage(0));
-    SetHoverItem(2, CMD_GOAL_GROUP, 4);
+    SetHoverItem(HOVER_WIDGET, CMD_GOAL_GROUP, 4);
     EXPECT_EQ(CurrentHoverItem(), HoverItem{});
-    SetHoverItem(2, CMD_GOAL, 4);
-    EXPECT_EQ(CurrentHoverItem(), (HoverItem{2, CMD_GOAL, 4}));
+    SetHoverItem(HOVER_WIDGET, CMD_GOAL, 4);
+    EXPECT_EQ(CurrentHoverItem(), (HoverItem{HOVER_WIDGET, CMD_GOAL, 4}));
     root.reset(); // the root owns the HUD
     ClearHUD();
 }

@@ -102,7 +102,8 @@ void FillBuilding(Building& b, Unit* unit) {
 // 101 bytes in version 102 and later: the smoothed income follows the income. A version-101 file
 // lacks it and takes 97.
 TEST(SaveRecords, BuildingRecordIsOneHundredAndOneBytesInItsOrder) {
-    for (const int version : {SArc::kCurrentVersion, 102, 101}) {
+    for (const int version :
+         {int(SAVE_VERSION_NEWEST), int(SAVE_VERSION_SMOOTHED_INCOME), int(SAVE_VERSION_OLDEST)}) {
         SCOPED_TRACE(version);
         Unit caravan;
         Building b;
@@ -145,9 +146,9 @@ TEST(SaveRecords, BuildingRecordIsOneHundredAndOneBytesInItsOrder) {
 TEST(SaveRecords, OldBuildingRecordLoadsWithoutTheSmoothedIncome) {
     Building b;
     FillBuilding(b, nullptr);
-    const std::string bytes = Record([&](SArc& a) { b.Serialize(a); }, 101);
+    const std::string bytes = Record([&](SArc& a) { b.Serialize(a); }, SAVE_VERSION_OLDEST);
     auto in = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    in->SetFileVersion(101);
+    in->SetFileVersion(SAVE_VERSION_OLDEST);
     Building loaded;
     loaded.Serialize(*in);
     ASSERT_FALSE(in->Failed()) << in->ErrorText();
