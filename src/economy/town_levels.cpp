@@ -13,15 +13,9 @@
 #include "missions/scenario.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
+#include "world/player_commands.h"
 #include "world/sector.h"
 #include "world/world_map.h"
-
-namespace {
-int IndexInGame(const Game& game, const Town* town) {
-    const auto it = std::find(game.towns.begin(), game.towns.end(), town);
-    return it == game.towns.end() ? -1 : static_cast<int>(it - game.towns.begin());
-}
-} // namespace
 
 int Town::RaiseLevel(int level) {
     if (Level >= level) return level;
@@ -52,14 +46,9 @@ void Town::RegrowSector() {
 }
 
 void Town::RequestLevelUpgrade(int level) {
-    if (Level >= level) return;
-    const Population* nobles = GetPopulation(PopNobles);
-    if (level == TownLevelCity && (!nobles || nobles->count < 100.0f)) return;
-    Game* game = GetGame();
-    if (!game) return;
-    game->selectedCell = cell;
-    game->currentTown = IndexInGame(*game, this);
-    game->QuickBuild(level == TownLevelCity ? BT_Palace : BT_TownHall);
+    // The player's order, with its checks: only the human's town, and a city needs its nobles.
+    TownLevelCommand command(level, this);
+    if (Game* game = GetGame()) Run(*game, command);
 }
 
 void Town::AdvanceDemolitions(float days) {

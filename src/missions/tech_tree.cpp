@@ -156,10 +156,10 @@ void TechTree::AddPoints(int n) {
     recentGainTimer = 0.0f;
 }
 
-bool TechTree::FirstUpgradeRule() const {
+bool TechTree::FirstUpgradeRule(int node) const {
     const int u = GoodGoods < int(GoodTypes().size()) ? GoodTypes()[size_t(GoodGoods)].TechId : -1;
     if (u < 0) return false;
-    return Level(u) < 1 && HighestMissionReached() <= 2 && selectedNode != u;
+    return Level(u) < 1 && HighestMissionReached() <= 2 && (node < 0 ? selectedNode : node) != u;
 }
 
 void TechTree::BuySelected() {

@@ -100,9 +100,9 @@ public:
     int ColumnOf(int node) const;
 
     void AddPoints(int n);
-    // True while a purchase must be refused: until the goods upgrade is bought no other node may
-    // be, as long as the campaign has not gone past mission 2.
-    bool FirstUpgradeRule() const;
+    // True while a purchase of node (-1: the selected one) must be refused: until the goods
+    // upgrade is bought no other node may be, as long as the campaign has not gone past mission 2.
+    bool FirstUpgradeRule(int node = -1) const;
     // Buys the next level of the selected node; the caller has checked CanBuy.
     void BuySelected();
     // Hands back every point earned so far and closes the tree to what the campaign has reached.

@@ -17,9 +17,9 @@
 #include "ui/ui_button.h"
 #include "ui/world_bar.h"
 #include "ui/ui_root.h"
-#include "world/battle.h"
 #include "world/game.h"
 #include "world/game_type.h"
+#include "world/player_commands.h"
 
 namespace {
 HUD* g_hud = nullptr;
@@ -179,9 +179,9 @@ bool HUD::ShowPanel(PanelPage page) {
         if (infoPanel) infoPanel->visible = false;
         // A finished battle's report goes once it has been read.
         if (panelPage == PANEL_BATTLE_REPORT)
-            if (Game* game = GetGame(); game && !game->battles[0].empty()) {
-                Battle* first = game->battles[0].front();
-                if (first->state == BATTLE_COMPLETE) game->battles[0].remove(first);
+            if (Game* game = GetGame()) {
+                DismissBattleReportCommand dismiss;
+                Run(*game, dismiss);
             }
     } else {
         // The accounts page tells the mission once, when it opens (missions count the openings).

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "core/random.h"
-#include "missions/tech_tree.h"
 #include "platform/os/os.h"
 #include "render/icon_atlas.h"
 #include "render/immediate_draw.h"
@@ -81,12 +80,6 @@ void Menu::OnCommand(int command, int) {
         }
         case CMD_MENU_NEXT_TOPIC:
             if (HelpLibrary* help = GetHelpLibrary()) help->ShowNextTopic();
-            return;
-        case CMD_TECH_BUY:
-            if (TechTree* tree = GetTechTree()) tree->BuySelected();
-            return;
-        case CMD_TECH_REFUND:
-            if (TechTree* tree = GetTechTree()) tree->Refund();
             return;
         case CMD_WEB_SITE: OpenWithDesktop(kGameWebAddress); return;
         case CMD_STORY_NEXT: StorySequencer::RequestNextPage(); return;

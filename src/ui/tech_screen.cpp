@@ -18,7 +18,9 @@
 #include "ui/ui_button.h"
 #include "ui/ui_root.h"
 #include "world/command_type.h"
+#include "world/game.h"
 #include "world/game_clock.h"
+#include "world/player_commands.h"
 
 float TechLayoutScale = 1.0f;
 
@@ -135,12 +137,14 @@ UITechButton::UITechButton(int n) : hoverCommand{CMD_TECH_HOVER, n}, node(n) {
     hitTestable = true;
 }
 
+// A click selects the node and, when the purchase would go through, orders it; otherwise it is
+// only a click.
 void UITechButton::OnMouseButton(int) {
     TechTree* tree = GetTechTree();
     if (!tree) return;
     tree->selectedNode = node;
-    if (tree->CanBuy(node))
-        tree->BuySelected();
+    if (const Game* game = GetGame(); game && !BuyUpgradeCommand(node).Check(*game))
+        SendUICommand(UICommand{CMD_TECH_BUY, node}, 1);
     else
         RequestUISound(SOUND_PRESS);
 }
@@ -154,7 +158,7 @@ void UITechButton::OnHover() { SetHoverItem(HOVER_WIDGET, hoverCommand); }
 UITechTree::UITechTree() {
     back = AddChild(new UIButton("Back", CMD_MENU_BACK, 0));
     back->largeText = back->centred = true;
-    upgrade = AddChild(new UIButton("Upgrade!", CMD_TECH_BUY, 0));
+    upgrade = AddChild(new UIButton("Upgrade!", CMD_TECH_BUY, -1));
     upgrade->largeText = upgrade->centred = true;
     reset = AddChild(new UIButton("Reset...", CMD_TECH_REFUND, 0));
     reset->centred = true;

@@ -1,6 +1,9 @@
 // The human player's orders to a town's economy: rates, market reserves, loans, entertainments
 // and the request for the next town level.
 
+#include <algorithm>
+
+#include "economy/building_type.h"
 #include "economy/market_town.h"
 #include "economy/population.h"
 #include "economy/town.h"
@@ -67,9 +70,11 @@ void TownEventCommand::Execute(Game& game, Announcements& /*out*/) {
 }
 
 Town* TownLevelCommand::Target(const Game& game) const {
-    const CWorldMap* map = GetWorldMap();
-    if (!map) return nullptr;
-    Town* town = map->TownAt(CellId::FromXY(game.hoverCellX, game.hoverCellY));
+    Town* town = m_town;
+    if (!town) {
+        const CWorldMap* map = GetWorldMap();
+        town = map ? map->TownAt(CellId::FromXY(game.hoverCellX, game.hoverCellY)) : nullptr;
+    }
     return town && town->Owner == HUMAN_PLAYER ? town : nullptr;
 }
 
@@ -85,5 +90,9 @@ std::optional<Refusal> TownLevelCommand::Check(const Game& game) const {
 void TownLevelCommand::Execute(Game& game, Announcements& /*out*/) {
     // The town becomes the current one and builds its town hall or palace (a quick build, with
     // its own refusal when the cash or the room is lacking).
-    Target(game)->RequestLevelUpgrade(m_level);
+    Town* town = Target(game);
+    game.selectedCell = town->cell;
+    const auto it = std::find(game.towns.begin(), game.towns.end(), town);
+    game.currentTown = it == game.towns.end() ? -1 : static_cast<int>(it - game.towns.begin());
+    game.QuickBuild(m_level == TownLevelCity ? BT_Palace : BT_TownHall);
 }

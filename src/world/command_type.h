@@ -42,7 +42,7 @@ enum GameCommand : int32_t {
     CMD_CARAVAN_MENU = 34, // value: caravan number
     CMD_MENU_BACK = 35,
     CMD_MENU_NEXT_TOPIC = 36,
-    CMD_TECH_BUY = 37,
+    CMD_TECH_BUY = 37, // value: tree node, -1 the selected one
     CMD_TECH_REFUND = 38,
     CMD_WEB_SITE = 39,
     CMD_EMPTY_TOWN_PAGE = 41,

@@ -1,12 +1,15 @@
 // The human player's orders to units and to the locations of the world map: guards, camels,
-// attack marks, tribute and surveys.
+// attack marks, tribute, surveys, caravan routes, unit targets and read battle reports.
 
 #include <algorithm>
 #include <memory>
 
 #include "economy/building_type.h"
+#include "economy/markup.h"
 #include "economy/town.h"
 #include "missions/scenario.h"
+#include "render/icon_type.h"
+#include "world/battle.h"
 #include "world/camp.h"
 #include "world/caravan_list.h"
 #include "world/game.h"
@@ -121,4 +124,55 @@ std::optional<Refusal> MarkSectorCommand::Check(const Game& game) const {
 
 void MarkSectorCommand::Execute(Game& game, Announcements& /*out*/) {
     SectorAt(game.selectedCell)->surveyMarks += 1;
+}
+
+// --- routes and targets
+
+std::optional<Refusal> AddWaypointCommand::Check(const Game& game) const {
+    const Unit* unit = game.GetSelectedUnit();
+    const CWorldMap* map = GetWorldMap();
+    if (!unit || !map || m_cell < 0 || m_cell >= map->CellCount() || map->Cell(m_cell).terrain < 2)
+        return Refusal{}; // no caravan, or off the land
+    if (unit->FreeCapacity() <= 0)
+        return Refusal{"Caravan Route Impossible - Too Far! (Right Click  " +
+                       IconTag(ICON_RIGHT_CLICK) + " to Cancel Route)"};
+    return std::nullopt;
+}
+
+void AddWaypointCommand::Execute(Game& game, Announcements& out) {
+    Unit* unit = game.selectedUnit;
+    unit->waypointCells.push_back(m_cell);
+    const WorldPos centre = CellId::Centre(m_cell);
+    if (!GetWorldMap()->KnownMarketAt(m_cell)) {
+        out.FloatOnMap(centre, "Waypoint Added", 0xFF00FF00u);
+        return;
+    }
+    game.SendCaravanOnRoute(unit->waypointCells);
+    game.orderMode = ORDER_NONE;
+    out.Message("Changed Caravan Route");
+    RaiseScenarioEvent(EVENT_CARAVAN_ROUTE_CHANGED, m_cell);
+    out.FloatOnMap(centre, "Route Complete!", 0xFF00FF00u);
+}
+
+std::optional<Refusal> UnitTargetCommand::Check(const Game& game) const {
+    const Unit* unit = game.GetSelectedUnit();
+    if (!unit || unit->owner != HUMAN_PLAYER) return Refusal{};
+    return std::nullopt;
+}
+
+void UnitTargetCommand::Execute(Game& game, Announcements& out) {
+    Unit* unit = game.selectedUnit;
+    unit->targetPoint = m_point;
+    unit->goalPoint = m_point;
+    out.FloatOnMap(m_point, "Orders Sent!", 0xFF00FF00u);
+}
+
+std::optional<Refusal> DismissBattleReportCommand::Check(const Game& game) const {
+    const auto& battles = game.battles[0];
+    if (battles.empty() || !battles.front()->IsComplete()) return Refusal{};
+    return std::nullopt;
+}
+
+void DismissBattleReportCommand::Execute(Game& game, Announcements& /*out*/) {
+    game.battles[0].remove(game.battles[0].front());
 }

@@ -2,6 +2,7 @@
 // what each option does. The dialog is data (title, text, date, icon, options); the information
 // panel's diplomacy page draws it and sends each option's command back to HandleCommand.
 
+#include <cassert>
 #include <cmath>
 
 #include "core/colour.h"
@@ -22,6 +23,7 @@
 #include "world/game_stats.h"
 #include "world/information_panel.h"
 #include "world/player.h"
+#include "world/player_commands.h"
 #include "world/unit.h"
 #include "world/world_map.h"
 
@@ -190,20 +192,29 @@ void Diplomacy::ShowDestroyTownDialog() {
 
 // --- the options
 
+namespace {
+
+// The weight of the human's word with faction f: its towns' worth (raised by the envoy upgrade)
+// against the faction's, which it also returns in factionAssets.
+float HumanWeight(int f, float* factionAssets = nullptr) {
+    const float H = TechFactor(TN_Diplomacy) * GetPlayerAssetValue(HUMAN_PLAYER);
+    const float A = GetPlayerAssetValue(f);
+    if (factionAssets) *factionAssets = A;
+    return H / (H + 1.0f + A);
+}
+
+} // namespace
+
 bool Diplomacy::HandleCommand(GameCommand command, int value) {
     if (command < CMD_DIPLOMACY_FIRST || command > CMD_DIPLOMACY_LAST) return false;
     const int f = faction;
-    // The weight of the human's word: its towns' worth (raised by the envoy upgrade) against the
-    // faction's.
-    const float H = TechFactor(TN_Diplomacy) * GetPlayerAssetValue(HUMAN_PLAYER);
-    const float A = GetPlayerAssetValue(f);
-    const float weight = H / (H + 1.0f + A);
     Player* human = GetPlayer(HUMAN_PLAYER);
     auto setHumanStance = [&](int level) {
         if (human && f >= 0 && f < 8) human->relations[size_t(f)] = uint8_t(level);
     };
 
     auto request = [&](int level, const char* accepted, const char* rejected) {
+        const float weight = HumanWeight(f);
         cooldown = kDiplomacyCooldownDays;
         const float r = DiplomacyRandomFraction(1.0f);
         if (weight > r) {
@@ -214,6 +225,18 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
         } else {
             ShowResult(title + rejected);
         }
+    };
+    // An order's refusal is the dialog's answer; a quiet one closes the page (the town it showed
+    // has gone or changed hands).
+    auto order = [&](PlayerCommand&& c) {
+        Game* game = GetGame();
+        assert(game);
+        const CommandResult result = Run(*game, c);
+        if (result.done) return;
+        if (result.refusal.empty())
+            ShowInformationPanel(PANEL_NONE);
+        else
+            ShowResult(result.refusal);
     };
 
     switch (command) {
@@ -238,107 +261,134 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
             request(RELATION_ALLIANCE, " is proud to accept your Alliance.",
                     " rejects your offer of Alliance.");
             break;
-        case CMD_DIPLO_DEMAND_TRIBUTE: {
-            if (value == 0) {
-                BeginDialog();
-                text = "How much Tribute will you ask for?\n\n";
-                AppendRelations();
-                for (int i = 0; i < 6; ++i) {
-                    const int amount = TownLevelCost(i);
-                    AddOption("Demand $" + MoneyText(amount), CMD_DIPLO_DEMAND_TRIBUTE, amount);
-                }
-                AddOption("CANCEL", CMD_DIPLO_CLOSE, -1);
+        case CMD_DIPLO_DEMAND_TRIBUTE:
+            if (value != 0) {
+                order(DemandTributeCommand(value));
                 break;
             }
-            cooldown = kDiplomacyCooldownDays;
-            uint8_t& stance = Stance();
-            if (static_cast<unsigned>(NextRandom()) % 6 == 0) {
-                if (stance > RELATION_WAR) stance = uint8_t(stance - 1);
-                ShowResult(title + " rejects your demands.\n\nRelations have worsened!");
-                break;
+            // Value 0 asks for the amount: the choices are the dialog's, not an act.
+            BeginDialog();
+            text = "How much Tribute will you ask for?\n\n";
+            AppendRelations();
+            for (int i = 0; i < 6; ++i) {
+                const int amount = TownLevelCost(i);
+                AddOption("Demand $" + MoneyText(amount), CMD_DIPLO_DEMAND_TRIBUTE, amount);
             }
-            const float r = DiplomacyRandomFraction(1.0f);
-            if (weight < r) {
-                ShowResult(title + " rejects your demands.");
-            } else if (A / 10.0f < float(value)) {
-                ShowResult(title + " can not afford to meet your demands.");
-            } else {
-                const std::string verb =
-                    stance == RELATION_ALLIANCE ? " graciously" : " grudgingly";
-                ShowResult(title + verb + " pays you Tribute of $" + MoneyText(value) + ".");
-                PayHuman(float(value), "Tribute");
-                AddMessage("Receive $" + MoneyText(value) + " Tribute from " + title + ".");
-            }
+            AddOption("CANCEL", CMD_DIPLO_CLOSE, -1);
             break;
-        }
-        case CMD_DIPLO_PURCHASE_TOWN: {
-            Town* town = DialogTown();
-            if (!town) {
-                ShowInformationPanel(PANEL_NONE); // the town shown has gone or changed hands
-                break;
-            }
-            const int price = TownPurchasePrice(town);
-            if (HumanCash() < double(price)) {
-                ShowResult("You do not have the $" + MoneyText(price) + " required to purchase " +
-                           town->Name + ".");
-                break;
-            }
-            cooldown = kDiplomacyCooldownDays;
-            const std::string word = TownLevelWord(town->Level);
-            const std::string result = title + " agrees to sell their " + word + ".\n\n" +
-                                       town->Name + " purchased for $" + MoneyText(price) + ".";
-            town->ChangeOwner(HUMAN_PLAYER, false);
-            PayHuman(-float(price), "Purchase " + word);
-            AddLocationMessage(
-                town, word + " purchased for $" + MoneyText(price) + " from " + title + ".");
-            ShowResult(result);
-            break;
-        }
-        case CMD_DIPLO_INCITE_REVOLT: {
-            Town* town = DialogTown();
-            if (!town) {
-                ShowInformationPanel(PANEL_NONE);
-                break;
-            }
-            const int price = RevoltPrice(town);
-            if (HumanCash() < double(price)) {
-                ShowResult("You do not have the $" + MoneyText(price) + " required to incite " +
-                           town->Name + ".");
-                break;
-            }
-            cooldown = kDiplomacyCooldownDays;
-            std::string result = town->Name + " rises in a Bloody Revolt!\n\nDissidents paid $" +
-                                 MoneyText(price) + " to revolt.";
-            PayHuman(-float(price), "Incite Revolt");
-            if (NextRandom() % 2 == 1) {
-                town->ChangeOwner(HUMAN_PLAYER, true);
-                result +=
-                    "\n\nThe Revolt is a Success!\n\n" + town->Name + " is now under your control.";
-                AddLocationMessage(town, std::string(TownLevelWord(town->Level)) +
-                                             " Revolts for $" + MoneyText(price) + ".");
-            } else {
-                // The town stays with its owner and suffers the losses all the same.
-                town->ChangeOwner(town->Owner, true);
-                result += "\n\nThe Revolt is Crushed!\n\nMany lose their lives to this rebellion.";
-            }
-            uint8_t& stance = Stance();
-            const Player* owner = GetPlayer(f);
-            if (stance != RELATION_WAR && stance != RELATION_HOSTILE && owner && !owner->defeated) {
-                stance = RELATION_WAR;
-                result += "\n\n" + title + " declares War!";
-            }
-            ShowResult(result);
-            break;
-        }
+        case CMD_DIPLO_PURCHASE_TOWN: order(PurchaseTownCommand()); break;
+        case CMD_DIPLO_INCITE_REVOLT: order(InciteRevoltCommand()); break;
         case CMD_DIPLO_DESTROY_TOWN:
-            // Only the human's own town, and only the one the dialog estimated.
-            if (Town* town = DialogTown(); town && town->Owner == HUMAN_PLAYER)
-                TownSalvage(town, false);
+            order(DestroyTownCommand());
             ShowInformationPanel(PANEL_NONE);
             break;
         default: break;
     }
     return true;
+}
+
+// --- the orders
+
+std::optional<Refusal> DemandTributeCommand::Check(const Game& /*game*/) const {
+    if (m_amount <= 0) return Refusal{};
+    return std::nullopt;
+}
+
+void DemandTributeCommand::Execute(Game& game, Announcements& out) {
+    Diplomacy& d = game.diplomacy;
+    float assets = 0.0f;
+    const float weight = HumanWeight(d.faction, &assets);
+    d.cooldown = kDiplomacyCooldownDays;
+    uint8_t& stance = d.Stance();
+    if (static_cast<unsigned>(d.NextRandom()) % 6 == 0) {
+        if (stance > RELATION_WAR) stance = uint8_t(stance - 1);
+        d.ShowResult(d.title + " rejects your demands.\n\nRelations have worsened!");
+        return;
+    }
+    const float r = DiplomacyRandomFraction(1.0f);
+    if (weight < r) {
+        d.ShowResult(d.title + " rejects your demands.");
+    } else if (assets / 10.0f < float(m_amount)) {
+        d.ShowResult(d.title + " can not afford to meet your demands.");
+    } else {
+        const std::string verb = stance == RELATION_ALLIANCE ? " graciously" : " grudgingly";
+        d.ShowResult(d.title + verb + " pays you Tribute of $" + MoneyText(m_amount) + ".");
+        PayHuman(float(m_amount), "Tribute");
+        out.Message("Receive $" + MoneyText(m_amount) + " Tribute from " + d.title + ".");
+    }
+}
+
+std::optional<Refusal> PurchaseTownCommand::Check(const Game& game) const {
+    const Town* town = game.diplomacy.DialogTown();
+    if (!town) return Refusal{};
+    const int price = TownPurchasePrice(town);
+    if (HumanCash() < double(price))
+        return Refusal{"You do not have the $" + MoneyText(price) + " required to purchase " +
+                       town->Name + "."};
+    return std::nullopt;
+}
+
+void PurchaseTownCommand::Execute(Game& game, Announcements& /*out*/) {
+    Diplomacy& d = game.diplomacy;
+    Town* town = d.DialogTown();
+    const int price = TownPurchasePrice(town);
+    d.cooldown = kDiplomacyCooldownDays;
+    const std::string word = TownLevelWord(town->Level);
+    const std::string result = d.title + " agrees to sell their " + word + ".\n\n" + town->Name +
+                               " purchased for $" + MoneyText(price) + ".";
+    town->ChangeOwner(HUMAN_PLAYER, false);
+    PayHuman(-float(price), "Purchase " + word);
+    AddLocationMessage(town,
+                       word + " purchased for $" + MoneyText(price) + " from " + d.title + ".");
+    d.ShowResult(result);
+}
+
+std::optional<Refusal> InciteRevoltCommand::Check(const Game& game) const {
+    const Town* town = game.diplomacy.DialogTown();
+    if (!town) return Refusal{};
+    const int price = RevoltPrice(town);
+    if (HumanCash() < double(price))
+        return Refusal{"You do not have the $" + MoneyText(price) + " required to incite " +
+                       town->Name + "."};
+    return std::nullopt;
+}
+
+void InciteRevoltCommand::Execute(Game& game, Announcements& /*out*/) {
+    Diplomacy& d = game.diplomacy;
+    Town* town = d.DialogTown();
+    const int price = RevoltPrice(town);
+    d.cooldown = kDiplomacyCooldownDays;
+    std::string result = town->Name + " rises in a Bloody Revolt!\n\nDissidents paid $" +
+                         MoneyText(price) + " to revolt.";
+    PayHuman(-float(price), "Incite Revolt");
+    if (d.NextRandom() % 2 == 1) {
+        town->ChangeOwner(HUMAN_PLAYER, true);
+        result += "\n\nThe Revolt is a Success!\n\n" + town->Name + " is now under your control.";
+        AddLocationMessage(town, std::string(TownLevelWord(town->Level)) + " Revolts for $" +
+                                     MoneyText(price) + ".");
+    } else {
+        // The town stays with its owner and suffers the losses all the same.
+        town->ChangeOwner(town->Owner, true);
+        result += "\n\nThe Revolt is Crushed!\n\nMany lose their lives to this rebellion.";
+    }
+    uint8_t& stance = d.Stance();
+    const Player* owner = GetPlayer(d.faction);
+    if (stance != RELATION_WAR && stance != RELATION_HOSTILE && owner && !owner->defeated) {
+        stance = RELATION_WAR;
+        result += "\n\n" + d.title + " declares War!";
+    }
+    d.ShowResult(result);
+}
+
+std::optional<Refusal> DestroyTownCommand::Check(const Game& game) const {
+    // Only the human's own town, and only the one the dialog estimated.
+    const Town* town = game.diplomacy.DialogTown();
+    if (!town || town->Owner != HUMAN_PLAYER) return Refusal{};
+    return std::nullopt;
+}
+
+void DestroyTownCommand::Execute(Game& game, Announcements& /*out*/) {
+    TownSalvage(game.diplomacy.DialogTown(), false);
 }
 
 void RecallAttackers(int f) {

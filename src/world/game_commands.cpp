@@ -143,6 +143,8 @@ void Game::HandleCommand(UICommand command, int button) {
             if (hud) hud->SetSideBarPage(v);
             buildCursor = -1;
             break;
+        case CMD_TECH_BUY: RunCommand<BuyUpgradeCommand>(*this, v); break; // -1 the selected node
+        case CMD_TECH_REFUND: RunCommand<RefundUpgradesCommand>(*this); break;
         case CMD_TECH_TAB:
             if (!InRange(v, 0, TechColumnCount - 1)) break;
             if (TechTree* tree = GetTechTree()) tree->currentTab = v;
@@ -246,12 +248,8 @@ void Game::SendCaravanOnRoute(const std::vector<int>& waypoints) {
 }
 
 void Game::SetUnitTarget(WorldPos point) {
-    Unit* unit = selectedUnit;
-    if (!unit) return;
-    unit->targetPoint = point;
-    unit->goalPoint = point;
-    if (unit->owner == HUMAN_PLAYER)
-        AddMapFloatingText(point.x, point.y, "Orders Sent!", 0xFF00FF00u);
+    UnitTargetCommand command(point);
+    Run(*this, command);
 }
 
 void Game::ShowCaravanHome() {

@@ -47,7 +47,6 @@ constexpr int kMiddle = 2;
 constexpr int kRight = 4;
 constexpr int kDemolishCursor = 46;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kGreen = 0xFF00FF00u;
 
 // The middle-button drag (not saved).
 struct DragState {
@@ -113,31 +112,14 @@ void PlaceOrSelect(Game& game, Town* town) {
 }
 
 // Route mode: the clicked cell becomes the selected caravan's next waypoint; a known market
-// ends the route.
+// ends the route. Without a caravan the mode ends.
 void AddWaypoint(Game& game, int cell) {
-    Unit* unit = game.selectedUnit;
-    if (!unit) {
+    if (!game.selectedUnit) {
         game.orderMode = ORDER_NONE;
         return;
     }
-    const CWorldMap* map = GetWorldMap();
-    if (!map || cell < 0 || map->Cell(cell).terrain < 2) return; // off the map
-    if (unit->FreeCapacity() <= 0) {
-        AddMessage("Caravan Route Impossible - Too Far! (Right Click  " +
-                   IconTag(ICON_RIGHT_CLICK) + " to Cancel Route)");
-        return;
-    }
-    unit->waypointCells.push_back(cell);
-    const WorldPos centre = CellId::Centre(cell);
-    if (map->KnownMarketAt(cell)) {
-        game.SendCaravanOnRoute(unit->waypointCells);
-        AddMessage("Changed Caravan Route");
-        RaiseScenarioEvent(EVENT_CARAVAN_ROUTE_CHANGED, cell);
-        AddMapFloatingText(centre.x, centre.y, "Route Complete!", 0xFF00FF00u);
-        game.orderMode = ORDER_NONE;
-    } else {
-        AddMapFloatingText(centre.x, centre.y, "Waypoint Added", kGreen);
-    }
+    AddWaypointCommand command(cell);
+    Run(game, command);
 }
 
 void RightClick(Game& game, GameHud* hud) {

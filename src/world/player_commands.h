@@ -126,16 +126,18 @@ private:
     int m_kind;
 };
 
-// Asks the human's town on the hover cell for level 2 (Town) or 3 (City).
+// Asks the human's town (null: the one on the hover cell) for level 2 (Town) or 3 (City): the
+// town becomes the selected and current one and quick-builds its town hall or palace.
 class TownLevelCommand : public PlayerCommand {
 public:
-    explicit TownLevelCommand(int level) : m_level(level) {}
+    explicit TownLevelCommand(int level, Town* town = nullptr) : m_level(level), m_town(town) {}
     std::optional<Refusal> Check(const Game& game) const override;
     void Execute(Game& game, Announcements& out) override;
 
 private:
     Town* Target(const Game& game) const;
     int m_level;
+    Town* m_town;
 };
 
 // --- units
@@ -201,6 +203,104 @@ private:
 
 // One more survey mark on the sector of the selected cell.
 class MarkSectorCommand : public PlayerCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// Adds the clicked cell to the selected caravan's route (route mode); a known market ends the
+// route and sends the caravan along it. Refused with a message when the caravan cannot carry its
+// water that far; quietly when there is no caravan or the cell is off the land.
+class AddWaypointCommand : public PlayerCommand {
+public:
+    explicit AddWaypointCommand(int cell) : m_cell(cell) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_cell;
+};
+
+// Sends the selected unit toward a point of the map (target mode).
+class UnitTargetCommand : public PlayerCommand {
+public:
+    explicit UnitTargetCommand(WorldPos point) : m_point(point) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    WorldPos m_point;
+};
+
+// Forgets the first battle of the human's list once it is over and its report has been read.
+class DismissBattleReportCommand : public PlayerCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// --- the diplomacy dialog's orders (world/diplomacy.h)
+//
+// Each is a diplomatic act on the dialog's faction or on the town the dialog was opened for. The
+// dialog answers a refusal itself, in place of its options; a quiet refusal means the town it
+// showed has gone or changed hands. Outcomes the faction decides (a rejected demand, a crushed
+// revolt) are not refusals: the act was made and the wait starts again.
+
+class DiplomacyOrderCommand : public PlayerCommand {
+public:
+    void AnnounceRefusal(const Refusal& /*refusal*/, Announcements& /*out*/) const override {}
+};
+
+// Demands a tribute of amount (> 0) from the dialog's faction.
+class DemandTributeCommand : public DiplomacyOrderCommand {
+public:
+    explicit DemandTributeCommand(int amount) : m_amount(amount) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_amount;
+};
+
+// Buys the dialog's town at its price.
+class PurchaseTownCommand : public DiplomacyOrderCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// Pays the dialog's town's dissidents to rise: the town falls to the human or stays with its
+// owner, and suffers the losses either way.
+class InciteRevoltCommand : public DiplomacyOrderCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// Razes the human's own town the dialog estimated, for its salvage.
+class DestroyTownCommand : public DiplomacyOrderCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
+// --- the upgrade tree (the campaign profile's; missions/tech_tree.h)
+
+// Buys the next level of a node (-1: the selected one), which becomes the selected node. Quietly
+// refused when the node cannot be bought: locked, at its top level, short of points, or barred
+// until the goods upgrade is bought.
+class BuyUpgradeCommand : public PlayerCommand {
+public:
+    explicit BuyUpgradeCommand(int node) : m_node(node) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_node;
+};
+
+// Hands back every point earned so far; refused when no reset is left.
+class RefundUpgradesCommand : public PlayerCommand {
 public:
     std::optional<Refusal> Check(const Game& game) const override;
     void Execute(Game& game, Announcements& out) override;

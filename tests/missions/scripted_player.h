@@ -246,14 +246,13 @@ public:
         Command(CMD_BUILD_CURSOR, -1);
         return t && t->Buildings.size() > before;
     }
-    // The tech page: the node chosen, then its buy button. True when the node's level rose.
+    // The tech page: the node clicked. True when the node's level rose.
     bool BuyTech(int node) {
         TechTree* tree = GetTechTree();
         if (!tree || !tree->CanBuy(node)) return false;
         const int before = tree->Level(node);
         Command(CMD_OPEN_MENU, MENU_TECHTREE);
-        tree->selectedNode = node; // the node clicked on the page
-        Command(CMD_TECH_BUY);
+        Command(CMD_TECH_BUY, node);
         CloseMenu();
         return tree->Level(node) > before;
     }

@@ -20,6 +20,8 @@
 #include "ui/ui_button.h"
 #include "ui/ui_harness.h"
 #include "world/command_type.h"
+#include "world/game.h"
+#include "world/player_commands.h"
 
 namespace {
 
@@ -212,6 +214,26 @@ TEST_F(TechScreen, ClickingANodeBuysItWhenItCanAndOnlyClicksOtherwise) {
     ClickAt(Node(kLeftA).x, Node(kLeftA).y);
     EXPECT_EQ(Node(kLeftA).Level, 1) << "its prerequisite is bought now";
     EXPECT_EQ(tree->unspentPoints, 0);
+}
+
+// A node's click sends the purchase as an order; the same order from a test buys the same way,
+// and its check refuses what the screen would only click.
+TEST_F(TechScreen, ANodesClickAndATestSendTheSameOrder) {
+    tree->unspentPoints = 6;
+    ui.ClearObservers();
+    ClickAt(Node(kLeft).x, Node(kLeft).y);
+    ASSERT_FALSE(ui.commands.empty());
+    EXPECT_EQ(ui.commands.back().command, (UICommand{CMD_TECH_BUY, kLeft}));
+    EXPECT_EQ(Node(kLeft).Level, 1);
+    ui.game->HandleCommand(UICommand{CMD_TECH_REFUND, 0}, 1);
+    EXPECT_EQ(Node(kLeft).Level, 0);
+    tree->unspentPoints = 3;
+    ui.game->HandleCommand(UICommand{CMD_TECH_BUY, kLeft}, 1);
+    EXPECT_EQ(Node(kLeft).Level, 1);
+    EXPECT_EQ(tree->unspentPoints, 0);
+    EXPECT_TRUE(BuyUpgradeCommand(kRight).Check(*ui.game)) << "not offered";
+    tree->unspentPoints = 0;
+    EXPECT_TRUE(BuyUpgradeCommand(-1).Check(*ui.game)) << "short of points";
 }
 
 TEST_F(TechScreen, ResetHandsEveryPointBack) {

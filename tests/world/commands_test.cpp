@@ -10,13 +10,16 @@
 #include "economy/money_fixture.h"
 #include "world_fixture.h"
 
+#include "economy/building_type.h"
 #include "economy/market_town.h"
+#include "economy/population.h"
 #include "economy/town_events.h"
 #include "ui/panel_type.h"
 #include "missions/goal_list.h"
 #include "sound/sound_type.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
+#include "world/battle.h"
 #include "world/camp.h"
 #include "world/game_clock.h"
 #include "world/player_commands.h"
@@ -276,6 +279,63 @@ TEST_F(Commands, OrderModesAndTargets) {
     EXPECT_TRUE(camp->tributePaid);
     Send(CMD_CAMP_TRIBUTE, 1);
     EXPECT_FALSE(camp->payingTribute);
+}
+
+// The orders of map clicks and panels are commands as well: a test checks them without touching
+// anything and runs them as the click does, and a refused one changes nothing.
+TEST_F(Commands, MapOrdersTownLevelsAndReadReportsAreCommands) {
+    // A target point: only the human's own unit takes it.
+    Unit* mine = AddCaravan();
+    auto* rival = new Unit;
+    rival->Init(3, UNIT_CARAVAN, WorldPos{2.0f, 2.0f});
+    game.units.push_back(std::unique_ptr<Unit>(rival));
+    const WorldPos there{20.0f, 12.0f};
+    const WorldPos rivalsOwn = rival->targetPoint;
+    game.selectedUnit = rival;
+    EXPECT_TRUE(UnitTargetCommand(there).Check(game));
+    game.SetUnitTarget(there); // what the click in target mode sends
+    EXPECT_EQ(rival->targetPoint, rivalsOwn);
+    game.selectedUnit = mine;
+    UnitTargetCommand target(there);
+    const CommandResult sent = ::Run(game, target);
+    EXPECT_TRUE(sent.done);
+    EXPECT_EQ(mine->targetPoint, there);
+    EXPECT_EQ(mine->goalPoint, there);
+    ASSERT_EQ(sent.said.Items().size(), 1u);
+    EXPECT_EQ(sent.said.Items()[0].text, "Orders Sent!");
+
+    // A waypoint off the map, or without a caravan, is no order.
+    for (const int cell : {-1, GetWorldMap()->CellCount()}) {
+        const std::optional<Refusal> r = AddWaypointCommand(cell).Check(game);
+        ASSERT_TRUE(r) << cell;
+        EXPECT_EQ(r->text, "") << cell;
+    }
+    game.selectedUnit = nullptr;
+    EXPECT_TRUE(AddWaypointCommand(0).Check(game));
+
+    // A town level: a city needs a hundred nobles; the order selects the town only when it goes.
+    Human().cash = 1000000;
+    town->RaiseLevel(TownLevelTown);
+    town->GetPopulation(PopNobles)->count = 99;
+    game.selectedCell = -1;
+    TownLevelCommand city(TownLevelCity, town);
+    EXPECT_FALSE(::Run(game, city).done);
+    EXPECT_EQ(game.selectedCell, -1);
+    town->GetPopulation(PopNobles)->count = 100;
+    EXPECT_TRUE(::Run(game, city).done);
+    EXPECT_EQ(game.selectedCell, town->cell);
+    EXPECT_EQ(town->CountBuildingsOfType(BT_Palace), 1);
+
+    // A battle report read: the finished battle goes when its page closes, a running one stays.
+    Battle* battle = game.battles[0].push_back(std::make_unique<Battle>());
+    battle->state = BATTLE_RUNNING;
+    EXPECT_TRUE(DismissBattleReportCommand().Check(game));
+    for (const bool finished : {false, true}) {
+        battle->state = finished ? BATTLE_COMPLETE : BATTLE_RUNNING;
+        hud->ShowPanel(PANEL_BATTLE_REPORT);
+        hud->ShowPanel(PANEL_NONE);
+        EXPECT_EQ(game.battles[0].empty(), finished);
+    }
 }
 
 TEST_F(Commands, TownEventsAndGoalGroups) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "world/diplomacy.h"
 #include "world/game.h"
 #include "world/player.h"
+#include "world/player_commands.h"
 #include "world/sector.h"
 #include "world/world_map.h"
 
@@ -375,6 +378,51 @@ TEST_F(Diplo, OrdersActOnTheTownTheirDialogShowed) {
     option(CMD_DIPLO_INCITE_REVOLT);
     EXPECT_EQ(last->Owner, 4);
     EXPECT_EQ(Human().cash, unchanged);
+}
+
+// The dialog's orders are commands: a test checks one without touching anything, and the dialog
+// answers a refusal in place of its options; nothing is paid, changes hands or waits.
+TEST_F(Diplo, RefusedOrdersChangeNothingAndTheDialogSaysWhy) {
+    Town* town = Settle(3, 12, 8);
+    for (int i = 0; i < 3; ++i) town->PlaceBuilding(2, UnplacedCell, UnplacedCell, true);
+    game.selectedCell = town->cell;
+    AI(3).relations[0] = RELATION_TRUCE;
+    Human().cash = 10;
+    struct Case {
+        GameCommand command;
+        std::function<std::unique_ptr<PlayerCommand>()> make;
+        std::string refusal; // empty: a quiet one, and the page closes
+    } cases[] = {
+        {CMD_DIPLO_PURCHASE_TOWN, [] { return std::make_unique<PurchaseTownCommand>(); },
+         "You do not have the $" + MoneyText(TownPurchasePrice(town)) + " required to purchase " +
+             town->Name + "."},
+        {CMD_DIPLO_INCITE_REVOLT, [] { return std::make_unique<InciteRevoltCommand>(); },
+         "You do not have the $" + MoneyText(RevoltPrice(town)) + " required to incite " +
+             town->Name + "."},
+        {CMD_DIPLO_DESTROY_TOWN, [] { return std::make_unique<DestroyTownCommand>(); }, ""},
+        {CMD_DIPLO_DEMAND_TRIBUTE, [] { return std::make_unique<DemandTributeCommand>(-5000); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        D().ShowEnvoyDialog(3);
+        const std::optional<Refusal> refusal = c.make()->Check(game);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->text, c.refusal);
+        D().HandleCommand(c.command, c.command == CMD_DIPLO_DEMAND_TRIBUTE ? -5000 : -1);
+        EXPECT_EQ(town->Owner, 3);
+        EXPECT_EQ(town->CountBuildings(), 3);
+        EXPECT_EQ(Human().cash, 10);
+        EXPECT_EQ(D().cooldown, 0);
+        if (c.refusal.empty()) continue;
+        EXPECT_EQ(D().text.rfind(c.refusal + "\n\nCurrent Relations: ", 0), 0u) << D().text;
+        EXPECT_EQ(Labels(), (std::vector<std::string>{"OK=84"}));
+    }
+    // Once the cash is there, the same check lets the purchase go.
+    Human().cash = 10000000;
+    D().ShowEnvoyDialog(3);
+    EXPECT_FALSE(PurchaseTownCommand().Check(game));
+    EXPECT_FALSE(DemandTributeCommand(5000).Check(game));
 }
 
 TEST_F(Diplo, NoticesShowTheirTexts) {
