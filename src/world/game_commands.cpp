@@ -64,11 +64,204 @@ void BuildItem(Game& game, int item, bool quick) {
     if (quick) game.QuickBuild(item);
 }
 
+// --- the handlers: what each command does once the menu page and the dialog have heard it
+
+using CommandHandler = void (*)(Game& game, int value, int button);
+
+template <class C, auto... Args>
+void Order(Game& game, int, int) {
+    RunCommand<C>(game, Args...);
+}
+
+template <class C>
+void OrderWithValue(Game& game, int value, int) {
+    RunCommand<C>(game, value);
+}
+
+void ViewSelectedLocation(Game& game, int, int) {
+    if (ValidCell(game.selectedCell)) game.selectedCell = SectorCentreCell(game.selectedCell);
+    game.UpdateCurrentTown();
+    game.SetViewMode(VIEW_LOCATION, true);
+}
+
+void ViewLocationAt(Game& game, int cell, int) {
+    if (!ValidCell(cell)) return;
+    game.selectedCell = cell;
+    game.UpdateCurrentTown();
+    game.SetViewMode(VIEW_LOCATION, true);
+}
+
+void SetCaravanDestination(Game& game, int, int) {
+    game.SetViewMode(VIEW_WORLDMAP, true);
+    game.HandleCommand(UICommand{CMD_ORDER_CARAVAN_ROUTE, -1}, -1);
+    CloseInformationPanel();
+}
+
+void ShowPanelPage(Game&, int page, int) {
+    if (InRange(page, -1, kPanelPageLast)) ShowInformationPanel(static_cast<PanelPage>(page));
+}
+
+void Envoy(Game& game, int player, bool keepCell) {
+    if (!InRange(player, 1, 6)) return;
+    if (!keepCell) game.selectedCell = -1;
+    game.diplomacy.ShowEnvoyDialog(player);
+}
+
+void BuildCursor(Game& game, int item, int button) {
+    BuildItem(game, item, button == kRightButton && item != kDemolishItem);
+}
+
+void SideBarPage(Game& game, int page, int) {
+    if (!InRange(page, 0, kSideBarPageCount - 1)) return;
+    if (GameHud* hud = GetGameHud()) hud->SetSideBarPage(page);
+    game.buildCursor = -1;
+}
+
+void TechTab(Game&, int tab, int) {
+    if (!InRange(tab, 0, TechColumnCount - 1)) return;
+    if (TechTree* tree = GetTechTree()) tree->currentTab = tab;
+}
+
+void GameSpeed(Game&, int level, int) {
+    if (InRange(level, 0, 4)) SetGameSpeed(level);
+}
+
+void FinanceReport(Game& game, int v, int) {
+    if (InRange(v, 0, 2)) game.reportPeriod = v;
+    if (InRange(v, 3, 4)) game.reportScope = v;
+}
+
+void FinanceDetail(Game& game, int v, int) {
+    if (InRange(v >> 8, 0, 4)) game.reportSector = v >> 8;
+}
+
+// -1 the status of every place, -2 profit and loss, else one good's prices.
+void TradeGood(Game& game, int good, int) {
+    if (!InRange(good, -2, GoodCount - 1)) return;
+    game.tradeGood = good;
+    game.caravanListShown = false;
+}
+
+void AskToDestroyTown(Game& game, int, int) {
+    const CWorldMap* map = GetWorldMap();
+    const int hover = map ? CellId::FromXY(game.hoverCellX, game.hoverCellY) : -1;
+    if (TownOnCell(hover)) game.diplomacy.ShowDestroyTownDialog();
+}
+
+void SelectGoalGroup(Game&, int group, int) {
+    GoalList* goals = GetGoalList();
+    if (!goals || group < 0) return;
+    if (goals->selectedGroup == group) {
+        // The group already shown: its own sound, whatever was asked before.
+        CancelUISound();
+        RequestUISound(SOUND_CLOCK);
+    } else {
+        goals->selectedGroup = group;
+        RequestUISound(SOUND_PAGE_A);
+    }
+    ShowInformationPanel(PANEL_GOALS);
+}
+
+void SelectGoal(Game&, int goal, int) {
+    if (GoalList* goals = GetGoalList()) goals->SelectGroupOfGoal(goal);
+    RequestUISound(SOUND_PAGE_A);
+}
+
+// The menu commands the menus act on themselves.
+template <GameCommand C>
+void ToMenus(Game&, int value, int button) {
+    HandleMenuCommand(C, value, button);
+}
+
+struct CommandEntry {
+    GameCommand command;
+    CommandHandler handler;
+};
+
+// Every command the game acts on. Ids not listed (the menu pages' and the diplomacy dialog's own
+// commands, unused ids) do nothing here.
+const CommandEntry kCommandTable[] = {
+    {CMD_VIEW_LOCATION, ViewSelectedLocation},
+    {CMD_WORLD_MAP, [](Game& g, int, int) { g.SetViewMode(VIEW_WORLDMAP, true); }},
+    {CMD_SET_CARAVAN_DESTINATION, SetCaravanDestination},
+    {CMD_GUARD_MORE, Order<AssignGuardsCommand, 1, false>},
+    {CMD_GUARD_FEWER, Order<AssignGuardsCommand, -1, false>},
+    {CMD_ARMY_GUARD_MORE, Order<AssignGuardsCommand, 1, true>},
+    {CMD_ARMY_GUARD_FEWER, Order<AssignGuardsCommand, -1, true>},
+    {CMD_CAMELS_MORE, Order<BuyCamelsCommand, 10, false>},
+    {CMD_LIST_CARAVAN_CAMELS_MORE, Order<BuyCamelsCommand, 10, true>},
+    {CMD_CAMELS_FEWER, Order<BuyCamelsCommand, -10, false>},
+    {CMD_TAX_UP, Order<TownRateCommand, TownRate::Tax, 5>},
+    {CMD_TAX_DOWN, Order<TownRateCommand, TownRate::Tax, -5>},
+    {CMD_SLAVE_UPKEEP_UP, Order<TownRateCommand, TownRate::SlaveUpkeep, 5>},
+    {CMD_SLAVE_UPKEEP_DOWN, Order<TownRateCommand, TownRate::SlaveUpkeep, -5>},
+    {CMD_WAGE_UP, Order<TownRateCommand, TownRate::Wage, 5>},
+    {CMD_WAGE_DOWN, Order<TownRateCommand, TownRate::Wage, -5>},
+    {CMD_RESERVE_DAY_MORE, Order<ReserveDaysCommand, 1>},
+    {CMD_RESERVE_DAY_FEWER, Order<ReserveDaysCommand, -1>},
+    {CMD_RESERVE_MONTH_MORE, Order<ReserveDaysCommand, 30>},
+    {CMD_RESERVE_MONTH_FEWER, Order<ReserveDaysCommand, -30>},
+    {CMD_UPGRADE_BUILDING, [](Game& g, int, int) { g.UpgradeSelectedBuilding(); }},
+    {CMD_REPAIR_BUILDING, [](Game& g, int, int) { g.RepairSelectedBuilding(); }},
+    {CMD_DEMOLISH_BUILDING, [](Game& g, int, int) { g.DemolishSelectedBuilding(); }},
+    {CMD_SHOW_PANEL, ShowPanelPage},
+    {CMD_START_GAME, ToMenus<CMD_START_GAME>},
+    {CMD_OPEN_MENU, ToMenus<CMD_OPEN_MENU>},
+    {CMD_MISSION_STATUS, ToMenus<CMD_MISSION_STATUS>},
+    {CMD_OPTIONS, ToMenus<CMD_OPTIONS>},
+    {CMD_HELP_TOPIC, ToMenus<CMD_HELP_TOPIC>},
+    {CMD_CARAVAN_MENU, [](Game& g, int, int) { g.ShowCaravanMenu(); }},
+    {CMD_TECH_BUY, OrderWithValue<BuyUpgradeCommand>}, // -1 the selected node
+    {CMD_TECH_REFUND, Order<RefundUpgradesCommand>},
+    {CMD_EMPTY_TOWN_PAGE, [](Game&, int, int) { ShowInformationPanel(PANEL_EMPTY_TOWN); }},
+    {CMD_RESTART_CHAPTER, [](Game&, int, int) { StartCurrentMission(); }},
+    {CMD_SAVE_SLOT, ToMenus<CMD_SAVE_SLOT>},
+    {CMD_LOAD_SLOT, ToMenus<CMD_LOAD_SLOT>},
+    {CMD_START_CHAPTER, ToMenus<CMD_START_CHAPTER>},
+    {CMD_CHOOSE_ACT, ToMenus<CMD_CHOOSE_ACT>},
+    {CMD_CHOOSE_DIFFICULTY, ToMenus<CMD_CHOOSE_DIFFICULTY>},
+    {CMD_MARK_SECTOR, Order<MarkSectorCommand>},
+    {CMD_TARGET_TOWN, [](Game& g, int v, int) { RunCommand<AttackTargetCommand>(g, v, false); }},
+    {CMD_TARGET_CAMP, [](Game& g, int v, int) { RunCommand<AttackTargetCommand>(g, v, true); }},
+    {CMD_CAMP_TRIBUTE, OrderWithValue<CampTributeCommand>},
+    {CMD_ENVOY_NO_CELL, [](Game& g, int v, int) { Envoy(g, v, false); }},
+    {CMD_ENVOY, [](Game& g, int v, int) { Envoy(g, v, true); }},
+    {CMD_ORDER_UNIT_TARGET, [](Game& g, int, int) { g.StartOrderMode(ORDER_UNIT_TARGET); }},
+    {CMD_ORDER_CARAVAN_ROUTE, [](Game& g, int, int) { g.StartOrderMode(ORDER_CARAVAN_ROUTE); }},
+    {CMD_CARAVAN_HOME, [](Game& g, int, int) { g.ShowCaravanHome(); }},
+    {CMD_ORDER_PLACE_CAMP, [](Game& g, int, int) { g.StartOrderMode(ORDER_PLACE_CAMP); }},
+    {CMD_BUILD_CURSOR, BuildCursor},
+    {CMD_SIDE_BAR_PAGE, SideBarPage},
+    {CMD_TECH_TAB, TechTab},
+    {CMD_QUICK_BUILD, [](Game& g, int item, int) { BuildItem(g, item, true); }},
+    {CMD_GAME_SPEED, GameSpeed},
+    {CMD_GO_TO_BATTLE, [](Game& g, int, int) { g.GoToBattle(); }},
+    {CMD_TOWN_EVENT, OrderWithValue<TownEventCommand>},
+    {CMD_VIEW_LOCATION_AT, ViewLocationAt},
+    {CMD_FINANCE_REPORT, FinanceReport},
+    {CMD_LOAN_CHANGE, OrderWithValue<LoanCommand>},
+    {CMD_FINANCE_DETAIL, FinanceDetail},
+    {CMD_TRADE_GOOD, TradeGood},
+    {CMD_CARAVAN_LIST, [](Game& g, int, int) { g.caravanListShown = true; }},
+    {CMD_TOWN_LEVEL, OrderWithValue<TownLevelCommand>},
+    {CMD_DESTROY_TOWN, AskToDestroyTown},
+    {CMD_SET_UP_CAMP, [](Game& g, int, int) { g.SetUpCamp(); }},
+    {CMD_QUIT, ToMenus<CMD_QUIT>},
+    {CMD_GOAL_GROUP, SelectGoalGroup},
+    {CMD_GOAL, SelectGoal},
+    {CMD_CLOSE_PANEL, [](Game&, int, int) { CloseInformationPanel(); }},
+};
+
+CommandHandler FindHandler(int command) {
+    for (const CommandEntry& e : kCommandTable)
+        if (e.command == command) return e.handler;
+    return nullptr;
+}
+
 } // namespace
 
 void Game::HandleCommand(UICommand command, int button) {
     const int c = command.command;
-    const int v = command.value;
     GameHud* hud = GetGameHud();
     ResetIdleTime(); // a link or button released is the player at work
     RequestUISound(SOUND_COMMAND);
@@ -77,145 +270,8 @@ void Game::HandleCommand(UICommand command, int button) {
         hud->OfferCommandToMenu(c, button);
     }
     if (CurrentInformationPanelPage() == PANEL_DIPLOMACY)
-        diplomacy.HandleCommand(command.command, v);
-
-    switch (c) {
-        case CMD_VIEW_LOCATION:
-            if (ValidCell(selectedCell)) selectedCell = SectorCentreCell(selectedCell);
-            UpdateCurrentTown();
-            SetViewMode(VIEW_LOCATION, true);
-            break;
-        case CMD_WORLD_MAP: SetViewMode(VIEW_WORLDMAP, true); break;
-        case CMD_SET_CARAVAN_DESTINATION:
-            SetViewMode(VIEW_WORLDMAP, true);
-            HandleCommand(UICommand{CMD_ORDER_CARAVAN_ROUTE, -1}, -1);
-            CloseInformationPanel();
-            break;
-        case CMD_GUARD_MORE: RunCommand<AssignGuardsCommand>(*this, 1, false); break;
-        case CMD_GUARD_FEWER: RunCommand<AssignGuardsCommand>(*this, -1, false); break;
-        case CMD_ARMY_GUARD_MORE: RunCommand<AssignGuardsCommand>(*this, 1, true); break;
-        case CMD_ARMY_GUARD_FEWER: RunCommand<AssignGuardsCommand>(*this, -1, true); break;
-        case CMD_CAMELS_MORE: RunCommand<BuyCamelsCommand>(*this, 10, false); break;
-        case CMD_LIST_CARAVAN_CAMELS_MORE: RunCommand<BuyCamelsCommand>(*this, 10, true); break;
-        case CMD_CAMELS_FEWER: RunCommand<BuyCamelsCommand>(*this, -10, false); break;
-        case CMD_TAX_UP: RunCommand<TownRateCommand>(*this, TownRate::Tax, 5); break;
-        case CMD_TAX_DOWN: RunCommand<TownRateCommand>(*this, TownRate::Tax, -5); break;
-        case CMD_SLAVE_UPKEEP_UP:
-            RunCommand<TownRateCommand>(*this, TownRate::SlaveUpkeep, 5);
-            break;
-        case CMD_SLAVE_UPKEEP_DOWN:
-            RunCommand<TownRateCommand>(*this, TownRate::SlaveUpkeep, -5);
-            break;
-        case CMD_WAGE_UP: RunCommand<TownRateCommand>(*this, TownRate::Wage, 5); break;
-        case CMD_WAGE_DOWN: RunCommand<TownRateCommand>(*this, TownRate::Wage, -5); break;
-        case CMD_RESERVE_DAY_MORE: RunCommand<ReserveDaysCommand>(*this, 1); break;
-        case CMD_RESERVE_DAY_FEWER: RunCommand<ReserveDaysCommand>(*this, -1); break;
-        case CMD_RESERVE_MONTH_MORE: RunCommand<ReserveDaysCommand>(*this, 30); break;
-        case CMD_RESERVE_MONTH_FEWER: RunCommand<ReserveDaysCommand>(*this, -30); break;
-        case CMD_UPGRADE_BUILDING: UpgradeSelectedBuilding(); break;
-        case CMD_REPAIR_BUILDING: RepairSelectedBuilding(); break;
-        case CMD_DEMOLISH_BUILDING: DemolishSelectedBuilding(); break;
-        case CMD_SHOW_PANEL:
-            if (InRange(v, -1, kPanelPageLast)) ShowInformationPanel(static_cast<PanelPage>(v));
-            break;
-        case CMD_CARAVAN_MENU: ShowCaravanMenu(); break;
-        case CMD_EMPTY_TOWN_PAGE: ShowInformationPanel(PANEL_EMPTY_TOWN); break;
-        case CMD_RESTART_CHAPTER: StartCurrentMission(); break;
-        case CMD_MARK_SECTOR: RunCommand<MarkSectorCommand>(*this); break;
-        case CMD_TARGET_TOWN: RunCommand<AttackTargetCommand>(*this, v, false); break;
-        case CMD_TARGET_CAMP: RunCommand<AttackTargetCommand>(*this, v, true); break;
-        case CMD_CAMP_TRIBUTE: RunCommand<CampTributeCommand>(*this, v); break;
-        case CMD_ENVOY_NO_CELL:
-        case CMD_ENVOY:
-            if (!InRange(v, 1, 6)) break;
-            if (c == CMD_ENVOY_NO_CELL) selectedCell = -1;
-            diplomacy.ShowEnvoyDialog(v);
-            break;
-        case CMD_ORDER_UNIT_TARGET: StartOrderMode(ORDER_UNIT_TARGET); break;
-        case CMD_ORDER_CARAVAN_ROUTE: StartOrderMode(ORDER_CARAVAN_ROUTE); break;
-        case CMD_CARAVAN_HOME: ShowCaravanHome(); break;
-        case CMD_ORDER_PLACE_CAMP: StartOrderMode(ORDER_PLACE_CAMP); break;
-        case CMD_BUILD_CURSOR:
-            BuildItem(*this, v, button == kRightButton && v != kDemolishItem);
-            break;
-        case CMD_SIDE_BAR_PAGE:
-            if (!InRange(v, 0, kSideBarPageCount - 1)) break;
-            if (hud) hud->SetSideBarPage(v);
-            buildCursor = -1;
-            break;
-        case CMD_TECH_BUY: RunCommand<BuyUpgradeCommand>(*this, v); break; // -1 the selected node
-        case CMD_TECH_REFUND: RunCommand<RefundUpgradesCommand>(*this); break;
-        case CMD_TECH_TAB:
-            if (!InRange(v, 0, TechColumnCount - 1)) break;
-            if (TechTree* tree = GetTechTree()) tree->currentTab = v;
-            break;
-        case CMD_QUICK_BUILD: BuildItem(*this, v, true); break;
-        case CMD_GAME_SPEED:
-            if (InRange(v, 0, 4)) SetGameSpeed(v);
-            break;
-        case CMD_GO_TO_BATTLE: GoToBattle(); break;
-        case CMD_TOWN_EVENT: RunCommand<TownEventCommand>(*this, v); break;
-        case CMD_VIEW_LOCATION_AT:
-            if (!ValidCell(v)) break;
-            selectedCell = v;
-            UpdateCurrentTown();
-            SetViewMode(VIEW_LOCATION, true);
-            break;
-        case CMD_FINANCE_REPORT:
-            if (InRange(v, 0, 2)) reportPeriod = v;
-            if (InRange(v, 3, 4)) reportScope = v;
-            break;
-        case CMD_LOAN_CHANGE: RunCommand<LoanCommand>(*this, v); break;
-        case CMD_FINANCE_DETAIL:
-            if (InRange(v >> 8, 0, 4)) reportSector = v >> 8;
-            break;
-        case CMD_TRADE_GOOD:
-            // -1 the status of every place, -2 profit and loss, else one good's prices.
-            if (!InRange(v, -2, GoodCount - 1)) break;
-            tradeGood = v;
-            caravanListShown = false;
-            break;
-        case CMD_CARAVAN_LIST: caravanListShown = true; break;
-        case CMD_TOWN_LEVEL: RunCommand<TownLevelCommand>(*this, v); break;
-        case CMD_DESTROY_TOWN: {
-            const CWorldMap* map = GetWorldMap();
-            const int hover = map ? CellId::FromXY(hoverCellX, hoverCellY) : -1;
-            if (TownOnCell(hover)) diplomacy.ShowDestroyTownDialog();
-            break;
-        }
-        case CMD_SET_UP_CAMP: SetUpCamp(); break;
-        case CMD_GOAL_GROUP: {
-            GoalList* goals = GetGoalList();
-            if (!goals || v < 0) break;
-            if (goals->selectedGroup == v) {
-                // The group already shown: its own sound, whatever was asked before.
-                CancelUISound();
-                RequestUISound(SOUND_CLOCK);
-            } else {
-                goals->selectedGroup = v;
-                RequestUISound(SOUND_PAGE_A);
-            }
-            ShowInformationPanel(PANEL_GOALS);
-            break;
-        }
-        case CMD_GOAL:
-            if (GoalList* goals = GetGoalList()) goals->SelectGroupOfGoal(v);
-            RequestUISound(SOUND_PAGE_A);
-            break;
-        case CMD_CLOSE_PANEL: CloseInformationPanel(); break;
-        case CMD_START_GAME:
-        case CMD_OPEN_MENU:
-        case CMD_MISSION_STATUS:
-        case CMD_OPTIONS:
-        case CMD_HELP_TOPIC:
-        case CMD_SAVE_SLOT:
-        case CMD_LOAD_SLOT:
-        case CMD_START_CHAPTER:
-        case CMD_CHOOSE_ACT:
-        case CMD_CHOOSE_DIFFICULTY:
-        case CMD_QUIT: HandleMenuCommand(c, v, button); break;
-        default: break; // the menu pages' and the diplomacy dialog's own commands, unused ids
-    }
+        diplomacy.HandleCommand(command.command, command.value);
+    if (const CommandHandler handler = FindHandler(c)) handler(*this, command.value, button);
 }
 
 // --- orders behind the commands
