@@ -8,10 +8,11 @@
 #include "economy/markup.h"
 #include "missions/campaign_profile.h"
 #include "missions/scenario.h"
-#include "ui/hud.h"
-#include "ui/ui_root.h"
+#include "sound/sound_type.h"
+#include "sound/ui_sound.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/information_panel.h"
 
 namespace {
 
@@ -216,9 +217,7 @@ void GoalList::CountDownGroups() {
         if (g->countdown >= 0) g->countdown -= 1;
 }
 
-void GoalList::ShowGoalsPage() const {
-    if (HUD* hud = GetHUD()) hud->ShowPanel(kGoalsPage);
-}
+void GoalList::ShowGoalsPage() const { ShowInformationPanel(kGoalsPage); }
 
 void GoalList::OpenLastGroup() {
     if (groups.empty()) return;

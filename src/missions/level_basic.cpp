@@ -6,9 +6,8 @@
 #include "missions/goal_list.h"
 #include "missions/levels_early.h"
 #include "missions/listeners.h"
-#include "ui/hud.h"
+#include "missions/mission_view.h"
 #include "ui/item_ref.h"
-#include "ui/ui_rect.h"
 #include "world/command_type.h"
 #include "world/game.h"
 #include "world/game_stats.h"
@@ -91,13 +90,9 @@ void SLevelBasic::Begin() {
 
 void SLevelBasic::UpdateHudButtons() {
     const Game* game = GetGame();
-    const HUD* hud = GetHUD();
-    if (!game || !game->GetCurrentTown() || !hud || !hud->categoryTabs) return;
-    for (UIRect* child : hud->categoryTabs->Children()) {
-        const UICommand* command = child->Command();
-        if (!command || command->command != CMD_SIDE_BAR_PAGE) continue;
-        child->visible = CategoryHasBuildable(command->value);
-    }
+    if (!game || !game->GetCurrentTown()) return;
+    for (int category = 0; category < BuildingCategoryCount; ++category)
+        ShowCategoryTab(category, CategoryHasBuildable(category));
 }
 
 std::string SLevelBasic::ObjectiveText(int objective) const {

@@ -6,16 +6,18 @@
 #include "economy/markup.h"
 #include "missions/campaign_profile.h"
 #include "missions/goal_list.h"
+#include "missions/mission_view.h"
 #include "missions/scenario.h"
 #include "render/land_grid.h"
 #include "render/location_scene.h"
 #include "sound/sound_bank.h"
-#include "ui/hud.h"
-#include "ui/story.h"
-#include "ui/ui_root.h"
+#include "sound/ui_sound.h"
+#include "ui/menu_type.h"
+#include "ui/panel_type.h"
 #include "world/game.h"
 #include "world/game_clock.h"
 #include "world/game_stats.h"
+#include "world/information_panel.h"
 #include "world/map_gen.h"
 #include "world/player.h"
 #include "world/word_library.h"
@@ -34,10 +36,10 @@ bool StartMission(int index, bool newGame, bool keepMusic) {
     CurrentScenario = scenario;
     scenario->ResetLists();
     // Every start or load lays the interface out afresh for the mission.
-    if (HUD* hud = GetHUD()) hud->Layout();
+    LayOutInterface();
     if (!keepMusic)
         if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(CosmeticRand() % 10 + 1, false);
-    StorySequencer::Start(nullptr); // whatever story was showing stops
+    StartStory(nullptr); // whatever story was showing stops
     if (newGame) {
         if (GoalList* goals = GetGoalList()) goals->showOnMenuClose = false;
         game->Reset();
@@ -90,24 +92,21 @@ void EndMission(MissionState result) {
 bool StartCurrentMission() {
     SandboxChoicesSet = false;
     if (!StartMission(MissionIndex, true, false)) return false;
-    if (HUD* hud = GetHUD()) {
-        hud->ShowPanel(PANEL_NONE);
-        hud->OpenMenu(MENU_STORY);
-    }
+    ShowInformationPanel(PANEL_NONE);
+    OpenMenuPage(MENU_STORY);
     return true;
 }
 
 void RunEndOfMissionSequence() {
     const Game* game = GetGame();
     if (!game || game->missionState == MISSION_RUNNING) return;
-    StorySequencer::Start(nullptr);
+    StartStory(nullptr);
     CampaignEndPageQueued = false;
     if (Scenario* s = GetCurrentScenario()) s->OnMissionOver();
-    if (CampaignEndPageQueued) StorySequencer::Start(CampaignEndPages());
+    if (CampaignEndPageQueued) StartStory(CampaignEndPages());
     // The status page, unless the campaign's end page took its place.
     MissionReportText(false);
-    if (HUD* hud = GetHUD())
-        hud->OpenMenu(StorySequencer::CurrentPage() ? MENU_STORY : MENU_CHAPTERS);
+    OpenMenuPage(IsStoryShowing() ? MENU_STORY : MENU_CHAPTERS);
 }
 
 namespace {
@@ -179,7 +178,7 @@ void MissionReportText(bool briefing) {
     page.title = s->Name();
     page.text = briefing ? BriefingPage(*s) : StatusPage(*s);
     page.kind = briefing ? 1 : 3;
-    if (!StorySequencer::CurrentPage()) StorySequencer::Start(MissionStoryPages());
+    if (!IsStoryShowing()) StartStory(MissionStoryPages());
 }
 
 SavedMission CurrentSavedMission() { return SavedMission{MissionIndex, Difficulty}; }

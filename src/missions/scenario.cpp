@@ -15,10 +15,10 @@
 #include "missions/listeners.h"
 #include "missions/tech_tree.h"
 #include "sound/sound_bank.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/game_hud.h"
 #include "world/game_stats.h"
 #include "world/player.h"
 #include "world/unit.h"
@@ -352,8 +352,8 @@ bool OpenAndHighlighted(int objective) {
 } // namespace
 
 bool IsBuildTabHighlighted(int category) {
-    const HUD* hud = GetHUD();
-    if (hud && hud->sideBarPage == category) return false;
+    const GameHud* hud = GetGameHud();
+    if (hud && hud->SideBarPage() == category) return false;
     const Scenario* s = GetCurrentScenario();
     if (!s) return false;
     for (const auto& [id, type] : s->UnlockPairs()) {

@@ -9,10 +9,11 @@
 #include "economy/goods.h"
 #include "economy/markup.h"
 #include "missions/campaign_profile.h"
+#include "missions/mission_view.h"
 #include "missions/scenario.h"
 #include "render/icon_type.h"
-#include "ui/tech_screen.h"
-#include "ui/ui_root.h"
+#include "sound/sound_type.h"
+#include "sound/ui_sound.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void TechTree::BuySelected() {
         if (level < TechMaxLevel && unspentPoints >= price) {
             n->Level = level + 1;
             n->popVelocity += 20.0f;
-            SpawnUpgradeSparkles(n->x, n->y);
+            SparkleUpgradeNode(n->x, n->y);
             RequestUISound(SOUND_UPGRADE);
             unspentPoints -= price;
             if (n->IsOneStep()) n->Level = TechMaxLevel;

@@ -10,16 +10,16 @@
 #include "economy/town.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
+#include "missions/mission_view.h"
 #include "missions/tech_tree.h"
 #include "missions/tech_type.h"
 #include "missions/tutorials.h"
 #include "render/icon_type.h"
 #include "render/render_map.h"
-#include "ui/hud.h"
 #include "ui/message_stream.h"
-#include "ui/world_bar.h"
 #include "world/game.h"
 #include "world/game_clock.h"
+#include "world/game_hud.h"
 #include "world/game_stats.h"
 #include "world/player.h"
 #include "world/world_map.h"
@@ -133,7 +133,7 @@ void STutorial1::Begin() {
             kPlaceCamp);
         goals->showOnMenuClose = true;
     }
-    if (HUD* hud = GetHUD()) hud->SetSideBarPage(2);
+    if (GameHud* hud = GetGameHud()) hud->SetSideBarPage(2);
     MarkerOn(kMarker);
     // The map opens on the marked site, closer than the whole-map view it would fit to.
     if (CRenderMap* map = GetRenderMap(); map && campSite >= 0) {
@@ -337,20 +337,11 @@ void STutorial1::UpdateDaily() {
 }
 
 void STutorial1::UpdateHudButtons() {
-    HUD* hud = GetHUD();
-    if (!hud) return;
-    if (hud->hazardView) hud->hazardView->visible = false;
-    if (hud->worldBar) {
-        const auto& children = hud->worldBar->Children();
-        for (size_t i = 1; i < children.size(); ++i) children[i]->visible = false;
-    }
-    if (hud->categoryTabs) {
-        const auto& tabs = hud->categoryTabs->Children();
-        for (size_t i = 0; i < tabs.size(); ++i) {
-            const int category = int(i);
-            bool shown = category == 0 || category == 2 || category == 4;
-            if (category == 2 && !IsBuildingTypeUnlocked(BT_ScoutHut)) shown = false;
-            tabs[i]->visible = shown && CategoryHasUnlockedType(category);
-        }
+    ShowHazardView(false);
+    HideWorldBarButtonsButFirst();
+    for (int category = 0; category < BuildingCategoryCount; ++category) {
+        bool shown = category == 0 || category == 2 || category == 4;
+        if (category == 2 && !IsBuildingTypeUnlocked(BT_ScoutHut)) shown = false;
+        ShowCategoryTab(category, shown && CategoryHasUnlockedType(category));
     }
 }

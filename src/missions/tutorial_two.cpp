@@ -14,11 +14,11 @@
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
 #include "missions/listeners.h"
+#include "missions/mission_view.h"
 #include "missions/tech_tree.h"
 #include "missions/tech_type.h"
 #include "missions/tutorials.h"
 #include "render/icon_type.h"
-#include "ui/hud.h"
 #include "ui/item_ref.h"
 #include "world/game.h"
 #include "world/game_stats.h"
@@ -415,18 +415,14 @@ void STutorial2::UpdateDaily() {
 
 void STutorial2::UpdateHudButtons() {
     const Game* game = GetGame();
-    HUD* hud = GetHUD();
-    if (!game || !hud || !game->GetCurrentTown()) return;
-    if (hud->hazardView)
-        hud->hazardView->visible = Exists(kPopularity) && IsGoalHighlighted(kPopularity);
-    if (!hud->categoryTabs) return;
-    const auto& tabs = hud->categoryTabs->Children();
-    for (size_t i = 0; i < tabs.size(); ++i) {
+    if (!game || !game->GetCurrentTown()) return;
+    ShowHazardView(Exists(kPopularity) && IsGoalHighlighted(kPopularity));
+    for (int category = 0; category < BuildingCategoryCount; ++category) {
         bool offered = false;
         for (int t = 0; t < BuildingTableRows && !offered; ++t) {
             const BuildingType* row = GetBuildingType(t);
-            offered = row && row->Category == int(i) && !IsBuildingLocked(t);
+            offered = row && row->Category == category && !IsBuildingLocked(t);
         }
-        tabs[i]->visible = offered;
+        ShowCategoryTab(category, offered);
     }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ui_command.h"
-#include "ui/tooltip_type.h"
+#include "ui/tooltip_subject.h"
 
 // A link's or an area's rectangle, in UI units, y up; x1 and y1 exclusive.
 struct TextRect {

@@ -21,7 +21,7 @@
 
 #include "core/pair_types.h"
 #include "core/ui_command.h"
-#include "ui/tooltip_type.h"
+#include "ui/tooltip_subject.h"
 
 struct HelpTopic;
 

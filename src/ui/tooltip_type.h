@@ -30,10 +30,3 @@ enum TooltipKind : int {
     TOOLTIP_CLOSE_BUTTON = 21,
     TOOLTIP_CARAVAN_ROW = 22, // caravan number
 };
-
-// What a tooltip is about: a kind and its value. (TOOLTIP_NONE, -1) is no subject.
-struct TooltipSubject {
-    TooltipKind kind = TOOLTIP_NONE;
-    int32_t value = -1;
-    friend bool operator==(const TooltipSubject&, const TooltipSubject&) = default;
-};

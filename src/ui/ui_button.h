@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ui_command.h"
-#include "ui/tooltip_type.h"
+#include "ui/tooltip_subject.h"
 #include "ui/ui_rect.h"
 
 // Button colours (ARGB).
