@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/random.h"
@@ -63,6 +64,7 @@ constexpr int32_t kMaxWaypoints = 1 << 13;
 
 // --- the Game's own fields (items 4-22)
 
+// The staged copy a load reads them into before anything of the running game changes.
 struct GameFields {
     int32_t viewMode = VIEW_WORLDMAP;
     int32_t currentTown = -1;
@@ -76,82 +78,83 @@ struct GameFields {
     int32_t lastMonth = 0;
     int32_t lastYear = 0;
     int32_t yearlyRandom = 2;
-    int32_t hoverCell[2] = {0, 0};
-    int32_t hoverSite[2] = {0, 0};
+    int32_t hoverCellX = 0, hoverCellY = 0;
+    int32_t hoverSiteX = 0, hoverSiteY = 0;
     int32_t tradeGood = -1;
     int32_t missionState = MISSION_RUNNING;
     uint64_t playSeconds = 0;
     float idleSeconds = 0.0f;
 };
 
+// Four bytes of zero the layout keeps after the chapter's act.
+struct ReservedField {};
+
+// The one list of the Game's saved fields, in the file's order: each entry pairs the Game's
+// member with the staged copy's. Saving, loading and the staged copy all walk it, so a field is
+// added in one place.
+template <class Visit>
+void ForEachSavedField(Visit&& field) {
+    field(&Game::viewMode, &GameFields::viewMode);
+    field(&Game::currentTown, &GameFields::currentTown);
+    field(&Game::selectedCell, &GameFields::selectedCell);
+    field(&Game::buildCursor, &GameFields::buildCursor);
+    field(&Game::cursorRotation, &GameFields::cursorRotation);
+    field(&Game::chapterAct, &GameFields::chapterAct);
+    field(ReservedField{}, ReservedField{});
+    field(&Game::startDay, &GameFields::startDay);
+    field(&Game::dayClock, &GameFields::dayClock);
+    field(&Game::lastDay, &GameFields::lastDay);
+    field(&Game::lastMonth, &GameFields::lastMonth);
+    field(&Game::lastYear, &GameFields::lastYear);
+    field(&Game::yearlyRandom, &GameFields::yearlyRandom);
+    field(&Game::hoverCellX, &GameFields::hoverCellX);
+    field(&Game::hoverCellY, &GameFields::hoverCellY);
+    field(&Game::hoverSiteX, &GameFields::hoverSiteX);
+    field(&Game::hoverSiteY, &GameFields::hoverSiteY);
+    field(&Game::tradeGood, &GameFields::tradeGood);
+    field(&Game::missionState, &GameFields::missionState);
+    field(&Game::playSeconds, &GameFields::playSeconds);
+    field(&Game::idleSeconds, &GameFields::idleSeconds);
+}
+
+template <class T>
+constexpr bool kIsReserved = std::is_same_v<T, ReservedField>;
+
 GameFields FieldsOf(const Game& g) {
     GameFields f;
-    f.viewMode = g.viewMode;
-    f.currentTown = g.currentTown;
-    f.selectedCell = g.selectedCell;
-    f.buildCursor = g.buildCursor;
-    f.cursorRotation = g.cursorRotation;
-    f.chapterAct = g.chapterAct;
-    f.startDay = g.startDay;
-    f.dayClock = g.dayClock;
-    f.lastDay = g.lastDay;
-    f.lastMonth = g.lastMonth;
-    f.lastYear = g.lastYear;
-    f.yearlyRandom = g.yearlyRandom;
-    f.hoverCell[0] = g.hoverCellX;
-    f.hoverCell[1] = g.hoverCellY;
-    f.hoverSite[0] = g.hoverSiteX;
-    f.hoverSite[1] = g.hoverSiteY;
-    f.tradeGood = g.tradeGood;
-    f.missionState = g.missionState;
-    f.playSeconds = g.playSeconds;
-    f.idleSeconds = g.idleSeconds;
+    ForEachSavedField([&](auto game, auto staged) {
+        if constexpr (!kIsReserved<decltype(game)>)
+            f.*staged = static_cast<std::remove_reference_t<decltype(f.*staged)>>(g.*game);
+    });
     return f;
 }
 
-// The view mode is applied last, through SetViewMode.
+// The view mode is applied last, through SetViewMode; the mission state was checked by
+// SerializeFields.
 void ApplyFields(Game& g, const GameFields& f) {
-    g.currentTown = f.currentTown;
-    g.selectedCell = f.selectedCell;
-    g.buildCursor = f.buildCursor;
-    g.cursorRotation = f.cursorRotation;
-    g.chapterAct = f.chapterAct;
-    g.startDay = f.startDay;
-    g.dayClock = f.dayClock;
-    g.lastDay = f.lastDay;
-    g.lastMonth = f.lastMonth;
-    g.lastYear = f.lastYear;
-    g.yearlyRandom = f.yearlyRandom;
-    g.hoverCellX = f.hoverCell[0];
-    g.hoverCellY = f.hoverCell[1];
-    g.hoverSiteX = f.hoverSite[0];
-    g.hoverSiteY = f.hoverSite[1];
-    g.tradeGood = f.tradeGood;
-    g.missionState = MissionState(f.missionState); // checked by SerializeFields
-    g.playSeconds = f.playSeconds;
-    g.idleSeconds = f.idleSeconds;
+    ForEachSavedField([&](auto game, auto staged) {
+        if constexpr (kIsReserved<decltype(game)>) {
+            return;
+        } else {
+            using Member = std::remove_reference_t<decltype(g.*game)>;
+            if constexpr (!std::is_same_v<Member, ViewMode>)
+                g.*game = static_cast<Member>(f.*staged);
+        }
+    });
 }
 
 void SerializeFields(SArc& a, GameFields& f) {
-    a.Serialize4(&f.viewMode);
-    a.Serialize4(&f.currentTown);
-    a.Serialize4(&f.selectedCell);
-    a.Serialize4(&f.buildCursor);
-    a.Serialize4(&f.cursorRotation);
-    a.Serialize4(&f.chapterAct);
-    a.WriteInt(0); // reserved
-    a.Serialize4(&f.startDay);
-    a.Serialize8(&f.dayClock);
-    a.Serialize4(&f.lastDay);
-    a.Serialize4(&f.lastMonth);
-    a.Serialize4(&f.lastYear);
-    a.Serialize4(&f.yearlyRandom);
-    a.Raw(f.hoverCell, 4, 2);
-    a.Raw(f.hoverSite, 4, 2);
-    a.Serialize4(&f.tradeGood);
-    a.Serialize4(&f.missionState);
-    a.Serialize8(&f.playSeconds);
-    a.Serialize4(&f.idleSeconds);
+    ForEachSavedField([&](auto, auto staged) {
+        if constexpr (kIsReserved<decltype(staged)>) {
+            a.WriteInt(0);
+        } else {
+            auto& value = f.*staged;
+            if constexpr (sizeof value == 8)
+                a.Serialize8(&value);
+            else
+                a.Serialize4(&value);
+        }
+    });
     if (!a.IsLoading() || a.Failed()) return;
     // The clock drives every pass: a day or counter out of range would repeat or skip years of them.
     const bool ok = (f.viewMode == VIEW_LOCATION || f.viewMode == VIEW_WORLDMAP) &&
