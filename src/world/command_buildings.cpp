@@ -1,6 +1,7 @@
 // The building commands of the human player: quick build, placing on a chosen site, upgrade,
 // repair and demolition, and the Game's entry points for them.
 
+#include <cassert>
 #include <string>
 
 #include "core/text_format.h"
@@ -226,7 +227,8 @@ std::optional<Refusal> SetUpCampCommand::Check(const Game& game) const {
     if (HumanCash(game) < CAMP_COST)
         return Refusal{"Need $" + MoneyText(CAMP_COST) + " to setup a camp."};
     const CWorldMap* map = GetWorldMap();
-    if (!map || !map->CanFoundTown(game.selectedCell, HUMAN_PLAYER)) return Refusal{};
+    assert(map); // the game is played on its map
+    if (!map->CanFoundTown(game.selectedCell, HUMAN_PLAYER)) return Refusal{};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // and the request for the next town level.
 
 #include <algorithm>
+#include <cassert>
 
 #include "economy/building_type.h"
 #include "economy/market_town.h"
@@ -73,7 +74,8 @@ Town* TownLevelCommand::Target(const Game& game) const {
     Town* town = m_town;
     if (!town) {
         const CWorldMap* map = GetWorldMap();
-        town = map ? map->TownAt(CellId::FromXY(game.hoverCellX, game.hoverCellY)) : nullptr;
+        assert(map); // the game is played on its map
+        town = map->TownAt(CellId::FromXY(game.hoverCellX, game.hoverCellY));
     }
     return town && town->Owner == HUMAN_PLAYER ? town : nullptr;
 }

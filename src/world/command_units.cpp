@@ -2,6 +2,7 @@
 // attack marks, tribute, surveys, caravan routes, unit targets and read battle reports.
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 
 #include "economy/building_type.h"
@@ -31,12 +32,14 @@ Unit* GuardedUnit(const Game& game, bool army) {
 
 Town* TownUnder(const Unit* unit) {
     const CWorldMap* map = GetWorldMap();
-    return unit && map ? map->TownAt(CellId::FromWorld(unit->position)) : nullptr;
+    assert(map); // the game is played on its map
+    return unit ? map->TownAt(CellId::FromWorld(unit->position)) : nullptr;
 }
 
 CLoc* LocationOnSelectedCell(const Game& game) {
     const CWorldMap* map = GetWorldMap();
-    if (!map || game.selectedCell < 0 || game.selectedCell >= map->CellCount()) return nullptr;
+    assert(map);
+    if (game.selectedCell < 0 || game.selectedCell >= map->CellCount()) return nullptr;
     return map->Cell(game.selectedCell).location;
 }
 
@@ -131,7 +134,8 @@ void MarkSectorCommand::Execute(Game& game, Announcements& /*out*/) {
 std::optional<Refusal> AddWaypointCommand::Check(const Game& game) const {
     const Unit* unit = game.GetSelectedUnit();
     const CWorldMap* map = GetWorldMap();
-    if (!unit || !map || m_cell < 0 || m_cell >= map->CellCount() || map->Cell(m_cell).terrain < 2)
+    assert(map);
+    if (!unit || m_cell < 0 || m_cell >= map->CellCount() || map->Cell(m_cell).terrain < 2)
         return Refusal{}; // no caravan, or off the land
     if (unit->FreeCapacity() <= 0)
         return Refusal{"Caravan Route Impossible - Too Far! (Right Click  " +

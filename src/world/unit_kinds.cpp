@@ -4,6 +4,7 @@
 // to their new town and set it up. Also the target scans they (and the caravans) share.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -59,7 +60,7 @@ bool IsCellTargetedByScout(const Unit* unit, int cell) {
 
 void SpreadPatrols(int cell) {
     Game* game = GetGame();
-    if (!game) return;
+    assert(game); // units move only inside a game
     std::vector<Unit*> patrols;
     for (Unit* u : game->units)
         if (u->kind == UNIT_PATROL && IsOnLocationCell(u->home, cell)) patrols.push_back(u);
@@ -73,7 +74,7 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
     *share = 0.0f;
     *found = nullptr;
     Game* game = GetGame();
-    if (!game) return;
+    assert(game); // units move only inside a game
     if (!(strength > 0.0f)) return;
     // An intruder already chased by a nearer patrol of this owner is left to that patrol. The
     // chases are few, so they are listed here rather than marked on every unit of the world.
@@ -127,7 +128,7 @@ void Unit::ScanForBanditTargets(float* patrolShare, Unit** nearestPatrol, Unit**
     *patrolShare = 0.0f;
     *nearestPatrol = *nearestCaravan = nullptr;
     const Game* game = GetGame();
-    if (!game) return;
+    assert(game); // units move only inside a game
     const float humanReach = kSightRange * TechFactor(TN_HiddenTrails);
     const bool tribute = HomeCampPaysTribute();
     float patrolDistance = 0.0f, caravanDistance = 0.0f;
@@ -223,7 +224,7 @@ void Unit::RaiderStep() {
 Town* Unit::NearestTarget() const {
     if (Scenario* s = GetCurrentScenario()) s->RaiderTargetHook();
     const Game* game = GetGame();
-    if (!game) return nullptr;
+    assert(game); // units move only inside a game
     const bool tribute = HomeCampPaysTribute();
     Town* best = nullptr;
     float bestDistance = 80.0f;
