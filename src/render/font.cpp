@@ -194,6 +194,58 @@ private:
     bool pendingRun_ = false;
 };
 
+// Who reads the markup: drawing puts quads down, bounds only grows Font::BoundsRect where
+// drawing would draw, and measuring only moves the pen (at size 1, unsnapped but for symbols).
+enum class MarkupPass { Draw, Bounds, Measure };
+
+// The one walk of the pen over a markup text, which drawing, bounds and measuring all consume.
+// Tabs and tags move the pen here, each tag doing its pass's part on the way (Font::InterpretTag);
+// the characters and right-aligned runs come out with the pen where they start, for the pass to
+// draw, bound or count, and a character then moves the pen by its advance.
+class MarkupLayout {
+public:
+    MarkupLayout(std::string_view text, double x, double y, double size, const CFontFace& face,
+                 MarkupPass pass)
+        : x(x), y(y), walk_(text), x0_(x), size_(size), face_(face), pass_(pass) {}
+
+    // The next character or right-aligned run; false at the end of the text.
+    bool Next(MarkupCursor::Item& item) {
+        while (walk_.Next(item)) {
+            switch (item.kind) {
+                case MarkupCursor::Backspace:
+                case MarkupCursor::LoneBracket: continue; // skipped; a lone "<" is dropped
+                case MarkupCursor::Tab:
+                    x = x0_ + 4.0 * ++tabs_ * size_;
+                    if (pass_ != MarkupPass::Measure) {
+                        x = SnapX(x);
+                        y = SnapY(y);
+                    }
+                    continue;
+                case MarkupCursor::Tag:
+                    Font::InterpretTag(item.body, x, y, size_, face_, pass_ != MarkupPass::Measure,
+                                       item.rest);
+                    continue;
+                case MarkupCursor::RightRun:
+                case MarkupCursor::Char: return true;
+            }
+        }
+        return false;
+    }
+    const FontGlyph& Glyph(const MarkupCursor::Item& item) const {
+        return face_.GetGlyph(static_cast<int32_t>(item.code));
+    }
+    void Advance(const FontGlyph& glyph) { x += glyph.advance * size_; }
+
+    double x, y; // the pen
+
+private:
+    MarkupCursor walk_;
+    double x0_, size_;
+    const CFontFace& face_;
+    MarkupPass pass_;
+    int tabs_ = 0;
+};
+
 void DrawFrameQuads(const CFontFace& face, double x, double w, double bottom, double top,
                     double half) {
     const FontSymbol& s = face.Symbol(SYM_FRAME);
@@ -274,179 +326,203 @@ void Font::ResetState() {
     std::fill(std::begin(g_hoverRect), std::end(g_hoverRect), 0.0f);
 }
 
+namespace {
+
+// The pen at a tag and the pass that reads it. A tag moves the pen the same way for drawing and
+// measuring; drawing also puts its quads, icon, gauge or link frame down and pushes its colour,
+// while bounds gives a symbol, icon or gauge its box in the bounds rectangle instead.
+struct TagPen {
+    MarkupPass pass;
+    double& x;
+    double& y;
+    double size;
+    const CFontFace& face;
+    std::string_view rest; // the text after the tag: a link looks ahead for its end
+};
+
+// <#RGB>, <#ARGB>: push the colour and set it; <#> pops it. Measuring leaves the colours alone.
+void ColourTag(std::string_view body, const TagPen& pen) {
+    if (pen.pass == MarkupPass::Measure) return;
+    if (body.size() == 1) {
+        Font::PopColour();
+    } else if (body.size() == 4) {
+        Font::PushColour();
+        uint32_t c = ImmediateDraw::CurrentColour() & 0xFF000000u;
+        c |= uint32_t(HexDigit(body[1]) * 17) << 16 | uint32_t(HexDigit(body[2]) * 17) << 8 |
+             uint32_t(HexDigit(body[3]) * 17);
+        ImmediateDraw::ColourARGB(c);
+    } else if (body.size() == 5) {
+        Font::PushColour();
+        uint32_t c = uint32_t(HexDigit(body[1]) * 17) << 24 |
+                     uint32_t(HexDigit(body[2]) * 17) << 16 |
+                     uint32_t(HexDigit(body[3]) * 17) << 8 | uint32_t(HexDigit(body[4]) * 17);
+        ImmediateDraw::ColourARGB(c);
+    }
+}
+
+// <@N>: font symbol N.
+void SymbolTag(int n, const TagPen& pen) {
+    double& x = pen.x;
+    double& y = pen.y;
+    if (pen.pass == MarkupPass::Bounds) {
+        GrowBounds(x, y, x + pen.size, y + pen.size);
+        x += pen.size;
+        return;
+    }
+    const FontSymbol& s = pen.face.Symbol(n);
+    if (pen.pass == MarkupPass::Draw) {
+        const double H = ScreenH();
+        x = SnapX(x);
+        y = SnapY(y);
+        const double X = x + 1 / H, Y = y + 1 / H;
+        Quad(X + s.x0 / H, Y + s.y0 / H, X + s.x1 / H, Y + s.y1 / H, s.u0, s.v0, s.u1, s.v1);
+    }
+    x = SnapX(x + (s.x0 + s.x1) * pen.size);
+}
+
+// <&N> icon N at 22 pixels (a little to the left), 0xA3 instead of & at 32 pixels.
+void IconTag(bool small, int n, const TagPen& pen) {
+    double& x = pen.x;
+    double& y = pen.y;
+    if (pen.pass == MarkupPass::Bounds) {
+        GrowBounds(x, y, x + pen.size, y + pen.size);
+        x += pen.size;
+        return;
+    }
+    const double H = ScreenH(), W = ScreenW();
+    const int iconPixels = small ? 22 : 32;
+    const int offset = small ? -5 : 0;
+    if (small) x -= 8 / H;
+    if (pen.pass == MarkupPass::Draw) {
+        x = SnapX(x);
+        y = SnapY(y);
+        const float left = float(W / 2 + (x + 1 / H) * H / 2 + 2);
+        const float top = float((H - 1) - (H / 2 + (y + 1 / H) * H / 2) - iconPixels + 6 + offset);
+        ImmediateDraw::End();
+        DrawIcon(n, FloatPair{left, top}, FloatPair{float(iconPixels), float(iconPixels)});
+        ImmediateDraw::BindTexture(IM_TEXTURE, Font::TextureId);
+        ImmediateDraw::Begin(IM_QUADS);
+    }
+    x += 2.0 * iconPixels / H;
+}
+
+// <?C,V> opens a hover area for the tooltip subject (C, V); <?> closes it. Only drawing records.
+void HoverTag(std::string_view body, const TagPen& pen) {
+    if (pen.pass != MarkupPass::Draw) return;
+    if (body.size() == 1) {
+        g_hoverRect[2] = float(pen.x);
+        g_hoverRect[3] = float(pen.y + pen.size);
+        if (Font::Hotspots)
+            Font::Hotspots->AddHoverArea(
+                {g_hover, g_hoverRect[0], g_hoverRect[1], g_hoverRect[2], g_hoverRect[3]});
+        g_hover = {};
+        return;
+    }
+    int c = g_hover.kind, v = g_hover.value;
+    const int read = ReadPair(body, c, v);
+    if (read >= 1) g_hover.kind = TooltipKind(c);
+    if (read >= 2) g_hover.value = v;
+    g_hoverRect[0] = float(pen.x);
+    g_hoverRect[1] = float(pen.y);
+}
+
+// <!C,V> opens a text link to the UICommand (C, V) and </C,V> a small one; <!> and </> close them.
+// Every pass lays the link's rectangle out; drawing frames it and records it when it closes, and
+// bounds takes it in.
+void LinkTag(std::string_view body, const TagPen& pen) {
+    const char first = body[0];
+    const double x = pen.x, y = pen.y, size = pen.size;
+    if (body.size() == 1) {
+        if (pen.pass == MarkupPass::Bounds) {
+            if (g_linkHasRect)
+                GrowBounds(g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]);
+        } else if (pen.pass == MarkupPass::Draw) {
+            if (g_linkHasRect && Font::Hotspots)
+                Font::Hotspots->AddLink(
+                    {g_link, g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]});
+            g_link = {};
+        }
+        return;
+    }
+    int c = 0, v = 0;
+    const int read = ReadPair(body, c, v);
+    // The markup names the command by its number.
+    if (read == 1)
+        g_link = {GameCommand(c), 0};
+    else if (read >= 2)
+        g_link = {GameCommand(c), v};
+    // The link text runs to the next "<!". A small link may also be closed by its own "</>";
+    // without that it would find no end and could never be clicked.
+    size_t close = pen.rest.find("<!");
+    if (first == '/') close = std::min(close, pen.rest.find("</"));
+    if (close == std::string_view::npos) {
+        g_linkHasRect = false;
+        return;
+    }
+    const double w = Font::Measure(pen.rest.substr(0, close)) * size;
+    double bottom, top;
+    if (first == '!') {
+        bottom = y - 0.225 * size;
+        top = y + 1.275 * size;
+    } else {
+        bottom = y + 0.1 * size;
+        top = y + 0.9 * size;
+    }
+    const double half = (top - bottom) / 2;
+    g_linkRect[0] = float(x - half);
+    g_linkRect[1] = float(bottom);
+    g_linkRect[2] = float(x + w + half);
+    g_linkRect[3] = float(top);
+    g_linkHasRect = true;
+    if (pen.pass == MarkupPass::Draw) {
+        Font::PushColour();
+        const uint32_t alpha = (ImmediateDraw::CurrentColour() >> 24) >> 1;
+        const uint32_t rgb = MouseInside(g_linkRect) ? 0xFFFFFFu : 0xAAAAAAu;
+        ImmediateDraw::ColourARGB(alpha << 24 | rgb);
+        DrawFrameQuads(pen.face, x, w, bottom, top, half);
+        Font::PopColour();
+    }
+}
+
+// <|V>: a gauge filled to V percent, ten half-sizes wide.
+void GaugeTag(std::string_view body, const TagPen& pen) {
+    int value = 0, unused = 0;
+    if (ReadPair(body, value, unused) < 1) value = 0;
+    double& x = pen.x;
+    const double h = pen.size / 2, w = 10 * h;
+    if (pen.pass == MarkupPass::Bounds) {
+        float* bounds = Font::BoundsRect;
+        const bool wasEmpty = bounds[0] == bounds[2];
+        GrowBounds(x, pen.y, x + w, pen.y + h);
+        if (!wasEmpty) bounds[2] = std::max(bounds[2], float(x + w + 8 / ScreenH()));
+    } else if (pen.pass == MarkupPass::Draw) {
+        DrawGauge(pen.face, x, pen.y, pen.size, value);
+    }
+    x += w;
+}
+
+} // namespace
+
 void Font::InterpretTag(std::string_view body, double& x, double& y, double size,
                         const CFontFace& face, bool drawing, std::string_view rest) {
     if (body.empty()) return;
-    const double H = ScreenH(), W = ScreenW();
-    const bool boundsOnly = BoundsRect != nullptr;
-    const char first = body[0];
-
-    switch (first) {
+    // Drawing while a bounds rectangle is set only grows it; measuring never touches it.
+    const MarkupPass pass = !drawing                ? MarkupPass::Measure
+                            : BoundsRect != nullptr ? MarkupPass::Bounds
+                                                    : MarkupPass::Draw;
+    const TagPen pen{pass, x, y, size, face, rest};
+    switch (body[0]) {
         case 'i':
             if (body.size() >= 2) Italic = body[1] == '1';
             return;
-
-        case '#': {
-            if (!drawing) return;
-            if (body.size() == 1) {
-                PopColour();
-            } else if (body.size() == 4) {
-                PushColour();
-                uint32_t c = ImmediateDraw::CurrentColour() & 0xFF000000u;
-                c |= uint32_t(HexDigit(body[1]) * 17) << 16 |
-                     uint32_t(HexDigit(body[2]) * 17) << 8 | uint32_t(HexDigit(body[3]) * 17);
-                ImmediateDraw::ColourARGB(c);
-            } else if (body.size() == 5) {
-                PushColour();
-                uint32_t c = uint32_t(HexDigit(body[1]) * 17) << 24 |
-                             uint32_t(HexDigit(body[2]) * 17) << 16 |
-                             uint32_t(HexDigit(body[3]) * 17) << 8 |
-                             uint32_t(HexDigit(body[4]) * 17);
-                ImmediateDraw::ColourARGB(c);
-            }
-            return;
-        }
-
-        case '@': {
-            const int n = ReadInt(body.substr(1));
-            if (boundsOnly) {
-                GrowBounds(x, y, x + size, y + size);
-                x += size;
-                return;
-            }
-            const FontSymbol& s = face.Symbol(n);
-            if (drawing) {
-                x = SnapX(x);
-                y = SnapY(y);
-                const double X = x + 1 / H, Y = y + 1 / H;
-                Quad(X + s.x0 / H, Y + s.y0 / H, X + s.x1 / H, Y + s.y1 / H, s.u0, s.v0, s.u1,
-                     s.v1);
-            }
-            x = SnapX(x + (s.x0 + s.x1) * size);
-            return;
-        }
-
+        case '#': ColourTag(body, pen); return;
+        case '@': SymbolTag(ReadInt(body.substr(1)), pen); return;
         case '&':
-        case '\xA3': {
-            const int n = ReadInt(body.substr(1));
-            if (boundsOnly) {
-                GrowBounds(x, y, x + size, y + size);
-                x += size;
-                return;
-            }
-            const bool small = first == '&';
-            const int iconPixels = small ? 22 : 32;
-            const int offset = small ? -5 : 0;
-            if (small) x -= 8 / H;
-            if (drawing) {
-                x = SnapX(x);
-                y = SnapY(y);
-                const float left = float(W / 2 + (x + 1 / H) * H / 2 + 2);
-                const float top =
-                    float((H - 1) - (H / 2 + (y + 1 / H) * H / 2) - iconPixels + 6 + offset);
-                ImmediateDraw::End();
-                DrawIcon(n, FloatPair{left, top}, FloatPair{float(iconPixels), float(iconPixels)});
-                ImmediateDraw::BindTexture(IM_TEXTURE, TextureId);
-                ImmediateDraw::Begin(IM_QUADS);
-            }
-            x += 2.0 * iconPixels / H;
-            return;
-        }
-
-        case '?': {
-            if (!drawing || boundsOnly) return;
-            if (body.size() == 1) {
-                g_hoverRect[2] = float(x);
-                g_hoverRect[3] = float(y + size);
-                if (Hotspots)
-                    Hotspots->AddHoverArea(
-                        {g_hover, g_hoverRect[0], g_hoverRect[1], g_hoverRect[2], g_hoverRect[3]});
-                g_hover = {};
-                return;
-            }
-            int c = g_hover.kind, v = g_hover.value;
-            const int read = ReadPair(body, c, v);
-            if (read >= 1) g_hover.kind = TooltipKind(c);
-            if (read >= 2) g_hover.value = v;
-            g_hoverRect[0] = float(x);
-            g_hoverRect[1] = float(y);
-            return;
-        }
-
+        case '\xA3': IconTag(body[0] == '&', ReadInt(body.substr(1)), pen); return;
+        case '?': HoverTag(body, pen); return;
         case '!':
-        case '/': {
-            if (body.size() == 1) {
-                // Closing a link.
-                if (boundsOnly) {
-                    if (g_linkHasRect)
-                        GrowBounds(g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]);
-                    return;
-                }
-                if (drawing) {
-                    if (g_linkHasRect && Hotspots)
-                        Hotspots->AddLink(
-                            {g_link, g_linkRect[0], g_linkRect[1], g_linkRect[2], g_linkRect[3]});
-                    g_link = {};
-                }
-                return;
-            }
-            int c = 0, v = 0;
-            const int read = ReadPair(body, c, v);
-            // The markup names the command by its number.
-            if (read == 1)
-                g_link = {GameCommand(c), 0};
-            else if (read >= 2)
-                g_link = {GameCommand(c), v};
-            // The link text runs to the next "<!". A small link may also be closed by its own "</>";
-            // without that it would find no end and could never be clicked.
-            size_t close = rest.find("<!");
-            if (first == '/') close = std::min(close, rest.find("</"));
-            if (close == std::string_view::npos) {
-                g_linkHasRect = false;
-                return;
-            }
-            const double w = Measure(rest.substr(0, close)) * size;
-            double bottom, top;
-            if (first == '!') {
-                bottom = y - 0.225 * size;
-                top = y + 1.275 * size;
-            } else {
-                bottom = y + 0.1 * size;
-                top = y + 0.9 * size;
-            }
-            const double half = (top - bottom) / 2;
-            g_linkRect[0] = float(x - half);
-            g_linkRect[1] = float(bottom);
-            g_linkRect[2] = float(x + w + half);
-            g_linkRect[3] = float(top);
-            g_linkHasRect = true;
-            if (drawing && !boundsOnly) {
-                PushColour();
-                const uint32_t alpha = (ImmediateDraw::CurrentColour() >> 24) >> 1;
-                const uint32_t rgb = MouseInside(g_linkRect) ? 0xFFFFFFu : 0xAAAAAAu;
-                ImmediateDraw::ColourARGB(alpha << 24 | rgb);
-                DrawFrameQuads(face, x, w, bottom, top, half);
-                PopColour();
-            }
-            return;
-        }
-
-        case '|': {
-            int value = 0, unused = 0;
-            if (ReadPair(body, value, unused) < 1) value = 0;
-            const double h = size / 2, w = 10 * h;
-            if (boundsOnly) {
-                const bool wasEmpty = BoundsRect[0] == BoundsRect[2];
-                GrowBounds(x, y, x + w, y + h);
-                if (!wasEmpty) BoundsRect[2] = std::max(BoundsRect[2], float(x + w + 8 / H));
-                x += w;
-                return;
-            }
-            if (drawing) DrawGauge(face, x, y, size, value);
-            x += w;
-            return;
-        }
-
+        case '/': LinkTag(body, pen); return;
+        case '|': GaugeTag(body, pen); return;
         default: return;
     }
 }
@@ -460,8 +536,6 @@ void Font::DrawString(std::string_view text, double x, double y, double size, ui
     y -= size / 4;
     x = SnapX(x);
     y = SnapY(y);
-    const double x0 = x;
-    int tabs = 0;
 
     if (!boundsOnly) {
         if (++g_drawDepth == 1) {
@@ -473,42 +547,34 @@ void Font::DrawString(std::string_view text, double x, double y, double size, ui
         }
     }
 
-    MarkupCursor walk(text);
+    MarkupLayout pen(text, x, y, size, face, boundsOnly ? MarkupPass::Bounds : MarkupPass::Draw);
     MarkupCursor::Item item;
-    while (walk.Next(item)) {
-        switch (item.kind) {
-            case MarkupCursor::Backspace:
-            case MarkupCursor::LoneBracket: continue; // skipped; a lone "<" is dropped
-            case MarkupCursor::Tab:
-                ++tabs;
-                x = SnapX(x0 + 4.0 * tabs * size);
-                y = SnapY(y);
-                continue;
-            case MarkupCursor::Tag:
-                InterpretTag(item.body, x, y, size, face, true, item.rest);
-                continue;
-            case MarkupCursor::RightRun: DrawRight(item.body, x, y + size / 4, size); continue;
-            case MarkupCursor::Char: break;
+    while (pen.Next(item)) {
+        const double px = pen.x, py = pen.y; // where the item starts
+        if (item.kind == MarkupCursor::RightRun) {
+            DrawRight(item.body, px, py + size / 4, size);
+            continue;
         }
-        const FontGlyph& g = face.GetGlyph(static_cast<int32_t>(item.code));
+        const FontGlyph& g = pen.Glyph(item);
         if (boundsOnly) {
             float* r = BoundsRect;
             if (r[0] == r[2]) {
-                r[0] = float(x), r[1] = float(y), r[2] = float(x + size), r[3] = float(y + size);
+                r[0] = float(px), r[1] = float(py), r[2] = float(px + size),
+                r[3] = float(py + size);
             } else {
-                r[0] = std::min(r[0], float(x + g.inkLeft * size));
-                r[1] = std::min(r[1], float(y));
-                r[2] = std::max(r[2], float(x + (g.inkLeft + g.inkWidth) * size));
-                r[3] = std::max(r[3], float(y + size));
+                r[0] = std::min(r[0], float(px + g.inkLeft * size));
+                r[1] = std::min(r[1], float(py));
+                r[2] = std::max(r[2], float(px + (g.inkLeft + g.inkWidth) * size));
+                r[3] = std::max(r[3], float(py + size));
             }
         } else {
-            const double qx = x - 0.5 / H, qy = y - 0.5 / H;
+            const double qx = px - 0.5 / H, qy = py - 0.5 / H;
             const double left = qx + g.x0 * size, bottom = qy + g.y0 * size;
             const double right = qx + g.x1 * size, top = qy + g.y1 * size;
             const double slant = Italic ? (top - bottom) / 3 : 0.0;
             Quad(left, bottom, right, top, g.u0, g.v0, g.u1, g.v1, slant);
         }
-        x += g.advance * size;
+        pen.Advance(g);
     }
 
     if (!boundsOnly) {
@@ -536,32 +602,16 @@ void Font::DrawRight(std::string_view text, double x, double y, double size) {
 
 double Font::Measure(std::string_view text) {
     const CFontFace& face = g_faces[0] ? *g_faces[0] : EmptyFace();
-    double width = 0;
-    int tabs = 0;
-    MarkupCursor walk(text);
+    // Measuring never touches the bounds rectangle of a caller that is measuring by drawing.
+    float* bounds = BoundsRect;
+    BoundsRect = nullptr;
+    MarkupLayout pen(text, 0.0, 0.0, 1.0, face, MarkupPass::Measure);
     MarkupCursor::Item item;
-    while (walk.Next(item)) {
-        switch (item.kind) {
-            case MarkupCursor::Backspace:
-            case MarkupCursor::LoneBracket:
-            case MarkupCursor::RightRun: break; // a right-aligned run adds nothing
-            case MarkupCursor::Tab: width = 4.0 * ++tabs; break;
-            case MarkupCursor::Tag: {
-                double scratchY = 0;
-                // Measuring never touches the bounds rectangle of a caller that is measuring by
-                // drawing.
-                float* bounds = BoundsRect;
-                BoundsRect = nullptr;
-                InterpretTag(item.body, width, scratchY, 1.0, face, false, item.rest);
-                BoundsRect = bounds;
-                break;
-            }
-            case MarkupCursor::Char:
-                width += face.GetGlyph(static_cast<int32_t>(item.code)).advance;
-                break;
-        }
-    }
-    return width;
+    while (pen.Next(item))
+        if (item.kind == MarkupCursor::Char)
+            pen.Advance(pen.Glyph(item)); // a right-aligned run adds nothing
+    BoundsRect = bounds;
+    return pen.x;
 }
 
 void Font::LayoutWrapped(std::string_view text, double x, double y, double size, double width,
