@@ -205,81 +205,72 @@ float HumanWeight(int f, float* factionAssets = nullptr) {
 
 } // namespace
 
+namespace {
+
+// The human's own byte toward faction f.
+void SetHumanStance(int f, int level) {
+    if (Player* human = GetPlayer(HUMAN_PLAYER); human && f >= 0 && f < 8)
+        human->relations[size_t(f)] = uint8_t(level);
+}
+
+// Runs one of the dialog's orders. Its refusal is the dialog's answer; a quiet one closes the
+// page (the town it showed has gone or changed hands).
+void RunOrder(Diplomacy& dialog, PlayerCommand&& order) {
+    Game* game = GetGame();
+    assert(game);
+    const CommandResult result = Run(*game, order);
+    if (result.done) return;
+    if (result.refusal.empty())
+        ShowInformationPanel(PANEL_NONE);
+    else
+        dialog.ShowResult(result.refusal);
+}
+
+// The amounts a tribute may be demanded in, one option each.
+void ShowTributeChoices(Diplomacy& d) {
+    d.BeginDialog();
+    d.text = "How much Tribute will you ask for?\n\n";
+    d.AppendRelations();
+    for (int i = 0; i < 6; ++i) {
+        const int amount = TownLevelCost(i);
+        d.AddOption("Demand $" + MoneyText(amount), CMD_DIPLO_DEMAND_TRIBUTE, amount);
+    }
+    d.AddOption("CANCEL", CMD_DIPLO_CLOSE, -1);
+}
+
+} // namespace
+
 bool Diplomacy::HandleCommand(GameCommand command, int value) {
     if (command < CMD_DIPLOMACY_FIRST || command > CMD_DIPLOMACY_LAST) return false;
-    const int f = faction;
-    Player* human = GetPlayer(HUMAN_PLAYER);
-    auto setHumanStance = [&](int level) {
-        if (human && f >= 0 && f < 8) human->relations[size_t(f)] = uint8_t(level);
-    };
-
-    auto request = [&](int level, const char* accepted, const char* rejected) {
-        const float weight = HumanWeight(f);
-        cooldown = kDiplomacyCooldownDays;
-        const float r = DiplomacyRandomFraction(1.0f);
-        if (weight > r) {
-            Stance() = uint8_t(level);
-            setHumanStance(level);
-            ShowResult(title + accepted);
-            RecallAttackers(f);
-        } else {
-            ShowResult(title + rejected);
-        }
-    };
-    // An order's refusal is the dialog's answer; a quiet one closes the page (the town it showed
-    // has gone or changed hands).
-    auto order = [&](PlayerCommand&& c) {
-        Game* game = GetGame();
-        assert(game);
-        const CommandResult result = Run(*game, c);
-        if (result.done) return;
-        if (result.refusal.empty())
-            ShowInformationPanel(PANEL_NONE);
-        else
-            ShowResult(result.refusal);
-    };
-
     switch (command) {
         case CMD_DIPLO_CLOSE:
         case CMD_DIPLO_CLOSE_OK: ShowInformationPanel(PANEL_NONE); break;
-        case CMD_DIPLO_BECOME_HOSTILE:
-            cooldown = kDiplomacyCooldownDays;
-            setHumanStance(RELATION_HOSTILE);
-            ShowResult("You order your troops to treat " + title +
-                       " units as Hostile and attack on sight!\n\n" + title +
-                       " Caravans will be ambushed and looted.");
-            break;
+        case CMD_DIPLO_BECOME_HOSTILE: RunOrder(*this, BecomeHostileCommand()); break;
         case CMD_DIPLO_REQUEST_TRUCE:
-            request(RELATION_TRUCE, " accepts your offer of a Truce.",
-                    " rejects your offer of a Truce.");
+            RunOrder(*this, RequestStanceCommand(RELATION_TRUCE, " accepts your offer of a Truce.",
+                                                 " rejects your offer of a Truce."));
             break;
         case CMD_DIPLO_REQUEST_CEASEFIRE:
-            request(RELATION_NEUTRAL, " accepts your offer of Ceasefire.",
-                    " rejects your offer of Ceasefire.");
+            RunOrder(*this,
+                     RequestStanceCommand(RELATION_NEUTRAL, " accepts your offer of Ceasefire.",
+                                          " rejects your offer of Ceasefire."));
             break;
         case CMD_DIPLO_REQUEST_ALLIANCE:
-            request(RELATION_ALLIANCE, " is proud to accept your Alliance.",
-                    " rejects your offer of Alliance.");
+            RunOrder(*this,
+                     RequestStanceCommand(RELATION_ALLIANCE, " is proud to accept your Alliance.",
+                                          " rejects your offer of Alliance."));
             break;
         case CMD_DIPLO_DEMAND_TRIBUTE:
-            if (value != 0) {
-                order(DemandTributeCommand(value));
-                break;
-            }
             // Value 0 asks for the amount: the choices are the dialog's, not an act.
-            BeginDialog();
-            text = "How much Tribute will you ask for?\n\n";
-            AppendRelations();
-            for (int i = 0; i < 6; ++i) {
-                const int amount = TownLevelCost(i);
-                AddOption("Demand $" + MoneyText(amount), CMD_DIPLO_DEMAND_TRIBUTE, amount);
-            }
-            AddOption("CANCEL", CMD_DIPLO_CLOSE, -1);
+            if (value == 0)
+                ShowTributeChoices(*this);
+            else
+                RunOrder(*this, DemandTributeCommand(value));
             break;
-        case CMD_DIPLO_PURCHASE_TOWN: order(PurchaseTownCommand()); break;
-        case CMD_DIPLO_INCITE_REVOLT: order(InciteRevoltCommand()); break;
+        case CMD_DIPLO_PURCHASE_TOWN: RunOrder(*this, PurchaseTownCommand()); break;
+        case CMD_DIPLO_INCITE_REVOLT: RunOrder(*this, InciteRevoltCommand()); break;
         case CMD_DIPLO_DESTROY_TOWN:
-            order(DestroyTownCommand());
+            RunOrder(*this, DestroyTownCommand());
             ShowInformationPanel(PANEL_NONE);
             break;
         default: break;
@@ -288,6 +279,39 @@ bool Diplomacy::HandleCommand(GameCommand command, int value) {
 }
 
 // --- the orders
+
+std::optional<Refusal> RequestStanceCommand::Check(const Game& /*game*/) const {
+    return std::
+        nullopt; // the faction answers; the envoy offers only the requests its stance allows
+}
+
+void RequestStanceCommand::Execute(Game& game, Announcements& /*out*/) {
+    Diplomacy& d = game.diplomacy;
+    const float weight = HumanWeight(d.faction);
+    d.cooldown = kDiplomacyCooldownDays;
+    const float r = DiplomacyRandomFraction(1.0f);
+    if (weight > r) {
+        d.Stance() = uint8_t(m_level);
+        SetHumanStance(d.faction, m_level);
+        d.ShowResult(d.title + m_accepted);
+        RecallAttackers(d.faction);
+    } else {
+        d.ShowResult(d.title + m_rejected);
+    }
+}
+
+std::optional<Refusal> BecomeHostileCommand::Check(const Game& /*game*/) const {
+    return std::nullopt;
+}
+
+void BecomeHostileCommand::Execute(Game& game, Announcements& /*out*/) {
+    Diplomacy& d = game.diplomacy;
+    d.cooldown = kDiplomacyCooldownDays;
+    SetHumanStance(d.faction, RELATION_HOSTILE);
+    d.ShowResult("You order your troops to treat " + d.title +
+                 " units as Hostile and attack on sight!\n\n" + d.title +
+                 " Caravans will be ambushed and looted.");
+}
 
 std::optional<Refusal> DemandTributeCommand::Check(const Game& /*game*/) const {
     if (m_amount <= 0) return Refusal{};

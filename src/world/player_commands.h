@@ -251,6 +251,29 @@ public:
     void AnnounceRefusal(const Refusal& /*refusal*/, Announcements& /*out*/) const override {}
 };
 
+// Asks the dialog's faction for a better stance (a truce, a ceasefire, an alliance), weighed by
+// the human's assets against the faction's and a draw of the diplomacy pool; the answer is one of
+// the two texts after the faction's name.
+class RequestStanceCommand : public DiplomacyOrderCommand {
+public:
+    RequestStanceCommand(int level, const char* accepted, const char* rejected)
+        : m_level(level), m_accepted(accepted), m_rejected(rejected) {}
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+
+private:
+    int m_level;
+    const char* m_accepted;
+    const char* m_rejected;
+};
+
+// Orders the troops to treat the dialog's faction as hostile.
+class BecomeHostileCommand : public DiplomacyOrderCommand {
+public:
+    std::optional<Refusal> Check(const Game& game) const override;
+    void Execute(Game& game, Announcements& out) override;
+};
+
 // Demands a tribute of amount (> 0) from the dialog's faction.
 class DemandTributeCommand : public DiplomacyOrderCommand {
 public:
