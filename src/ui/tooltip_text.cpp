@@ -205,6 +205,76 @@ std::pair<float, float> PriceSurveyRange(int good) {
     return {low, high};
 }
 
+namespace {
+
+// A build button's item: its summary, the play guide's first line on it, and the fast-build hint.
+std::string BuildItemText(const Town& town, int item, bool barred, const HelpTopic** topic) {
+    std::string s;
+    if (barred) s = "<#888> " + AtTag(14) + " Unavailable<#>\n\r";
+    s += town.BuildingTypeSummaryText(item);
+    // The play guide's page on the building: its first line here, the rest one key away.
+    const int type = ItemRef::ResolveBuildingType(item);
+    const BuildingType* record = GetBuildingType(type);
+    const HelpLibrary* help = GetHelpLibrary();
+    if (const HelpTopic* t = record && help ? help->FindTopic(record->Name) : nullptr) {
+        if (topic) *topic = t;
+        // The hint ends at the right on a line of its own, clear of the summary.
+        s += "\n";
+        if (!t->summary.empty()) s += t->summary + "\n";
+        s += TooltipInfoHint();
+    }
+    if (!IsBuildingLocked(type))
+        s += "\n<#888>   (Fast-Build " + IconTag(ICON_RIGHT_CLICK) + ")<#>";
+    return s;
+}
+
+std::string GameSpeedText(int speed) {
+    switch (speed) {
+        case 0: return "<#ED7>Pause<#>\nKeystroke: P";
+        case 1: return "<#ED7>Slow Time<#>\nKeystroke: 1";
+        case 2: return "<#ED7>Normal Time<#>\nKeystroke: 2";
+        case 3:
+            return "<#ED7>Fast Time<#>\nKeystroke: 3\n\n<#ED7>Fast Time<#>\nKeystroke: "
+                   "Hold TAB\n\n<#ED7>Fast till Built<#>\nKeystroke: 4";
+        default: return {};
+    }
+}
+
+std::string PriceSurveyText(int good) {
+    const auto [low, high] = PriceSurveyRange(good);
+    std::string s = "<#ED7>Price Survey: " + GoodNameText(good) + "<#>\n\r";
+    if (low < 0) return s + "<#888>No market known<#>\n";
+    return s + "High:\t<r>$" + MoneyText(high) + "\nLow:\t<r>$" + MoneyText(low) + "\n";
+}
+
+std::string TechResetText() {
+    std::string s = "<#ED7>Reset Upgrades and Reclaim Points<#>\n\n";
+    const TechTree* tree = GetTechTree();
+    const int r = tree ? tree->resetsLeft : 0;
+    if (r <= 0)
+        s += "<#F00>No Resets Left!<#>";
+    else
+        s += "N.B. Only " + IntToText(r) + " Reset" + (r == 1 ? "" : "s") + " Available";
+    return s + "\n\n<i1>Complete missions to Earn Resets.<i0>";
+}
+
+// A row of the world bar's caravan list: the caravan, its trip, camels and last load.
+std::string CaravanRowText(int row) {
+    const Unit* u = NthCaravan(row);
+    if (!u) return {};
+    std::string s = UnitHeading(*u, false);
+    if (u->homeBuilding && !u->path.empty()) {
+        s += TripText(*u) + "\n";
+        s +=
+            "Camels: " + IntToText(int(u->camels + 0.5f)) + "/" + IntToText(u->camelsWanted) + "\n";
+        const float load = std::max(u->loadAtDestination, u->loadAtHome);
+        s += "Capacity: " + IntToText(std::clamp(int(100 * load), 0, 100)) + "%";
+    }
+    return s;
+}
+
+} // namespace
+
 std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
     if (topic) *topic = nullptr;
     const int kind = subject.kind, value = subject.value;
@@ -225,27 +295,9 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
         case TOOLTIP_HAZARD_LEVEL: return HazardLevelText(value);
         case TOOLTIP_MAP_CELL: return MapSiteText();
         case TOOLTIP_BUILD_ITEM:
-        case TOOLTIP_BUILD_ITEM_BARRED: {
-            if (!town) return {};
-            std::string s;
-            if (kind == TOOLTIP_BUILD_ITEM_BARRED)
-                s = "<#888> " + AtTag(14) + " Unavailable<#>\n\r";
-            s += town->BuildingTypeSummaryText(value);
-            // The play guide's page on the building: its first line here, the rest one key away.
-            const int type = ItemRef::ResolveBuildingType(value);
-            const BuildingType* record = GetBuildingType(type);
-            const HelpLibrary* help = GetHelpLibrary();
-            if (const HelpTopic* t = record && help ? help->FindTopic(record->Name) : nullptr) {
-                if (topic) *topic = t;
-                // The hint ends at the right on a line of its own, clear of the summary.
-                s += "\n";
-                if (!t->summary.empty()) s += t->summary + "\n";
-                s += TooltipInfoHint();
-            }
-            if (!IsBuildingLocked(type))
-                s += "\n<#888>   (Fast-Build " + IconTag(ICON_RIGHT_CLICK) + ")<#>";
-            return s;
-        }
+        case TOOLTIP_BUILD_ITEM_BARRED:
+            return town ? BuildItemText(*town, value, kind == TOOLTIP_BUILD_ITEM_BARRED, topic)
+                        : std::string();
         case TOOLTIP_BUILD_ITEM_LOCKED: return "<#888> " + AtTag(14) + " Unavailable <#>";
         case TOOLTIP_EXPERIENCE: return "Modifier to Building XP Gain\ndue to Popularity rating.";
         case TOOLTIP_EFFICIENCY:
@@ -266,32 +318,9 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
             return "Add/Remove 10 Camels for $" + MoneyText(camels ? camels->Cost : 0.0) +
                    "\nMarket Stock: " + IntToText(int(town->Market->Stock(kCamelsGood)));
         }
-        case TOOLTIP_GAME_SPEED:
-            switch (value) {
-                case 0: return "<#ED7>Pause<#>\nKeystroke: P";
-                case 1: return "<#ED7>Slow Time<#>\nKeystroke: 1";
-                case 2: return "<#ED7>Normal Time<#>\nKeystroke: 2";
-                case 3:
-                    return "<#ED7>Fast Time<#>\nKeystroke: 3\n\n<#ED7>Fast Time<#>\nKeystroke: "
-                           "Hold TAB\n\n<#ED7>Fast till Built<#>\nKeystroke: 4";
-                default: return {};
-            }
-        case TOOLTIP_WORLD_BAR_GOOD: {
-            const auto [low, high] = PriceSurveyRange(value);
-            std::string s = "<#ED7>Price Survey: " + GoodNameText(value) + "<#>\n\r";
-            if (low < 0) return s + "<#888>No market known<#>\n";
-            return s + "High:\t<r>$" + MoneyText(high) + "\nLow:\t<r>$" + MoneyText(low) + "\n";
-        }
-        case TOOLTIP_TECH_RESET: {
-            std::string s = "<#ED7>Reset Upgrades and Reclaim Points<#>\n\n";
-            const TechTree* tree = GetTechTree();
-            const int r = tree ? tree->resetsLeft : 0;
-            if (r <= 0)
-                s += "<#F00>No Resets Left!<#>";
-            else
-                s += "N.B. Only " + IntToText(r) + " Reset" + (r == 1 ? "" : "s") + " Available";
-            return s + "\n\n<i1>Complete missions to Earn Resets.<i0>";
-        }
+        case TOOLTIP_GAME_SPEED: return GameSpeedText(value);
+        case TOOLTIP_WORLD_BAR_GOOD: return PriceSurveyText(value);
+        case TOOLTIP_TECH_RESET: return TechResetText();
         case TOOLTIP_NO_CITIZENS_MORALE: return "Can't Attract new Citizens\nNeed Higher Morale!";
         case TOOLTIP_NO_NOBLES_MORALE: return "Can't Attract new Nobles\nNeed Higher Morale!";
         case TOOLTIP_NO_NOBLES_CITIZENS: return "Can't Attract new Nobles\nNeed more Citizens!";
@@ -299,19 +328,7 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
         case TOOLTIP_CLOSE_BUTTON:
             return "Close Panel\n\r<#888>(Right-Click Anywhere " + IconTag(ICON_RIGHT_CLICK) +
                    ")<#>";
-        case TOOLTIP_CARAVAN_ROW: {
-            const Unit* u = NthCaravan(value);
-            if (!u) return {};
-            std::string s = UnitHeading(*u, false);
-            if (u->homeBuilding && !u->path.empty()) {
-                s += TripText(*u) + "\n";
-                s += "Camels: " + IntToText(int(u->camels + 0.5f)) + "/" +
-                     IntToText(u->camelsWanted) + "\n";
-                const float load = std::max(u->loadAtDestination, u->loadAtHome);
-                s += "Capacity: " + IntToText(std::clamp(int(100 * load), 0, 100)) + "%";
-            }
-            return s;
-        }
+        case TOOLTIP_CARAVAN_ROW: return CaravanRowText(value);
         default: return "I am tooltip\nnumber " + IntToText(kind) + "\nid " + IntToText(value);
     }
 }
