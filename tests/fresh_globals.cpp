@@ -8,8 +8,12 @@
 // The generators are that state too: each test starts from their first state, and the seed the
 // game would take from the clock is pinned, so a playthrough replays the same on every run.
 //
-// So is the mission being played: the calendar counts from it, so a test after a mission's would
-// see another year.
+// So is the mission being played (its index, the difficulty, the sandbox's choices and the
+// scenario itself): the calendar counts from it, so a test after a mission's would see another
+// year. The game's statistics and the game clock outlive a test too.
+//
+// This is the one list: a fixture sets what its tests need and leaves the restoring to it, at the
+// start and at the end of every test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +21,8 @@
 #include "core/random.h"
 #include "missions/scenario.h"
 #include "render/land_grid.h"
+#include "world/game_clock.h"
+#include "world/game_stats.h"
 
 namespace {
 
@@ -27,14 +33,22 @@ uint32_t PinnedClockSeed() {
     return seed && *seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 20261217u;
 }
 
+void RestoreGlobals() {
+    ResetLandGrid();
+    GameSrand(1);
+    CosmeticSrand(1);
+    FixClockSeed(PinnedClockSeed());
+    MissionIndex = 0;
+    Difficulty = 0;
+    SandboxChoicesSet = false;
+    CurrentScenario = nullptr;
+    GetGameStats().Clear();
+    ResetGameClockState();
+}
+
 class FreshGlobals : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        ResetLandGrid();
-        GameSrand(1);
-        CosmeticSrand(1);
-        FixClockSeed(PinnedClockSeed());
-        MissionIndex = 0;
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { RestoreGlobals(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { RestoreGlobals(); }
 };
 
 // gtest owns the listener once appended.

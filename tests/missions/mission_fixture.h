@@ -100,10 +100,8 @@ protected:
         econtest::LoadCsvText(tables.lib, "TechTree", TechTreeCsv());
         econtest::LoadCsvText(tables.lib, "MissionTech", MissionTechCsv(cells));
     }
+    // The shared state every test starts and ends from is restored by tests/fresh_globals.cpp.
     void SetUp() override {
-        ResetGameClockState();
-        Difficulty = 0;
-        MissionIndex = 0;
         // The sandbox's setup choices count as confirmed (at their defaults), so it starts like
         // any other mission.
         InitOptionDialogs();
@@ -116,10 +114,6 @@ protected:
         delete game;
         delete root;
         ClearHUD();
-        Difficulty = 0;
-        MissionIndex = 0;
-        SandboxChoicesSet = false;
-        ResetGameClockState();
     }
     TechTree& Tree() { return *GetTechTree(); }
     GoalList& Goals() { return *GetGoalList(); }
