@@ -506,11 +506,9 @@ bool OnMap(const CWorldMap& map, WorldPos p) {
     return p.x >= near.x && p.x <= far.x && p.y >= near.y && p.y <= far.y;
 }
 
-// What the records cannot see one by one: the pieces must fit together before the world is used.
-bool CheckStaged(SArc& a, StagedGame& s) {
-    const CWorldMap& map = s.map;
-    // A cell's location flags must name the kind of the object it points at; the map's look-ups
-    // cast by the flag.
+// A cell's location flags must name the kind of the object it points at (the map's look-ups
+// cast by the flag), and its sector must exist.
+bool CheckCells(SArc& a, const CWorldMap& map) {
     for (int i = 0; i < map.CellCount(); ++i) {
         const MapCell& c = map.Cell(i);
         const uint32_t kinds = c.flags & (CELL_TOWN | CELL_CAMP | CELL_SUPPLY_POINT);
@@ -529,17 +527,23 @@ bool CheckStaged(SArc& a, StagedGame& s) {
             return false;
         }
         if (c.sector != SECTOR_NONE && c.sector != SECTOR_PREVIEW &&
-            (c.sector >= s.map.sectors.size() || !s.map.sectors[c.sector])) {
+            (c.sector >= map.sectors.size() || !map.sectors[c.sector])) {
             a.SetError("cell " + std::to_string(i) + ": sector out of range");
             return false;
         }
     }
-    for (const CLoc* l : s.map.locations)
+    for (const CLoc* l : map.locations)
         if (!l) {
             a.SetError("the map lists a location that is not in the file");
             return false;
         }
-    for (Town* t : s.towns) {
+    return true;
+}
+
+// Towns and camps stand on their cells; a town has a valid owner and all its classes.
+bool CheckSettlements(SArc& a, const StagedGame& s) {
+    const CWorldMap& map = s.map;
+    for (const Town* t : s.towns) {
         if (t->cell < 0 || t->cell >= map.CellCount() || map.Cell(t->cell).location != t) {
             a.SetError("town " + t->Name + " does not stand on its cell");
             return false;
@@ -554,26 +558,36 @@ bool CheckStaged(SArc& a, StagedGame& s) {
                 return false;
             }
     }
-    for (CLoc* c : s.camps)
+    for (const CLoc* c : s.camps)
         if (c->cell < 0 || c->cell >= map.CellCount() || map.Cell(c->cell).location != c) {
             a.SetError("a camp does not stand on its cell");
             return false;
         }
-    // The players are the human (index 0) and the six factions after it, each at its own index.
-    if (!s.players.empty()) {
-        if (s.players.size() != size_t(kMaxPlayers)) {
-            a.SetError("the game holds " + std::to_string(s.players.size()) + " players");
+    return true;
+}
+
+// The players are the human (index 0) and the six factions after it, each at its own index.
+bool CheckPlayers(SArc& a, const StagedGame& s) {
+    if (s.players.empty()) return true;
+    if (s.players.size() != size_t(kMaxPlayers)) {
+        a.SetError("the game holds " + std::to_string(s.players.size()) + " players");
+        return false;
+    }
+    for (size_t i = 0; i < s.players.size(); ++i) {
+        const Player* pl = s.players[i];
+        const bool human = dynamic_cast<const PlayerHuman*>(pl) != nullptr;
+        if (pl->index != int(i) || human != (i == size_t(HUMAN_PLAYER))) {
+            a.SetError("player " + std::to_string(i) + " is out of place");
             return false;
         }
-        for (size_t i = 0; i < s.players.size(); ++i) {
-            const Player* pl = s.players[i];
-            const bool human = dynamic_cast<const PlayerHuman*>(pl) != nullptr;
-            if (pl->index != int(i) || human != (i == size_t(HUMAN_PLAYER))) {
-                a.SetError("player " + std::to_string(i) + " is out of place");
-                return false;
-            }
-        }
     }
+    return true;
+}
+
+// A unit's owner is a player or the bandits; where it stands and goes is on the map (the passes
+// turn points into cells).
+bool CheckUnits(SArc& a, const StagedGame& s) {
+    const CWorldMap& map = s.map;
     for (const Unit* u : s.units) {
         if (u->owner < 0 || u->owner > BANDIT_OWNER) {
             a.SetError("a unit has an owner out of range");
@@ -584,7 +598,6 @@ bool CheckStaged(SArc& a, StagedGame& s) {
                 a.SetError("a unit's route passes a cell off the map");
                 return false;
             }
-        // Where a unit stands and goes is on the map (the passes turn points into cells).
         bool onMap = true;
         for (WorldPos p : {u->position, u->destination, u->home, u->goalPoint, u->targetPoint})
             onMap = onMap && OnMap(map, p);
@@ -594,8 +607,17 @@ bool CheckStaged(SArc& a, StagedGame& s) {
             return false;
         }
     }
+    return true;
+}
+
+// What the records cannot see one by one: the pieces must fit together before the world is used.
+bool CheckStaged(SArc& a, StagedGame& s) {
+    if (!CheckCells(a, s.map) || !CheckSettlements(a, s) || !CheckPlayers(a, s) ||
+        !CheckUnits(a, s))
+        return false;
     // The current town may lie past the town list: a new game starts with index 0 before it has
     // a town, and every reader treats such an index as no town.
+    const CWorldMap& map = s.map;
     const GameFields& f = s.fields;
     if (f.selectedCell != -1 && (f.selectedCell < 0 || f.selectedCell >= map.CellCount())) {
         a.SetError("the selected cell is out of range");
