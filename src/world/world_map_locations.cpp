@@ -299,6 +299,86 @@ bool OnWorld(const CWorldMap& map, float x, float y) {
            y >= -2.0f * HEX_ROW_STEP && y <= float(map.Height() + 2) * HEX_ROW_STEP;
 }
 
+// Supply points in full: the count, then each one's type id, self id and own record.
+void SerializeSupplyPoints(SArc& archive, std::vector<SupplyPoint*>& supplyPoints, int maxCount) {
+    int32_t points = int32_t(supplyPoints.size());
+    archive.SerializeCount(&points, maxCount);
+    if (archive.IsLoading()) {
+        for (SupplyPoint* p : supplyPoints) delete p;
+        supplyPoints.assign(size_t(points), nullptr);
+    }
+    for (int32_t i = 0; i < points && !archive.Failed(); ++i) {
+        SupplyPoint*& p = supplyPoints[size_t(i)];
+        int32_t type = p ? p->TypeId() : SAVE_NULL;
+        archive.Serialize4(&type);
+        if (archive.IsLoading()) {
+            if (type == SAVE_NULL) continue;
+            if (type != SAVE_SUPPLY_POINT) {
+                archive.SetError("world map: supply point of another type");
+                break;
+            }
+            p = static_cast<SupplyPoint*>(CreateLocation(type));
+        }
+        if (!p) continue;
+        archive.SerializeSelf(static_cast<CLoc*>(p));
+        p->Serialize(archive);
+    }
+}
+
+// Sectors: the count, then each one's type id, self id and own record.
+void SerializeSectors(SArc& archive, CWorldMap& map) {
+    std::vector<Sector*>& sectors = map.sectors;
+    int32_t sectorCount = int32_t(sectors.size());
+    archive.SerializeCount(&sectorCount, MAX_SECTORS);
+    if (archive.IsLoading()) {
+        for (Sector* s : sectors) delete s;
+        sectors.assign(size_t(sectorCount), nullptr);
+    }
+    for (int32_t i = 0; i < sectorCount && !archive.Failed(); ++i) {
+        Sector*& s = sectors[size_t(i)];
+        int32_t type = s ? SAVE_SECTOR : SAVE_NULL;
+        archive.Serialize4(&type);
+        if (archive.IsLoading()) {
+            if (type == SAVE_NULL) continue;
+            if (type != SAVE_SECTOR) {
+                archive.SetError("world map: sector of another type");
+                break;
+            }
+            s = new Sector;
+            s->index = i;
+        }
+        if (!s) continue;
+        archive.SerializeSelf(s);
+        s->Serialize(archive);
+        if (archive.IsLoading()) {
+            // The list position is the index the cells carry; the centre must lie on this map.
+            s->index = i;
+            s->homeCell = map.CellIndex(s->centre.x, s->centre.y);
+            if (s->homeCell < 0) archive.SetError("world map: sector centre off the map");
+        }
+    }
+}
+
+// The vertex grid: the count (at most one per corner of the map's hexes), then each vertex.
+void SerializeVertexGrid(SArc& archive, CWorldMap& map, int maxCount) {
+    std::vector<MapVertex>& vertexGrid = map.vertexGrid;
+    int32_t vertices = int32_t(vertexGrid.size());
+    archive.SerializeCount(&vertices, maxCount);
+    if (archive.IsLoading()) vertexGrid.assign(size_t(vertices), MapVertex{});
+    for (int32_t i = 0; i < vertices && !archive.Failed(); ++i) {
+        MapVertex& v = vertexGrid[size_t(i)];
+        float xyz[3] = {v.x, v.y, v.z};
+        archive.SerializeFloats(xyz, 3);
+        if (archive.IsLoading() && !archive.Failed() &&
+            !(OnWorld(map, xyz[0], xyz[1]) && std::abs(xyz[2]) <= kMaxLandHeight))
+            archive.SetError("world map: a vertex lies off the map");
+        v.x = xyz[0];
+        v.y = xyz[1];
+        v.z = xyz[2];
+        archive.Serialize4(&v.value);
+    }
+}
+
 } // namespace
 
 void CWorldMap::Serialize(SArc& archive) {
@@ -349,29 +429,7 @@ void CWorldMap::Serialize(SArc& archive) {
     landMaxX = bounds[2];
     landMaxY = bounds[3];
 
-    // Supply points in full.
-    int32_t points = int32_t(supplyPoints.size());
-    archive.SerializeCount(&points, m_count);
-    if (archive.IsLoading()) {
-        for (SupplyPoint* p : supplyPoints) delete p;
-        supplyPoints.assign(size_t(points), nullptr);
-    }
-    for (int32_t i = 0; i < points && !archive.Failed(); ++i) {
-        SupplyPoint*& p = supplyPoints[size_t(i)];
-        int32_t type = p ? p->TypeId() : SAVE_NULL;
-        archive.Serialize4(&type);
-        if (archive.IsLoading()) {
-            if (type == SAVE_NULL) continue;
-            if (type != SAVE_SUPPLY_POINT) {
-                archive.SetError("world map: supply point of another type");
-                break;
-            }
-            p = static_cast<SupplyPoint*>(CreateLocation(type));
-        }
-        if (!p) continue;
-        archive.SerializeSelf(static_cast<CLoc*>(p));
-        p->Serialize(archive);
-    }
+    SerializeSupplyPoints(archive, supplyPoints, m_count);
 
     // The location list as references.
     int32_t listed = int32_t(locations.size());
@@ -392,52 +450,8 @@ void CWorldMap::Serialize(SArc& archive) {
         if (archive.IsLoading() && c.terrain >= TERRAIN_COUNT) c.terrain = TERRAIN_OFF_MAP;
     }
 
-    // Sectors: the count, then each one's type id, self id and own record.
-    int32_t sectorCount = int32_t(sectors.size());
-    archive.SerializeCount(&sectorCount, MAX_SECTORS);
-    if (archive.IsLoading()) {
-        for (Sector* s : sectors) delete s;
-        sectors.assign(size_t(sectorCount), nullptr);
-    }
-    for (int32_t i = 0; i < sectorCount && !archive.Failed(); ++i) {
-        Sector*& s = sectors[size_t(i)];
-        int32_t type = s ? SAVE_SECTOR : SAVE_NULL;
-        archive.Serialize4(&type);
-        if (archive.IsLoading()) {
-            if (type == SAVE_NULL) continue;
-            if (type != SAVE_SECTOR) {
-                archive.SetError("world map: sector of another type");
-                break;
-            }
-            s = new Sector;
-            s->index = i;
-        }
-        if (!s) continue;
-        archive.SerializeSelf(s);
-        s->Serialize(archive);
-        if (archive.IsLoading()) {
-            // The list position is the index the cells carry; the centre must lie on this map.
-            s->index = i;
-            s->homeCell = CellIndex(s->centre.x, s->centre.y);
-            if (s->homeCell < 0) archive.SetError("world map: sector centre off the map");
-        }
-    }
-
-    int32_t vertices = int32_t(vertexGrid.size());
-    archive.SerializeCount(&vertices, (m_height + 1) * (2 * m_width + 2));
-    if (archive.IsLoading()) vertexGrid.assign(size_t(vertices), MapVertex{});
-    for (int32_t i = 0; i < vertices && !archive.Failed(); ++i) {
-        MapVertex& v = vertexGrid[size_t(i)];
-        float xyz[3] = {v.x, v.y, v.z};
-        archive.SerializeFloats(xyz, 3);
-        if (archive.IsLoading() && !archive.Failed() &&
-            !(OnWorld(*this, xyz[0], xyz[1]) && std::abs(xyz[2]) <= kMaxLandHeight))
-            archive.SetError("world map: a vertex lies off the map");
-        v.x = xyz[0];
-        v.y = xyz[1];
-        v.z = xyz[2];
-        archive.Serialize4(&v.value);
-    }
+    SerializeSectors(archive, *this);
+    SerializeVertexGrid(archive, *this, (m_height + 1) * (2 * m_width + 2));
 
     if (archive.IsLoading() && archive.Failed()) {
         // The references were never resolved: leave no raw ids where pointers belong.
