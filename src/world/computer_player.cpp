@@ -208,10 +208,145 @@ void PlayerAI::TryBuild(Town* town, int buildKey, float budget) {
     town->Wealth += row->Cost;
 }
 
+namespace {
+
+// One planning pass over a computer town: its share s of the planner's scale, the budget that
+// share gives, the faction's income factor, and the faction that builds.
+struct TownPlan {
+    PlayerAI& faction;
+    Town& town;
+    float s, budget, incomeFactor;
+
+    float Count(int type) const { return float(town.CountBuildingsOfType(type)); }
+    void Build(int buildKey) const { faction.TryBuild(&town, buildKey, budget); }
+    // A chain of candidates: each needs its own 1-in-5 draw and its count test; the first that
+    // passes both is built.
+    void Chain(std::initializer_list<std::pair<int, float>> candidates) const {
+        for (const auto& [type, limit] : candidates) {
+            if (GameRand() % 5 != 0) continue;
+            if (Count(type) < limit) {
+                Build(type);
+                return;
+            }
+        }
+    }
+    float Price(int good, bool buying) const { return town.Market->Price(good, 1.0f, buying); }
+};
+
+// 1. The trade posts' caravans: guards grow with the town and with what the human's patrols have
+//    looted from caravans so far; camels grow with the town.
+void ManageCaravans(const Town& town, float population) {
+    const float P = std::clamp(float(HumanPatrolLoot()) / kFullPatrolLoot, 0.0f, 1.0f);
+    for (const Building* b : town.Buildings) {
+        if (b->Type != BT_TradePost || !b->LinkedUnit) continue;
+        Unit* u = b->LinkedUnit;
+        u->size = int(float(int(population / 40.0f)) * P);
+        u->camelsWanted = std::max(u->camelsWanted, int(population / 10.0f) + 10);
+    }
+}
+
+// 2-3. Housing for the workers.
+void PlanHousing(const TownPlan& plan) {
+    const Town& town = plan.town;
+    const float slaves = Housing(town, PopSlaves);
+    const float citizens = Housing(town, PopCitizens);
+    if (slaves + citizens + 100.0f < town.TotalJobs) plan.Build(BT_Apartment);
+    if (citizens < town.TotalJobs || citizens == 0.0f) {
+        if (GameRand() % 3 == 0 && slaves < 10.0f * citizens)
+            plan.Build(BT_SlaveQuarters);
+        else
+            plan.faction.TryBuild(&plan.town, BT_House, kUnlimitedBudget);
+    }
+}
+
+// 5-10. Repairs, water, a palace for a rich town, trade posts, inns and barracks, then security
+// and medicine when they run short.
+void PlanServices(const TownPlan& plan) {
+    const Town& town = plan.town;
+    const float s = plan.s, F = plan.incomeFactor;
+    if (const Hazard* repairs = town.GetHazard(HZ_Repairs); repairs && repairs->Level() < 2)
+        plan.Build(BT_BuildingYard);
+    if (Short(town, HZ_Water)) plan.Build(BT_Well);
+    if (town.Wealth > kRichTownWealth && plan.Count(BT_Palace) == 0.0f && s > 0.75f)
+        plan.Build(BT_Palace);
+    if (plan.Count(BT_TradePost) < 3.0f * s + 1.0f) plan.Build(BT_TradePost);
+    if (plan.Count(BT_Inn) < 3.0f * s) plan.Build(BT_Inn);
+    if (plan.Count(BT_Baracks) < 8.0f * s * F + 1.0f) plan.Build(BT_Baracks);
+    if (Short(town, HZ_Security))
+        plan.Chain({{BT_GuardPost, 6.0f * s * F},
+                    {BT_ScoutHut, 3.0f * s * F},
+                    {BT_Armory, (2.0f * s + 1.0f) * F}});
+    if (Short(town, HZ_Medical))
+        plan.Chain({{BT_Surgery, 2.0f * s + 0.75f}, {BT_Hospital, 1.5f * s}});
+}
+
+// 11. Unused resource sites first, then a second building on each. True when one was built.
+bool PlanResources(const TownPlan& plan) {
+    for (int round = 1; round <= 2; ++round) {
+        for (int g = 0; g < GoodCount; ++g) {
+            if (ResourceBuildingForGood(g) < 0) continue;
+            if (plan.town.SitesInUse[size_t(g)] < round * plan.town.ResourceSites[size_t(g)]) {
+                plan.Build(BuildKeyResource + g);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// 12. One line of industry or trade by the prices of the town's market.
+void PlanIndustry(const TownPlan& plan) {
+    const float s = plan.s;
+    switch (GameRand() % 6) {
+        case 0:
+            if (plan.Price(GoodGoods, false) > 1.75f * plan.Price(GoodMinerals, true))
+                plan.Build(BT_Factory);
+            for (int g : {GoodGoods, GoodTools, GoodWeapons})
+                if (plan.Price(g, false) > 1.25f * plan.Price(GoodMinerals, true))
+                    plan.Build(BuildKeyIndustry + g);
+            break;
+        case 1:
+            if (plan.Count(BT_Market) < 2.0f * s) plan.Build(BT_Market);
+            break;
+        case 2:
+            if (plan.Count(BT_Warehouse) < 4.0f * s + 1.0f) plan.Build(BT_Warehouse);
+            break;
+        case 3:
+            if (plan.Count(BT_CamelYard) < 4.0f * s &&
+                plan.Price(GoodFood, true) < plan.Price(GoodCamels, false))
+                plan.Build(BT_CamelYard);
+            break;
+        case 4:
+            if (plan.Count(BT_Stables) < 3.0f * s &&
+                plan.Price(GoodFood, true) < plan.Price(GoodHorses, false))
+                plan.Build(BT_Stables);
+            break;
+        default: break;
+    }
+}
+
+// 13-14. Recreation and worship when they run short.
+void PlanRecreationAndWorship(const TownPlan& plan) {
+    const float s = plan.s;
+    if (Short(plan.town, HZ_Recreation))
+        plan.Chain({{BT_TeaHouse, 2.0f * s + 1.0f},
+                    {BT_Saloon, 2.0f * s + 1.0f},
+                    {BT_Casino, 2.0f * s},
+                    {BT_DrugDen, 2.0f * s + 1.0f},
+                    {BT_Theatre, 1.5f * s}});
+    if (Short(plan.town, HZ_Spiritual))
+        plan.Chain({{BT_Chapel, 2.0f * s + 1.0f},
+                    {BT_Church, 2.0f * s},
+                    {BT_Cathedral, 1.1f * s},
+                    {BT_Shrine, 3.0f * s + 2.0f},
+                    {BT_Monastery, 1.5f * s}});
+}
+
+} // namespace
+
 void PlayerAI::PlanTown(Town* town) {
     const Game* game = GetGame();
     if (!game || !town) return;
-    const float F = IncomeFactor(index);
     int rank = 0;
     for (const Town* t : game->towns) {
         if (t == town) break;
@@ -219,100 +354,16 @@ void PlayerAI::PlanTown(Town* town) {
     }
     const float s =
         std::min(float(town->DaysAtLevel) / kPlannerDays, kPlannerScaleCap) / float(rank + 1);
-    const float B = s * kPlannerBudget;
-    const float P = std::clamp(float(HumanPatrolLoot()) / kFullPatrolLoot, 0.0f, 1.0f);
-    float pop = 0.0f;
-    for (int c = 0; c < PopClassCount; ++c) pop += town->ClassCount(c);
-    auto n = [town](int type) { return float(town->CountBuildingsOfType(type)); };
-    auto build = [&](int type) { TryBuild(town, type, B); };
-    // A chain of candidates: each needs its own 1-in-5 draw and its count test; the first that
-    // passes both is built.
-    auto chain = [&](std::initializer_list<std::pair<int, float>> candidates) {
-        for (const auto& [type, limit] : candidates) {
-            if (GameRand() % 5 != 0) continue;
-            if (n(type) < limit) {
-                build(type);
-                return;
-            }
-        }
-    };
+    const TownPlan plan{*this, *town, s, s * kPlannerBudget, IncomeFactor(index)};
+    float population = 0.0f;
+    for (int c = 0; c < PopClassCount; ++c) population += town->ClassCount(c);
 
-    // 1. The trade posts' caravans: guards grow with the town and with what the human's patrols
-    //    have looted from caravans so far; camels grow with the town.
-    for (const Building* b : town->Buildings) {
-        if (b->Type != 11 || !b->LinkedUnit) continue;
-        Unit* u = b->LinkedUnit;
-        u->size = int(float(int(pop / 40.0f)) * P);
-        u->camelsWanted = std::max(u->camelsWanted, int(pop / 10.0f) + 10);
-    }
-    // 2-3. Housing for the workers.
-    const float slaves = Housing(*town, PopSlaves);
-    const float citizens = Housing(*town, PopCitizens);
-    if (slaves + citizens + 100.0f < town->TotalJobs) build(2);
-    if (citizens < town->TotalJobs || citizens == 0.0f) {
-        if (GameRand() % 3 == 0 && slaves < 10.0f * citizens)
-            build(14);
-        else
-            TryBuild(town, 1, kUnlimitedBudget);
-    }
+    ManageCaravans(*town, population);
+    PlanHousing(plan);
     // 4. Too many vacancies: nothing more until they are filled.
     if (town->TotalJobs > float(town->TotalWorkers + 20)) return;
-    // 5-7.
-    if (const Hazard* repairs = town->GetHazard(HZ_Repairs); repairs && repairs->Level() < 2)
-        build(17);
-    if (Short(*town, HZ_Water)) build(34);
-    if (town->Wealth > kRichTownWealth && n(4) == 0.0f && s > 0.75f) build(4);
-    // 8. Trade posts, inns and barracks.
-    if (n(11) < 3.0f * s + 1.0f) build(11);
-    if (n(5) < 3.0f * s) build(5);
-    if (n(26) < 8.0f * s * F + 1.0f) build(26);
-    // 9-10. Security and medicine.
-    if (Short(*town, HZ_Security))
-        chain({{28, 6.0f * s * F}, {27, 3.0f * s * F}, {29, (2.0f * s + 1.0f) * F}});
-    if (Short(*town, HZ_Medical)) chain({{32, 2.0f * s + 0.75f}, {33, 1.5f * s}});
-    // 11. Unused resource sites first, then a second building on each.
-    for (int round = 1; round <= 2; ++round) {
-        for (int g = 0; g < GoodCount; ++g) {
-            if (ResourceBuildingForGood(g) < 0) continue;
-            if (town->SitesInUse[size_t(g)] < round * town->ResourceSites[size_t(g)]) {
-                build(BuildKeyResource + g);
-                return;
-            }
-        }
-    }
-    // 12. One line of industry or trade by the prices of the town's market.
-    auto price = [town](int good, bool buying) { return town->Market->Price(good, 1.0f, buying); };
-    switch (GameRand() % 6) {
-        case 0:
-            if (price(2, false) > 1.75f * price(1, true)) build(16);
-            for (int g : {2, 3, 4})
-                if (price(g, false) > 1.25f * price(1, true)) build(BuildKeyIndustry + g);
-            break;
-        case 1:
-            if (n(12) < 2.0f * s) build(12);
-            break;
-        case 2:
-            if (n(18) < 4.0f * s + 1.0f) build(18);
-            break;
-        case 3:
-            if (n(19) < 4.0f * s && price(0, true) < price(18, false)) build(19);
-            break;
-        case 4:
-            if (n(20) < 3.0f * s && price(0, true) < price(19, false)) build(20);
-            break;
-        default: break;
-    }
-    // 13-14. Recreation and worship.
-    if (Short(*town, HZ_Recreation))
-        chain({{6, 2.0f * s + 1.0f},
-               {7, 2.0f * s + 1.0f},
-               {8, 2.0f * s},
-               {9, 2.0f * s + 1.0f},
-               {10, 1.5f * s}});
-    if (Short(*town, HZ_Spiritual))
-        chain({{21, 2.0f * s + 1.0f},
-               {22, 2.0f * s},
-               {23, 1.1f * s},
-               {24, 3.0f * s + 2.0f},
-               {25, 1.5f * s}});
+    PlanServices(plan);
+    if (PlanResources(plan)) return;
+    PlanIndustry(plan);
+    PlanRecreationAndWorship(plan);
 }
