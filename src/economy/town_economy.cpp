@@ -5,6 +5,7 @@
 
 #include "core/sarc.h"
 #include "economy/building.h"
+#include "economy/building_type.h"
 #include "economy/hazard.h"
 #include "economy/population.h"
 #include "economy/town.h"
@@ -153,10 +154,10 @@ void TownEconomy::UpdateMonthly() {
     if (m_town) {
         const float rent = m_town->ClassCount(PopVisitors) * 400.0f / 500.0f;
         PostToOwner(rent, LedgerTertiary, "Inn Rent");
-        const int inns = m_town->CountBuildingsOfType(5);
+        const int inns = m_town->CountBuildingsOfType(BT_Inn);
         if (inns > 0)
             for (Building* b : m_town->Buildings)
-                if (b->Type == 5) b->Income += rent / static_cast<float>(inns);
+                if (b->Type == BT_Inn) b->Income += rent / static_cast<float>(inns);
     }
     ClearMonth();
 

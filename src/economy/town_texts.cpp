@@ -330,8 +330,8 @@ std::string Town::BuildingTooltipText(int index) const {
     if (c >= 0) {
         const float head = Head(*this, c);
         int shown = 0;
-        if (b.Type == 5) {
-            const int inns = CountBuildingsOfType(5);
+        if (b.Type == BT_Inn) {
+            const int inns = CountBuildingsOfType(BT_Inn);
             shown = inns > 0 ? static_cast<int>(head / float(inns)) : 0;
         } else if (Housing(*this, c) != 0.0f) {
             shown = static_cast<int>(head * float(T.Capacity) / Housing(*this, c));

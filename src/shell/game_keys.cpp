@@ -1,5 +1,6 @@
 #include "shell/game_keys.h"
 
+#include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/goal_list.h"
 #include "platform/app/framework.h"
@@ -76,10 +77,10 @@ void KeyReleased(int key) {
     HUD* hud = GetHUD();
     switch (key) {
         case KeyLetter('T'):
-            if (game) game->SelectBuildingOfType(31);
+            if (game) game->SelectBuildingOfType(BT_TownHall);
             break;
         case KeyLetter('Y'):
-            if (game) game->SelectBuildingOfType(18);
+            if (game) game->SelectBuildingOfType(BT_Warehouse);
             break;
         case KeyLetter('I'):
             if (IsKeyHeld(vk::Control) || !hud) break;

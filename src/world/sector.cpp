@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/sarc.h"
+#include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/town.h"
 #include "missions/scenario.h"
@@ -291,7 +292,7 @@ bool CWorldMap::FoundTown(int cell, int owner, bool startRaised) {
     AddLocation(town, LOC_TOWN, cell);
     Game* game = GetGame();
     if (owner == HUMAN_PLAYER && game) game->currentTown = int(game->towns.size()) - 1;
-    town->PlaceBuildingAuto(0);
+    town->PlaceBuildingAuto(BT_Tent);
     if (startRaised)
         town->RaiseLevel(TownLevelCamp);
     else
