@@ -16,6 +16,7 @@
 #include "economy/town.h"
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
+#include "missions/tech_type.h"
 #include "render/icon_type.h"
 #include "shell/callbacks.h"
 #include "ui/help_library.h"
@@ -31,10 +32,6 @@
 #include "world/game_type.h"
 
 namespace {
-
-constexpr int kCamelsGood = 18;
-constexpr int kCamelsBuilding = 11;
-constexpr int kScoutingUpgrade = 25;
 
 uint32_t Argb(const std::array<float, 4>& c) { return PackColour(c[0], c[1], c[2], c[3]); }
 
@@ -82,6 +79,45 @@ std::string TributeLine(const Camp& camp) {
 
 // The world-map cell under the pointer: what stands there, its terrain and resource, whether a
 // camp may be founded, and the unit nearest the pointer.
+// A town's defence, the war chest of a rival's, and the resource sites of the human's own.
+std::string TownSiteText(const Town& T, bool scout) {
+    std::string s;
+    const Scenario* sc = GetCurrentScenario();
+    if (!sc || sc->ShowAdvancedInfo()) {
+        const float have = T.CurrentDefence, most = float(T.DefenceTarget);
+        s += TownWorstHazardText(&T) + "<#888>" + IconTag(HazardIconId(HZ_Security)) +
+             " Defense: " +
+             (scout ? IntToText(int(have)) + "/" + IntToText(int(most))
+                    : IntToText(most < 1 ? 0 : int(100 * have / most)) + "%") +
+             "<#>\n";
+        if (T.Owner != HUMAN_PLAYER)
+            if (const auto* ai = dynamic_cast<const PlayerAI*>(GetPlayer(T.Owner)))
+                s += "<#08F>" + IconTag(HazardIconId(HZ_Security)) +
+                     " WarChest: " + IntToText(int(ai->wealth * 100 / 60000)) + "%<#>\n";
+    }
+    if (T.Owner == HUMAN_PLAYER)
+        for (int g = 0; g < GoodCount; ++g)
+            if (T.ResourceSites[size_t(g)] > 0)
+                s += IntToText(T.ResourceSites[size_t(g)]) + " " + GoodNameText(g) + "\n";
+    return s + "\n";
+}
+
+// The unit near the pointer: its heading, a caravan's trip, its strength where it may be known,
+// and the tribute of the camp it stands on.
+std::string UnitSiteText(const Unit& u, const CWorldMap& map, bool scout) {
+    std::string s = "\n" + UnitHeading(u, true);
+    if (u.owner == HUMAN_PLAYER && u.kind == UNIT_CARAVAN) s += TripText(u);
+    if ((scout || u.owner == HUMAN_PLAYER) && u.size > 0) {
+        const char* label = u.kind == UNIT_RAIDER   ? "Raiders: "
+                            : u.kind == UNIT_BANDIT ? "Bandits: "
+                            : u.kind == UNIT_SCOUT  ? "Scouts: "
+                                                    : "Guards: ";
+        s += label + IntToText(int(u.strength)) + "/" + IntToText(u.size) + "\n";
+    }
+    if (const Camp* camp = map.CampAt(map.CellAtWorld(u.position))) s += TributeLine(*camp);
+    return s + "\n";
+}
+
 std::string MapSiteText() {
     const Game* game = GetGame();
     const CWorldMap* map = GetWorldMap();
@@ -90,7 +126,7 @@ std::string MapSiteText() {
     const MapCell& m = map->Cell(c);
     const bool routeMode = game->orderMode == ORDER_CARAVAN_ROUTE;
     const TechTree* tree = GetTechTree();
-    const bool scout = tree && tree->Level(kScoutingUpgrade) > 0;
+    const bool scout = tree && tree->Level(TN_Geology) > 0;
     const Unit* u =
         game->orderMode == ORDER_PLACE_CAMP ? nullptr : game->FindUnitNear(GetMouseMapPos(), false);
     if (routeMode && m.terrain > 1) u = game->selectedUnit;
@@ -118,31 +154,7 @@ std::string MapSiteText() {
                 s += (owner ? ColourTag(Argb(owner->colour)) : std::string("<#888>")) +
                      IconTag(t->MarkerKind()) + t->Name + " - " + FactionName(t->Owner) + "<#>\n\r";
             }
-            if (T && !routeMode) {
-                const Scenario* sc = GetCurrentScenario();
-                if (!sc || sc->ShowAdvancedInfo()) {
-                    const float have = T->CurrentDefence, most = float(T->DefenceTarget);
-                    s += TownWorstHazardText(T) + "<#888>" + IconTag(HazardIconId(HZ_Security)) +
-                         " Defense: " +
-                         (scout ? IntToText(int(have)) + "/" + IntToText(int(most))
-                                : IntToText(most < 1 ? 0 : int(100 * have / most)) + "%") +
-                         "<#>\n";
-                    if (T->Owner != HUMAN_PLAYER)
-                        if (const auto* ai = dynamic_cast<const PlayerAI*>(GetPlayer(T->Owner)))
-                            s += "<#08F>" + IconTag(HazardIconId(HZ_Security)) +
-                                 " WarChest: " + IntToText(int(ai->wealth * 100 / 60000)) +
-                                 "%<#>\n";
-                }
-                if (T->Owner != HUMAN_PLAYER) {
-                    s += "\n";
-                } else {
-                    for (int g = 0; g < GoodCount; ++g)
-                        if (T->ResourceSites[size_t(g)] > 0)
-                            s += IntToText(T->ResourceSites[size_t(g)]) + " " + GoodNameText(g) +
-                                 "\n";
-                    s += "\n";
-                }
-            }
+            if (T && !routeMode) s += TownSiteText(*T, scout);
         }
         if (!routeMode) {
             int terrain = m.terrain;
@@ -166,19 +178,7 @@ std::string MapSiteText() {
     if (!routeMode && game->orderMode != ORDER_UNIT_TARGET && IsSiteFree(c))
         s += std::string(s.empty() ? "" : "\n") + IconTag(ICON_CAMP) + " Potential Camp Site\n";
 
-    if (u) {
-        s += "\n" + UnitHeading(*u, true);
-        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) s += TripText(*u);
-        if ((scout || u->owner == HUMAN_PLAYER) && u->size > 0) {
-            const char* label = u->kind == UNIT_RAIDER   ? "Raiders: "
-                                : u->kind == UNIT_BANDIT ? "Bandits: "
-                                : u->kind == UNIT_SCOUT  ? "Scouts: "
-                                                         : "Guards: ";
-            s += label + IntToText(int(u->strength)) + "/" + IntToText(u->size) + "\n";
-        }
-        if (const Camp* camp = map->CampAt(map->CellAtWorld(u->position))) s += TributeLine(*camp);
-        s += "\n";
-    }
+    if (u) s += UnitSiteText(*u, *map, scout);
     return s;
 }
 
@@ -314,9 +314,10 @@ std::string TooltipText(TooltipSubject subject, const HelpTopic** topic) {
                         : "";
         case TOOLTIP_CAMELS_CONTROL: {
             if (!town) return {};
-            const BuildingType* camels = GetBuildingType(kCamelsBuilding);
+            const BuildingType* camels =
+                GetBuildingType(BT_TradePost); // camels are bought at the trade post's price
             return "Add/Remove 10 Camels for $" + MoneyText(camels ? camels->Cost : 0.0) +
-                   "\nMarket Stock: " + IntToText(int(town->Market->Stock(kCamelsGood)));
+                   "\nMarket Stock: " + IntToText(int(town->Market->Stock(GoodCamels)));
         }
         case TOOLTIP_GAME_SPEED: return GameSpeedText(value);
         case TOOLTIP_WORLD_BAR_GOOD: return PriceSurveyText(value);
