@@ -360,15 +360,19 @@ void ColourTag(std::string_view body, const TagPen& pen) {
     }
 }
 
+// Bounds gives a symbol or an icon one em at the pen. True when the pass was bounds.
+bool BoundAsEm(const TagPen& pen) {
+    if (pen.pass != MarkupPass::Bounds) return false;
+    GrowBounds(pen.x, pen.y, pen.x + pen.size, pen.y + pen.size);
+    pen.x += pen.size;
+    return true;
+}
+
 // <@N>: font symbol N.
 void SymbolTag(int n, const TagPen& pen) {
+    if (BoundAsEm(pen)) return;
     double& x = pen.x;
     double& y = pen.y;
-    if (pen.pass == MarkupPass::Bounds) {
-        GrowBounds(x, y, x + pen.size, y + pen.size);
-        x += pen.size;
-        return;
-    }
     const FontSymbol& s = pen.face.Symbol(n);
     if (pen.pass == MarkupPass::Draw) {
         const double H = ScreenH();
@@ -382,13 +386,9 @@ void SymbolTag(int n, const TagPen& pen) {
 
 // <&N> icon N at 22 pixels (a little to the left), 0xA3 instead of & at 32 pixels.
 void IconTag(bool small, int n, const TagPen& pen) {
+    if (BoundAsEm(pen)) return;
     double& x = pen.x;
     double& y = pen.y;
-    if (pen.pass == MarkupPass::Bounds) {
-        GrowBounds(x, y, x + pen.size, y + pen.size);
-        x += pen.size;
-        return;
-    }
     const double H = ScreenH(), W = ScreenW();
     const int iconPixels = small ? 22 : 32;
     const int offset = small ? -5 : 0;

@@ -342,14 +342,25 @@ void DemandTributeCommand::Execute(Game& game, Announcements& out) {
     }
 }
 
-std::optional<Refusal> PurchaseTownCommand::Check(const Game& game) const {
+namespace {
+
+// The dialog's town while it still stands, and the cash for its price: what buying it or
+// stirring it up needs ("to <verb> <name>" in the refusal).
+std::optional<Refusal> CheckPricedOrder(const Game& game, int (*price)(const Town*),
+                                        const char* verb) {
     const Town* town = game.diplomacy.DialogTown();
     if (!town) return Refusal{};
-    const int price = TownPurchasePrice(town);
-    if (HumanCash() < double(price))
-        return Refusal{"You do not have the $" + MoneyText(price) + " required to purchase " +
+    const int amount = price(town);
+    if (HumanCash() < double(amount))
+        return Refusal{"You do not have the $" + MoneyText(amount) + " required to " + verb + " " +
                        town->Name + "."};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Refusal> PurchaseTownCommand::Check(const Game& game) const {
+    return CheckPricedOrder(game, TownPurchasePrice, "purchase");
 }
 
 void PurchaseTownCommand::Execute(Game& game, Announcements& /*out*/) {
@@ -368,13 +379,7 @@ void PurchaseTownCommand::Execute(Game& game, Announcements& /*out*/) {
 }
 
 std::optional<Refusal> InciteRevoltCommand::Check(const Game& game) const {
-    const Town* town = game.diplomacy.DialogTown();
-    if (!town) return Refusal{};
-    const int price = RevoltPrice(town);
-    if (HumanCash() < double(price))
-        return Refusal{"You do not have the $" + MoneyText(price) + " required to incite " +
-                       town->Name + "."};
-    return std::nullopt;
+    return CheckPricedOrder(game, RevoltPrice, "incite");
 }
 
 void InciteRevoltCommand::Execute(Game& game, Announcements& /*out*/) {
