@@ -290,7 +290,7 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
                      17,
                      17,
                      17,
-                     TN_Banking})
+                     int(TN_Banking)})
         p.BuyTech(node);
     SetRates(p, *t);
     p.EnterTown(a);

@@ -105,7 +105,7 @@ TEST_P(TutorialOnePlay, PlayedFromTheChapterCommandToVictory) {
 
     ASSERT_TRUE(p.PlayUntil([&] { return game->missionState != MISSION_RUNNING; }, 1800))
         << "food sold " << Ledger("Industry Sell Food") << ", traded "
-        << GetGameStats().Get(STutorial1::kTradeStatistic);
+        << GetGameStats().Get(STAT_GOODS_UNPROFITABLE);
     p.ReadOrders();
     EXPECT_EQ(game->missionState, MISSION_WON);
 
@@ -144,7 +144,7 @@ TEST_P(TutorialOnePlay, PlayedFromTheChapterCommandToVictory) {
     // The five bonuses: n x 250 + 1000 for goals 1, 9, 10, 12 and 13.
     EXPECT_DOUBLE_EQ(Ledger("Objective Bonus"), 1250 + 3250 + 3500 + 4000 + 4250);
     EXPECT_GE(Ledger("Industry Sell Food"), 3000.0);
-    EXPECT_GE(GetGameStats().Get(STutorial1::kTradeStatistic), 150.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_GOODS_UNPROFITABLE), 150.0f);
 }
 
 TEST_F(TutorialOne, ACampGoesOnlyOnTheMarkedSiteUntilTheFirstIsSetUp) {

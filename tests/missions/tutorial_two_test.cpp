@@ -8,6 +8,7 @@
 
 #include "core/random.h"
 #include "economy/building.h"
+#include "economy/goods.h"
 #include "economy/market.h"
 #include "economy/market_town.h"
 #include "economy/supply_point.h"
@@ -289,7 +290,7 @@ TEST_P(TutorialTwoPlay, PlayedFromTheChapterCommandToVictory) {
     EXPECT_EQ(GetGoalList()->goals.size(), 24u);
     EXPECT_EQ(std::vector<int>(closedBefore.begin(), closedBefore.end()),
               std::vector<int>(p.closed.begin(), p.closed.begin() + long(closedBefore.size())));
-    EXPECT_GE(GetGameStats().Get(STutorial2::kProfitStatistic), 2500.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_MISSION), 2500.0f);
     // The main chain of orders as the player read them.
     const std::vector<std::string> heads = {
         "This area is rich in resources",
@@ -377,8 +378,7 @@ TEST_F(TutorialTwo, RouteProfitCountsOnlyTradeBetweenTheTwoSites) {
     };
     for (const auto& t : trades) {
         s->OnCaravanTrade(t.from, t.to, t.profit);
-        EXPECT_FLOAT_EQ(GetGameStats().Get(STutorial2::kProfitStatistic), t.counted)
-            << t.from << " -> " << t.to;
+        EXPECT_FLOAT_EQ(GetGameStats().Get(STAT_MISSION), t.counted) << t.from << " -> " << t.to;
     }
 }
 
@@ -390,10 +390,10 @@ TEST_F(TutorialTwo, TheFireIsStagedOnceWhenGoodsSalesPassTheMark) {
     BuildIn(First(), kTent, 2);
     p.PlayUntil([] { return false; }, 20);
     GameStats& stats = GetGameStats();
-    stats.Add(STutorial2::kFireStatistic, STutorial2::kFireThreshold); // exactly 75 sold
+    stats.Add(STAT_MADE + GoodGoods, STutorial2::kFireThreshold); // exactly 75 sold
     p.PlayUntil([] { return false; }, 2);
     EXPECT_FALSE(Has(20)) << "75 is not past the mark";
-    stats.Add(STutorial2::kFireStatistic, 1.0f);
+    stats.Add(STAT_MADE + GoodGoods, 1.0f);
     p.PlayUntil([] { return false; }, 1);
     ASSERT_TRUE(GetGoalList()->IsGoalOpen(20));
     EXPECT_TRUE(GetCurrentScenario()->FireDrillActive());
