@@ -552,7 +552,7 @@ TEST_P(EarlyWealthPlay, TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonu
     const missiontest::PlanOutcome o = missiontest::PlayDeathAndTaxes(p);
     ASSERT_TRUE(o.won) << o.note;
     for (int goal : {0, 1, 2, 3, 4, 5, 6, 8}) EXPECT_TRUE(p.Done(goal)) << goal << ": " << o.note;
-    EXPECT_GE(GetGameStats().Get(kStatTradeProfit), 50000.0f);
+    EXPECT_GE(GetGameStats().Get(STAT_TRADE_PROFIT), 50000.0f);
     EXPECT_LE(o.year, 1727) << o.note;
     EXPECT_TRUE(p.Done(9)) << "the bonus";
     EXPECT_TRUE(p.LastMessageBegins(
