@@ -225,12 +225,13 @@ TEST_F(TechScreen, ANodesClickAndATestSendTheSameOrder) {
     ASSERT_FALSE(ui.commands.empty());
     EXPECT_EQ(ui.commands.back().command, (UICommand{CMD_TECH_BUY, kLeft}));
     EXPECT_EQ(Node(kLeft).Level, 1);
+    EXPECT_EQ(tree->unspentPoints, 3);
+    ui.game->HandleCommand(UICommand{CMD_TECH_BUY, kLeftA}, 1); // its prerequisite is bought now
+    EXPECT_EQ(Node(kLeftA).Level, 1);
+    EXPECT_EQ(tree->selectedNode, kLeftA);
+    EXPECT_EQ(tree->unspentPoints, 1);
     ui.game->HandleCommand(UICommand{CMD_TECH_REFUND, 0}, 1);
     EXPECT_EQ(Node(kLeft).Level, 0);
-    tree->unspentPoints = 3;
-    ui.game->HandleCommand(UICommand{CMD_TECH_BUY, kLeft}, 1);
-    EXPECT_EQ(Node(kLeft).Level, 1);
-    EXPECT_EQ(tree->unspentPoints, 0);
     EXPECT_TRUE(BuyUpgradeCommand(kRight).Check(*ui.game)) << "not offered";
     tree->unspentPoints = 0;
     EXPECT_TRUE(BuyUpgradeCommand(-1).Check(*ui.game)) << "short of points";
