@@ -95,6 +95,25 @@ inline bool SaveBmp(const std::filesystem::path& stage, const std::string& name,
     return SaveBmp(stage, name, Surface(c), c.w, c.h, alpha);
 }
 
+// The canvas as a BMP with its alpha picture `shrink` (a power of two) times smaller on each side,
+// each alpha texel the mean of its block: the loader scales it back up. For large pictures whose
+// outlines are soft anyway, where a full-size alpha would double the bytes.
+inline bool SaveBmpSmallAlpha(const std::filesystem::path& stage, const std::string& name,
+                              const Canvas& c, int shrink) {
+    const int w = c.w / shrink, h = c.h / shrink;
+    std::vector<uint8_t> alpha(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int dy = 0; dy < shrink; ++dy)
+                for (int dx = 0; dx < shrink; ++dx)
+                    sum += c.px[size_t(y * shrink + dy) * size_t(c.w) + size_t(x * shrink + dx)].a;
+            alpha[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = Byte(sum / (shrink * shrink));
+        }
+    return SaveBmp(stage, name, Surface(c), c.w, c.h) &&
+           WriteFile(stage, ChannelFileName(name, 'A'), EncodeBmpAlpha(alpha.data(), w * 4, w, h));
+}
+
 inline bool SavePng(const std::filesystem::path& stage, const std::string& name, const Canvas& c) {
     std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
     for (size_t i = 0; i < c.px.size(); ++i) {

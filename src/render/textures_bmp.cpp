@@ -192,6 +192,45 @@ bool Counts(const BmpImage& channel, const BmpImage& main) {
     return !channel.Empty() && channel.width == main.width && channel.height == main.height;
 }
 
+// An alpha picture may be stored smaller than its picture, by the same power of two on both sides:
+// large pictures with soft outlines (portraits) then carry a quarter or a sixteenth of the alpha
+// bytes. Such a one is scaled up to the picture's size with bilinear filtering (texel centres
+// aligned, edges clamped); any other size does not count.
+int AlphaShrink(const BmpImage& alpha, const BmpImage& main) {
+    if (alpha.Empty()) return 0;
+    for (int k = 1; k <= 8; k *= 2)
+        if (alpha.width * k == main.width && alpha.height * k == main.height) return k;
+    return 0;
+}
+
+BmpImage ScaledUp(const BmpImage& small, int k) {
+    BmpImage big;
+    big.width = small.width * k;
+    big.height = small.height * k;
+    big.stride = BmpStride(big.width);
+    big.pixels.assign(size_t(big.stride) * size_t(big.height), 0);
+    auto at = [&](int x, int y) {
+        return float(
+            small.Pixel(std::clamp(x, 0, small.width - 1), std::clamp(y, 0, small.height - 1))[0]);
+    };
+    for (int y = 0; y < big.height; ++y) {
+        const float sy = (float(y) + 0.5f) / float(k) - 0.5f;
+        const int y0 = int(std::floor(sy));
+        const float fy = sy - float(y0);
+        for (int x = 0; x < big.width; ++x) {
+            const float sx = (float(x) + 0.5f) / float(k) - 0.5f;
+            const int x0 = int(std::floor(sx));
+            const float fx = sx - float(x0);
+            const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+            const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+            const uint8_t v = uint8_t(std::lround(top + (bottom - top) * fy));
+            uint8_t* p = big.pixels.data() + size_t(y) * size_t(big.stride) + size_t(x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    return big;
+}
+
 void ComposePlain(const BmpImage& img, const BmpImage* r, const BmpImage* g, const BmpImage* b,
                   const BmpImage* a, uint8_t* out) {
     for (int y = 0; y < img.height; ++y) {
@@ -322,8 +361,10 @@ TexelBuffer ComposeBmpTexels(const std::string& name) {
         for (int c = 0; c < 4; ++c) {
             // The colour companions only matter to plain textures; the alpha one to all but panoramas.
             if (mode != BmpMode::Plain && c < 3) continue;
-            if (channels[c].Load(ChannelFileName(name, letters[c])) && Counts(channels[c], img))
-                use[c] = &channels[c];
+            if (!channels[c].Load(ChannelFileName(name, letters[c]))) continue;
+            if (c == 3 && AlphaShrink(channels[c], img) > 1)
+                channels[c] = ScaledUp(channels[c], AlphaShrink(channels[c], img));
+            if (Counts(channels[c], img)) use[c] = &channels[c];
         }
     }
 

@@ -145,6 +145,21 @@ TEST(BmpTexels, PlainMagentaKeyAndChannelFiles) {
     const TexelBuffer c = ComposeBmpTexels("c.BMP");
     EXPECT_EQ(Bytes(c, 0, 0), (B{0, 0, 0, 0})); // alpha file of another size does not count
     EXPECT_EQ(Bytes(c, 1, 0), (B{77, 20, 66, 255}));
+
+    // An alpha file half the picture's size on both sides is scaled up bilinearly: a 0 | 200 step
+    // becomes a ramp; one shrunk on one side only does not count.
+    files.files["d.BMP"] = SolidBmp(4, 4, {10, 20, 30});
+    files.files["d_A.BMP"] = MakeBmp(2, 2, [](int x, int) { return Bgr{uint8_t(200 * x), 0, 0}; });
+    files.files["e.BMP"] = SolidBmp(4, 4, {10, 20, 30});
+    files.files["e_A.BMP"] = SolidBmp(4, 2, {0, 0, 0});
+    const TexelBuffer d = ComposeBmpTexels("d.BMP");
+    ASSERT_EQ(d.width, 4);
+    for (int row = 0; row < 4; ++row) {
+        const uint8_t ramp[4] = {0, 50, 150, 200};
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Bytes(d, x, row), (B{10, 20, 30, ramp[x]})) << x << "," << row;
+    }
+    EXPECT_EQ(Bytes(ComposeBmpTexels("e.BMP"), 2, 2), (B{10, 20, 30, 255}));
 }
 
 TEST(BmpTexels, HeightMapNormalsAndAlpha) {
