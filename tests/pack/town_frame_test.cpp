@@ -151,6 +151,110 @@ TEST_F(TownFrame, TheTownFromLowMiddleAndHighCamerasInBothForms) {
     }
 }
 
+// Turns the settled location camera to look along `along` at its own tilt for a height above
+// the ground, placed so the middle of the view falls on `target`.
+void AimAlong(const Vec3& target, const Vec3& along, float height) {
+    CameraAtHeight(height);
+    CLocCam& cam = GetLocCam();
+    const float lz = FrameRow(cam.targetFrame, 2).z, lh = std::sqrt(1.0f - lz * lz);
+    const Vec3 f = Vec3Normalize(Vec3(along.x, along.y, 0));
+    const Vec3 look(f.x * lh, f.y * lh, lz);
+    Vec3 right(f.y, -f.x, 0);
+    if (Vec3Cross(look, right).z < 0) right = right * -1.0f;
+    const Vec3 up = Vec3Normalize(Vec3Cross(look, right));
+    SetFrameRow(cam.targetFrame, 0, Vec3Cross(up, look));
+    SetFrameRow(cam.targetFrame, 1, up);
+    SetFrameRow(cam.targetFrame, 2, look);
+    SetFrameRow(cam.targetFrame, 3, target - look * (height / std::max(-lz, 0.05f)));
+    MatrixInverse(cam.targetFrame, cam.targetView);
+    cam.smoothedFrame = cam.blendedFrame = cam.targetFrame;
+    cam.smoothedView = cam.blendedView = cam.targetView;
+    for (int i = 0; i < 40; ++i) cam.Step(0.1f);
+}
+
+// A street as a player builds one: two rows of buildings back to back, the edges they share laid
+// as a street (the strips of the road pass). From a low, a middle and a high camera looking along
+// it, with the effect and without, the street shows: most points of its middle line that are in
+// view change when the strips are taken away, and it is darker than the sand it lies on.
+TEST_F(TownFrame, AStreetBetweenTwoRowsOfBuildingsShowsFromEveryHeight) {
+    constexpr int W = 640, H = 480;
+    ASSERT_NO_FATAL_FAILURE(OpenTown(W, H));
+    ASSERT_NE(GetRenderMap(), nullptr);
+    GetRenderMap()->SetSize(16, 16);
+    // Rows of four two-square buildings on each side of site row y, from site column x0: the
+    // first place near the middle of the land where all eight fit.
+    const int north[] = {BT_Apartment, 5, 7, 3}, south[] = {15, 11, BT_Apartment, 5};
+    int x0 = -1, y0 = -1;
+    for (int d = 0; d < 16 && x0 < 0; ++d)
+        for (int y = 40 - d; y <= 40 + d && x0 < 0; ++y)
+            for (int x = 36 - d; x <= 36 + d && x0 < 0; ++x) {
+                bool fits = true;
+                for (int i = 0; i < 4 && fits; ++i)
+                    fits = town->CanPlaceAt(north[i], x + 2 * i, y - 2) &&
+                           town->CanPlaceAt(south[i], x + 2 * i, y);
+                if (fits) x0 = x, y0 = y;
+            }
+    ASSERT_GE(x0, 0) << "no room for the street";
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(town->PlaceBuilding(north[i], x0 + 2 * i, y0 - 2, true));
+        ASSERT_TRUE(town->PlaceBuilding(south[i], x0 + 2 * i, y0, true));
+    }
+    game->dayClock = 100.5;
+    game->lastDay = 100;
+    Frame(true);
+    // Eight strips along the street, and two between each pair of neighbours in a row.
+    ASSERT_EQ(GetRoads()->Segments().size(), 8u + 2u * 2u * 3u);
+
+    // The street's middle line on the land, from one end to the other.
+    const float sy = 3.0f * float(y0), sx0 = 3.0f * float(x0);
+    auto onLand = [&](float x, float y) { return Vec3(x, y, grid->HeightAt(Vec3(x, y, 0))); };
+    auto pixel = [&](const Vec3& p, int& x, int& y) {
+        SetSceneProjection();
+        SetViewTransform(0);
+        const Vec4 clip = Vec4Transform(Vec4(p.x, p.y, p.z, 1), *ImmediateDraw::ViewProjection());
+        EndSceneTransforms();
+        if (clip.w <= 0) return false;
+        x = int((clip.x / clip.w * 0.5f + 0.5f) * W);
+        y = int((0.5f - clip.y / clip.w * 0.5f) * H);
+        return x >= 0 && y >= 0 && x < W && y < H;
+    };
+    const std::pair<const char*, float> heights[] = {
+        {"low", 8.0f}, {"middle", 25.0f}, {"high", 70.0f}};
+    Town empty;
+    for (const auto& [name, height] : heights) {
+        AimAlong(onLand(sx0 + 8.0f, sy), Vec3(1, 0, 0), height);
+        for (bool shaders : {true, false}) {
+            const std::string form = shaders ? "effect" : "fixed";
+            GetRoads()->Build(*town);
+            Image street;
+            for (int i = 0; i < 3; ++i) street = Frame(shaders);
+            GetRoads()->Build(empty);
+            Image bare;
+            for (int i = 0; i < 3; ++i) bare = Frame(shaders);
+            Keep(street, std::string("town_street_") + name + "_" + form + ".png");
+            int seen = 0, changed = 0;
+            double roadLight = 0, sandLight = 0;
+            for (int k = 1; k < 24; ++k) {
+                int x = 0, y = 0;
+                if (!pixel(onLand(sx0 + float(k), sy), x, y)) continue;
+                // Looking along the street from above its middle line, the buildings on both
+                // sides never hide that line.
+                const Rgb a = PixelRgb(street, x, y), b = PixelRgb(bare, x, y);
+                ++seen;
+                changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 45;
+                roadLight += (a.r + a.g + a.b) / 3.0;
+                sandLight += (b.r + b.g + b.b) / 3.0;
+            }
+            ASSERT_GT(seen, 3) << name << " " << form << ": the street is out of view";
+            EXPECT_GT(changed, seen * 6 / 10) << name << " " << form;
+            EXPECT_LT(roadLight, sandLight * 0.85) << name << " " << form;
+            std::printf("[ look ] %s %s: %d of %d street points show the road\n", name,
+                        form.c_str(), changed, seen);
+        }
+    }
+    GetRoads()->Build(*town);
+}
+
 // The building under the pointer is found through its model (one frame late); over an empty site
 // nothing is; while a building is being placed nothing is picked.
 TEST_F(TownFrame, PickingTheBuildingUnderThePointer) {

@@ -42,6 +42,8 @@ protected:
         (void)handler.release(); // the context deletes the texture handler with itself
         renderer = std::make_unique<CRenderer>();
         ASSERT_NE(GetEffect(), nullptr) << "the shipped effect compiles";
+        // The fixed texture table as the loading step fills it (the track texture of the roads).
+        Texturehandler::Get()->loadtextures();
         lib = std::make_unique<CSLibrary>();
         game = std::make_unique<Game>();
         game->CreatePlayers();

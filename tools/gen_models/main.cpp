@@ -5,7 +5,9 @@
 //                  trim, dome, metal, ground, crops, water, rock, thatch)
 //   models.txt     "model <name>" blocks of shape lines (box, gable, pyramid, dome, cyl, cone,
 //                  crenels, rock, log, plane, slope) with key=value parameters, in world units
-//                  (a site square is 3 units; y up; rot turns about y in degrees)
+//                  (a site square is 3 units; y up; rot turns about y in degrees); a line
+//                  "buildings <scale>" shrinks every model under Buildings/ not marked
+//                  "model <name> unscaled" to leave room for the streets between footprints
 // Run as `gen_models <data dir> <stage dir>`. Output is deterministic.
 #include <algorithm>
 #include <cmath>
@@ -330,6 +332,8 @@ int main(int argc, char** argv) {
     std::string line, name, file;
     std::unique_ptr<Mesh> mesh;
     int lineNo = 0, group = 0;
+    double buildingScale = 1.0; // "buildings <scale>": the share of its footprint a building fills
+    bool scaled = false;        // the model being read takes that scale
     while (std::getline(in, line)) {
         ++lineNo;
         const size_t hash = line.find('#');
@@ -337,13 +341,25 @@ int main(int argc, char** argv) {
         std::istringstream words(line);
         std::string shape;
         if (!(words >> shape)) continue;
+        if (shape == "buildings") {
+            words >> buildingScale;
+            if (!words || buildingScale <= 0.0 || buildingScale > 1.0) {
+                std::fprintf(stderr, "gen_models: models.txt:%d: bad building scale\n", lineNo);
+                ++failures;
+                buildingScale = 1.0;
+            }
+            continue;
+        }
         if (shape == "model") {
-            words >> name;
+            std::string unscaled;
+            words >> name >> unscaled;
             file = name.find('.') == std::string::npos ? "Buildings/" + name + ".obj" : name;
+            scaled = file.rfind("Buildings/", 0) == 0 && unscaled != "unscaled";
             mesh = std::make_unique<Mesh>(FlipOf(name));
             continue;
         }
         if (shape == "end") {
+            if (mesh && scaled) mesh->Scale(buildingScale);
             if (!mesh || !WriteModel(stage, file, *mesh, name)) ++failures;
             mesh.reset();
             continue;

@@ -102,6 +102,10 @@ void Mesh::Place(size_t first, double x, double y, double z, double degrees) {
     }
 }
 
+void Mesh::Scale(double s) {
+    for (P3& p : positions_) p = {p.x * s, p.y * s, p.z * s};
+}
+
 void Mesh::Bounds(P3& lo, P3& hi) const {
     lo = {1e30, 1e30, 1e30};
     hi = {-1e30, -1e30, -1e30};

@@ -64,6 +64,9 @@ public:
     size_t Mark() const { return positions_.size(); }
     void Place(size_t first, double x, double y, double z, double degrees);
 
+    // Every position scaled about the origin (the model's footprint centre on the ground).
+    void Scale(double s);
+
     std::string Obj(const std::string& comment) const;
     // Extent of the positions.
     void Bounds(P3& lo, P3& hi) const;

@@ -4,9 +4,9 @@
 //   Tex/Rumple.BMP        grey weathering noise around middle grey, tiling, laid over walls
 //   Tex/Ripple.BMP        a packed normal map of small crossing ripples (x, y, z as red, green,
 //                         blue around 128), tiling, for the water
-//   Tex/track.png         the cart track laid along shared footprint edges: two worn ruts in
-//                         dusty ground, opaque along the middle and fading out at both sides;
-//                         v runs along the track and tiles
+//   Tex/track.png         the street laid along shared footprint edges: cobbles worn pale along
+//                         two wheel lines, packed earth at the sides fading out; v runs along the
+//                         street and tiles
 // (The outline colours "GUI/red.bmp", "GUI/TCOL.bmp" and "GUI/black.bmp" are the interface
 // generator's red, colour-table and black pictures: pack names ignore case.)
 // Every picture comes from fixed seeds, so the output is the same on every run.
@@ -110,30 +110,63 @@ Canvas Ripple() {
     return c;
 }
 
-// Two ruts along v in packed dusty ground; opaque in the middle, clear at both sides.
+// A cobbled street along v: rounded stones of grey-brown in dark joints, worn paler along two
+// wheel lines, and packed earth at the sides that fades out. It must read as a street against the
+// pale sand even where the buildings on both sides leave only its middle in view, so the stones
+// reach close to the sides and the colours sit well below the sand's.
 Canvas Track() {
     Canvas c(64, 128);
-    const Colour dust{0.72, 0.60, 0.44, 1}, rut{0.50, 0.39, 0.27, 1}, pale{0.82, 0.72, 0.56, 1};
+    constexpr int kAcross = 6, kAlong = 12; // stones; the rows repeat with the texture along v
+    const Colour stone{0.37, 0.33, 0.30, 1}, joint{0.14, 0.11, 0.09, 1}, earth{0.36, 0.28, 0.21, 1};
+    // The middle of each stone, jittered within its cell; odd rows are shifted half a stone.
+    auto centre = [&](int i, int j, double& cu, double& cv) {
+        const int jw = ((j % kAlong) + kAlong) % kAlong;
+        const double shift = (jw % 2) * 0.5;
+        cu = (i + shift + 0.2 + 0.6 * Hash(i, jw, 111)) / kAcross;
+        cv = (j + 0.2 + 0.6 * Hash(i, jw, 112)) / kAlong;
+    };
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             const double u = (x + 0.5) / c.w, v = (y + 0.5) / c.h;
-            const double wobble = 0.012 * std::sin(kTau * v * 2 + 1.0);
-            const double d1 = std::fabs(u - 0.3 - wobble), d2 = std::fabs(u - 0.7 - wobble);
-            const double rutness =
-                std::max(1 - Smooth(0.02, 0.075, d1), 1 - Smooth(0.02, 0.075, d2));
-            const double grain = Fractal(u, v, 8, 4, 101);
-            const double stones = Hash(x, y, 102) > 0.985 ? 0.15 : 0.0;
-            Colour p;
-            const double t = rutness * 0.85;
-            p.r = dust.r + (rut.r - dust.r) * t + (grain - 0.5) * 0.12 + stones;
-            p.g = dust.g + (rut.g - dust.g) * t + (grain - 0.5) * 0.10 + stones;
-            p.b = dust.b + (rut.b - dust.b) * t + (grain - 0.5) * 0.08 + stones;
+            // The nearest and second nearest stone centres (distances in stone widths).
+            double d1 = 1e9, d2 = 1e9, tone = 0;
+            const int ci = int(u * kAcross), cj = int(std::floor(v * kAlong));
+            for (int j = cj - 1; j <= cj + 1; ++j)
+                for (int i = ci - 2; i <= ci + 1; ++i) {
+                    double cu = 0, cv = 0;
+                    centre(i, j, cu, cv);
+                    const double du = (u - cu) * kAcross, dv = (v - cv) * kAlong * 0.9;
+                    const double d = std::sqrt(du * du + dv * dv);
+                    if (d < d1) {
+                        d2 = d1;
+                        d1 = d;
+                        tone = Hash(i, ((j % kAlong) + kAlong) % kAlong, 113);
+                    } else if (d < d2) {
+                        d2 = d;
+                    }
+                }
+            const double gap = d2 - d1; // 0 on a joint
+            const double inStone = Smooth(0.06, 0.22, gap);
+            const double dome = Smooth(0.0, 0.5, gap) * (1.0 - 0.35 * d1); // lit tops
+            const double grain = Fractal(u, v, 8, 4, 101) - 0.5;
+            Colour s = stone;
+            const double shade = 0.82 + 0.3 * tone + 0.2 * dome + 0.25 * grain;
+            s = {s.r * shade, s.g * shade, s.b * shade * 0.98, 1};
+            // Wheels wear two paler lines.
+            const double wobble = 0.01 * std::sin(kTau * v * 2 + 1.0);
+            const double wear = std::max(1 - Smooth(0.02, 0.09, std::fabs(u - 0.32 - wobble)),
+                                         1 - Smooth(0.02, 0.09, std::fabs(u - 0.68 - wobble)));
+            s = {s.r + 0.10 * wear, s.g + 0.09 * wear, s.b + 0.07 * wear, 1};
+            Colour p{joint.r + (s.r - joint.r) * inStone, joint.g + (s.g - joint.g) * inStone,
+                     joint.b + (s.b - joint.b) * inStone, 1};
+            // Packed earth at the sides, then clear.
             const double middle = 1 - std::fabs(u - 0.5) * 2; // 1 at the middle, 0 at the sides
-            const double edgeNoise = (Fractal(u, v, 6, 3, 103) - 0.5) * 0.35;
-            p.a = Smooth(0.05, 0.55, middle + edgeNoise);
-            if (middle > 0.8)
-                p = {p.r * 0.5 + pale.r * 0.5 * (1 - t), p.g * 0.5 + pale.g * 0.5 * (1 - t),
-                     p.b * 0.5 + pale.b * 0.5 * (1 - t), p.a};
+            const double edgeNoise = (Fractal(u, v, 6, 3, 103) - 0.5) * 0.3;
+            const double paved = Smooth(0.14, 0.24, middle + edgeNoise);
+            p = {earth.r + (p.r - earth.r) * paved + 0.08 * grain,
+                 earth.g + (p.g - earth.g) * paved + 0.07 * grain,
+                 earth.b + (p.b - earth.b) * paved + 0.05 * grain, 1};
+            p.a = Smooth(0.0, 0.14, middle + edgeNoise);
             c.At(x, y) = p;
         }
     return c;
