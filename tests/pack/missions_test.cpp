@@ -16,6 +16,7 @@
 #include "missions/tech_tree.h"
 #include "missions/temp_home.h"
 #include "pack_fixture.h"
+#include "render/image_fixture.h"
 #include "shell/options_dialogs.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
@@ -115,12 +116,17 @@ TEST_F(ShippedMissions, EachBriefingHasItsOwnSpeaker) {
         ASSERT_FALSE(a.Empty()) << name;
         EXPECT_EQ(c.width, c.height) << name;
         EXPECT_GE(c.width, 512) << name << " is blurred at the briefing's size";
-        ASSERT_EQ(a.width, c.width) << name;
+        // The alpha picture is stored at half size or less (it doubled the pack's portraits at
+        // full size); the loader scales it up to the picture's.
+        EXPECT_LE(a.width * 2, c.width) << name;
+        const TexelBuffer t = ComposeBmpTexels(name);
+        ASSERT_EQ(t.width, c.width) << name;
         const int s = c.width;
-        EXPECT_EQ(a.Pixel(s / 2, s / 2)[0], 255) << name << ": the face is opaque";
-        EXPECT_EQ(a.Pixel(s / 2, s / 16)[0], 255) << name << ": the chest is opaque";
-        EXPECT_EQ(a.Pixel(2, s - 3)[0], 0) << name << ": the sky is clear";
-        EXPECT_EQ(a.Pixel(s - 3, s - 3)[0], 0) << name << ": the sky is clear";
+        auto alpha = [&](int x, int row) { return Texel(t, x, row)[3]; };
+        EXPECT_EQ(alpha(s / 2, s / 2), 255) << name << ": the face is opaque";
+        EXPECT_EQ(alpha(s / 2, s / 16), 255) << name << ": the chest is opaque";
+        EXPECT_EQ(alpha(2, s - 3), 0) << name << ": the sky is clear";
+        EXPECT_EQ(alpha(s - 3, s - 3), 0) << name << ": the sky is clear";
         colours.push_back(c);
     }
     // Pairs differ over the figure: not one face under different hats.
