@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "economy/building.h"
 #include "economy/building_type.h"
+#include "economy/goods.h"
+#include "economy/market_town.h"
 #include "economy/period_ledger.h"
 #include "economy/town.h"
 #include "missions/tech_tree.h"
@@ -27,6 +30,7 @@
 #include "missions/playthrough_moves.h"
 #include "missions/scenario.h"
 #include "missions/scripted_player.h"
+#include "world/diplomacy.h"
 #include "world/game_stats.h"
 #include "world/player.h"
 
@@ -292,6 +296,182 @@ inline PlanOutcome PlayGoldFever(ScriptedPlayer& p, const YearWatch& watch = {},
                                  int maxYears = 52) {
     if (!p.Start(6)) return {};
     return GrowGoldMines(p, watch, maxYears);
+}
+
+// --- mission 7: the silk secret
+
+namespace silk {
+inline constexpr int kSilk = GoodSilk;
+inline constexpr int kLodge = 1000 + kSilk; // a lodge on a silk site
+inline constexpr int kLodgePlans = 74;      // the tech node that unlocks lodges
+inline constexpr int kSilkNode = 79;        // the tech node that raises silk output
+} // namespace silk
+
+// The rival's town with a lodge on a silk site; -1 when none.
+inline int RivalSilkTown(const ScriptedPlayer& p) {
+    for (const Town* t : p.game->towns)
+        if (t->Owner == 2)
+            for (const Building* b : t->Buildings)
+                if (b->SiteGood == silk::kSilk) return t->cell;
+    return -1;
+}
+
+// The envoy to the town's owner, once the last request has cooled down: the town bought when the
+// cash reaches its price, otherwise stirred into revolt when the cash reaches that price.
+inline void EnvoyAbout(ScriptedPlayer& p, int cell) {
+    while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
+    p.ClickCell(cell);
+    p.hud->HidePopupMenu();
+    p.Command(CMD_ENVOY, p.TownAt(cell)->Owner);
+    const double cash = p.Human().GetCash();
+    if (cash >= TownPurchasePrice(p.TownAt(cell)))
+        p.Command(CMD_DIPLO_PURCHASE_TOWN, -1);
+    else if (cash >= RevoltPrice(p.TownAt(cell)))
+        p.Command(CMD_DIPLO_INCITE_REVOLT, -1);
+    p.Command(CMD_DIPLO_CLOSE, -1);
+}
+
+// The free cells next to silk sites no town claims yet, one a site.
+inline std::vector<int> FreeSilkCamps(ScriptedPlayer& p) {
+    std::vector<int> camps;
+    CWorldMap& map = p.Map();
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (map.Cell(cell).resource != silk::kSilk || map.Cell(cell).SectorIndex() >= 0) continue;
+        const HexXY xy = map.IndexToXY(cell);
+        for (int d = 0; d < 6; ++d) {
+            const int n = map.Neighbour(xy.x, xy.y, d);
+            if (n >= 0 && map.CanFoundTown(n, HUMAN_PLAYER)) {
+                camps.push_back(n);
+                break;
+            }
+        }
+    }
+    return camps;
+}
+
+// A silk town's half year: a lodge on every silk site of its land (a second on each once the
+// first stands), beds ahead of the workers, a well, and room for the silk: warehouses while the
+// store fills and a trade post (whose caravan carries the silk off) for every warehouse. Camps
+// stay camps: a town hall's people want food and services the silk does not pay for. Nothing is
+// started below the reserve.
+inline void GrowSilkTown(ScriptedPlayer& p, int cell, double reserve) {
+    Town* t = p.EnterTown(cell);
+    if (!t || t->Owner != HUMAN_PLAYER) return;
+    const int sites = t->ResourceSites[silk::kSilk];
+    const Population& people = *t->GetPopulation(PopCitizens);
+    std::vector<int> plan;
+    for (int k = t->SitesInUse[silk::kSilk]; k < 2 * sites; ++k) plan.push_back(silk::kLodge);
+    if (people.count + 15 > people.housing)
+        plan.insert(plan.end(), 2, t->Level >= TownLevelTown ? BT_House : BT_Tent);
+    if (t->CountBuildingsOfType(BT_Well) == 0) plan.push_back(BT_Well);
+    const float stock = t->Market->Stock(silk::kSilk);
+    const int stores = t->CountBuildingsOfType(BT_Warehouse);
+    if (sites > 0 && stores < 4 && (stores == 0 || stock > 40.0f)) plan.push_back(BT_Warehouse);
+    if (sites > 0 && t->CountBuildingsOfType(BT_TradePost) < 1 + stores)
+        plan.push_back(BT_TradePost);
+    for (int item : plan)
+        if (p.Human().GetCash() > reserve) p.Build(item);
+}
+
+struct SilkSecretRun {
+    PlanOutcome outcome;
+    int lodgeTown = -1; // the rival's lodge town the envoy went to
+    bool captured = false;
+    double fundsAfterScouting = 0.0; // the cash gained while the scouts searched
+};
+
+// Mission 7: a camp by a silk site with scouts, who find the silk and bring the mission funds;
+// the rival's lodge town bought or stirred into revolt by the envoy, and a ceasefire asked for
+// after a revolt; then every silk site of the map worked by our towns (camps founded next to the
+// free ones), the silk kept in warehouses and carried off by the caravans of the towns' trade
+// posts to the known supply points, those that pay most for silk first. `midway` is called once, five years after the capture.
+inline SilkSecretRun PlaySilkSecret(ScriptedPlayer& p, const YearWatch& watch = {},
+                                    const std::function<void()>& midway = {}, int maxYears = 45) {
+    SilkSecretRun run;
+    if (!p.Start(7)) return run;
+    run.lodgeTown = RivalSilkTown(p);
+    const int site = CampSiteNextTo(p, silk::kSilk);
+    if (run.lodgeTown < 0 || site < 0 || !Settle(p, site)) return run;
+    BuildAll(p,
+             {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut, BT_ScoutHut});
+    const double before = p.Human().GetCash();
+    for (int d = 0; d < 1080 && !p.Done(0); d += 10) p.PlayDays(10);
+    run.fundsAfterScouting = p.Human().GetCash() - before;
+    if (!p.Done(0)) return run;
+
+    for (int visit = 0; visit < 8 && p.TownAt(run.lodgeTown)->Owner != HUMAN_PLAYER; ++visit)
+        EnvoyAbout(p, run.lodgeTown);
+    run.captured = p.TownAt(run.lodgeTown)->Owner == HUMAN_PLAYER;
+    if (!run.captured) return run.outcome = Outcome(p), run;
+    // A revolt is war: the rival's troops march on the town the moment it changes hands. The
+    // envoy asks for a ceasefire until the rival agrees (which it does the likelier, the more the
+    // player's assets weigh against its own).
+    for (int visit = 0; visit < 6 && GetPlayer(2)->relations[HUMAN_PLAYER] <= RELATION_HOSTILE;
+         ++visit) {
+        while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
+        p.ClickCell(run.lodgeTown);
+        p.hud->HidePopupMenu();
+        p.Command(CMD_ENVOY, 2);
+        p.Command(CMD_DIPLO_REQUEST_CEASEFIRE, -1);
+        p.Command(CMD_DIPLO_CLOSE, -1);
+    }
+    p.PlayDays(1);
+    // The lodge plans and the silk upgrades from the points of the earlier missions.
+    p.BuyTech(silk::kLodgePlans);
+    while (p.BuyTech(silk::kSilkNode) || p.BuyTech(silk::kLodgePlans)) {}
+
+    std::vector<int> towns = {run.lodgeTown, site};
+    std::vector<int> camps = FreeSilkCamps(p);
+    std::vector<CaravanDispatch> caravans;
+    auto bySilkPrice = [&p](int home) {
+        std::vector<int> points = NearestSupplyPoints(p, home, 3);
+        std::stable_sort(points.begin(), points.end(), [&p](int a, int b) {
+            auto factor = [&p](int cell) {
+                for (const SupplyPoint* sp : p.Map().supplyPoints)
+                    if (sp->cell == cell) return sp->market->goods[silk::kSilk].PriceFactor;
+                return 0.0f;
+            };
+            return factor(a) > factor(b);
+        });
+        points.resize(std::min<size_t>(points.size(), 2));
+        return points;
+    };
+    // Caravans of sixty camels: a camel costs what the market asks for one, and every camel
+    // carries silk the town's store would otherwise sell off cheap.
+    auto dispatch = [&](int cell) {
+        CaravanDispatch c{p, cell, bySilkPrice(cell)};
+        c.camelOrders = 5;
+        return c;
+    };
+    for (int cell : towns) caravans.push_back(dispatch(cell));
+    const int start = p.Year();
+    bool midwayDone = false;
+    for (int m = 0; m < 12 * maxYears && !p.Won() && !p.Lost(); ++m) {
+        const int year = p.Year();
+        if (m % 6 == 0) {
+            // A camp by the next free silk site once the money allows one.
+            if (!camps.empty() && p.Human().GetCash() > 30000.0) {
+                const int camp = camps.front();
+                camps.erase(camps.begin());
+                if (Settle(p, camp)) {
+                    BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut});
+                    towns.push_back(camp);
+                    caravans.push_back(dispatch(camp));
+                }
+            }
+            for (int cell : towns) GrowSilkTown(p, cell, 5000.0);
+        }
+        p.PlayDays(30);
+        for (CaravanDispatch& c : caravans) c.RouteNew();
+        if (midway && !midwayDone && p.Year() >= start + 5) {
+            midway();
+            for (CaravanDispatch& c : caravans) c.Reload();
+            midwayDone = true;
+        }
+        if (watch && p.Year() != year) watch(p, "");
+    }
+    run.outcome = Outcome(p);
+    return run;
 }
 
 } // namespace missiontest

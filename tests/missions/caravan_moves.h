@@ -1,7 +1,8 @@
 #pragma once
 // Caravans of the trade and mining towns: each new caravan of a town, once home, is routed to the
 // next of a list of supply points (a point the caravan cannot reach is passed over), with 20
-// camels more; and the human's money by ledger label for the yearly figures of a run.
+// camels more (or as many as asked); and the human's money by ledger label for the yearly
+// figures of a run.
 //
 //   CaravanDispatch caravans{p, site, {west, east}};
 //   caravans.RouteNew();            // after every stretch of days
@@ -28,6 +29,7 @@ struct CaravanDispatch {
     std::vector<int> points;
     std::vector<const Unit*> routed{};
     int sent = 0;
+    int camelOrders = 2; // "more camels" orders for each caravan routed, ten camels each
 
     void RouteNew() {
         for (Unit* caravan : p.CaravansFrom(home)) {
@@ -41,8 +43,7 @@ struct CaravanDispatch {
                 continue;
             }
             routed.push_back(caravan);
-            p.Command(CMD_CAMELS_MORE);
-            p.Command(CMD_CAMELS_MORE);
+            for (int k = 0; k < camelOrders; ++k) p.Command(CMD_CAMELS_MORE);
         }
     }
     // A save and load through the slot commands that keeps the outcome; the loaded caravans are

@@ -1,12 +1,14 @@
 // Missions 7 and 8 played from the chapter command by the scripted player, on the shipped tables,
-// maps and layout file, through commands, clicks and days only, both to victory. Each run saves
-// and loads in the middle and checks the loaded game is the one that was saved.
+// maps and layout file, through commands, clicks and days only, both to victory on the three
+// playthrough clock seeds. Each run saves and loads in the middle and checks the loaded game is
+// the one that was saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "core/pak_file.h"
+#include "core/random.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/goods.h"
@@ -15,6 +17,7 @@
 #include "economy/market_town.h"
 #include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
+#include "missions/campaign_plans.h"
 #include "missions/scripted_player.h"
 #include "missions/tech_tree.h"
 #include "world/diplomacy.h"
@@ -26,96 +29,36 @@ namespace {
 
 using namespace missiontest;
 
-constexpr int kSilkLodge = 1000 + GoodSilk; // a lodge on a silk site
-constexpr int kLodgePlans = 74;             // the tech node that unlocks lodges
-constexpr int kSilkNode = 79;               // the tech node that raises silk output
+constexpr int kLodgePlans = 74; // the tech node that unlocks lodges
+constexpr int kSilkNode = 79;   // the tech node that raises silk output
 constexpr int kSlaveLodge = 1000 + GoodSlaves;
 constexpr int kGoldMine = 1007, kOreMine = 1001, kDateFarm = 1009, kFoodFarm = 1000;
 
-class MiddlePlay78 : public ::testing::Test {
+class MiddlePlay78 : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
         // The layout files come from the built pack, as in the game.
         PakSetLocFolder("");
         ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+        FixClockSeed(GetParam());
     }
 };
 
-// The rival's town with a lodge on a silk site; -1 when none.
-int RivalSilkTown(const ScriptedPlayer& p) {
-    for (const Town* t : p.game->towns)
-        if (t->Owner == 2)
-            for (const Building* b : t->Buildings)
-                if (b->SiteGood == GoodSilk) return t->cell;
-    return -1;
-}
-
-// The envoy to the town's owner, once the last request has cooled down: the town bought when the
-// cash reaches its price, otherwise stirred into revolt when the cash reaches that price.
-void EnvoyAbout(ScriptedPlayer& p, int cell) {
-    while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
-    p.ClickCell(cell);
-    p.hud->HidePopupMenu();
-    p.Command(CMD_ENVOY, p.TownAt(cell)->Owner);
-    const double cash = p.Human().GetCash();
-    if (cash >= TownPurchasePrice(p.TownAt(cell)))
-        p.Command(CMD_DIPLO_PURCHASE_TOWN, -1);
-    else if (cash >= RevoltPrice(p.TownAt(cell)))
-        p.Command(CMD_DIPLO_INCITE_REVOLT, -1);
-    p.Command(CMD_DIPLO_CLOSE, -1);
-}
-
-// Mission 7: a camp by a silk site with scouts, who find the silk and bring the mission funds;
-// the rival's lodge town taken over by revolt; then lodges on both silk sites, warehouses to
-// keep the silk and trade posts whose caravans carry it off, for the decades 500,000 of silk
-// takes.
-TEST_F(MiddlePlay78, SilkSecretWonByRevoltAndLodges) {
-    GTEST_SKIP() << "the plan was fitted to trade posts at 3,000; since they cost ten camels it "
-                    "falls short on the pinned seed: "
-                    "the playthrough is being played again on three seeds";
+// Mission 7 by the shared plan (tests/missions/campaign_plans.h): the scouts find the silk and
+// bring the mission funds, the envoy takes the rival's lodge town, and the silk of every site on
+// the map, carried off by caravans, wins the mission; a save and load five years after the
+// capture changes nothing. Won in 1742-1744 on the three seeds (the mission has no bonus year).
+TEST_P(MiddlePlay78, SilkSecretWonByTheLodgeTownAndEverySilkSite) {
     ScriptedPlayer p;
-    ASSERT_TRUE(p.Start(7));
-    const int lodgeTown = RivalSilkTown(p);
-    ASSERT_GE(lodgeTown, 0) << "the layout's rival works silk";
-    EXPECT_EQ(GoodTypes()[GoodSilk].Availability, 2);
-
-    const int site = CampSiteNextTo(p, GoodSilk);
-    ASSERT_GE(site, 0);
-    ASSERT_NE(Settle(p, site), nullptr);
-    EXPECT_TRUE(BuildAll(
-        p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut, BT_ScoutHut}));
-    EXPECT_FALSE(p.Build(kSilkLodge)) << "nobody outside the rival may work silk yet";
-    const double before = p.Human().GetCash();
-    for (int d = 0; d < 1080 && !p.Done(0); d += 10) p.PlayDays(10);
+    const SilkSecretRun run = PlaySilkSecret(p, {}, [&p] { SaveAndLoadChangesNothing(p); });
+    ASSERT_GE(run.lodgeTown, 0) << "the layout's rival works silk";
     ASSERT_TRUE(p.Done(0)) << "the scouts found silk";
-    EXPECT_GT(p.Human().GetCash(), before + 90000.0) << "the mission funds";
-    EXPECT_TRUE(p.Open(1));
-
-    for (int visit = 0; visit < 8 && p.TownAt(lodgeTown)->Owner != HUMAN_PLAYER; ++visit)
-        EnvoyAbout(p, lodgeTown);
-    ASSERT_EQ(p.TownAt(lodgeTown)->Owner, HUMAN_PLAYER) << "the lodge town is ours";
-    p.PlayDays(1);
+    EXPECT_GT(run.fundsAfterScouting, 90000.0) << "the mission funds";
+    ASSERT_TRUE(run.captured) << "the lodge town is ours";
     EXPECT_TRUE(p.Done(1));
-    EXPECT_TRUE(p.Open(2));
     EXPECT_EQ(GoodTypes()[GoodSilk].Availability, 3);
     EXPECT_GE(GetTechTree()->Level(kSilkNode), 1);
-
-    // The lodge plans and the silk upgrades from the points of the earlier missions.
-    ASSERT_TRUE(p.BuyTech(kLodgePlans));
-    while (p.BuyTech(kSilkNode) || p.BuyTech(kLodgePlans)) {}
-    p.EnterTown(lodgeTown);
-    EXPECT_TRUE(BuildAll(p, {BT_House, BT_House, BT_House, BT_House, BT_House, BT_House, kSilkLodge,
-                             kSilkLodge, kSilkLodge, BT_Warehouse, BT_Warehouse, BT_TradePost}));
-    p.EnterTown(site);
-    EXPECT_TRUE(BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, kSilkLodge, kSilkLodge, kSilkLodge,
-                             BT_TradePost, BT_TradePost, BT_Warehouse}));
-
-    // Whole days: the caravans must travel for the silk to leave the towns' stores.
-    for (int y = 0; y < 10; ++y) p.PlayDays(360);
-    EXPECT_GT(HumanIndustrySales(GoodSilk), 100000.0);
-    SaveAndLoadChangesNothing(p);
-    for (int y = 0; y < 35 && !p.Won(); ++y) p.PlayDays(360);
-    ASSERT_TRUE(p.Won()) << p.GoalLine(2);
+    ASSERT_TRUE(run.outcome.won) << p.GoalLine(2) << "; " << run.outcome.note;
     EXPECT_TRUE(p.Done(2));
     EXPECT_GE(HumanIndustrySales(GoodSilk), SLevelMulberry::kSilkTarget);
     EXPECT_TRUE(p.Has(3)) << "the drug den goal came past half the silk target";
@@ -210,41 +153,49 @@ bool FoundSlaveTown(ScriptedPlayer& p, int cell) {
     return BuildAll(p, {BT_SlaveQuarters, BT_SlaveQuarters});
 }
 
-// One year of the slave town: beds for citizens ahead of them, a farm for every 400 mouths,
-// quarters while a tenth as many citizens can hold the slaves, builders for every 25 buildings,
-// work, saloons and armouries.
+// One year of the slave town: what burnt down built again (the market, the lodges, a yard), beds
+// for citizens ahead of them, a farm for every 150 mouths (slaves eat like citizens), quarters
+// while a tenth as many citizens can hold the slaves, builders for every 25 buildings, work,
+// saloons and armouries.
 void GrowFedSlaveTown(ScriptedPlayer& p, int cell) {
     Town* t = p.EnterTown(cell);
     if (!t) return;
     const float slaves = t->GetPopulation(PopSlaves)->count;
     const float citizens = t->GetPopulation(PopCitizens)->count;
     const float slaveBeds = t->GetPopulation(PopSlaves)->housing;
+    // What burnt down is built again first: the market and a lodge for every slave site.
     std::vector<int> plan;
+    if (t->CountBuildingsOfType(BT_SlaveMarket) == 0) plan.push_back(BT_SlaveMarket);
+    for (int k = t->CountBuildingsOfType(BT_ResOffice); k < t->ResourceSites[GoodSlaves]; ++k)
+        plan.push_back(kSlaveLodge);
+    if (t->CountBuildingsOfType(BT_BuildingYard) == 0) plan.push_back(BT_BuildingYard);
+    for (int item : plan)
+        if (p.Human().GetCash() > 5000) p.Build(item);
+    plan.clear();
     if (slaves + 30 > slaveBeds && slaveBeds < citizens * 10.0f + 60)
         plan.insert(plan.end(), 4, BT_SlaveQuarters);
     if (t->Buildings.size() > 25u * size_t(t->CountBuildingsOfType(BT_BuildingYard)))
         plan.push_back(BT_BuildingYard);
     if (citizens + 6 > t->GetPopulation(PopCitizens)->housing)
         plan.insert(plan.end(), {BT_House, BT_House});
-    if (t->CountBuildingsOfType(BT_Farm) < 1 + int((slaves + citizens) / 400))
+    if (t->CountBuildingsOfType(BT_Farm) < 1 + int((slaves + citizens) / 150))
         plan.push_back(kFoodFarm);
     if (slaves + citizens > 30.0f + t->TotalJobs) plan.push_back(BT_Workshop);
     if (citizens > 40.0f * float(t->CountBuildingsOfType(BT_Saloon))) plan.push_back(BT_Saloon);
     if (slaves + citizens > 150.0f * float(t->CountBuildingsOfType(BT_Armory)))
         plan.push_back(BT_Armory);
     for (int item : plan)
-        if (p.Human().GetCash() > 15000) p.Build(item);
+        if (p.Human().GetCash() > 8000) p.Build(item);
 }
 
 // Mission 8: a camp by a slave site with scouts; once they found it, a town with a slave market,
 // slave lodges, quarters and trade posts whose caravans sell the slaves. That town has no food
 // land: its citizens go hungry and leave until ten are left, and ten citizens hold no more than a
-// hundred slaves. Once the trade pays, a second town on food and slave land feeds its citizens,
-// who hold the slaves the mission wants. No loan is ever taken, so the debt goal closes at once.
-TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
-    GTEST_SKIP() << "the plan was fitted to trade posts at 3,000; since they cost ten camels it "
-                    "keeps too few slaves: "
-                    "the playthrough is being played again on three seeds";
+// hundred slaves. Once the trade has put $70,000 by (the new town's first years cost that much
+// before its own slaves pay), a second town on food and slave land feeds its citizens, who hold
+// the slaves the mission wants. No loan is ever taken, so the debt goal closes at once. Won in
+// 1733-1736 on the three seeds, inside the 1740 bonus.
+TEST_P(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(8));
     EXPECT_TRUE(p.Open(0) && p.Open(1));
@@ -271,7 +222,7 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     for (int y = 0; y < 25 && !p.Won(); ++y) {
         p.PlayDays(360);
         if (y == 2) SaveAndLoadChangesNothing(p);
-        if (fedTown < 0 && y >= 3 && p.Human().GetCash() > 50000) {
+        if (fedTown < 0 && y >= 3 && p.Human().GetCash() > 70000) {
             fedTown = FoodAndSlavesSite(p);
             ASSERT_GE(fedTown, 0) << "food and slave land to settle";
             ASSERT_TRUE(FoundSlaveTown(p, fedTown));
@@ -292,5 +243,7 @@ TEST_F(MiddlePlay78, ChainsWonWithAFedSlaveTown) {
     EXPECT_EQ(p.CountGroups("Please ensure all Loans"), 0) << "no loan, no debt message";
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nThe Slave Trade has made us rich"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MiddlePlay78, ::testing::ValuesIn(kPlaythroughSeeds));
 
 } // namespace

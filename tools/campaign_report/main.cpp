@@ -88,6 +88,13 @@ TEST(CampaignReport, Mission06) {
     Record(6, p, missiontest::PlayGoldFever(p, Progress));
 }
 
+TEST(CampaignReport, Mission07) {
+    PakSetLocFolder("");
+    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
+    ScriptedPlayer p;
+    Record(7, p, missiontest::PlaySilkSecret(p, Progress).outcome);
+}
+
 // Where the playthrough of a mission without a shared plan lives today.
 const char* PlaythroughTest(int mission) {
     static const char* const tests[] = {
@@ -98,15 +105,15 @@ const char* PlaythroughTest(int mission) {
         "Seeds/EarlyWealthPlay.RivalColonistsWonOnTheShippedPurseByExportTowns",
         "Seeds/EarlyWealthPlay.TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonusYear",
         "ThreeSeeds/GoldFeverPlay.WonByMinesAndCaravansOnTheShippedMap",
-        "MiddlePlay78.SilkSecretWonByRevoltAndLodges (skipped)",
-        "MiddlePlay78.ChainsWonWithAFedSlaveTown (skipped)",
-        "MiddlePlay911.PilgrimTrailWonWithTwoTownsAtFullWagesAndLowTaxes",
+        "Seeds/MiddlePlay78.SilkSecretWonByTheLodgeTownAndEverySilkSite",
+        "Seeds/MiddlePlay78.ChainsWonWithAFedSlaveTown",
+        "Seeds/PilgrimTrailPlay.WonWithTwoTownsAtFullWagesAndLowTaxes",
         "MiddlePlaythrough.ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols",
         "MiddlePlay911.NobleBloodWonWithDinnersAndSixtyNobles",
         "MiddlePlay1213.RaiderWintersWonByTheEasternMinesAndAFortifiedCamp",
         "MiddlePlay1213.GemChainFromTheMountainsToTheSupplyPoint",
         "LatePlaythrough.SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney",
-        "CityBuilderPlay.TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins",
+        "Seeds/IsolatedValleyPlay.GrowsIntoACityOnItsOwnMoneyAndWins",
         "LatePlaythrough.ColdWonByATradeTownBetweenTheEasternSupplyPoints",
         "EvilPlaythrough.WonByThreeMiningAndFarmingTownsTradingWithEverySupplyPoint",
         "LatePlay1819.RecipeWonByACityTradingWithTheNearestSupplyPoints",
