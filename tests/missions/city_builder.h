@@ -83,6 +83,10 @@ public:
         // The Citizens' beds once the camp is a Town: apartments where their plans are on offer,
         // houses in the early missions.
         int townBeds = BT_Apartment;
+        // The town hall's loan taken while the treasury and the debt are both below this (0:
+        // never): money that builds beds and work now, paid back once the treasury holds the debt
+        // three times over.
+        float borrowBelow = 0.0f;
     };
     CityBuilder(ScriptedPlayer& player, int cell) : p(player), cell(cell) {}
     CityBuilder(ScriptedPlayer& player, int cell, const Options& options)
@@ -286,9 +290,21 @@ private:
             for (int i = 0; i < 40 && t->Economy->wageRate > opt.wageRate; ++i)
                 p.Command(CMD_WAGE_DOWN);
         }
+        if (opt.borrowBelow > 0.0f) Borrow(reserve);
         // A hundred Nobles: the treasury saves for the palace before anything else is built.
         if (!(level == TownLevelTown && nobles->count >= 100)) BuildWhatIsWanted(reserve);
         Entertain(reserve);
+    }
+    // The loan command of the town panel: the offer taken when cash runs low while the debt is
+    // still small, and repaid once the treasury holds it three times over and the month's reserve.
+    void Borrow(float reserve) {
+        const PlayerHuman* human = p.game->GetHuman();
+        if (!human) return;
+        const bool low = Cash() < opt.borrowBelow && float(human->loanBalance) < opt.borrowBelow;
+        if (low && human->LoanOffer() > 0)
+            p.Command(CMD_LOAN_CHANGE, human->LoanOffer());
+        else if (human->loanBalance > 0 && Cash() > 3.0f * float(human->loanBalance) + reserve)
+            p.Command(CMD_LOAN_CHANGE, -human->RepayOffer());
     }
     // What a town of its size asks for, within the builders' hands and the cash above the reserve.
     void BuildWhatIsWanted(float reserve) {

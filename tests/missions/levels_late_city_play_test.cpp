@@ -27,17 +27,19 @@ using missiontest::ScriptedPlayer;
 // them). On the shipped capital the town is founded by them, works every good of its land on its
 // own sites (farms on the food, mines on the ore and the gold, workshops on the ore for the
 // people's goods), pays its citizens double wages (they come back as taxes and as what they
-// spend in the town), houses a tenth of its people as Nobles, saves for the palace with a
-// hundred of them and becomes a City (about fifty years in), reads its orders as they come, and
-// goes on growing until its popularity, a year's income of 140,000 and a wealth of 1,200,000 win
-// the mission, about seventy-five years in; a save and load in the middle changes nothing.
-// Played on the playthrough seed 7: the plan never borrows, and on some seeds' chances (the
-// pinned one since quick builds take their site from the view, and 1999) the camp spends its
-// capital before its farms and stalls at 80 Citizens.
-TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
+// spend in the town), borrows from the town hall while the treasury runs dry (up to the first two
+// loans: without them the town stalled at 120 Citizens on some seeds, its surplus going on
+// dinners while it saved for the next mansion), houses a tenth of its people as Nobles, saves
+// for the palace with a hundred of them and becomes a City (about fifty years in), reads its
+// orders as they come, and goes on growing until its popularity, a year's income of 140,000 and
+// a wealth of 1,200,000 win the mission, about seventy-five years in (1818-1819 on the three
+// seeds: the 1803 bonus is missed); a save and load in the middle changes nothing.
+class IsolatedValleyPlay : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(IsolatedValleyPlay, GrowsIntoACityOnItsOwnMoneyAndWins) {
+    FixClockSeed(GetParam());
     BuiltPackSelection pack;
     ASSERT_TRUE(pack.Open());
-    FixClockSeed(missiontest::kPlaythroughSeeds[1]);
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(15));
     ASSERT_EQ(int(p.Human().GetCash()), 150000) << "the shipped starting capital";
@@ -51,6 +53,7 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     plan.sitesByGood = true;
     plan.wageRate = 200;
     plan.readOrders = true;
+    plan.borrowBelow = 10000.0f;
     CityBuilder city(p, site, plan);
     city.passDays = [&](int days) { p.PlayDays(days); };
     ASSERT_TRUE(city.GrowUntil([&] { return city.Citizens() >= 120; }, 5)) << city.Report();
@@ -100,6 +103,9 @@ TEST(CityBuilderPlay, TheIsolatedValleyGrowsIntoACityOnItsOwnMoneyAndWins) {
     for (const Building* b : t.Buildings) outOfUse += b->OutOfUse;
     EXPECT_LE(outOfUse, 2) << "the yards keep up with the wear; " << city.Report();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IsolatedValleyPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
 
 // The same valley with the treasury no object: what limits the plan is then only the town's own
 // rules. Beds bring Citizens, a tenth of them come as Nobles under the balls and dinners, and

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/random.h"
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/hazard.h"
@@ -341,10 +342,16 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
     SetRates(p, *second);
     BorrowWhenLow(p, 60000.0f);
     p.EnterTown(c);
-    for (int b : std::initializer_list<int>{BT_Inn, BT_Shrine, BT_Shrine, BT_Shrine, BT_House,
-                                            BT_House, BT_House})
+    // Two inns here as well: rooms to spare over the 500 visitors.
+    for (int b : std::initializer_list<int>{BT_Inn, BT_Inn, BT_Shrine, BT_Shrine, BT_Shrine,
+                                            BT_House, BT_House, BT_House})
         EXPECT_TRUE(p.Build(b)) << b;
-    for (int month = 0; month < 36 && !p.Done(1); ++month) p.PlayDays(30);
+    // The towns are governed while the visitors come: their appeal grows with their morale.
+    for (int month = 0; month < 36 && !p.Done(1); ++month) {
+        for (int cell : {a, c})
+            if (Town* town = p.TownAt(cell)) GovernForPopularity(p, *town);
+        p.PlayDays(30);
+    }
     EXPECT_TRUE(p.Done(1)) << p.GoalLine(1);
 
     for (int month = 0; month < 60 && !p.Won() && !p.Lost(); ++month) {
@@ -357,12 +364,20 @@ void PlayPilgrimTrail(ScriptedPlayer& p) {
                            << Figures(p, p.TownAt(c));
 }
 
-TEST_F(MiddlePlay911, PilgrimTrailWonWithTwoTownsAtFullWagesAndLowTaxes) {
+// On the three playthrough clock seeds; the plan also won on twenty others (the visitors once
+// stopped at 480 of 500 on some while the towns waited ungoverned for them).
+class PilgrimTrailPlay : public MiddlePlay911, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PilgrimTrailPlay, WonWithTwoTownsAtFullWagesAndLowTaxes) {
+    FixClockSeed(GetParam());
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(9));
     PlayPilgrimTrail(p);
     EXPECT_TRUE(p.Won());
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nCongratulations Governor"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PilgrimTrailPlay,
+                         ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
 
 } // namespace
