@@ -28,23 +28,13 @@ float Need::Satisfaction(float x) const {
     return std::max(0.0f, m_floor + std::pow(m_base, x - 1.0f) * (1.0f - m_floor));
 }
 
-float Need::SatisfactionRemembered(float x) const {
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
-    CurvePoint& p = m_curve[(bits ^ (bits >> 7) ^ (bits >> 17)) & (m_curve.size() - 1)];
-    if (!p.known || p.bits != bits) {
-        p.bits = bits;
-        p.value = Satisfaction(x);
-        p.known = true;
-    }
-    return p.value;
-}
-
 float Need::Gain(float amount, float supply, float demand) const {
     if (demand < 1e-9f) return 0.0f;
-    return amount *
-           (SatisfactionRemembered(supply / demand) +
-            SatisfactionRemembered((supply + amount) / demand)) *
-           0.5f;
+    return GainFrom(amount, supply, demand, Satisfaction(supply / demand));
+}
+
+float Need::GainFrom(float amount, float supply, float demand, float atSupply) const {
+    return amount * (atSupply + Satisfaction((supply + amount) / demand)) * 0.5f;
 }
 
 MarketTown* Need::TownMarket() const { return m_town ? m_town->Market.get() : nullptr; }
@@ -142,20 +132,40 @@ int NeedMarket2::GoodIndex() const {
     return g;
 }
 
+void NeedMarket2::Hold(bool hold) {
+    m_hold = hold;
+    m_choiceKnown = false;
+    m_standing.assign(m_candidates.size(), Standing{});
+}
+
+void NeedMarket2::MarketMoved(uint32_t goods) {
+    m_choiceKnown = false;
+    for (size_t k = 0; k < m_candidates.size() && k < m_standing.size(); ++k)
+        if (IsGoodIndex(m_candidates[k]) && (goods >> m_candidates[k] & 1u) != 0)
+            m_standing[k].known = false;
+}
+
 int NeedMarket2::ChooseGood() const {
     const MarketTown* m = TownMarket();
     if (m_candidates.empty()) return -1;
     int best = -1;
     float bestRatio = 0.0f;
     if (m) {
-        for (int g : m_candidates) {
-            if (m->Stock(g) < 1.0f) continue;
-            const float base = GoodBasePrice(g);
-            if (base <= 0.0f) continue;
-            const float ratio = UnitPriceOut(g) / base;
-            if (best < 0 || ratio < bestRatio) {
+        const bool keep = m_hold && m_standing.size() == m_candidates.size();
+        for (size_t k = 0; k < m_candidates.size(); ++k) {
+            const int g = m_candidates[k];
+            Standing fresh;
+            Standing& s = keep ? m_standing[k] : fresh;
+            if (!s.known) {
+                s.known = true;
+                const float base = GoodBasePrice(g);
+                s.eligible = !(m->Stock(g) < 1.0f) && !(base <= 0.0f);
+                if (s.eligible) s.ratio = UnitPriceOut(g) / base;
+            }
+            if (!s.eligible) continue;
+            if (best < 0 || s.ratio < bestRatio) {
                 best = g;
-                bestRatio = ratio;
+                bestRatio = s.ratio;
             }
         }
     }
@@ -241,6 +251,24 @@ Need* BestNeed(const Population& population, const std::vector<Need*>& needs, fl
 
 // --- the needs pass of a town's day
 
+namespace {
+
+// What the needs pass knows of one class's need between purchases. The hazard's demand stays
+// put all pass long and its projected supply moves only when this class buys this need, so both
+// (and the curve at the supply) are kept until then; the gain also depends on what the portion
+// buys, which moves with the need's goods or capacity.
+struct ClassNeed {
+    const Hazard* hazard = nullptr;
+    float demand = 0.0f;
+    float supply = 0.0f;
+    float atSupply = 0.0f; // Satisfaction(supply / demand), when demand is not nothing
+    float gain = 0.0f;
+    bool supplyKnown = false;
+    bool gainKnown = false;
+};
+
+} // namespace
+
 void TownEconomy::UpdateNeeds() {
     PayDaily();
     if (!m_town) return;
@@ -255,9 +283,8 @@ void TownEconomy::UpdateNeeds() {
 
     // The choice of each step is BestNeed's. A need's gain for a class changes only when something
     // was bought since: its own class's supply, the service's remaining capacity, or market stock
-    // (a class's supply may be shared with others, so a purchase refreshes that need for all
-    // classes, and a purchase that moved a good's stock refreshes every market need that can buy
-    // that good). The rest is kept.
+    // (a purchase refreshes that need for all classes, and a purchase that moved a good's stock
+    // refreshes every market need that can buy that good). The rest is kept.
     // A gain recomputed without need gives the same number again, so refreshing too often never
     // changes a choice; refreshing too rarely would.
     const size_t needCount = std::min(needs.size(), static_cast<size_t>(NeedCount));
@@ -271,52 +298,79 @@ void TownEconomy::UpdateNeeds() {
                     if (m->UsesGood(g)) used[i] |= 1u << g;
         return used;
     }();
-    const MarketTown& market = *m_town->Market;
-    std::array<float, PopClassCount * NeedCount> gains{};
-    std::array<char, PopClassCount * NeedCount> known{};
+    MarketTown& market = *m_town->Market;
+
+    // The classes that spend today and their portions: a class with nothing to spend buys
+    // nothing (every gain would be zero, or not a number, and neither is ever chosen).
+    std::array<Population*, PopClassCount> spenders{};
+    std::array<float, PopClassCount> portions{};
+    std::array<std::array<ClassNeed, NeedCount>, PopClassCount> state{};
+    for (int c = 0; c < PopClassCount; ++c) {
+        Population* p = m_town->GetPopulation(c);
+        if (!p || p->count < 1.0f) continue;
+        const float portion = p->dailyBudget / static_cast<float>(NeedSpendingSteps);
+        if (!(portion > 0.0f)) continue;
+        spenders[static_cast<size_t>(c)] = p;
+        portions[static_cast<size_t>(c)] = portion;
+        for (size_t i = 0; i < needCount; ++i)
+            state[static_cast<size_t>(c)][i].hazard = p->GetHazard(needs[i]->Index());
+    }
+
     for (int step = 0; step < NeedSpendingSteps; ++step) {
-        for (int c = 0; c < PopClassCount; ++c) {
-            Population* p = m_town->GetPopulation(c);
-            if (!p || p->count < 1.0f) continue;
-            const float portion = p->dailyBudget / static_cast<float>(NeedSpendingSteps);
-            // Nothing to spend buys nothing: every gain would be zero (or not a number), and
-            // neither is ever chosen.
-            if (!(portion > 0.0f)) continue;
+        for (size_t c = 0; c < PopClassCount; ++c) {
+            Population* p = spenders[c];
+            if (!p) continue;
+            const float portion = portions[c];
+            std::array<ClassNeed, NeedCount>& mine = state[c];
             float best = 0.0f;
             size_t choice = needCount;
             for (size_t i = 0; i < needCount; ++i) {
-                const size_t k = static_cast<size_t>(c) * needCount + i;
-                if (!known[k]) {
-                    const Hazard* h = p->GetHazard(needs[i]->Index());
-                    gains[k] = h ? needs[i]->Gain(needs[i]->ValueOf(portion), h->ProjectedSupply(),
-                                                  h->Demand())
-                                 : 0.0f;
-                    known[k] = 1;
+                ClassNeed& s = mine[i];
+                if (!s.gainKnown) {
+                    s.gainKnown = true;
+                    s.gain = 0.0f;
+                    if (!s.hazard) continue;
+                    const Need& need = *needs[i];
+                    if (!s.supplyKnown) {
+                        s.supplyKnown = true;
+                        s.supply = s.hazard->ProjectedSupply();
+                        s.demand = s.hazard->Demand();
+                        if (!(s.demand < 1e-9f))
+                            s.atSupply = need.Satisfaction(s.supply / s.demand);
+                    }
+                    if (!(s.demand < 1e-9f))
+                        s.gain = need.GainFrom(need.ValueOf(portion), s.supply, s.demand,
+                                               s.atSupply);
                 }
-                if (gains[k] > best) {
-                    best = gains[k];
+                if (s.gain > best) {
+                    best = s.gain;
                     choice = i;
                 }
             }
             if (choice == needCount) continue;
-            const std::array<TownGood, GoodCount> before = market.goods;
-            needs[choice]->Consume(*p, portion);
-            // Compared by their bits: a stock whose bits did not change prices the same, and a
-            // change of sign of a zero only refreshes a gain to the same number.
+            // A market need moves only the stock of the good it buys; a service moves no stock.
+            Need& chosen = *needs[choice];
+            const int good = goodsUsed[choice] != 0
+                                 ? static_cast<const NeedMarket&>(chosen).GoodIndex()
+                                 : -1;
+            const TownGood before = IsGoodIndex(good) ? market.goods[static_cast<size_t>(good)]
+                                                      : TownGood{};
+            chosen.Consume(*p, portion);
             uint32_t moved = 0;
-            for (size_t g = 0; g < GoodCount; ++g) {
-                const TownGood& a = before[g];
-                const TownGood& b = market.goods[g];
-                const uint32_t diff =
-                    (std::bit_cast<uint32_t>(a.Stock) ^ std::bit_cast<uint32_t>(b.Stock)) |
-                    (std::bit_cast<uint32_t>(a.Reserve) ^ std::bit_cast<uint32_t>(b.Reserve));
-                moved |= uint32_t(diff != 0) << g;
+            if (IsGoodIndex(good)) {
+                // Compared by their bits: a stock whose bits did not change prices the same, and a
+                // change of sign of a zero only refreshes a gain to the same number.
+                const TownGood& after = market.goods[static_cast<size_t>(good)];
+                if (std::bit_cast<uint32_t>(before.Stock) != std::bit_cast<uint32_t>(after.Stock) ||
+                    std::bit_cast<uint32_t>(before.Reserve) != std::bit_cast<uint32_t>(after.Reserve))
+                    moved = 1u << good;
             }
+            mine[choice].supplyKnown = false;
             for (size_t i = 0; i < needCount; ++i) {
-                if ((goodsUsed[i] & moved) != 0) needs[i]->MarketMoved();
-                if (i == choice || (goodsUsed[i] & moved) != 0)
-                    for (int other = 0; other < PopClassCount; ++other)
-                        known[static_cast<size_t>(other) * needCount + i] = 0;
+                const bool stockMoved = (goodsUsed[i] & moved) != 0;
+                if (stockMoved) needs[i]->MarketMoved(moved);
+                if (i == choice || stockMoved)
+                    for (auto& other : state) other[i].gainKnown = false;
             }
         }
     }

@@ -35,15 +35,18 @@ public:
     virtual float UnitPrice() const = 0;
 
     // The needs pass of a town holds what a need worked out from the market (a choice among
-    // goods) from Hold(true) until the pass says that goods the need uses moved (MarketMoved) or
-    // Hold(false); outside a pass nothing is held, so every question is answered afresh.
+    // goods) from Hold(true) until the pass says that goods the need uses moved (MarketMoved,
+    // with a bit per good) or Hold(false); outside a pass nothing is held, so every question is
+    // answered afresh.
     virtual void Hold(bool /*hold*/) {}
-    virtual void MarketMoved() {}
+    virtual void MarketMoved(uint32_t /*goods*/) {}
 
     // Marginal value of one more unit of supply at x = supply / demand.
     float Satisfaction(float x) const;
     // Trapezoid estimate of the curve's integral from supply to supply + amount.
     float Gain(float amount, float supply, float demand) const;
+    // Gain for a demand that is not nothing, given Satisfaction(supply / demand).
+    float GainFrom(float amount, float supply, float demand, float atSupply) const;
 
     int Index() const { return m_index; }
 
@@ -54,21 +57,10 @@ protected:
     // stock and reserve it was worked out at (any change to either works it out again) and forgotten
     // whenever the needs move to another town.
     float UnitPriceOut(int good) const;
-    // Satisfaction(x) remembered by x: each spending step asks the curve again at the same points
-    // for every need that was not chosen, and the power function is the dear part.
-    float SatisfactionRemembered(float x) const;
     Town* m_town = nullptr;
     int m_index;
     float m_base;
     float m_floor;
-
-private:
-    struct CurvePoint {
-        uint32_t bits = 0;
-        float value = 0.0f;
-        bool known = false;
-    };
-    mutable std::array<CurvePoint, 64> m_curve{};
 };
 
 class NeedMarket : public Need {
@@ -95,18 +87,23 @@ public:
         : NeedMarket(needIndex, -1, curveBase, curveFloor), m_candidates(std::move(candidates)) {}
     int GoodIndex() const override;
     bool UsesGood(int good) const override;
-    void Hold(bool hold) override {
-        m_hold = hold;
-        m_choiceKnown = false;
-    }
-    void MarketMoved() override { m_choiceKnown = false; }
+    void Hold(bool hold) override;
+    void MarketMoved(uint32_t goods) override;
 
 private:
+    // How a candidate stands against the others: in stock and priced, at price over base price.
+    struct Standing {
+        bool known = false;
+        bool eligible = false;
+        float ratio = 0.0f;
+    };
     int ChooseGood() const;
     std::vector<int> m_candidates;
     bool m_hold = false;
     mutable bool m_choiceKnown = false;
     mutable int m_choice = -1;
+    // While held, each candidate's standing is kept until its good moves.
+    mutable std::vector<Standing> m_standing;
 };
 
 // A service need: the town's buildings offer twice the day's amount of one IncomeType, cheap while
