@@ -1,5 +1,7 @@
 #include "economy/period_ledger.h"
 
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 
 #include "core/sarc.h"
@@ -12,7 +14,21 @@ const char* LedgerSectorName(int sector) {
 
 LedgerLabelId InternLedgerLabel(const std::string& label) {
     static std::unordered_map<std::string, LedgerLabelId> ids;
-    return ids.try_emplace(label, LedgerLabelId(ids.size())).first->second;
+    // Most postings pass the same few label strings again and again (the services' labels are
+    // built once), so a label is first looked for where that very string was last seen: same
+    // characters at the same place, checked against the interned text, skip the hashing.
+    struct Seen {
+        const char* data = nullptr;
+        const std::string* text = nullptr; // the map's key: its nodes stay where they are
+        LedgerLabelId id = 0;
+    };
+    static std::array<Seen, 32> seen{};
+    const auto where = reinterpret_cast<std::uintptr_t>(label.data());
+    Seen& slot = seen[(where >> 3 ^ where >> 9) % seen.size()];
+    if (slot.data == label.data() && *slot.text == label) return slot.id;
+    const auto it = ids.try_emplace(label, LedgerLabelId(ids.size())).first;
+    slot = Seen{label.data(), &it->first, it->second};
+    return it->second;
 }
 
 // --- Account

@@ -77,6 +77,18 @@ TEST(MoneyLedger, EveryCopyAndClearedMonthKeepsItsOwnLabelEntries) {
 
     const LedgerLabelId wages = InternLedgerLabel("Wages");
     EXPECT_EQ(InternLedgerLabel(std::string("Wa") + "ges"), wages); // by text, not by object
+    // One string rewritten in place between postings (its characters stay where they were) is
+    // a new label each time, and the same text again is the same label.
+    std::string reused = "Feed Camels";
+    const char* const where = reused.data();
+    const LedgerLabelId camels = InternLedgerLabel(reused);
+    reused.replace(5, 6, "Slaves");
+    ASSERT_EQ(reused.data(), where);
+    const LedgerLabelId slaves = InternLedgerLabel(reused);
+    EXPECT_NE(slaves, camels);
+    reused.replace(5, 6, "Camels");
+    EXPECT_EQ(InternLedgerLabel(reused), camels);
+    EXPECT_EQ(InternLedgerLabel("Feed Slaves"), slaves);
     Account original;
     original.Add(5.0, wages, "Wages");
     Account copy = original;
