@@ -458,10 +458,21 @@ void Town::UpdatePatrols() {
     // The town's patrols are those based on it, wherever they are: a guarding patrol circles the
     // town at a radius of 6, off its cell, and counting only those standing on the cell would fit
     // out new ones every time the old ones went on guard.
-    for (Unit* u : game->units) {
-        if (u->owner != Owner || u->kind != UNIT_PATROL || u->state == UNIT_FINISHED ||
-            !OnTownCell(*this, u->home))
-            continue;
+    // During the game's daily pass the patrols are listed with their homes' cells (in the order of
+    // the units), so the walk is over them alone.
+    std::vector<Unit*> based;
+    if (game->dayPatrolsListed) {
+        for (const Game::PatrolHome& p : game->dayPatrols)
+            if (p.unit->owner == Owner && p.unit->state != UNIT_FINISHED &&
+                IsOnLocationCell(p.unit->home, p.homeCell, cell))
+                based.push_back(p.unit);
+    } else {
+        for (Unit* u : game->units)
+            if (u->owner == Owner && u->kind == UNIT_PATROL && u->state != UNIT_FINISHED &&
+                OnTownCell(*this, u->home))
+                based.push_back(u);
+    }
+    for (Unit* u : based) {
         if (kLeft > 0) {
             u->size = gLeft / kLeft;
             gLeft -= u->size;

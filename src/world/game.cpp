@@ -321,6 +321,7 @@ void Game::SelectNextBuilding(int step, bool otherType) {
 }
 
 void Game::OnObjectRemoved(const void* object) {
+    std::erase_if(dayPatrols, [object](const PatrolHome& p) { return p.unit == object; });
     for (Town* t : towns) t->OnObjectRemoved(object);
     for (Unit* u : units) u->ForgetObject(object);
     for (auto& list : battles)

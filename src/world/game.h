@@ -204,6 +204,15 @@ public:
     OwnerList<Town> towns;              // saved: in founding order
     OwnerList<CLoc> camps;              // saved: bandit camps
     OwnerList<Unit, std::list> units;   // saved; a unit's step may add units while it is walked
+    // The patrols and the cells of their homes, listed for the towns' daily pass (a town fits out
+    // the patrols based on it), so that each town need not walk every unit; listed only during
+    // that pass (Town::UpdatePatrols walks the units itself outside it).
+    struct PatrolHome {
+        Unit* unit;
+        int homeCell; // LocationCellOf(unit->home): a unit's home never moves
+    };
+    std::vector<PatrolHome> dayPatrols; // frame
+    bool dayPatrolsListed = false;      // frame
     OwnerList<Battle, std::list> battles[2]; // saved: [0] with the human as a side, [1] the others
     std::vector<RaidSite> raidSites;         // reset
     std::vector<MapMarker> markers;          // saved

@@ -206,6 +206,12 @@ void Game::UpdateDaily() {
     }
 
     Trace("daily.towns");
+    // Patrols are fitted out only by their own town during this loop, after it looked at the
+    // ones it had, so the list made here holds every patrol a town of the loop can find.
+    dayPatrols.clear();
+    for (Unit* u : units)
+        if (u->kind == UNIT_PATROL) dayPatrols.push_back({u, LocationCellOf(u->home)});
+    dayPatrolsListed = true;
     int soldiers = 0, guards = 0, scouts = 0;
     for (size_t i = 0; i < towns.size(); ++i) {
         Town* t = towns[i];
@@ -216,6 +222,8 @@ void Game::UpdateDaily() {
             scouts += t->ScoutWorkers;
         }
     }
+    dayPatrolsListed = false;
+    dayPatrols.clear();
 
     Trace("daily.deadTowns");
     RemoveDeadTowns();

@@ -83,6 +83,16 @@ bool IsOnLocationCell(WorldPos p, int cell) {
     return p == LocationPoint(cell);
 }
 
+bool IsOnLocationCell(WorldPos p, int cellOfPoint, int cell) {
+    if (unitmap::OnMap(cell)) return cellOfPoint == cell;
+    return p == LocationPoint(cell);
+}
+
+int LocationCellOf(WorldPos p) {
+    const CWorldMap* map = GetWorldMap();
+    return map ? map->CellAtWorld(p) : -1;
+}
+
 namespace unitmap {} // namespace unitmap
 
 using namespace unitmap;

@@ -210,5 +210,10 @@ void SpreadPatrols(int cell);
 WorldPos LocationPoint(int cell);
 // The point lies on the location's cell (is the location's own point off the map).
 bool IsOnLocationCell(WorldPos p, int cell);
+// The same for a point whose cell is known already (the world map's CellAtWorld of it, or -1
+// without a map).
+bool IsOnLocationCell(WorldPos p, int cellOfPoint, int cell);
+// The cell IsOnLocationCell compares a point by: the world map's cell of it, -1 without a map.
+int LocationCellOf(WorldPos p);
 
 WorldPos Vec2Normalize(WorldPos v);
