@@ -100,58 +100,317 @@ void Town::TickDemolitions() {
     if (game && game->GetViewedTown() == this) AdvanceDemolitions(game->dayStep);
 }
 
+namespace {
+
+// The three classes that live in the town, as the day's steps share them.
+struct Residents {
+    Population* slaves;
+    Population* citizens;
+    Population* nobles;
+};
+
+// 2. Counters and efficiency: strikes, riots, sickness, the human's management and governor, and
+// the town's events scale the day's work; the report says by how much.
+void UpdateEfficiency(Town& town) {
+    const bool human = town.Owner == HUMAN_PLAYER;
+    std::string& report = town.EfficiencyReport;
+    town.DaysAtLevel += 1;
+    town.Efficiency = 1.0f;
+    report.clear();
+    if (town.StrikeDays > 0) {
+        town.Efficiency = 0.75f;
+        town.StrikeDays -= 1;
+        report += "    Strike\t\t<r>-25%\n";
+    }
+    if (town.RiotDays > 0) {
+        town.Efficiency = 0.5f;
+        town.RiotDays -= 1;
+        report += "    Riot\t\t<r>-50%\n";
+    }
+    if (town.HealthFactor < 1.0f) {
+        town.Efficiency *= town.HealthFactor;
+        const int n = static_cast<int>((town.HealthFactor - 1.0f) * 100.0f);
+        if (n != 0) Append(report, "Sickness", IntToText(n));
+    }
+    if (human) {
+        if (TechLevel(12) > 0) {
+            const float f = TechFactor(12);
+            town.Efficiency *= f;
+            Append(report, "Management",
+                   std::string("+") + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
+        }
+        if (TechLevel(20) > 0) {
+            const int n =
+                static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(&town) * 101.0f));
+            if (n > 0) {
+                town.Efficiency *= static_cast<float>(n + 100) / 100.0f;
+                Append(report, "Governor", std::string("+") + IntToText(n));
+            }
+        }
+    }
+    {
+        const float f = town.Events->EfficiencyFactor();
+        if (f != 1.0f) {
+            town.Efficiency *= f;
+            const int n = static_cast<int>((f - 1.0f) * 100.0f);
+            if (n != 0) Append(report, "Events", Signed(n));
+        }
+    }
+    if (report.empty()) report = "    No efficiency losses to report.";
+}
+
+// Construction: a building under way takes one of the day's points while two or more are left;
+// with fewer the points halve and it waits.
+void AdvanceConstruction(Town& town, Building& b, float& buildPoints) {
+    if (buildPoints >= 2.0f) {
+        b.Progress += 1;
+        buildPoints -= 1.0f;
+    } else {
+        buildPoints *= 0.5f;
+        return;
+    }
+    if (b.Progress != b.BuildTime) return;
+    if (b.BuildTime > 40) AddLocationMessage(&town, b.TypeRow().Name + " construction complete.");
+    if (b.Type == BT_TradePost || b.Type == BT_Market || b.Type == BT_SlaveMarket ||
+        b.Type == BT_Warehouse) {
+        town.Market->UpdateStorageCapacity();
+        town.Market->UpdateReserves();
+    }
+    if (town.Owner == HUMAN_PLAYER) RaiseScenarioEvent(EVENT_BUILDING_FINISHED, b.Type);
+}
+
+// What a finished building does by its kind before any work: markets open, a staffed trade post
+// or scout hut fits out its unit, housing houses. False for the buildings nobody works in.
+bool KindsOwnWork(Town& town, Building& b, const Residents& people) {
+    const BuildingType& row = b.TypeRow();
+    switch (b.Type) {
+        case BT_SlaveMarket: town.Market->HasSlaveMarket = true; break;
+        case BT_Market: town.Market->HasMarket = true; break;
+        case BT_TradePost:
+            if (b.Workers >= b.JobCapacity() && !b.LinkedUnit) {
+                AddLocationMessage(&town, "New Caravan Ready!");
+                if (Unit* u = NewTownUnit(town, UNIT_CARAVAN, &b)) {
+                    u->camelsWanted = 10;
+                    u->camels = 10.0f;
+                }
+            }
+            break;
+        case BT_ScoutHut:
+            if (town.Owner == HUMAN_PLAYER && b.Workers >= b.JobCapacity() && !b.LinkedUnit) {
+                AddLocationMessage(&town, "New Scout Ready!");
+                if (Unit* u = NewTownUnit(town, UNIT_SCOUT, &b)) {
+                    u->size = 10;
+                    u->strength = 10.0f;
+                }
+            }
+            break;
+        case BT_Tent:
+            town.Economy->AddDaily(IT_Repairs, 0.1f);
+            if (town.Level > TownLevelCamp) b.Sink = std::max(b.Sink, 0.01f);
+            people.citizens->housing += static_cast<float>(row.Capacity);
+            return false;
+        case BT_House:
+        case 2: // apartments
+            people.citizens->housing += static_cast<float>(row.Capacity);
+            return false;
+        case BT_Mansion:
+            people.nobles->housing += static_cast<float>(row.Capacity);
+            return false;
+        case BT_SlaveQuarters:
+            people.slaves->housing += static_cast<float>(row.Capacity);
+            return false;
+        case BT_Fortress:
+            town.Economy->AddDaily(IT_Repairs, 5.0f);
+            people.citizens->housing += 40.0f;
+            break;
+        default: break;
+    }
+    return true;
+}
+
+// Staffing: no more workers than jobs; the town counts both. Returns the jobs.
+int StaffBuilding(Town& town, Building& b) {
+    const int capacity = b.JobCapacity();
+    b.Workers = std::min(b.Workers, capacity);
+    town.TotalJobs += static_cast<float>(capacity);
+    town.TotalWorkers += b.Workers;
+    return capacity;
+}
+
+// Input: bought from the market, and only what the owner can pay for leaves it. Returns the share
+// of the day's work the input allows.
+float BuyInput(Town& town, Building& b, Player* owner) {
+    const BuildingType& row = b.TypeRow();
+    float ratio = 1.0f;
+    const int g = row.InputGood;
+    if (IsGoodIndex(g) && GoodBasePrice(g) > 0.0f) {
+        float need = row.Cost * 0.005f / 30.0f / GoodBasePrice(g);
+        const float stock = town.Market->Stock(g);
+        if (need > stock) {
+            ratio = need > 0.0f ? stock / need : 0.0f;
+            need = stock;
+        }
+        if (need > 0.0f) {
+            const float price = town.Market->Price(g, need, true) * need;
+            if (owner && owner->GetCash() < price) {
+                ratio = 0.0f;
+            } else {
+                const float v = town.Market->Withdraw(g, need);
+                const char* goodName = GoodName(g);
+                town.Economy->PostToOwner(v, b.LedgerSector(),
+                                          row.Name + " Buy " + (goodName ? goodName : ""));
+            }
+        }
+        if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
+    }
+    return ratio;
+}
+
+// Counting: soldiers, scouts, and the building yards' share of tomorrow's construction.
+void CountWorkers(Town& town, const Building& b, int capacity) {
+    if (b.Type == BT_Baracks || b.Type == BT_Fortress)
+        town.SoldierWorkers += b.Workers;
+    else if (b.Type == BT_ScoutHut)
+        town.ScoutWorkers += b.Workers;
+    else if (b.Type == BT_BuildingYard && capacity > 0)
+        town.BuilderFactor += static_cast<float>(b.Workers) / static_cast<float>(capacity);
+}
+
+// Output: goods to the market, services to the day's amounts, experience to the building; the
+// human's shrines and temples add to moraleGain.
+void WorkOutput(Town& town, Building& b, int capacity, float ratio, float& moraleGain) {
+    const BuildingType& row = b.TypeRow();
+    const bool human = town.Owner == HUMAN_PLAYER;
+    const float P = row.Productivity;
+    if (P != 0.0f) {
+        const float d = capacity > 0 ? static_cast<float>(b.Workers) * P /
+                                           (static_cast<float>(capacity) * 30.0f)
+                                     : P / 30.0f;
+        float output = b.OutputFactor(town) * town.Efficiency * d * 0.9f * ratio;
+        if (b.FireCounter > 0 || b.OutOfUse) output = 0.0f;
+        town.Market->Produce(b, output);
+        const int t = row.IncomeType;
+        if (t != IT_None) {
+            if (human) {
+                if (t == IT_Medical) output *= TechFactor(14);
+                if (b.Type == BT_DrugDen) output *= TechFactor(15);
+                if (b.Type == BT_Shrine || b.Type == BT_Monastery)
+                    moraleGain += TechLevelBonus(18) * output * 0.2f;
+                if (row.Category == 7) moraleGain += TechLevelBonus(29) * output * 0.2f;
+            }
+            town.Economy->AddDaily(t, output);
+            if (row.Category == 7 || row.Category == 6) b.Income += output;
+        }
+        b.AddXP(&town, output);
+    } else if (b.Type != BT_TownHall && b.Type != BT_ScoutHut) {
+        b.AddXP(&town, row.Cost / 730.0f);
+    }
+}
+
+// 11. Nobles come while the town is large enough for them and its nobles content.
+void AttractNobles(Town& town, const Residents& people) {
+    Population* nobles = people.nobles;
+    if (!(nobles->count < nobles->housing)) return;
+    if (nobles->count > people.citizens->count / 10.0f) {
+        nobles->attractionFlags |= 1;
+        if (OneIn365())
+            AddLocationMessage(&town, IconTag(16) + " Need larger town to attract new Nobles.");
+        return;
+    }
+    const int m = ClassHazardLevel(town, PopNobles, HZ_Morale);
+    const int T = town.PopulationTotal();
+    const bool blocked = (T > 25 && m < 2) || (T > 50 && m < 3) || (T > 95 && m < 4);
+    if (blocked) {
+        nobles->attractionFlags |= 2;
+        if (OneIn365())
+            AddLocationMessage(&town, IconTag(LevelIconId(m)) +
+                                          " Need Higher Morale to attract new Nobles.");
+    } else {
+        nobles->count += 0.5f;
+    }
+    if (nobles->eventAttraction > 0.0f) nobles->count += 1.0f;
+}
+
+// 12. Slaves are bought from the market's own stock, up to ten for each citizen.
+void BuySlaves(Town& town, const Residents& people, Player* owner) {
+    Population* slaves = people.slaves;
+    const Population* citizens = people.citizens;
+    if (!(slaves->count < slaves->housing)) return;
+    if (slaves->count >= citizens->count * 10.0f) {
+        slaves->attractionFlags |= 1;
+        return;
+    }
+    const int k = static_cast<int>(std::min(slaves->housing, citizens->count * 10.0f));
+    int d = static_cast<int>(static_cast<float>(k) - slaves->count);
+    if (d <= 0) return;
+    d = std::min(d, static_cast<int>(town.Market->Stock(GoodSlaves)));
+    if (d <= 0) return;
+    const float v = town.Market->Withdraw(GoodSlaves, static_cast<float>(d));
+    slaves->count += static_cast<float>(d);
+    if (owner) owner->AddMoney(&town, v, LedgerTotal, "Slaves");
+}
+
+// 13. Citizens come while their morale holds up for the town's size, faster the more popular
+// the ruler.
+void AttractCitizens(Town& town, const Residents& people) {
+    Population* citizens = people.citizens;
+    town.CitizensBlocked = false;
+    if (!(citizens->count < citizens->housing)) return;
+    const int m = ClassHazardLevel(town, PopCitizens, HZ_Morale);
+    const float c = citizens->count;
+    const bool blocked =
+        m < 1 || (c > 250.0f && m < 2) || (c > 500.0f && m < 3) || (c > 950.0f && m < 4);
+    if (blocked) {
+        town.CitizensBlocked = true;
+        citizens->attractionFlags |= 2;
+        if (OneIn365())
+            AddLocationMessage(&town, IconTag(LevelIconId(m)) +
+                                          " Need Higher Morale to attract new Citizens.");
+    } else {
+        const int level = std::clamp(HazardLevelOf(town.GetHazard(HZ_Popularity)), 0, 5);
+        citizens->count += AttractionFactor[level];
+    }
+    if (citizens->eventAttraction > 0.0f) citizens->count += 1.0f;
+}
+
+// 14. Hiring: the unemployed fill open jobs, one in fifty of them a day (at least one), from a
+// random building on.
+void HireWorkers(Town& town, const Residents& people) {
+    const int unemployed = static_cast<int>(people.citizens->count + people.slaves->count -
+                                            static_cast<float>(town.TotalWorkers));
+    if (unemployed <= 0 || !(static_cast<float>(town.TotalWorkers) < town.TotalJobs) ||
+        town.Buildings.empty())
+        return;
+    int hires = std::max(1, unemployed / 50);
+    const int count = static_cast<int>(town.Buildings.size());
+    int index = GameRand() % count;
+    int sinceHire = 0;
+    while (hires > 0 && static_cast<float>(town.TotalWorkers) < town.TotalJobs &&
+           sinceHire < count) {
+        Building* b = town.Buildings[static_cast<size_t>(index)];
+        if (b->IsComplete() && !b->TypeRow().IsHousing && b->Workers < b->JobCapacity()) {
+            b->Workers += 1;
+            hires -= 1;
+            town.TotalWorkers += 1;
+            sinceHire = 0;
+        } else {
+            ++sinceHire;
+        }
+        index = (index + 1) % count;
+    }
+}
+
+} // namespace
+
 void Town::UpdateDaily() {
     Game* game = GetGame();
-    const bool human = Owner == HUMAN_PLAYER;
     Player* owner = GetOwner();
 
     // 1. Demolitions (the town on screen sinks its own per tick).
     if (!game || game->GetViewedTown() != this) AdvanceDemolitions(1.0f);
 
     // 2. Counters and efficiency.
-    DaysAtLevel += 1;
-    Efficiency = 1.0f;
-    EfficiencyReport.clear();
-    if (StrikeDays > 0) {
-        Efficiency = 0.75f;
-        StrikeDays -= 1;
-        EfficiencyReport += "    Strike\t\t<r>-25%\n";
-    }
-    if (RiotDays > 0) {
-        Efficiency = 0.5f;
-        RiotDays -= 1;
-        EfficiencyReport += "    Riot\t\t<r>-50%\n";
-    }
-    if (HealthFactor < 1.0f) {
-        Efficiency *= HealthFactor;
-        const int n = static_cast<int>((HealthFactor - 1.0f) * 100.0f);
-        if (n != 0) Append(EfficiencyReport, "Sickness", IntToText(n));
-    }
-    if (human) {
-        if (TechLevel(12) > 0) {
-            const float f = TechFactor(12);
-            Efficiency *= f;
-            Append(EfficiencyReport, "Management",
-                   std::string("+") + IntToText(static_cast<int>((f - 1.0f) * 100.0f)));
-        }
-        if (TechLevel(20) > 0) {
-            const int n =
-                static_cast<int>(TechLevelBonus(20) * (TownPopularityFactor(this) * 101.0f));
-            if (n > 0) {
-                Efficiency *= static_cast<float>(n + 100) / 100.0f;
-                Append(EfficiencyReport, "Governor", std::string("+") + IntToText(n));
-            }
-        }
-    }
-    {
-        const float f = Events->EfficiencyFactor();
-        if (f != 1.0f) {
-            Efficiency *= f;
-            const int n = static_cast<int>((f - 1.0f) * 100.0f);
-            if (n != 0) Append(EfficiencyReport, "Events", Signed(n));
-        }
-    }
-    if (EfficiencyReport.empty()) EfficiencyReport = "    No efficiency losses to report.";
+    UpdateEfficiency(*this);
 
     // 3. Resets.
     for (int c : {PopSlaves, PopCitizens, PopNobles}) {
@@ -180,149 +439,23 @@ void Town::UpdateDaily() {
     BuilderFactor = 1.0f;
     Events->UpdateDaily(this);
 
-    // 7. Buildings.
-    Population* slaves = GetPopulation(PopSlaves);
-    Population* citizens = GetPopulation(PopCitizens);
-    Population* nobles = GetPopulation(PopNobles);
+    // 7. Buildings: construction, then by kind, staffing, input, counting and output.
+    const Residents people{GetPopulation(PopSlaves), GetPopulation(PopCitizens),
+                           GetPopulation(PopNobles)};
     const size_t n = Buildings.size();
     for (size_t i = 0; i < n && i < Buildings.size(); ++i) {
-        Building* b = Buildings[i];
-        const BuildingType& row = b->TypeRow();
-        if (!b->IsComplete()) {
-            if (buildPoints >= 2.0f) {
-                b->Progress += 1;
-                buildPoints -= 1.0f;
-            } else {
-                buildPoints *= 0.5f;
-                continue;
-            }
-            if (b->Progress == b->BuildTime) {
-                if (b->BuildTime > 40)
-                    AddLocationMessage(this, row.Name + " construction complete.");
-                if (b->Type == BT_TradePost || b->Type == BT_Market || b->Type == BT_SlaveMarket ||
-                    b->Type == BT_Warehouse) {
-                    Market->UpdateStorageCapacity();
-                    Market->UpdateReserves();
-                }
-                if (human) RaiseScenarioEvent(EVENT_BUILDING_FINISHED, b->Type);
-            }
+        Building& b = *Buildings[i];
+        if (!b.IsComplete()) {
+            AdvanceConstruction(*this, b, buildPoints);
             continue;
         }
-        b->Progress += 1;
-
-        bool staffed = true;
-        switch (b->Type) {
-            case BT_SlaveMarket: Market->HasSlaveMarket = true; break;
-            case BT_Market: Market->HasMarket = true; break;
-            case BT_TradePost:
-                if (b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
-                    AddLocationMessage(this, "New Caravan Ready!");
-                    if (Unit* u = NewTownUnit(*this, UNIT_CARAVAN, b)) {
-                        u->camelsWanted = 10;
-                        u->camels = 10.0f;
-                    }
-                }
-                break;
-            case BT_ScoutHut:
-                if (human && b->Workers >= b->JobCapacity() && !b->LinkedUnit) {
-                    AddLocationMessage(this, "New Scout Ready!");
-                    if (Unit* u = NewTownUnit(*this, UNIT_SCOUT, b)) {
-                        u->size = 10;
-                        u->strength = 10.0f;
-                    }
-                }
-                break;
-            case BT_Tent:
-                Economy->AddDaily(IT_Repairs, 0.1f);
-                if (Level > TownLevelCamp) b->Sink = std::max(b->Sink, 0.01f);
-                citizens->housing += static_cast<float>(row.Capacity);
-                staffed = false;
-                break;
-            case BT_House:
-            case 2: // apartments
-                citizens->housing += static_cast<float>(row.Capacity);
-                staffed = false;
-                break;
-            case BT_Mansion:
-                nobles->housing += static_cast<float>(row.Capacity);
-                staffed = false;
-                break;
-            case BT_SlaveQuarters:
-                slaves->housing += static_cast<float>(row.Capacity);
-                staffed = false;
-                break;
-            case BT_Fortress:
-                Economy->AddDaily(IT_Repairs, 5.0f);
-                citizens->housing += 40.0f;
-                break;
-            default: break;
-        }
-        if (!staffed) continue;
-
-        // Staffing.
-        const int capacity = b->JobCapacity();
-        b->Workers = std::min(b->Workers, capacity);
-        TotalJobs += static_cast<float>(capacity);
-        TotalWorkers += b->Workers;
-        if (b->Type == BT_TradePost) continue;
-
-        // Input: bought from the market, and only what the owner can pay for leaves it.
-        float ratio = 1.0f;
-        const int g = row.InputGood;
-        if (IsGoodIndex(g) && GoodBasePrice(g) > 0.0f) {
-            float need = row.Cost * 0.005f / 30.0f / GoodBasePrice(g);
-            const float stock = Market->Stock(g);
-            if (need > stock) {
-                ratio = need > 0.0f ? stock / need : 0.0f;
-                need = stock;
-            }
-            if (need > 0.0f) {
-                const float price = Market->Price(g, need, true) * need;
-                if (owner && owner->GetCash() < price) {
-                    ratio = 0.0f;
-                } else {
-                    const float v = Market->Withdraw(g, need);
-                    const char* goodName = GoodName(g);
-                    Economy->PostToOwner(v, b->LedgerSector(),
-                                         row.Name + " Buy " + (goodName ? goodName : ""));
-                }
-            }
-            if (g == 3 || g == 4) ratio = std::max(ratio, 0.5f);
-        }
-
-        // Counting.
-        if (b->Type == BT_Baracks || b->Type == BT_Fortress)
-            SoldierWorkers += b->Workers;
-        else if (b->Type == BT_ScoutHut)
-            ScoutWorkers += b->Workers;
-        else if (b->Type == BT_BuildingYard && capacity > 0)
-            BuilderFactor += static_cast<float>(b->Workers) / static_cast<float>(capacity);
-
-        // Output.
-        const float P = row.Productivity;
-        if (P != 0.0f) {
-            const float d = capacity > 0 ? static_cast<float>(b->Workers) * P /
-                                               (static_cast<float>(capacity) * 30.0f)
-                                         : P / 30.0f;
-            float output = b->OutputFactor(*this) * Efficiency * d * 0.9f * ratio;
-            if (b->FireCounter > 0 || b->OutOfUse) output = 0.0f;
-            Market->Produce(*b, output);
-            const int t = row.IncomeType;
-            if (t != IT_None) {
-                if (human) {
-                    if (t == IT_Medical) output *= TechFactor(14);
-                    if (b->Type == BT_DrugDen) output *= TechFactor(15);
-                    if (b->Type == BT_Shrine || b->Type == BT_Monastery)
-                        moraleGain += TechLevelBonus(18) * output * 0.2f;
-                    if (row.Category == 7) moraleGain += TechLevelBonus(29) * output * 0.2f;
-                }
-                Economy->AddDaily(t, output);
-                if (row.Category == 7 || row.Category == 6) b->Income += output;
-            }
-            b->AddXP(this, output);
-        } else if (b->Type != BT_TownHall && b->Type != BT_ScoutHut) {
-            b->AddXP(this, row.Cost / 730.0f);
-        }
+        b.Progress += 1;
+        if (!KindsOwnWork(*this, b, people)) continue;
+        const int capacity = StaffBuilding(*this, b);
+        if (b.Type == BT_TradePost) continue;
+        const float ratio = BuyInput(*this, b, owner);
+        CountWorkers(*this, b, capacity);
+        WorkOutput(*this, b, capacity, ratio, moraleGain);
     }
 
     // 8. Morale from shrines and temples.
@@ -336,89 +469,14 @@ void Town::UpdateDaily() {
 
     // 10. Needs, wages and taxes.
     Economy->UpdateNeeds();
-    slaves->attractionFlags = citizens->attractionFlags = nobles->attractionFlags = 0;
+    people.slaves->attractionFlags = people.citizens->attractionFlags =
+        people.nobles->attractionFlags = 0;
 
-    // 11. Nobles.
-    if (nobles->count < nobles->housing) {
-        if (nobles->count > citizens->count / 10.0f) {
-            nobles->attractionFlags |= 1;
-            if (OneIn365())
-                AddLocationMessage(this, IconTag(16) + " Need larger town to attract new Nobles.");
-        } else {
-            const int m = ClassHazardLevel(*this, PopNobles, HZ_Morale);
-            const int T = PopulationTotal();
-            const bool blocked = (T > 25 && m < 2) || (T > 50 && m < 3) || (T > 95 && m < 4);
-            if (blocked) {
-                nobles->attractionFlags |= 2;
-                if (OneIn365())
-                    AddLocationMessage(this, IconTag(LevelIconId(m)) +
-                                                 " Need Higher Morale to attract new Nobles.");
-            } else {
-                nobles->count += 0.5f;
-            }
-            if (nobles->eventAttraction > 0.0f) nobles->count += 1.0f;
-        }
-    }
-
-    // 12. Slaves are bought from the market's own stock.
-    if (slaves->count < slaves->housing) {
-        if (slaves->count >= citizens->count * 10.0f) {
-            slaves->attractionFlags |= 1;
-        } else {
-            const int k = static_cast<int>(std::min(slaves->housing, citizens->count * 10.0f));
-            int d = static_cast<int>(static_cast<float>(k) - slaves->count);
-            if (d > 0) {
-                d = std::min(d, static_cast<int>(Market->Stock(GoodSlaves)));
-                if (d > 0) {
-                    const float v = Market->Withdraw(GoodSlaves, static_cast<float>(d));
-                    slaves->count += static_cast<float>(d);
-                    if (owner) owner->AddMoney(this, v, LedgerTotal, "Slaves");
-                }
-            }
-        }
-    }
-
-    // 13. Citizens.
-    CitizensBlocked = false;
-    if (citizens->count < citizens->housing) {
-        const int m = ClassHazardLevel(*this, PopCitizens, HZ_Morale);
-        const float c = citizens->count;
-        const bool blocked =
-            m < 1 || (c > 250.0f && m < 2) || (c > 500.0f && m < 3) || (c > 950.0f && m < 4);
-        if (blocked) {
-            CitizensBlocked = true;
-            citizens->attractionFlags |= 2;
-            if (OneIn365())
-                AddLocationMessage(
-                    this, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Citizens.");
-        } else {
-            const int level = std::clamp(HazardLevelOf(GetHazard(HZ_Popularity)), 0, 5);
-            citizens->count += AttractionFactor[level];
-        }
-        if (citizens->eventAttraction > 0.0f) citizens->count += 1.0f;
-    }
-
-    // 14. Hiring.
-    const int unemployed =
-        static_cast<int>(citizens->count + slaves->count - static_cast<float>(TotalWorkers));
-    if (unemployed > 0 && static_cast<float>(TotalWorkers) < TotalJobs && !Buildings.empty()) {
-        int hires = std::max(1, unemployed / 50);
-        const int count = static_cast<int>(Buildings.size());
-        int index = GameRand() % count;
-        int sinceHire = 0;
-        while (hires > 0 && static_cast<float>(TotalWorkers) < TotalJobs && sinceHire < count) {
-            Building* b = Buildings[static_cast<size_t>(index)];
-            if (b->IsComplete() && !b->TypeRow().IsHousing && b->Workers < b->JobCapacity()) {
-                b->Workers += 1;
-                hires -= 1;
-                TotalWorkers += 1;
-                sinceHire = 0;
-            } else {
-                ++sinceHire;
-            }
-            index = (index + 1) % count;
-        }
-    }
+    // 11.-14. Nobles, slaves, citizens, hiring.
+    AttractNobles(*this, people);
+    BuySlaves(*this, people, owner);
+    AttractCitizens(*this, people);
+    HireWorkers(*this, people);
 
     // 15. Risk.
     UpdateRisk();
