@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "core/pak_file.h"
+#include "pack_fixture.h"
 #include "render/textures.h"
 
 namespace {
-
-bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 class GuiPictures : public ::testing::Test {
 protected:

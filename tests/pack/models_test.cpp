@@ -24,8 +24,6 @@ namespace ID = ImmediateDraw;
 
 namespace {
 
-bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 using ShippedModels = BuiltPackTables;
 
 TEST_F(ShippedModels, EveryModelLoadsAndFitsItsFootprint) {

@@ -66,3 +66,6 @@ protected:
     }
     static inline CSLibrary* lib_ = nullptr;
 };
+
+// Whether a texture side is a power of two, as the pictures the pack ships must be.
+inline bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 class SkyPictures : public BuiltPack {
 protected:
     // Texels of a PNG, rows bottom first (texture v = 0 is the picture's bottom), bytes B G R A.

@@ -16,6 +16,7 @@
 #include "render/particles.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "shipped_text.h"
 
 namespace ID = ImmediateDraw;
 
@@ -173,13 +174,6 @@ TEST_F(Particles, FadeAndSizeAsDrawn) {
 }
 
 // ---- drawing -------------------------------------------------------------------------------------
-
-std::string ShippedEffectText() {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ParticleDraw : public Particles {
 protected:

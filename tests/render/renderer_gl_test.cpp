@@ -21,6 +21,7 @@
 #include "render/particles.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "shipped_text.h"
 #include "render/screen_layers.h"
 #include "render/textures.h"
 #include "shell/ui_scale.h"
@@ -31,13 +32,6 @@ namespace ID = ImmediateDraw;
 namespace {
 
 constexpr int W = 256, H = 192;
-
-std::string ShippedEffectText() {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One window and GL device for every test here.
 class RendererGl : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "render/particles.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "shipped_text.h"
 #include "render/screen_layers.h"
 #include "render/textures.h"
 #include "shell/ui_scale.h"
@@ -28,13 +29,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 uint32_t g_fakeMs = 0;
-
-std::string ShippedEffectText() {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SpriteTest : public ::testing::Test {
 protected:

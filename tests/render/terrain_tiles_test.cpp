@@ -18,19 +18,13 @@
 #include "render/land_grid.h"
 #include "render/render_flags.h"
 #include "render/renderer.h"
+#include "shipped_text.h"
 #include "render/terrain_chunk.h"
 #include "world/world_map.h"
 
 namespace ID = ImmediateDraw;
 
 namespace {
-
-std::string ShippedEffectText() {
-    std::ifstream in(std::string(KELV_SOURCE_DIR) + "/data/files/Shaders.fx", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class TerrainTiles : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "render/camera.h"
 #include "shell/frame.h"
 #include "shell/game_keys.h"
+#include "shell/key_press.h"
 #include "shell/input.h"
 #include "ui/help_library.h"
 #include "ui/hud.h"
@@ -12,11 +13,6 @@
 #include "world/game_clock.h"
 
 namespace {
-
-void Press(int key) {
-    const InputEvent e{INPUT_KEY_PRESSED, 0, key};
-    GameInputHandler(&e);
-}
 
 void Release(int key) {
     const InputEvent e{INPUT_KEY_RELEASED, 0, key};

@@ -5,16 +5,12 @@
 #include "economy/money_fixture.h"
 
 #include "shell/game_keys.h"
+#include "shell/key_press.h"
 #include "shell/input.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 
 namespace {
-
-void Press(int key) {
-    const InputEvent e{INPUT_KEY_PRESSED, 0, key};
-    GameInputHandler(&e);
-}
 
 class WorldKeys : public moneytest::MoneyGame {
 protected:
