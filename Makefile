@@ -26,12 +26,15 @@ run: build-run
 	./$(RUN_DIR)/kelvarine $(ARGS)
 
 # The test tree is optimised lightly: the sanitizers still see every access, asserts stay on, and
-# the long playthroughs run several times faster than unoptimised.
+# the long playthroughs run several times faster than unoptimised. Its debug information is line
+# tables, all a sanitizer report or a failed test's stack needs; they compile and link in a good
+# deal less time than full information (`make build-test TEST_DEBUG=-g` for a debugger session).
 TEST_OPT ?= -O1
+TEST_DEBUG ?= -g1
 
 build-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g $(TEST_OPT)" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g $(TEST_OPT)" -DKELV_SANITIZE=ON -DKELV_WERROR=ON -DKELV_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_DEBUG) $(TEST_OPT)" \
+	  -DCMAKE_C_FLAGS_DEBUG="$(TEST_DEBUG) $(TEST_OPT)" -DKELV_SANITIZE=ON -DKELV_WERROR=ON -DKELV_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
