@@ -339,8 +339,8 @@ void TownEconomy::UpdateNeeds() {
                             s.atSupply = need.Satisfaction(s.supply / s.demand);
                     }
                     if (!(s.demand < 1e-9f))
-                        s.gain = need.GainFrom(need.ValueOf(portion), s.supply, s.demand,
-                                               s.atSupply);
+                        s.gain =
+                            need.GainFrom(need.ValueOf(portion), s.supply, s.demand, s.atSupply);
                 }
                 if (s.gain > best) {
                     best = s.gain;
@@ -350,11 +350,10 @@ void TownEconomy::UpdateNeeds() {
             if (choice == needCount) continue;
             // A market need moves only the stock of the good it buys; a service moves no stock.
             Need& chosen = *needs[choice];
-            const int good = goodsUsed[choice] != 0
-                                 ? static_cast<const NeedMarket&>(chosen).GoodIndex()
-                                 : -1;
-            const TownGood before = IsGoodIndex(good) ? market.goods[static_cast<size_t>(good)]
-                                                      : TownGood{};
+            const int good =
+                goodsUsed[choice] != 0 ? static_cast<const NeedMarket&>(chosen).GoodIndex() : -1;
+            const TownGood before =
+                IsGoodIndex(good) ? market.goods[static_cast<size_t>(good)] : TownGood{};
             chosen.Consume(*p, portion);
             uint32_t moved = 0;
             if (IsGoodIndex(good)) {
@@ -362,7 +361,8 @@ void TownEconomy::UpdateNeeds() {
                 // change of sign of a zero only refreshes a gain to the same number.
                 const TownGood& after = market.goods[static_cast<size_t>(good)];
                 if (std::bit_cast<uint32_t>(before.Stock) != std::bit_cast<uint32_t>(after.Stock) ||
-                    std::bit_cast<uint32_t>(before.Reserve) != std::bit_cast<uint32_t>(after.Reserve))
+                    std::bit_cast<uint32_t>(before.Reserve) !=
+                        std::bit_cast<uint32_t>(after.Reserve))
                     moved = 1u << good;
             }
             mine[choice].supplyKnown = false;

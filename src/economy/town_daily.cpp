@@ -213,9 +213,7 @@ bool KindsOwnWork(Town& town, Building& b, const Residents& people) {
         case 2: // apartments
             people.citizens->housing += static_cast<float>(row.Capacity);
             return false;
-        case BT_Mansion:
-            people.nobles->housing += static_cast<float>(row.Capacity);
-            return false;
+        case BT_Mansion: people.nobles->housing += static_cast<float>(row.Capacity); return false;
         case BT_SlaveQuarters:
             people.slaves->housing += static_cast<float>(row.Capacity);
             return false;
@@ -323,8 +321,8 @@ void AttractNobles(Town& town, const Residents& people) {
     if (blocked) {
         nobles->attractionFlags |= 2;
         if (OneIn365())
-            AddLocationMessage(&town, IconTag(LevelIconId(m)) +
-                                          " Need Higher Morale to attract new Nobles.");
+            AddLocationMessage(
+                &town, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Nobles.");
     } else {
         nobles->count += 0.5f;
     }
@@ -364,8 +362,8 @@ void AttractCitizens(Town& town, const Residents& people) {
         town.CitizensBlocked = true;
         citizens->attractionFlags |= 2;
         if (OneIn365())
-            AddLocationMessage(&town, IconTag(LevelIconId(m)) +
-                                          " Need Higher Morale to attract new Citizens.");
+            AddLocationMessage(
+                &town, IconTag(LevelIconId(m)) + " Need Higher Morale to attract new Citizens.");
     } else {
         const int level = std::clamp(HazardLevelOf(town.GetHazard(HZ_Popularity)), 0, 5);
         citizens->count += AttractionFactor[level];

@@ -211,8 +211,8 @@ public:
         Unit* unit;
         int homeCell; // LocationCellOf(unit->home): a unit's home never moves
     };
-    std::vector<PatrolHome> dayPatrols; // frame
-    bool dayPatrolsListed = false;      // frame
+    std::vector<PatrolHome> dayPatrols;      // frame
+    bool dayPatrolsListed = false;           // frame
     OwnerList<Battle, std::list> battles[2]; // saved: [0] with the human as a side, [1] the others
     std::vector<RaidSite> raidSites;         // reset
     std::vector<MapMarker> markers;          // saved
