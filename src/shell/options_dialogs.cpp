@@ -257,12 +257,14 @@ void ApplyDisplay() {
     DeviceSettings settings = Copy();
     if (settings.windowed) {
         settings.refreshRate = 0;
-        int x = 0, y = 0, w = 0, h = 0;
+        // A window keeps its size; leaving full screen, the window takes back the size it had
+        // (the size the page showed), not the full-screen one.
+        int w = 0, h = 0;
         if (FrameworkIsWindowed()) {
             w = FrameworkGetBackBufferWidth();
             h = FrameworkGetBackBufferHeight();
         } else {
-            FrameworkGetWindowClientRectAtModeChange(x, y, w, h);
+            FrameworkGetLastWindowedSize(w, h);
         }
         if (w > 0 && h > 0) {
             settings.width = w;

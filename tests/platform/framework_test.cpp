@@ -238,6 +238,12 @@ TEST_F(FrameworkTest, DisplaysAreEnumerated) {
     ASSERT_FALSE(adapters.empty());
     EXPECT_FALSE(adapters[0].modes.empty());
     EXPECT_GT(adapters[0].desktop.width, 0);
+    // A mode without a size (the headless display reports one) would be an empty line of the
+    // Options resolution list; such a display lists its desktop instead.
+    for (const DisplayMode& mode : adapters[0].modes) {
+        EXPECT_GT(mode.width, 0);
+        EXPECT_GT(mode.height, 0);
+    }
     int w = 0, h = 0;
     EXPECT_TRUE(GetAdapterDesktopSize(0, w, h));
     EXPECT_EQ(w, adapters[0].desktop.width);

@@ -2,13 +2,14 @@
 // 1024 x 768 window resized to 900 x 640. Every title button carries its label and answers a click
 // on it; golden frames of the title, a briefing, the world view with its bars and an open panel;
 // the world bar's "Show Status" and "Profit/Loss"; a build button's tooltip and the help key; the
-// Options video page of a window.
+// Options video page of a window, and its size through a trip to full screen and back.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_table.h"
@@ -358,30 +359,119 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::ValuesIn(kSizes),
 INSTANTIATE_TEST_SUITE_P(Windows, OneWindow, ::testing::Values(kSizes[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The Options video page of a window shows the window's size, not the desktop's; leaving full
-// screen gives the window back its size.
-TEST(WindowOptions, TheVideoPageShowsTheWindowsSizeAndFullScreenGivesItBack) {
+// The Options video page as a player meets it, in a window whose size is not the desktop's (the
+// harness's desktop is 1024 x 768) and was set by the window system's resize event. The page shows
+// the window's size; full screen, entered and left either by the page or by Alt+Enter, gives the
+// window back that size, and the page offers it before the window is back.
+struct FullScreenTrip {
+    const char* name;
+    int openW, openH;     // the window as opened
+    int resizeW, resizeH; // then resized by the window system (0: not resized)
+    bool enterByPage;     // full screen by the Options page (else Alt+Enter)
+    bool leaveByPage;     // and back to a window by the Options page (else Alt+Enter)
+};
+
+class WindowOptions : public ::testing::TestWithParam<FullScreenTrip> {
+protected:
+    // The size a window shows on the video page: the resolution list's shown item.
+    static std::string ShownResolution() {
+        const DialogControl* list = GetOptionsDialogs().optionsDialog.Control(IDC_RESOLUTION);
+        if (!list || list->selected < 0 || list->selected >= int(list->items.size())) return "";
+        return list->items[size_t(list->selected)].text;
+    }
+    // A click on a control of the Options page, on its label (radio buttons) or its middle.
+    void ClickControl(int id) {
+        CDialog& d = GetOptionsDialogs().optionsDialog;
+        const DialogControl* c = d.Control(id);
+        ASSERT_NE(c, nullptr);
+        const bool radio = c->type == ControlType::RadioButton;
+        ui.Click(1, int(d.X() + c->x + (radio ? 30 : c->w / 2)), int(d.Y() + c->y + c->h / 2));
+    }
+    void OpenOptions() {
+        ToggleOptionsDialog(); // the title menu's "Options"
+        ui.Frame();
+        ASSERT_TRUE(GetOptionsDialogs().open);
+    }
+    // Alt+Enter through the window system's event queue, as a player's key press arrives.
+    void AltEnter() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_RETURN;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+        ui.Frame();
+    }
+    void ExpectWindow(int w, int h, const char* when) {
+        EXPECT_TRUE(FrameworkIsWindowed()) << when;
+        EXPECT_EQ(FrameworkGetBackBufferWidth(), w) << when;
+        EXPECT_EQ(FrameworkGetBackBufferHeight(), h) << when;
+        int sw = 0, sh = 0;
+        SDL_GetWindowSize(FrameworkGetWindow(), &sw, &sh);
+        EXPECT_EQ(sw, w) << when;
+        EXPECT_EQ(sh, h) << when;
+    }
+    void TearDown() override { GetOptionsDialogs().open = false; }
+
     missiontest::TempHome home;
     UiHarness ui;
+};
+
+TEST_P(WindowOptions, TheVideoPageShowsTheWindowsSizeAndFullScreenGivesItBack) {
+    const FullScreenTrip& t = GetParam();
     std::string why;
-    ASSERT_TRUE(ui.Open(900, 640, &why)) << why;
+    ASSERT_TRUE(ui.Open(t.openW, t.openH, &why)) << why;
     InitOptionDialogs();
     ui.Frame();
-    ToggleOptionsDialog();
+    if (t.resizeW > 0) ui.Resize(t.resizeW, t.resizeH);
+    const int w = t.resizeW > 0 ? t.resizeW : t.openW, h = t.resizeW > 0 ? t.resizeH : t.openH;
+    ExpectWindow(w, h, "before full screen");
+    const std::string windowSize = ResolutionText(w, h);
+
+    OpenOptions();
     CDialog& d = GetOptionsDialogs().optionsDialog;
     EXPECT_TRUE(d.IsChecked(IDC_WINDOWED));
-    EXPECT_EQ(d.SelectedData(IDC_RESOLUTION), intptr_t(640) * 65536 + 900);
-    GetOptionsDialogs().open = false;
+    EXPECT_EQ(ShownResolution(), windowSize);
+    UiHarness::SavePng(ui.Capture(), std::string("sizes_options_") + t.name + ".png");
+    if (t.enterByPage) {
+        ClickControl(IDC_FULLSCREEN);
+        EXPECT_TRUE(d.IsChecked(IDC_FULLSCREEN));
+        ClickControl(IDC_OK);
+    } else {
+        ClickControl(IDC_CANCEL);
+        AltEnter();
+    }
+    ASSERT_FALSE(GetOptionsDialogs().open);
+    ASSERT_FALSE(FrameworkIsWindowed()) << "full screen was not entered";
+    ASSERT_NE(std::make_pair(FrameworkGetBackBufferWidth(), FrameworkGetBackBufferHeight()),
+              std::make_pair(w, h))
+        << "full screen at the window's size shows nothing";
 
-    ASSERT_TRUE(FrameworkToggleFullScreen());
+    if (t.leaveByPage) {
+        OpenOptions();
+        EXPECT_TRUE(d.IsChecked(IDC_FULLSCREEN));
+        ClickControl(IDC_WINDOWED);
+        EXPECT_TRUE(d.IsChecked(IDC_WINDOWED));
+        EXPECT_EQ(ShownResolution(), windowSize) << "the page offers another size for the window";
+        ClickControl(IDC_OK);
+        ASSERT_FALSE(GetOptionsDialogs().open);
+    } else {
+        AltEnter();
+    }
     ui.Frame();
-    ASSERT_FALSE(FrameworkIsWindowed());
-    ASSERT_TRUE(FrameworkToggleFullScreen());
-    ui.Frame();
-    EXPECT_TRUE(FrameworkIsWindowed());
-    EXPECT_EQ(FrameworkGetBackBufferWidth(), 900);
-    EXPECT_EQ(FrameworkGetBackBufferHeight(), 640);
+    ExpectWindow(w, h, "after full screen");
+    OpenOptions();
+    EXPECT_EQ(ShownResolution(), windowSize) << "after full screen";
 }
+
+const FullScreenTrip kTrips[] = {
+    {"ResizedPageThenAltEnter", 1024, 768, 900, 640, true, false},
+    {"ResizedAltEnterThenPage", 1024, 768, 900, 640, false, true},
+    {"ResizedPageBothWays", 1024, 768, 1280, 1024, true, true},
+    {"LargeWindowAltEnterBothWays", 1280, 1024, 0, 0, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, WindowOptions, ::testing::ValuesIn(kTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -739,7 +739,7 @@ std::vector<AdapterInfo> EnumerateAdapters() {
             a.desktop = {m.w, m.h, m.refresh_rate, FormatOf(m.format)};
         const int modes = SDL_GetNumDisplayModes(i);
         for (int k = 0; k < modes; ++k)
-            if (SDL_GetDisplayMode(i, k, &m) == 0)
+            if (SDL_GetDisplayMode(i, k, &m) == 0 && m.w > 0 && m.h > 0) // some list no size
                 a.modes.push_back({m.w, m.h, m.refresh_rate, FormatOf(m.format)});
         if (a.modes.empty() && a.desktop.width > 0) a.modes.push_back(a.desktop);
         out.push_back(std::move(a));
