@@ -112,9 +112,14 @@ UIRect* Menu::AddSpacer() {
 }
 
 void Menu::LayoutCentred() {
+    // Where the rows do not fit (a short window), each takes an equal share of the height.
     const float n = float(Children().size());
+    const float pitch = n > 0 ? std::min(kRowHeight, std::floor(ScreenH() / n)) : kRowHeight;
     float i = 0;
-    for (UIRect* child : Children()) child->y = (i++ - n / 2) * kRowHeight + ScreenH() / 2;
+    for (UIRect* child : Children()) {
+        child->y = (i++ - n / 2) * pitch + ScreenH() / 2;
+        child->h = std::min(child->h, pitch);
+    }
 }
 
 void Menu::LayoutFromThird(int k) {

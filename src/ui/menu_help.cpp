@@ -1,5 +1,7 @@
 #include "ui/menu_help.h"
 
+#include <cmath>
+
 #include "core/ui_screen.h"
 #include "ui/help_library.h"
 #include "ui/ui_button.h"
@@ -70,7 +72,8 @@ void InterfaceHelp::Layout(int width, int height) {
     m_width = width;
     m_height = height;
     const float W = float(width), H = float(height);
-    topics->SetRect(0, 0, 280, H);
+    // Whole rows only: a row cut in half by the screen's edge would still show.
+    topics->SetRect(0, 0, 280, std::floor(H / topics->rowHeight) * topics->rowHeight);
     topicsBar->SetRect(280, 0, 20, H);
     title->SetRect(310, 20, W - 340, 40);
     body->SetRect(310, 75, W - 340, H - 150);

@@ -18,6 +18,7 @@
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/town.h"
+#include "missions/campaign.h"
 #include "missions/scenario.h"
 #include "missions/temp_home.h"
 #include "render/font.h"
@@ -275,6 +276,160 @@ TEST_P(ScreenSizes, TheTopBarKeepsALongPlaceNameInsideTheWindow) {
         EXPECT_EQ(place.text, name);
     }
 }
+
+// Every screen a player meets, at every size: its frame is written beside the build
+// (screens_<screen>_<size>.png) for looking at, and its widget tree is checked. A labelled control
+// keeps its label's middle on itself and a click there finds the control (or a part of it); no
+// label leaves the screen; an open information panel keeps its text between its frame's rails
+// and inside its height.
+class EveryScreen : public ScreenSizes {
+protected:
+    static bool Within(const UIRect* w, const UIRect* ancestor) {
+        for (; w; w = w->Parent())
+            if (w == ancestor) return true;
+        return false;
+    }
+    void ExpectLabelsOnTheirControls(const std::string& screen, const UIRect* r) {
+        if (!r || !r->visible) return;
+        const std::string label = r->Label();
+        auto* widget = const_cast<UIRect*>(r);
+        if (!label.empty()) {
+            const std::array<float, 4> t = TextBounds(widget);
+            const FloatPair abs = r->AbsolutePosition();
+            const std::string what = screen + ": \"" + label + "\" (" + r->ClassName() + " at " +
+                                     std::to_string(int(abs.x)) + ", " +
+                                     std::to_string(int(abs.y)) + ", " + std::to_string(int(r->w)) +
+                                     " x " + std::to_string(int(r->h)) + ")";
+            if (t[2] > t[0]) {
+                EXPECT_GE(t[0], -1.0f) << what << " leaves the screen";
+                EXPECT_GE(t[1], -1.0f) << what << " leaves the screen";
+                EXPECT_LE(t[2], float(UIVirtualSize.x) + 1) << what << " leaves the screen";
+                EXPECT_LE(t[3], float(UIVirtualSize.y) + 1) << what << " leaves the screen";
+                if (r->Command() && !r->Command()->IsNone() && r->hitTestable) {
+                    const FloatPair at = r->AbsolutePosition();
+                    const float mx = (t[0] + t[2]) / 2, my = (t[1] + t[3]) / 2;
+                    EXPECT_TRUE(mx >= at.x - 4 && mx <= at.x + r->w + 4 && my >= at.y - 4 &&
+                                my <= at.y + r->h + 4)
+                        << what << " lies off its control";
+                    UIRect* hit = nullptr;
+                    ui.Root()->HitTest({mx, my}, {0, 0}, hit);
+                    EXPECT_TRUE(Within(hit, r))
+                        << what << ": a click on the label finds "
+                        << (hit ? hit->ClassName() + std::string(" \"") + hit->Label() + "\""
+                                : std::string("nothing"));
+                }
+            }
+        }
+        for (const UIRect* child : r->Children()) ExpectLabelsOnTheirControls(screen, child);
+    }
+    void ExpectPanelTextInside(const std::string& screen) {
+        BigPanel* panel = ui.hud->infoPanel;
+        if (!panel || !panel->visible) return;
+        const std::array<float, 4> text = TextBounds(panel);
+        if (text[2] <= text[0]) return;
+        const FloatPair at = panel->AbsolutePosition();
+        const FloatPair edges = PanelFrameInnerEdges(at.x, panel->w);
+        EXPECT_GE(text[0], edges.x) << screen << ": panel text under the left rail";
+        EXPECT_LE(text[2], edges.y) << screen << ": panel text under the right rail";
+        EXPECT_LE(text[3], float(UIVirtualSize.y) + 1) << screen << ": panel text below the screen";
+    }
+    void Look(const std::string& screen) {
+        CosmeticSrand(7);
+        ui.Frame(2);
+        UiHarness::SavePng(ui.Capture(), "screens_" + Name(screen));
+        ExpectLabelsOnTheirControls(screen, ui.Root());
+        ExpectPanelTextInside(screen);
+    }
+    void Menu(int page, const std::string& screen) {
+        ui.hud->OpenMenu(page);
+        Look(screen);
+    }
+};
+
+TEST_P(EveryScreen, TheFrontEndMenus) {
+    Menu(MENU_TITLE, "title");
+    Menu(MENU_CHAPTERS, "chapters");
+    Menu(MENU_LOAD, "load");
+    Menu(MENU_HELP, "help");
+    ui.hud->OpenMenu(MENU_TITLE);
+    ToggleOptionsDialog();
+    ui.Frame(2);
+    UiHarness::SavePng(ui.Capture(), "screens_" + Name("options"));
+    // The dialog is laid out for 640 x 480 back-buffer pixels, centred.
+    const CDialog& d = GetOptionsDialogs().optionsDialog;
+    EXPECT_GE(d.X(), 0.0f);
+    EXPECT_GE(d.Y(), 0.0f);
+    EXPECT_LE(d.X() + 640, float(FrameworkGetBackBufferWidth()));
+    EXPECT_LE(d.Y() + 480, float(FrameworkGetBackBufferHeight()));
+}
+
+TEST_P(EveryScreen, TheTutorialsStart) {
+    tables.emplace();
+    ASSERT_TRUE(LoadGoods());
+    ASSERT_TRUE(LoadBuildingTypes());
+    BuildMissionTable();
+    MissionIndex = 0;
+    ASSERT_TRUE(StartCurrentMission());
+    ui.Frame(45);
+    ASSERT_EQ(ui.hud->GetMenuPage(), MENU_STORY);
+    Look("tutorial_briefing");
+    StorySequencer::Start(nullptr);
+    ui.hud->OpenMenu(MENU_NONE);
+    ShowTheView();
+    Look("tutorial_view");
+}
+
+TEST_P(EveryScreen, TheGameItsPanelsAndItsEnd) {
+    StartChapter(true);
+    for (GoodType& g : GoodTypes()) g.Availability = 3;
+    Look("world");
+    ClickWidget(Visible("Show Status"));
+    Look("world_goods");
+    ClickWidget(Visible("Caravans"));
+    Look("world_caravans");
+
+    Town* town = FoundCamp();
+    ASSERT_NE(town, nullptr);
+    ui.game->selectedCell = town->cell;
+    ui.game->UpdateCurrentTown();
+    ui.game->SetViewMode(VIEW_LOCATION, false);
+    ShowTheView();
+    Look("town");
+    const struct {
+        PanelPage page;
+        const char* name;
+    } pages[] = {
+        {PANEL_TOWN_OVERVIEW, "panel_overview"},      {PANEL_BUILDING_INVENTORY, "panel_inventory"},
+        {PANEL_YEAR_ACCOUNTS, "panel_accounts"},      {PANEL_CASH_FLOW, "panel_cash_flow"},
+        {PANEL_EMPTY_TOWN, "panel_empty_town"},       {PANEL_VICTORY, "panel_victory"},
+        {PANEL_BATTLE_REPORT, "panel_battle_report"}, {PANEL_GOALS, "panel_orders"}};
+    for (const auto& p : pages) {
+        ui.hud->ShowPanel(p.page);
+        Look(p.name);
+    }
+    ui.hud->ShowPanel(PANEL_NONE);
+    for (int f = 1; f < 7; ++f)
+        if (GetPlayer(f) && GetPlayer(f)->nameIndex >= 0) {
+            ui.game->diplomacy.ShowMessageDialog(f, "Greetings from the east.");
+            Look("panel_diplomacy");
+            break;
+        }
+    ui.hud->ShowPanel(PANEL_NONE);
+
+    Menu(MENU_INMISSION, "mission_menu");
+    Menu(MENU_SAVE, "save");
+    Menu(MENU_TECHTREE, "tech_tree");
+    ui.hud->OpenMenu(MENU_NONE);
+
+    WinMission("The route is yours: every town of the valley trades under your flag.");
+    Look("won_orders");
+    RunEndOfMissionSequence();
+    ui.Frame(45);
+    Look("won_report");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryScreen, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The controls that do not depend on the window's size, tried in one window.
 class OneWindow : public ScreenSizes {};
