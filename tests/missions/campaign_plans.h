@@ -2,7 +2,8 @@
 // The scripted player's plans for whole missions, played from the chapter command on the shipped
 // tables with days passing as whole frames (caravans, scouts, bandits and armies move between
 // days). The playthrough tests and the campaign report (tools/campaign_report) play the same
-// plans: a test asserts what the plan reached, the report prints it.
+// plans: a test asserts what the plan reached, the report prints it; a test that looks at the goals
+// on the way does so at a plan's named checkpoints.
 //
 //   ScriptedPlayer p;
 //   const missiontest::PlanOutcome o = missiontest::PlayRivalColonists(p);
@@ -19,19 +20,26 @@
 #include "economy/goods.h"
 #include "economy/market_town.h"
 #include "economy/period_ledger.h"
+#include "economy/supply_point.h"
 #include "economy/town.h"
 #include "missions/tech_tree.h"
 #include "ui/panel_type.h"
 #include "world/command_type.h"
+#include "missions/campaign_plans_late.h"
+#include "missions/campaign_plans_middle.h"
 #include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
 #include "missions/export_town.h"
 #include "missions/late_city_moves.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scenario.h"
+#include "missions/levels_early.h"
 #include "missions/scripted_player.h"
+#include "missions/tutorial_player.h"
+#include "missions/tutorials.h"
 #include "world/diplomacy.h"
 #include "world/game_stats.h"
+#include "world/loc.h"
 #include "world/player.h"
 
 namespace missiontest {
@@ -103,6 +111,381 @@ inline PlanOutcome Outcome(const ScriptedPlayer& p) {
 // Called by a plan at the turn of each year it plays (the report's progress lines), with a line
 // of the plan's own figures.
 using YearWatch = std::function<void(const ScriptedPlayer&, const std::string&)>;
+
+// A step of a plan where a test looks at the goals, named; called between the plan's moves.
+using Checkpoint = std::function<void(const std::string& step)>;
+
+inline void At(const Checkpoint& at, const std::string& step) {
+    if (at) at(step);
+}
+
+// The plan stopped short of a step it waited for: why, with the figures.
+inline PlanOutcome Stopped(const ScriptedPlayer& p, const std::string& why) {
+    PlanOutcome o = Outcome(p);
+    o.note = why + "; " + o.note;
+    return o;
+}
+
+// --- the tutorials: each order read as it comes and done as it asks
+
+// The first tutorial from the chapter command to the settlers' arrival in the marked camp, at the
+// fast speed the speed goal asks for; false when they never arrived.
+inline bool TutorialOneToCamp(tutorialtest::TutorialPlayer& p) {
+    if (!p.StartTutorial(0)) return false;
+    p.ReadOrders();
+    p.Act(CMD_ORDER_PLACE_CAMP);
+    p.Click(p.game->markers.at(0).cell);
+    p.PlayDays(1);
+    p.ReadOrders();
+    p.Act(CMD_GAME_SPEED, 3);
+    if (!p.PlayUntilDone(1, 400)) return false;
+    p.ReadOrders();
+    return true;
+}
+
+// The first tutorial: the camp, the zoom, the Scout Hut, the farm on the food the scouts found
+// with a tent for its hands, then the trade post with one more tent, played until the mission
+// ends. Checkpoint "trade post": its order read (a test saves and loads there).
+inline PlanOutcome PlayTutorialOne(tutorialtest::TutorialPlayer& p, const Checkpoint& at = {}) {
+    const int farmFood = BuildKeyResource + GoodFood;
+    if (!TutorialOneToCamp(p)) return Stopped(p, "the settlers never arrived");
+    const int site = p.game->markers.at(0).cell;
+    p.Act(CMD_VIEW_LOCATION_AT, site);
+    p.ReadOrders();
+    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Wheel(1);
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, BT_ScoutHut);
+    // The hut finished: back to the map while the scouts search.
+    if (!p.PlayUntil([] { return GetGoalList()->HasGoal(11); }, 120))
+        return Stopped(p, "the scout hut was never finished");
+    p.ReadOrders();
+    p.Act(CMD_WORLD_MAP);
+    if (!p.PlayUntilDone(10, 400)) return Stopped(p, "the scouts found no food");
+    p.ReadOrders();
+    p.Act(CMD_VIEW_LOCATION_AT, site);
+    p.Act(CMD_QUICK_BUILD, farmFood);
+    if (!p.PlayUntil([] { return GetGoalList()->HasGoal(9); }, 120))
+        return Stopped(p, "the farm was never finished");
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, BT_Tent);
+    if (!p.PlayUntilDone(9, 400)) return Stopped(p, "the farm was never staffed");
+    p.ReadOrders();
+    p.Act(CMD_QUICK_BUILD, BT_TradePost);
+    p.Act(CMD_QUICK_BUILD, BT_Tent);
+    if (!p.PlayUntil([] { return GetGoalList()->HasGoal(13); }, 120))
+        return Stopped(p, "the trade post was never finished");
+    p.ReadOrders();
+    At(at, "trade post");
+    const bool over = p.PlayUntil([&] { return p.game->missionState != MISSION_RUNNING; }, 1800);
+    p.ReadOrders();
+    if (!over)
+        return Stopped(
+            p,
+            "food sold " +
+                std::to_string(int(
+                    p.game->GetHuman()->ledger.Get(LedgerAllTime).SumLabel("Industry Sell Food"))) +
+                ", traded " + std::to_string(int(GetGameStats().Get(STAT_GOODS_UNPROFITABLE))));
+    return Outcome(p);
+}
+
+// The second tutorial from the chapter command through the first town's building lessons, to
+// the farming order: "" when done, else where it stopped.
+inline std::string TutorialTwoFirstTown(tutorialtest::TutorialPlayer& p) {
+    if (!p.StartTutorial(1)) return "not started";
+    const int first = p.game->markers.at(0).cell;
+    p.ReadOrders();
+    // The first camp, raised to a town.
+    p.OrderCamp(first);
+    if (!p.Play([&] { return p.Settled(first); }, 400)) return "the first camp never settled";
+    p.RaiseToTown(first);
+    p.PlayDays(1);
+    p.ReadOrders();
+    // Each building as its order asks.
+    p.BuildIn(first, BT_House, 4);
+    for (int item : {BT_BuildingYard, BT_ScoutHut, BT_TradePost, BT_Warehouse}) {
+        if (!p.Play([] { return GetGoalList()->FindGroupToShow(false) != -1; }, 30))
+            return "no order before building " + std::to_string(item) + ": " + p.Status();
+        p.ReadOrders();
+        p.BuildIn(first, item);
+    }
+    p.PlayDays(1);
+    p.ReadOrders();
+    if (!p.Has(7) || !p.Has(8)) return "no farming orders: " + p.Status();
+    return {};
+}
+
+// The second tutorial: the first town's lessons, its farms on the food and alcohol the scouts
+// find, the needs lessons as they come; then the second town, fed by a caravan from the first,
+// with its own food, ore, the goods upgrade and a workshop, every fire repaired as its alert asks,
+// until the route between the towns has earned its profit. Checkpoint "route": a caravan of the
+// first town just sent to the second (a test saves and loads there).
+inline PlanOutcome PlayTutorialTwo(tutorialtest::TutorialPlayer& p, const Checkpoint& at = {}) {
+    const int farmFood = BuildKeyResource + GoodFood, farmAlcohol = BuildKeyResource + GoodAlcohol,
+              mineOre = BuildKeyResource + GoodMinerals,
+              workshopGoods = BuildKeyIndustry + GoodGoods;
+    if (const std::string stop = TutorialTwoFirstTown(p); !stop.empty()) return Stopped(p, stop);
+    const int first = p.game->markers.at(0).cell, second = p.game->markers.at(1).cell;
+    // Food and alcohol, once the scouts have found them.
+    if (!p.Play(
+            [&] {
+                return p.TownOn(first)->ResourceSites[GoodFood] > 0 &&
+                       p.TownOn(first)->ResourceSites[GoodAlcohol] > 0;
+            },
+            600))
+        return Stopped(p, "the scouts found no food and alcohol");
+    p.BuildIn(first, farmFood);
+    p.BuildIn(first, farmAlcohol);
+    p.BuildIn(first, BT_Tent);
+    if (!p.Play([&] { return p.Has(9); }, 600)) return Stopped(p, p.Status());
+    p.ReadOrders();
+    // The needs lessons, as they come, and more houses for the workers.
+    p.BuildIn(first, BT_House, 4);
+    for (const auto& [goal, item] :
+         {std::pair{10, BT_Well}, {11, BT_Armory}, {12, BT_Saloon}, {13, BT_Shrine}}) {
+        if (!p.Play([&, goal = goal] { return p.Has(goal); }, 120)) return Stopped(p, p.Status());
+        p.ReadOrders();
+        p.BuildIn(first, item);
+    }
+    if (!p.PlayDone(9, 900)) return Stopped(p, p.Status());
+    p.ReadOrders();
+
+    // The second town, fed by a caravan from the first.
+    p.OrderCamp(second);
+    if (!p.Play([&] { return p.Settled(second); }, 400))
+        return Stopped(p, "the second camp never settled");
+    p.RaiseToTown(second);
+    p.PlayDays(1);
+    p.ReadOrders();
+    // What the first town taught: houses, repairs, water, scouts, trade and storage.
+    p.BuildIn(second, BT_House, 5);
+    for (int item : {BT_BuildingYard, BT_Well, BT_ScoutHut, BT_TradePost, BT_Warehouse})
+        p.BuildIn(second, item);
+    p.BuildIn(first, BT_TradePost);
+    if (!p.Play([&] { return p.CaravansOf(first) == 2; }, 200)) return Stopped(p, p.Status());
+    p.RouteListedCaravan(first, second);
+    At(at, "route");
+
+    // Its own food, then ore, the goods upgrade and the workshop.
+    if (!p.Play([&] { return p.TownOn(second)->ResourceSites[GoodFood] > 0; }, 600))
+        return Stopped(p, "no food found by the second town");
+    p.BuildIn(second, farmFood);
+    if (!p.Play([&] { return p.TownOn(second)->ResourceSites[GoodMinerals] > 0; }, 600))
+        return Stopped(p, "no ore found by the second town");
+    p.BuildIn(second, mineOre);
+    p.BuildIn(second, BT_Warehouse); // room for the ore
+    p.BuildIn(second, BT_House, 2);
+    if (!p.PlayDone(16, 1800)) return Stopped(p, p.Status() + p.TownReport(second));
+    p.ReadOrders();
+    // The first tutorial's win paid the points for it.
+    if (!p.BuyTech(STutorial2::GoodsNode())) return Stopped(p, "the goods upgrade not bought");
+    if (!p.PlayDone(17, 2)) return Stopped(p, p.Status());
+    p.BuildIn(second, workshopGoods);
+    p.BuildIn(second, BT_House);
+    // The goods sold set the first town on fire: the player repairs.
+    if (!p.PlayDone(19, 900)) return Stopped(p, p.Status() + p.TownReport(second));
+    if (!p.Play([&] { return p.Has(23) && p.Done(20); }, 900)) return Stopped(p, p.Status());
+    p.ReadOrders();
+    // The caravans between the towns earn the route's profit as they trade.
+    if (!p.PlayDone(23, 1440)) return Stopped(p, p.Status() + p.Caravans());
+    if (!p.Play([&] { return p.game->missionState != MISSION_RUNNING; }, 2))
+        return Stopped(p, p.Status());
+    p.ReadOrders();
+    return Outcome(p);
+}
+
+// --- mission 2: eight resources scouted, $125,000 of trade profit
+
+inline int ScoutsDiscoveries() { return int(GetGameStats().Get(44)); }
+
+inline Unit* FirstHumanCaravan(Game& game) {
+    for (Unit* u : game.units)
+        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) return u;
+    return nullptr;
+}
+
+// The known supply point that pays most for what the town has to sell (ore, dates, cotton and
+// alcohol), as the map's price overlay shows it, among those the caravan reaches with at least
+// half its load free for cargo; -1 when there is none but the nearest.
+inline int DearestSupplyPoint(ScriptedPlayer& p, int near, Unit& caravan) {
+    const int home = p.Map().CellAtWorld(caravan.home);
+    int best = -1;
+    float bestFactor = 0.0f;
+    for (const SupplyPoint* point : p.Map().supplyPoints) {
+        if (point->cell == near || !(p.Map().Cell(point->cell).flags & CELL_EXPLORED)) continue;
+        if (caravan.CargoShare(home, point->cell) < 0.5f) continue;
+        float factor = 0.0f;
+        for (int good : {GoodMinerals, GoodDates, GoodCotton, GoodAlcohol})
+            factor += point->market->goods[size_t(good)].PriceFactor;
+        if (factor > bestFactor) {
+            bestFactor = factor;
+            best = point->cell;
+        }
+    }
+    return best;
+}
+
+// The trade posts the town keeps: one for each supply point its scouts have found and two more,
+// at most six; every caravan grows to 60 camels, as the trade hint teaches (the finders' rewards
+// pay for them, and camels cost what the market asks). One caravan keeps buying at the supply
+// point beside the town; the others, when home, are sent to the dearest market known.
+inline void KeepTradeGoing(ScriptedPlayer& p, int site, int near) {
+    Town* town = p.EnterTown(site);
+    if (!town) return;
+    int posts = town->CountBuildingsOfType(BT_TradePost);
+    const int wanted = std::min(6, int(p.KnownSupplyPoints().size()) + 2);
+    for (; posts < wanted; ++posts) p.Build(BT_TradePost);
+    bool nearKept = false;
+    for (Unit* caravan : p.CaravansFrom(site)) {
+        if (caravan->camelsWanted < 60 && p.SelectUnit(caravan)) p.Command(CMD_CAMELS_MORE);
+        const int to = p.Map().CellAtWorld(caravan->destination);
+        const int dear = DearestSupplyPoint(p, near, *caravan);
+        if (to == near && !nearKept) {
+            nearKept = true;
+        } else if (dear >= 0 && to != dear && caravan->AtHome()) {
+            p.RouteCaravan(caravan, dear);
+        }
+    }
+}
+
+// Mission 2: a camp beside the first supply point grows into a town that lives on its caravans:
+// they buy where goods are cheap, sell where they are dear, and the town's market is the meeting
+// place (dates and cotton from the near supply point go on to the far one, goods come back).
+// Scouts find the resources meanwhile, each find paid. Checkpoints: "started"; "caravan" and
+// "camels" around the first caravan's camels (added before the trade hint came); "month" and
+// "month played" around each month of scouting; "scouted" once eight are found and "later find"
+// after one more; "halfway" once, when the trade profit passes half its target (a test saves and
+// loads there).
+inline PlanOutcome PlayLevelBasic(ScriptedPlayer& p, const Checkpoint& at = {}) {
+    if (!p.Start(2)) return {};
+    At(at, "started");
+    const std::vector<int> known = p.KnownSupplyPoints();
+    if (known.empty()) return Stopped(p, "no supply point in sight");
+    const int near = known.front();
+    Town* town = p.Settle(near);
+    if (!town) return Stopped(p, "no camp by the supply point");
+    const int site = town->cell;
+    if (!BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_TradePost, BT_ScoutHut, BT_ScoutHut}))
+        return Stopped(p, "the camp's first buildings");
+    for (int d = 0; d < 180 && !FirstHumanCaravan(*p.game); d += 10) p.PlayDays(10);
+    Unit* caravan = FirstHumanCaravan(*p.game);
+    if (!caravan || !p.SelectUnit(caravan)) return Stopped(p, "no caravan left the trade post");
+    At(at, "caravan");
+    p.Command(CMD_CAMELS_MORE);
+    At(at, "camels");
+
+    // The camp becomes a town: houses for the tents taken down, water, repairs, storage, and the
+    // armory, shrine and saloon its people need to stay. Warehouses: without their room the
+    // town's reserves shrink to what 100 units of storage hold, and the caravans find little to
+    // carry.
+    p.RaiseTown(site, TownLevelTown);
+    p.EnterTown(site);
+    if (!BuildAll(p, {BT_House, BT_House, BT_House, BT_House, BT_Well, BT_Warehouse,
+                      BT_BuildingYard, BT_House, BT_House, BT_House, BT_House, BT_Armory, BT_Shrine,
+                      BT_Saloon, BT_Warehouse, BT_Warehouse, BT_Warehouse}))
+        return Stopped(p, "the town's buildings");
+
+    // Scouts find the resources; each find pays 20,000 and counts towards goal 0. The caravans
+    // trade meanwhile.
+    for (int days = 0; days < 360 * 14 && !p.Done(0); days += 30) {
+        KeepTradeGoing(p, site, near);
+        At(at, "month");
+        p.PlayDays(30);
+        At(at, "month played");
+    }
+    if (!p.Done(0)) return Stopped(p, std::to_string(ScoutsDiscoveries()) + " resources found");
+    At(at, "scouted");
+    // Later finds still pay and still count.
+    const int seen = ScoutsDiscoveries();
+    for (int days = 0; days < 360 * 4 && ScoutsDiscoveries() == seen; days += 10) p.PlayDays(10);
+    At(at, "later find");
+
+    // Trade profit: the bonus goal appears past half the target, then the mission is won when
+    // the caravans have earned the whole of it.
+    bool halfway = false;
+    for (int m = 0; m < 12 * 40 && !p.Won() && !p.Lost(); ++m) {
+        KeepTradeGoing(p, site, near);
+        p.PlayDays(30);
+        if (!halfway && GetGameStats().Get(STAT_TRADE_PROFIT) > 62500.0f && !p.Won()) {
+            At(at, "halfway");
+            halfway = true;
+        }
+    }
+    PlanOutcome out = Outcome(p);
+    if (!out.won) out.note = p.GoalLine(4) + "; " + out.note;
+    return out;
+}
+
+// --- mission 3: the bandits' region
+
+// Mission 3: camps on the two marked sites, raised to towns with houses and two trade posts each;
+// caravans routed to the supply point and between the towns; a scout hut finds the bandits'
+// camps, the first found is paid its tribute, barracks trained, and every camp targeted each
+// month until all four are destroyed. Checkpoints: "routes" once a caravan of each town goes to
+// the supply point, "town route" once one goes between the towns, "camp found" and "tribute"
+// around the tribute paid to the first camp found.
+inline PlanOutcome PlayLevelBandits(ScriptedPlayer& p, const Checkpoint& at = {}) {
+    if (!p.Start(3)) return {};
+    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
+    const int a = mission->siteA, b = mission->siteB;
+    if (!p.FoundCamp(a) || !p.FoundCamp(b)) return Stopped(p, "the marked camps refused");
+    for (int d = 0; d < 360 && !p.Done(0); d += 5) p.PlayDays(5);
+    if (!p.Done(0)) return Stopped(p, "the camps never settled");
+    p.RaiseTown(a, TownLevelTown);
+    p.RaiseTown(b, TownLevelTown);
+    for (int d = 0; d < 120 && !p.Done(1); d += 5) p.PlayDays(5);
+    if (!p.Done(1)) return Stopped(p, "the towns were never raised");
+    for (int cell : {a, b}) {
+        p.EnterTown(cell);
+        if (!BuildAll(p, {BT_House, BT_House, BT_House, BT_TradePost, BT_TradePost}))
+            return Stopped(p, "the towns' buildings");
+    }
+    for (int d = 0; d < 240 && (p.CaravansFrom(a).size() < 2 || p.CaravansFrom(b).empty()); d += 10)
+        p.PlayDays(10);
+    const std::vector<int> known = p.KnownSupplyPoints();
+    if (p.CaravansFrom(a).size() < 2 || p.CaravansFrom(b).empty() || known.empty())
+        return Stopped(p, "no caravans or no supply point");
+    // A changed route counts at once, without waiting for the day.
+    if (!p.RouteCaravan(p.CaravansFrom(a)[0], known.front()) ||
+        !p.RouteCaravan(p.CaravansFrom(b)[0], known.front()))
+        return Stopped(p, "no route to the supply point");
+    At(at, "routes");
+    if (!p.RouteCaravan(p.CaravansFrom(a)[1], b)) return Stopped(p, "no route between the towns");
+    At(at, "town route");
+    for (int i = 0; i < 40 && !p.Has(4); ++i) p.PlayDays(30);
+    if (!p.Has(4)) return Stopped(p, "no caravan was looted");
+    p.EnterTown(a);
+    if (!BuildAll(p, {BT_ScoutHut, BT_House})) return Stopped(p, "the scout hut");
+    for (int i = 0; i < 60 && !p.Has(5); ++i) p.PlayDays(30);
+    if (!p.Has(5)) return Stopped(p, "no tribute offered: no camp found");
+    // Tribute to a camp found.
+    int found = -1;
+    for (const CLoc* camp : p.game->camps)
+        if (p.Map().Cell(camp->cell).flags & CELL_EXPLORED) found = camp->cell;
+    At(at, "camp found");
+    p.ClickCell(found);
+    p.hud->HidePopupMenu();
+    p.Command(CMD_CAMP_TRIBUTE, 0);
+    At(at, "tribute");
+    p.PlayDays(1);
+    if (!p.Open(6)) return Stopped(p, "no barracks order");
+    p.EnterTown(a);
+    if (!p.Build(BT_Baracks)) return Stopped(p, "the barracks");
+    for (int d = 0; d < 120 && !p.Done(6); d += 5) p.PlayDays(5);
+    if (!p.Done(6)) return Stopped(p, "the barracks never finished");
+    p.PlayDays(1);
+    if (!p.Open(7)) return Stopped(p, "no order to destroy the camps");
+    for (int i = 0; i < 120 && !p.Won() && !p.Lost(); ++i) {
+        for (const CLoc* camp : p.game->camps) {
+            p.ClickCell(camp->cell);
+            p.hud->HidePopupMenu();
+            p.Command(CMD_TARGET_CAMP, 0);
+        }
+        p.PlayDays(30);
+    }
+    PlanOutcome out = Outcome(p);
+    if (!out.won) out.note = p.GoalLine(7) + "; " + out.note;
+    return out;
+}
 
 // --- missions 4 and 5: a town that lives by its land and its caravans
 
@@ -472,6 +855,48 @@ inline SilkSecretRun PlaySilkSecret(ScriptedPlayer& p, const YearWatch& watch = 
     }
     run.outcome = Outcome(p);
     return run;
+}
+
+// --- the campaign
+
+// Whether a mission has a shared plan here, and the plan played: each from the chapter command,
+// the tutorials by a player who reads their orders.
+inline bool HasSharedPlan(int mission) {
+    return (mission >= 0 && mission <= 7) || (mission >= 9 && mission <= 14) || mission == 16 ||
+           mission == 17;
+}
+
+inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
+                               const YearWatch& watch = {}) {
+    switch (mission) {
+        case 0: return PlayTutorialOne(p);
+        case 1: return PlayTutorialTwo(p);
+        case 2: return PlayLevelBasic(p);
+        case 3: return PlayLevelBandits(p);
+        case 4: return PlayRivalColonists(p, watch);
+        case 5: return PlayDeathAndTaxes(p, watch);
+        case 6: return PlayGoldFever(p, watch);
+        case 7: return PlaySilkSecret(p, watch).outcome;
+        case 9:
+            if (!p.Start(9)) return {};
+            townlife::PlayPilgrimTrail(p);
+            return Outcome(p);
+        case 10: PlayThieves(p, false); return Outcome(p);
+        case 11:
+            if (!p.Start(11)) return {};
+            townlife::PlayNobleBlood(p);
+            return Outcome(p);
+        case 12: PlayRaiderWinters(p); return Outcome(p);
+        case 13: PlayGemChain(p); return Outcome(p);
+        case 14: PlaySinews(p, false); return Outcome(p);
+        case 16: PlayCold(p); return Outcome(p);
+        case 17: {
+            std::string years;
+            PlayEvil(p, years);
+            return Outcome(p);
+        }
+        default: return {false, 0, "no shared plan for mission " + std::to_string(mission)};
+    }
 }
 
 } // namespace missiontest

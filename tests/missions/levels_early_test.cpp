@@ -53,64 +53,12 @@ std::string MissionTechWith(const std::string& row, int mission, const std::stri
     return out;
 }
 
-int ScoutsDiscoveries() { return int(GetGameStats().Get(44)); }
-
-Unit* FirstHumanCaravan(Game& game) {
-    for (Unit* u : game.units)
-        if (u->owner == HUMAN_PLAYER && u->kind == UNIT_CARAVAN) return u;
-    return nullptr;
-}
+using missiontest::FirstHumanCaravan;
 
 // --- mission 2
 
-// The known supply point that pays most for what the town has to sell (ore, dates, cotton and
-// alcohol), as the map's price overlay shows it, among those the caravan reaches with at least
-// half its load free for cargo; -1 when there is none but the nearest.
-int DearestSupplyPoint(ScriptedPlayer& p, int near, Unit& caravan) {
-    const int home = p.Map().CellAtWorld(caravan.home);
-    int best = -1;
-    float bestFactor = 0.0f;
-    for (const SupplyPoint* point : p.Map().supplyPoints) {
-        if (point->cell == near || !(p.Map().Cell(point->cell).flags & CELL_EXPLORED)) continue;
-        if (caravan.CargoShare(home, point->cell) < 0.5f) continue;
-        float factor = 0.0f;
-        for (int good : {1, 9, 10, 15}) factor += point->market->goods[size_t(good)].PriceFactor;
-        if (factor > bestFactor) {
-            bestFactor = factor;
-            best = point->cell;
-        }
-    }
-    return best;
-}
-
-// The trade posts the town keeps: one for each supply point its scouts have found and two more, at
-// most six; every caravan grows to 60 camels, as the trade hint teaches (the finders' rewards pay
-// for them, and camels cost what the market asks). One caravan keeps
-// buying at the supply point beside the town; the others, when home, are sent to the dearest
-// market known.
-void KeepTradeGoing(ScriptedPlayer& p, int site, int near) {
-    Town* town = p.EnterTown(site);
-    ASSERT_NE(town, nullptr);
-    int posts = 0;
-    for (const Building* b : town->Buildings) posts += b->Type == BT_TradePost;
-    const int wanted = std::min(6, int(p.KnownSupplyPoints().size()) + 2);
-    for (; posts < wanted; ++posts) p.Build(BT_TradePost);
-    bool nearKept = false;
-    for (Unit* caravan : p.CaravansFrom(site)) {
-        if (caravan->camelsWanted < 60 && p.SelectUnit(caravan)) p.Command(CMD_CAMELS_MORE);
-        const int to = p.Map().CellAtWorld(caravan->destination);
-        const int dear = DearestSupplyPoint(p, near, *caravan);
-        if (to == near && !nearKept) {
-            nearKept = true;
-        } else if (dear >= 0 && to != dear && caravan->AtHome()) {
-            p.RouteCaravan(caravan, dear);
-        }
-    }
-}
-
-// A camp beside the first supply point grows into a town that lives on its caravans: they buy
-// where goods are cheap, sell where they are dear, and the town's market is the meeting place
-// (dates and cotton from the near supply point go on to the far one, goods come back).
+// Mission 2's shared plan (campaign_plans.h): a trade town beside the first supply point whose
+// caravans earn the profit while its scouts find the resources.
 class LevelBasicPlay : public ::testing::TestWithParam<uint32_t> {};
 INSTANTIATE_TEST_SUITE_P(Seeds, LevelBasicPlay,
                          ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
@@ -118,81 +66,53 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LevelBasicPlay,
 TEST_P(LevelBasicPlay, PlayedFromTheStartToVictory) {
     FixClockSeed(GetParam());
     ScriptedPlayer p;
-    ASSERT_TRUE(p.Start(2));
-    EXPECT_EQ(p.GoalLine(0), "Scout 8 resource locations. (0/8)");
-    const int near = p.KnownSupplyPoints().at(0);
-    Town* town = p.Settle(near);
-    ASSERT_NE(town, nullptr);
-    const int site = town->cell;
-    for (int type : {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_TradePost, BT_ScoutHut, BT_ScoutHut})
-        ASSERT_TRUE(p.Build(type)) << type;
-
-    // A caravan leaves the trade post; camels added before the trade hint ever came add the goal
-    // and close it at once.
-    for (int d = 0; d < 180 && !FirstHumanCaravan(*p.game); d += 10) p.PlayDays(10);
-    Unit* caravan = FirstHumanCaravan(*p.game);
-    ASSERT_NE(caravan, nullptr);
-    ASSERT_TRUE(p.SelectUnit(caravan));
-    EXPECT_FALSE(p.Has(3));
-    p.Command(CMD_CAMELS_MORE);
-    EXPECT_TRUE(p.Done(3));
-
-    // The camp becomes a town: houses for the tents taken down, water, repairs, storage, and the
-    // armory, shrine and saloon its people need to stay.
-    p.RaiseTown(site, TownLevelTown);
-    p.EnterTown(site);
-    for (int type : std::initializer_list<int>{BT_House, BT_House, BT_House, BT_House, BT_Well,
-                                               BT_Warehouse, BT_BuildingYard, BT_House, BT_House,
-                                               BT_House, BT_House, BT_Armory, BT_Shrine, BT_Saloon})
-        EXPECT_TRUE(p.Build(type)) << type;
-    // Warehouses: without their room the town's reserves shrink to what 100 units of storage
-    // hold, and the caravans find little to carry.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(p.Build(BT_Warehouse));
-
-    // Scouts find the resources; each find pays 20,000 and counts towards goal 0. The caravans
-    // trade meanwhile.
+    using missiontest::ScoutsDiscoveries;
     int seen = 0;
-    for (int days = 0; days < 360 * 14 && !p.Done(0); days += 30) {
-        KeepTradeGoing(p, site, near);
-        const float cash = p.Human().GetCash();
-        p.PlayDays(30);
-        const int found = ScoutsDiscoveries() - seen;
-        if (found == 1 && !p.Done(0)) {
-            EXPECT_NEAR(p.Human().GetCash() - cash, 20000.0f, 3000.0f) << "the finder's reward";
-        }
-        seen = ScoutsDiscoveries();
-        if (p.Open(0)) {
-            EXPECT_EQ(p.GoalLine(0),
-                      "Scout 8 resource locations. (" + std::to_string(seen) + "/8)");
-        }
-    }
-    ASSERT_TRUE(p.Done(0)) << seen << " resources found";
-    // Later finds still pay and still count.
-    const float before = p.Human().GetCash();
-    for (int days = 0; days < 360 * 4 && ScoutsDiscoveries() == seen; days += 10) p.PlayDays(10);
-    EXPECT_EQ(ScoutsDiscoveries(), seen + 1);
-    EXPECT_GT(p.Human().GetCash(), before + 15000.0f);
-    EXPECT_EQ(p.CountGroups("focus on your trade network"), 1) << "the trade hint, once";
-    ASSERT_TRUE(p.Has(4)) << "the trade goals opened 60 days after the first find";
-    EXPECT_TRUE(p.Done(3)) << "still done";
-
-    // Trade profit: the bonus goal appears past half the target (a save and a load there), then
-    // the mission is won when the caravans have earned the whole of it.
+    float cash = 0.0f;
     bool saved = false;
-    for (int m = 0; m < 12 * 40 && !p.Won(); ++m) {
-        KeepTradeGoing(p, site, near);
-        p.PlayDays(30);
-        const float profit = GetGameStats().Get(STAT_TRADE_PROFIT);
-        if (!saved && profit > 62500.0f && !p.Won()) {
+    const missiontest::PlanOutcome o = missiontest::PlayLevelBasic(p, [&](const std::string& at) {
+        if (at == "started") {
+            EXPECT_EQ(p.GoalLine(0), "Scout 8 resource locations. (0/8)");
+        } else if (at == "caravan") {
+            EXPECT_FALSE(p.Has(3));
+        } else if (at == "camels") {
+            // Camels added before the trade hint ever came add the goal and close it at once.
+            EXPECT_TRUE(p.Done(3));
+        } else if (at == "month") {
+            cash = p.Human().GetCash();
+        } else if (at == "month played") {
+            // Each find pays 20,000 and counts towards goal 0.
+            const int found = ScoutsDiscoveries() - seen;
+            if (found == 1 && !p.Done(0)) {
+                EXPECT_NEAR(p.Human().GetCash() - cash, 20000.0f, 3000.0f) << "the finder's reward";
+            }
+            seen = ScoutsDiscoveries();
+            if (p.Open(0)) {
+                EXPECT_EQ(p.GoalLine(0),
+                          "Scout 8 resource locations. (" + std::to_string(seen) + "/8)");
+            }
+        } else if (at == "scouted") {
+            seen = ScoutsDiscoveries();
+            cash = p.Human().GetCash();
+        } else if (at == "later find") {
+            // Later finds still pay and still count.
+            EXPECT_EQ(ScoutsDiscoveries(), seen + 1);
+            EXPECT_GT(p.Human().GetCash(), cash + 15000.0f);
+            EXPECT_EQ(p.CountGroups("focus on your trade network"), 1) << "the trade hint, once";
+            EXPECT_TRUE(p.Has(4)) << "the trade goals opened 60 days after the first find";
+            EXPECT_TRUE(p.Done(3)) << "still done";
+        } else if (at == "halfway") {
+            // The bonus goal appears past half the target: a save and a load there.
+            const float profit = GetGameStats().Get(STAT_TRADE_PROFIT);
             EXPECT_TRUE(p.Has(5)) << "bonus added past 62,500";
             EXPECT_EQ(p.GoalLine(4).rfind("Earn $125,000 from your trade routes. (", 0), 0u);
             ASSERT_TRUE(p.SaveAndLoad());
             EXPECT_EQ(GetGameStats().Get(STAT_TRADE_PROFIT), profit);
             saved = true;
         }
-    }
+    });
     EXPECT_TRUE(saved);
-    ASSERT_TRUE(p.Won()) << p.GoalLine(4) << " in " << p.Year();
+    ASSERT_TRUE(o.won) << o.note;
     EXPECT_TRUE(p.Done(4));
     EXPECT_GE(GetGameStats().Get(STAT_TRADE_PROFIT), 125000.0f);
     // Six caravans of 60 camels earn the whole of it by 1714 (about $10,000 a year once the
@@ -604,70 +524,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, LevelBanditsPlay,
 TEST_P(LevelBanditsPlay, PlayedFromTheStartToVictory) {
     FixClockSeed(GetParam());
     ScriptedPlayer p;
-    ASSERT_TRUE(p.Start(3));
-    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
-    const int a = mission->siteA, b = mission->siteB;
-    ASSERT_TRUE(p.FoundCamp(a));
-    ASSERT_TRUE(p.FoundCamp(b));
-    for (int d = 0; d < 360 && !p.Done(0); d += 5) p.PlayDays(5);
-    ASSERT_TRUE(p.Done(0));
-    p.RaiseTown(a, TownLevelTown);
-    p.RaiseTown(b, TownLevelTown);
-    for (int d = 0; d < 120 && !p.Done(1); d += 5) p.PlayDays(5);
-    ASSERT_TRUE(p.Done(1));
-    for (int cell : {a, b}) {
-        p.EnterTown(cell);
-        for (int type : {BT_House, BT_House, BT_House, BT_TradePost, BT_TradePost})
-            EXPECT_TRUE(p.Build(type)) << type;
-    }
-    for (int d = 0; d < 240 && (p.CaravansFrom(a).size() < 2 || p.CaravansFrom(b).empty()); d += 10)
-        p.PlayDays(10);
-    const std::vector<int> known = p.KnownSupplyPoints();
-    ASSERT_GE(p.CaravansFrom(a).size(), 2u);
-    ASSERT_GE(p.CaravansFrom(b).size(), 1u);
-    // A changed route counts at once, without waiting for the day.
-    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(a)[0], known.at(0)));
-    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(b)[0], known.at(0)));
-    EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
-    EXPECT_FALSE(p.Done(3));
-    ASSERT_TRUE(p.RouteCaravan(p.CaravansFrom(a)[1], b));
-    EXPECT_TRUE(p.Done(3));
-    for (int i = 0; i < 40 && !p.Has(4); ++i) p.PlayDays(30);
-    ASSERT_TRUE(p.Has(4)) << "a caravan was looted";
-    p.EnterTown(a);
-    EXPECT_TRUE(p.Build(BT_ScoutHut));
-    EXPECT_TRUE(p.Build(BT_House));
-    for (int i = 0; i < 60 && !p.Has(5); ++i) p.PlayDays(30);
-    ASSERT_TRUE(p.Has(5)) << "offered once a camp was found";
-    const int explored = SLevelBandits::CountExploredCamps();
-    EXPECT_EQ(p.GoalLine(4), "Discover the Bandits Camps. (" + std::to_string(explored) + "/4)");
-    // Tribute to a camp found.
-    int found = -1;
-    for (const CLoc* camp : p.game->camps)
-        if (p.Map().Cell(camp->cell).flags & CELL_EXPLORED) found = camp->cell;
-    p.ClickCell(found);
-    p.hud->HidePopupMenu();
-    const float cash = p.Human().GetCash();
-    p.Command(CMD_CAMP_TRIBUTE, 0);
-    EXPECT_TRUE(p.Done(5));
-    EXPECT_GT(p.Human().GetCash(), cash + 70000.0f) << "80,000 bonus capital, less the tribute";
-    p.PlayDays(1);
-    ASSERT_TRUE(p.Open(6));
-    p.EnterTown(a);
-    ASSERT_TRUE(p.Build(26));
-    for (int d = 0; d < 120 && !p.Done(6); d += 5) p.PlayDays(5);
-    ASSERT_TRUE(p.Done(6));
-    p.PlayDays(1);
-    ASSERT_TRUE(p.Open(7));
-    for (int i = 0; i < 120 && !p.Won(); ++i) {
-        for (const CLoc* camp : p.game->camps) {
-            p.ClickCell(camp->cell);
-            p.hud->HidePopupMenu();
-            p.Command(CMD_TARGET_CAMP, 0);
+    float cash = 0.0f;
+    const missiontest::PlanOutcome o = missiontest::PlayLevelBandits(p, [&](const std::string& at) {
+        if (at == "routes") {
+            // A changed route counts at once, without waiting for the day.
+            EXPECT_TRUE(p.Done(2)) << p.GoalLine(2);
+            EXPECT_FALSE(p.Done(3));
+        } else if (at == "town route") {
+            EXPECT_TRUE(p.Done(3));
+        } else if (at == "camp found") {
+            const int explored = SLevelBandits::CountExploredCamps();
+            EXPECT_EQ(p.GoalLine(4),
+                      "Discover the Bandits Camps. (" + std::to_string(explored) + "/4)");
+            cash = p.Human().GetCash();
+        } else if (at == "tribute") {
+            EXPECT_TRUE(p.Done(5));
+            EXPECT_GT(p.Human().GetCash(), cash + 70000.0f)
+                << "80,000 bonus capital, less the tribute";
         }
-        p.PlayDays(30);
-    }
-    ASSERT_TRUE(p.Won()) << p.GoalLine(7);
+    });
+    ASSERT_TRUE(o.won) << o.note;
     EXPECT_EQ(p.GoalLine(7), "Destroy the Bandit Camps. (4/4)");
     EXPECT_LE(p.Year(), 1712);
     EXPECT_TRUE(p.Done(8)) << "won by 1712: the bonus is met";

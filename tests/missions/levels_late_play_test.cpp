@@ -21,6 +21,7 @@
 #include "economy/town.h"
 #include "missions/levels_late.h"
 #include "missions/levels_middle.h"
+#include "missions/campaign_plans_late.h"
 #include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
 #include "missions/conquest_moves.h"
@@ -37,7 +38,10 @@
 
 namespace {
 
+using missiontest::OpenTradeTown;
 using missiontest::ScriptedPlayer;
+using missiontest::SinewsOutcome;
+using missiontest::TownCellsOf;
 
 // The shipped "MissionTech" with one mission's starting capital replaced.
 std::string ShippedMissionTech(int mission, int capital) {
@@ -57,87 +61,20 @@ std::string ShippedMissionTech(int mission, int capital) {
     return out;
 }
 
-std::vector<int> TownCellsOf(const Game& game, int owner) {
-    std::vector<int> cells;
-    for (const Town* t : game.towns)
-        if (t->Owner == owner) cells.push_back(t->cell);
-    return cells;
-}
-
 using missiontest::CaravanDispatch;
 using missiontest::HumanLedgerSum;
-
-// A trade town on the site between two supply points: the caravan road upgrade and the plans of
-// a chapel, a surgery and a watchhouse bought from the campaign's points; houses, builders'
-// yards (without them wear burns the town down within three years), trade posts, warehouses and
-// markets for room in its stores, then the amenities; once the posts have their caravans, each is
-// sent to one of the points.
-void OpenTradeTown(ScriptedPlayer& p, int site, const std::vector<int>& amenities,
-                   CaravanDispatch& caravans) {
-    while (p.BuyTech(31)) {}
-    for (int amenity : {BT_Chapel, BT_Surgery, BT_GuardPost})
-        if (!IsBuildingTypeUnlocked(amenity)) {
-            EXPECT_TRUE(p.BuyTech(GetBuildingType(amenity)->UnlockNode)) << amenity;
-        }
-    ASSERT_NE(missiontest::Settle(p, site), nullptr);
-    p.RaiseTown(site, TownLevelTown);
-    p.PlayDays(1);
-    p.EnterTown(site);
-    std::vector<int> plan(8, BT_House);
-    plan.insert(plan.end(), {34, BT_BuildingYard, BT_BuildingYard});
-    plan.insert(plan.end(), 8, BT_TradePost);
-    plan.insert(plan.end(), 8, BT_Warehouse);
-    plan.insert(plan.end(), 4, BT_Market);
-    EXPECT_TRUE(missiontest::BuildAll(p, plan));
-    for (int amenity : amenities) EXPECT_TRUE(p.Build(amenity)) << amenity;
-    for (int d = 0; d < 200 && p.CaravansFrom(site).size() < 8; d += 10) p.PlayDays(10);
-    caravans.RouteNew();
-}
 
 class LatePlaythrough : public ::testing::Test {
 protected:
     BuiltPackSelection pack; // the layout files come from the pack
 };
 
-// Mission 14 on its shipped purse of $200,000: every loan the bank offers, then the Mongolians'
-// three settlements stirred into revolt, the dearest first, crushed revolts paid for and tried
-// again. A revolt is war, and a faction at war without a settlement is beaten at its next monthly
-// council. The outcome of a run that saves and loads after the first revolt.
-struct SinewsOutcome {
-    std::string afterLoad;  // the snapshot just after loading
-    std::string beforeSave; // and just before saving
-    std::string end;        // the snapshot at victory
-    missiontest::ConquestLog log;
-    int year = 0;
-};
-
+// Mission 14 by its shared plan (campaign_plans_late.h), from the generator's first state, as a
+// test starts.
 SinewsOutcome PlaySinews(bool saveAndLoad) {
-    SinewsOutcome out;
-    GameSrand(1); // each run from the generator's first state, as a test starts
+    GameSrand(1);
     ScriptedPlayer p;
-    EXPECT_TRUE(p.Start(14));
-    p.PlayDays(1);
-    EXPECT_TRUE(p.Open(0));
-    EXPECT_TRUE(p.Open(1)) << "the bonus is in play from the first day";
-    EXPECT_EQ(TownCellsOf(*p.game, 2).size(), 3u) << "the layout's settlements";
-    EXPECT_EQ(p.game->players[2]->name, "Mongolia");
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
-    EXPECT_GT(missiontest::BorrowAll(p), 0);
-    out.log = missiontest::RevoltEveryTown(p, 2, 12, [&](int act) {
-        if (act != 1 || !saveAndLoad) return;
-        out.beforeSave = missiontest::OutcomeSnapshot(p);
-        EXPECT_TRUE(p.SaveAndLoad());
-        out.afterLoad = missiontest::OutcomeSnapshot(p);
-    });
-    for (int day = 0; day < 60 && !p.Won(); ++day) p.PlayDays(1);
-    EXPECT_TRUE(p.Won());
-    EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nAfter a long and grueling fight"));
-    EXPECT_TRUE(p.Done(0));
-    EXPECT_TRUE(p.Done(1)) << "won in " << p.Year() << ", by 1751";
-    EXPECT_EQ(MissionPercent(14), 100);
-    out.end = missiontest::OutcomeSnapshot(p);
-    out.year = p.Year();
-    return out;
+    return missiontest::PlaySinews(p, saveAndLoad);
 }
 
 TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
@@ -151,54 +88,12 @@ TEST_F(LatePlaythrough, SinewsTheMongoliansStirredIntoRevoltOnBorrowedMoney) {
     EXPECT_EQ(straight.end, saved.end) << "the save and load changed nothing of the outcome";
 }
 
-// Mission 16 on its shipped purse of $200,000. The supply points stand along the route from
-// west to east, so the last two, in the east, are neighbours whose prices alternate: a good dear
-// at one is cheap at the other. A trade town founded between them, with houses, builders' yards
-// (without them wear burns the town down within three years), warehouses and markets for room in
-// its stores, and trade posts whose caravans run to both points, carries goods both ways. Every
-// year its earnings go into more trade posts and houses; the caravan road upgrade is bought from
-// the campaign's points, with the plans of a chapel, a surgery and a watchhouse for the people's
-// content. The fortress plans are bought when the mission asks for a fortress.
-
+// Mission 16 by its shared plan (campaign_plans_late.h): a trade town between the eastern supply
+// points, whose caravans carry goods both ways.
 TEST_F(LatePlaythrough, ColdWonByATradeTownBetweenTheEasternSupplyPoints) {
     ASSERT_TRUE(pack.Open());
     ScriptedPlayer p;
-    ASSERT_TRUE(p.Start(16));
-    p.ClosePanel();
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 200000) << "the shipped purse";
-    const std::vector<SupplyPoint*>& points = p.Map().supplyPoints;
-    ASSERT_EQ(points.size(), 5u);
-    const int west = points[3]->cell, east = points[4]->cell;
-    const int site = missiontest::CampSiteBetween(p, west, east);
-    CaravanDispatch caravans{p, site, {west, east}};
-    ASSERT_NO_FATAL_FAILURE(OpenTradeTown(
-        p, site, {BT_Chapel, BT_Saloon, BT_Saloon, BT_Surgery, BT_GuardPost}, caravans));
-    for (int year = 0; year < 12 && !p.Won(); ++year) {
-        for (int q = 0; q < 4 && !p.Won(); ++q) {
-            p.PlayDays(90);
-            caravans.RouteNew();
-        }
-        if (year == 1) {
-            ASSERT_TRUE(caravans.SaveAndLoad());
-        }
-        p.EnterTown(site);
-        if (p.Open(1) && p.Human().GetCash() > 100000.0 &&
-            p.BuyTech(GetBuildingType(30)->UnlockNode)) {
-            EXPECT_TRUE(p.Build(30));
-        }
-        // The year's earnings: trade posts while there are hands for them, houses, room in the
-        // stores, and a chapel, saloon, surgery or watchhouse to keep the people content.
-        const Town* town = p.TownAt(site);
-        if (!town) break;
-        const int amenities[4] = {BT_Saloon, BT_Chapel, BT_Surgery, BT_GuardPost};
-        missiontest::BuildAll(p, {BT_House, BT_House, amenities[year % 4]});
-        for (int built = 0;
-             built < 4 && p.Human().GetCash() > 35000.0 &&
-             5 * town->CountBuildingsOfType(BT_TradePost) + 40 < int(town->ResidentCount());
-             ++built)
-            missiontest::BuildAll(p, {BT_TradePost, BT_House});
-        missiontest::BuildAll(p, {BT_Market, BT_Warehouse, BT_Warehouse});
-    }
+    missiontest::PlayCold(p);
     EXPECT_TRUE(p.Won()) << p.GoalLine(0);
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nYou have created a strong"));
     EXPECT_TRUE(p.Done(0));

@@ -14,6 +14,7 @@
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/campaign_plans.h"
+#include "missions/campaign_plans_middle.h"
 #include "missions/caravan_moves.h"
 #include "missions/conquest_moves.h"
 #include "missions/late_city_moves.h"
@@ -59,91 +60,6 @@ GoldFeverRun PlayGoldFever(uint32_t seed) {
     return out;
 }
 
-// Mission 10, the war ending, on the shipped $100,000 and the $150,000 the bank lends on it. The
-// envoy stirs the cheapest of the rival's three towns into revolt on the first day, while the
-// towns are young ($80,000; within a year their price climbs past $100,000 and the chief town's
-// past $150,000): a revolt is war. The revolted town gets a well, houses and three barracks; its
-// patrols attack the rival's least defended town, one town after the other, until none is left,
-// and a faction at war without towns is beaten at its next monthly council.
-struct ThievesOutcome {
-    std::string beforeSave; // the snapshot just before saving
-    std::string afterLoad;  // and just after loading
-    std::string end;        // at victory
-    std::string goals;      // the mission's state and every goal's, at victory
-    int year = 0;
-    std::vector<std::vector<std::string>> months; // the world's digest at the end of each month
-};
-
-// The rival town with the weakest defence: marked for attack, every other mark taken off.
-void TargetWeakestRivalTown(ScriptedPlayer& p) {
-    const Town* weakest = nullptr;
-    for (const Town* t : p.game->towns)
-        if (t->Owner == 2 &&
-            (!weakest || SectorDefenceAt(t->cell) < SectorDefenceAt(weakest->cell)))
-            weakest = t;
-    for (const Town* t : p.game->towns) {
-        const bool marked = t->targetMarks[HUMAN_PLAYER] != TARGET_NONE;
-        if (t->Owner != 2 || marked == (t == weakest)) continue;
-        p.ClickCell(t->cell);
-        p.hud->HidePopupMenu();
-        p.Command(CMD_TARGET_TOWN, t == weakest ? 0 : 1); // "Attack Town" / "Stop Targeting"
-    }
-}
-
-ThievesOutcome PlayThieves(bool saveAndLoad) {
-    ThievesOutcome out;
-    GameSrand(1); // each run from the generator's first state, as a test starts
-    ScriptedPlayer p;
-    EXPECT_TRUE(p.Start(10));
-    EXPECT_EQ(int(p.game->GetHuman()->cash), 100000) << "the shipped purse";
-    EXPECT_EQ(TownsOf(p, 2).size(), 3u) << "the layout's towns";
-    EXPECT_EQ(BorrowAll(p), 150000);
-
-    // The cheapest town first; a crushed revolt is paid for and tried again.
-    int base = -1;
-    for (int act = 0; act < 2 && base < 0; ++act) {
-        while (p.game->diplomacy.cooldown > 0) p.PlayDays(1);
-        int cheapest = -1;
-        for (int cell : TownsOf(p, 2))
-            if (cheapest < 0 || RevoltPrice(p.TownAt(cell)) < RevoltPrice(p.TownAt(cheapest)))
-                cheapest = cell;
-        if (InciteRevolt(p, cheapest).find("The Revolt is a Success!") != std::string::npos)
-            base = cheapest;
-    }
-    if (base < 0) {
-        ADD_FAILURE() << "no revolt succeeded";
-        return out;
-    }
-    EXPECT_EQ(GetPlayer(2)->relations[HUMAN_PLAYER], RELATION_WAR) << "a revolt is war";
-    p.EnterTown(base);
-    EXPECT_TRUE(BuildAll(
-        p, {BT_Well, BT_House, BT_House, BT_House, BT_House, BT_Baracks, BT_Baracks, BT_Baracks}));
-    EXPECT_TRUE(p.BuyTech(2)) << "drill";
-
-    bool saved = false;
-    for (int month = 0; month < 150 && !p.Won(); ++month) {
-        TargetWeakestRivalTown(p);
-        p.PlayDays(30);
-        out.months.push_back(WorldDigest(*p.game));
-        if (saveAndLoad && !saved && TownsOf(p, 2).size() <= 1) {
-            out.beforeSave = OutcomeSnapshot(p);
-            EXPECT_TRUE(p.SaveAndLoad());
-            out.afterLoad = OutcomeSnapshot(p);
-            saved = true;
-        }
-    }
-    EXPECT_EQ(saved, saveAndLoad) << "saved half way, with one rival town left";
-    EXPECT_TRUE(p.Won());
-    EXPECT_TRUE(p.Done(3)) << "the rival is beaten";
-    EXPECT_EQ(p.CountGroups("Brutal work Governor"), 1);
-    out.end = OutcomeSnapshot(p);
-    out.goals = std::to_string(p.game->missionState);
-    for (const Goal* g : GetGoalList()->goals)
-        out.goals += " " + std::to_string(g->id) + ":" + std::to_string(g->state);
-    out.year = p.Year();
-    return out;
-}
-
 class GoldFeverPlay : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(GoldFeverPlay, WonByMinesAndCaravansOnTheShippedMap) {
@@ -156,6 +72,14 @@ TEST_P(GoldFeverPlay, WonByMinesAndCaravansOnTheShippedMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeSeeds, GoldFeverPlay, ::testing::ValuesIn(kPlaythroughSeeds));
+
+// Mission 10 by its shared plan (campaign_plans_middle.h), from the generator's first state, as
+// a test starts.
+ThievesOutcome PlayThieves(bool saveAndLoad) {
+    GameSrand(1);
+    ScriptedPlayer p;
+    return PlayThieves(p, saveAndLoad);
+}
 
 TEST(MiddlePlaythrough, ThievesTheRivalStirredToWarAndItsTownsTakenByPatrols) {
     PakSetLocFolder("");

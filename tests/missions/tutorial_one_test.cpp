@@ -9,6 +9,7 @@
 #include "economy/building.h"
 #include "economy/town.h"
 #include "missions/tech_tree.h"
+#include "missions/campaign_plans.h"
 #include "missions/tutorial_player.h"
 #include "missions/tutorials.h"
 #include "render/render_map.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kTent = 0, kTradePost = 11, kScoutHut = 27, kFarmFood = 1000;
+constexpr int kScoutHut = 27;
 
 class TutorialOne : public ::testing::Test {
 protected:
@@ -44,15 +45,7 @@ protected:
     }
     // From the chapter command to the settlers' arrival in the marked camp.
     void PlayToCamp() {
-        p.StartTutorial(0);
-        p.ReadOrders();
-        p.Act(CMD_ORDER_PLACE_CAMP);
-        p.Click(Site());
-        p.PlayDays(1);
-        p.ReadOrders();
-        p.Act(CMD_GAME_SPEED, 3); // the speed goal asks for fast time
-        ASSERT_TRUE(p.PlayUntilDone(1, 400)) << "the settlers never arrived";
-        p.ReadOrders();
+        ASSERT_TRUE(missiontest::TutorialOneToCamp(p)) << "the settlers never arrived";
     }
 };
 
@@ -67,47 +60,22 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TutorialOnePlay,
 
 TEST_P(TutorialOnePlay, PlayedFromTheChapterCommandToVictory) {
     FixClockSeed(GetParam());
-    PlayToCamp();
-    // The camp view, the zoom and the Scout Hut.
-    p.Act(CMD_VIEW_LOCATION_AT, Site());
-    p.ReadOrders();
-    for (int i = 0; i < 20 && !p.Done(4); ++i) p.Wheel(1);
-    p.ReadOrders();
-    p.Act(CMD_QUICK_BUILD, kScoutHut);
-    // The hut finished: back to the map while the scouts search.
-    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(11); }, 120));
-    p.ReadOrders();
-    p.Act(CMD_WORLD_MAP);
-    ASSERT_TRUE(p.PlayUntilDone(10, 400)) << "the scouts found no food";
-    p.ReadOrders();
-    // The farm, a tent for its workers, then the trade post with one more tent.
-    p.Act(CMD_VIEW_LOCATION_AT, Site());
-    p.Act(CMD_QUICK_BUILD, kFarmFood);
-    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(9); }, 120));
-    p.ReadOrders();
-    p.Act(CMD_QUICK_BUILD, kTent);
-    ASSERT_TRUE(p.PlayUntilDone(9, 400)) << "the farm was never staffed";
-    p.ReadOrders();
-    p.Act(CMD_QUICK_BUILD, kTradePost);
-    p.Act(CMD_QUICK_BUILD, kTent);
-    ASSERT_TRUE(p.PlayUntil([] { return GetGoalList()->HasGoal(13); }, 120));
-    p.ReadOrders();
-
     // A save and a load in the middle: the restored mission is the saved one.
-    const std::vector<int> closedBefore = p.closed;
-    const size_t groupsBefore = GetGoalList()->groups.size();
-    ASSERT_TRUE(p.SaveAndLoad());
-    const auto* tutorial = dynamic_cast<const STutorial1*>(GetCurrentScenario());
-    ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tutorial->campSite, Site());
-    EXPECT_EQ(tutorial->UnlockPairs().size(), 4u);
-    EXPECT_EQ(GetGoalList()->groups.size(), groupsBefore);
-
-    ASSERT_TRUE(p.PlayUntil([&] { return game->missionState != MISSION_RUNNING; }, 1800))
-        << "food sold " << Ledger("Industry Sell Food") << ", traded "
-        << GetGameStats().Get(STAT_GOODS_UNPROFITABLE);
-    p.ReadOrders();
-    EXPECT_EQ(game->missionState, MISSION_WON);
+    std::vector<int> closedBefore;
+    bool saved = false;
+    const missiontest::PlanOutcome o = missiontest::PlayTutorialOne(p, [&](const std::string&) {
+        closedBefore = p.closed;
+        const size_t groupsBefore = GetGoalList()->groups.size();
+        ASSERT_TRUE(p.SaveAndLoad());
+        const auto* tutorial = dynamic_cast<const STutorial1*>(GetCurrentScenario());
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_EQ(tutorial->campSite, Site());
+        EXPECT_EQ(tutorial->UnlockPairs().size(), 4u);
+        EXPECT_EQ(GetGoalList()->groups.size(), groupsBefore);
+        saved = true;
+    });
+    ASSERT_TRUE(o.won) << o.note;
+    EXPECT_TRUE(saved);
 
     // Every goal p.closed done, in the order the lessons chain them; the last two in either order.
     for (const Goal* g : GetGoalList()->goals) EXPECT_EQ(g->state, GOAL_DONE) << g->id;

@@ -8,8 +8,8 @@
 //   KELV_TEST_SEED=7 campaign_report                  another seed
 //   campaign_report --gtest_filter='*Mission04*'      one mission
 //
-// The plans live in tests/missions/campaign_plans.h; a mission without a shared plan there is
-// listed as such. Built with the tests (it drives their scripted player), not run by ctest.
+// Each mission starts from a profile with the earlier missions won. The plans live in tests/missions/campaign_plans.h;
+// a mission without a shared plan there is listed as such. Built with the tests (it drives their scripted player), not run by ctest.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,11 +18,11 @@
 #include <map>
 #include <string>
 
-#include "core/pak_file.h"
 #include "core/random.h"
 #include "missions/campaign_plans.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
+#include "pack/pack_fixture.h"
 #include "world/game_stats.h"
 
 namespace {
@@ -71,29 +71,25 @@ void Progress(const ScriptedPlayer& p, const std::string& plan) {
                  missiontest::LastYearLabels().c_str(), plan.c_str());
 }
 
-TEST(CampaignReport, Mission04) {
-    ScriptedPlayer p;
-    Record(4, p, missiontest::PlayRivalColonists(p, Progress));
+// Each mission with a shared plan, on its own: a fresh player whose profile has the earlier
+// missions won (as the playthrough tests start them). Named Mission00 to Mission19.
+class CampaignReport : public ::testing::TestWithParam<int> {};
+
+TEST_P(CampaignReport, Plays) {
+    const int m = GetParam();
+    if (!missiontest::HasSharedPlan(m)) GTEST_SKIP() << "no shared plan";
+    BuiltPackSelection pack; // the map layouts come from the built pack, as in the game
+    ASSERT_TRUE(pack.Open());
+    tutorialtest::TutorialPlayer p;
+    Record(m, p, missiontest::PlayMission(p, m, Progress));
 }
 
-TEST(CampaignReport, Mission05) {
-    ScriptedPlayer p;
-    Record(5, p, missiontest::PlayDeathAndTaxes(p, Progress));
-}
-
-TEST(CampaignReport, Mission06) {
-    PakSetLocFolder(""); // the map layouts come from the built pack, as in the game
-    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
-    ScriptedPlayer p;
-    Record(6, p, missiontest::PlayGoldFever(p, Progress));
-}
-
-TEST(CampaignReport, Mission07) {
-    PakSetLocFolder("");
-    ASSERT_TRUE(PakUseFile(KELV_PACK_FILE));
-    ScriptedPlayer p;
-    Record(7, p, missiontest::PlaySilkSecret(p, Progress).outcome);
-}
+INSTANTIATE_TEST_SUITE_P(, CampaignReport, ::testing::Range(0, CampaignMissionCount()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Mission%02d", info.param);
+                             return std::string(name);
+                         });
 
 // Where the playthrough of a mission without a shared plan lives today.
 const char* PlaythroughTest(int mission) {
