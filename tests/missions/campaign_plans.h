@@ -899,4 +899,12 @@ inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
     }
 }
 
+// After a win, the way a player leaves the mission: the goals page with the victory message
+// closed, which leads on to the mission's report and the chapter page.
+inline void LeaveWonMission(ScriptedPlayer& p) {
+    p.Command(CMD_SHOW_PANEL, PANEL_GOALS);
+    p.Command(CMD_CLOSE_PANEL);
+    p.CloseMenu();
+}
+
 } // namespace missiontest

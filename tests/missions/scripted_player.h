@@ -105,9 +105,9 @@ public:
     // --- starting
     // The campaign so far: the profile of a player who has won every mission before `mission` on
     // the difficulty (with every objective done when asked), with the points and upgrades those
-    // wins paid, as the wins themselves would.
+    // wins paid, as the wins themselves would. Nothing for a player who plays the campaign in order.
     void WinEarlierMissions(int mission, int difficulty = 0, bool everyObjective = false) {
-        CampaignProfile* profile = GetCampaignProfile();
+        CampaignProfile* profile = creditEarlierWins ? GetCampaignProfile() : nullptr;
         const int oldDifficulty = Difficulty;
         Difficulty = difficulty;
         for (int k = 0; k < mission && profile; ++k) {
@@ -121,11 +121,13 @@ public:
     }
     // The chapter page's commands: the difficulty, then the chapter; the briefing page that opens
     // is closed again. Unless told otherwise the earlier missions count as won first (the chapter
-    // page offers a mission only then). False when the mission did not start (a mission may end
+    // page offers a mission only then; never for a player who plays the campaign in order, for
+    // whom a locked mission does not start). False when the mission did not start (a mission may end
     // on its first day and still have started).
     bool Start(int mission, int difficulty = 0, bool earlierWon = true) {
         if (earlierWon) WinEarlierMissions(mission, difficulty);
         Command(CMD_CHOOSE_DIFFICULTY, difficulty);
+        if (!creditEarlierWins && !IsMissionUnlocked(mission)) return false;
         Command(CMD_START_CHAPTER, mission);
         CloseMenu();
         return CurrentScenario == GetMission(mission) && MissionIndex == mission;
@@ -345,6 +347,9 @@ public:
     Town* TownAt(int cell) const { return cell >= 0 ? GetWorldMap()->TownAt(cell) : nullptr; }
     CWorldMap& Map() const { return *GetWorldMap(); }
 
+    // False for a player who plays the campaign in order: only the wins played count, and a
+    // mission starts only once the chapter page offers it.
+    bool creditEarlierWins = true;
     TempHome home;
     CSLibrary lib;
     UIRoot* root = nullptr;

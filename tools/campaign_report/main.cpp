@@ -7,8 +7,10 @@
 //   campaign_report                                   every plan, on the pinned clock seed
 //   KELV_TEST_SEED=7 campaign_report                  another seed
 //   campaign_report --gtest_filter='*Mission04*'      one mission
+//   campaign_report --in-order                        the campaign in order from a new profile
 //
-// Each mission starts from a profile with the earlier missions won. The plans live in tests/missions/campaign_plans.h;
+// Played one by one, each mission starts from a profile with the earlier missions won; in order,
+// the profile carries only what the run earned. The plans live in tests/missions/campaign_plans.h;
 // a mission without a shared plan there is listed as such. Built with the tests (it drives their scripted player), not run by ctest.
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "missions/campaign_plans.h"
 #include "missions/goal_list.h"
 #include "missions/scenario.h"
+#include "missions/tech_tree.h"
 #include "pack/pack_fixture.h"
 #include "world/game_stats.h"
 
@@ -39,6 +42,11 @@ struct Row {
     float wealth = 0.0f;
     std::string income;
 };
+
+bool& InOrder() {
+    static bool inOrder = false;
+    return inOrder;
+}
 
 std::map<int, Row>& Rows() {
     static std::map<int, Row> rows;
@@ -91,6 +99,24 @@ INSTANTIATE_TEST_SUITE_P(, CampaignReport, ::testing::Range(0, CampaignMissionCo
                              return std::string(name);
                          });
 
+// --in-order: the campaign from a new profile, each mission started only once the profile
+// offers it and played by its shared plan, until a mission is lost or has no plan.
+TEST(CampaignInOrder, FromANewProfile) {
+    if (!InOrder()) GTEST_SKIP() << "only with --in-order";
+    BuiltPackSelection pack;
+    ASSERT_TRUE(pack.Open());
+    tutorialtest::TutorialPlayer p;
+    p.creditEarlierWins = false;
+    for (int m = 0; m < CampaignMissionCount() && missiontest::HasSharedPlan(m); ++m) {
+        const missiontest::PlanOutcome o = missiontest::PlayMission(p, m, Progress);
+        Record(m, p, o);
+        if (!o.won) break;
+        missiontest::LeaveWonMission(p);
+        std::fprintf(stderr, "mission %d won in %d; upgrade points earned so far %d\n", m, o.year,
+                     TotalEarnedPoints());
+    }
+}
+
 // Where the playthrough of a mission without a shared plan lives today.
 const char* PlaythroughTest(int mission) {
     static const char* const tests[] = {
@@ -140,11 +166,15 @@ void PrintTable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--in-order") InOrder() = true;
     // Headless and silent, as the tests run.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
+    // The in-order run replaces the missions played one by one.
+    if (InOrder()) testing::GTEST_FLAG(filter) = "CampaignInOrder.*";
     const int failed = RUN_ALL_TESTS();
     PrintTable();
     return failed;
