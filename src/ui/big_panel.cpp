@@ -33,10 +33,27 @@ constexpr float kText = 22.0f;  // the interface's text size
 constexpr float kTitle = 44.0f; // the town pages' title
 constexpr float kLineSpacing = 0.75f;
 constexpr float kDialogLineSpacing = 0.875f;
+// A dialog text too long for its frame closes its lines up, down to this step.
+constexpr float kTightestLineSpacing = 0.6f;
 // Symbols of the orders page: the group pointer, and the open, done and failed goal marks.
 constexpr int kSymbolGroup = 20, kSymbolOpen = 25, kSymbolDone = 26, kSymbolFailed = 27;
 // The chart's starting scales: population and popularity never scale below 200.
 constexpr float kPopulationScaleFloor = 200.0f, kPopularityScaleFloor = 200.0f;
+
+// The line step at which a text drawn from top within width ends above bottom: the step asked for
+// where it fits, else the widest step that does (the tightest where none does).
+float FittingLineSpacing(float spacing, const std::string& text, float x, float top, float width,
+                         float bottom) {
+    for (; spacing > kTightestLineSpacing; spacing -= 0.025f) {
+        Font::LineSpacing = spacing;
+        float b[4] = {0, 0, 0, 0};
+        Font::BoundsRect = b; // measures only
+        DrawTextAtPixel("%s", x, top, kText, width, text.c_str());
+        Font::BoundsRect = nullptr;
+        if (b[2] <= b[0] || UnitsToPixels({b[2], b[1]}).y <= bottom) break;
+    }
+    return spacing;
+}
 
 int HudPanelPage() {
     const HUD* hud = GetHUD();
@@ -245,8 +262,11 @@ void BigPanel::DrawDialogForm(FloatPair p, int page, const BigPanelTexts& texts)
     closeButton->x = dw + 150 - closeButton->w + 17;
     closeButton->y = -26;
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);
-    Font::LineSpacing = kDialogLineSpacing;
+    // The body ends above the bottom rail; a long one (a won chapter's upgrades) closes up.
+    Font::LineSpacing =
+        FittingLineSpacing(kDialogLineSpacing, texts.body, x + 32, y + 134, dw - 64, y + dh - 24);
     DrawTextAtPixel("%s", x + 32, y + 134, kText, dw - 64, texts.body.c_str());
+    Font::LineSpacing = kDialogLineSpacing;
     DrawTextAtPixel("%s", x + 32, y + 32, kText, dw - 64, texts.side.c_str());
     DrawRightTextAtPixel(texts.title, x + dw - 32, y + 32, kText);
     if (page == PANEL_GOALS && !texts.list.empty()) {
@@ -272,7 +292,17 @@ void BigPanel::DrawPageForm(FloatPair p, int page, const BigPanelTexts& texts) {
     closeButton->y = -16;
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);
     DrawTextAtPixel("%s", p.x + 16, p.y + 38, kTitle, w - 32, texts.title.c_str());
+    // A page too long for its frame (a town trading every good) closes its lines up to end above
+    // the bottom rail; its side column keeps the same step, so that their rows stay level.
+    const float bottom = p.y + h - 8;
+    float spacing =
+        FittingLineSpacing(kLineSpacing, texts.body, p.x + 16, p.y + 16, w - 32, bottom);
+    if (page != PANEL_CASH_FLOW) // its side text is the report in the scrolling box below
+        spacing = std::min(spacing, FittingLineSpacing(kLineSpacing, texts.side, p.x + 2 * w / 3,
+                                                       p.y + 16, w / 2 - 32, bottom));
+    Font::LineSpacing = spacing;
     DrawTextAtPixel("%s", p.x + 16, p.y + 16, kText, w - 32, texts.body.c_str());
+    Font::LineSpacing = kLineSpacing;
     if (page == PANEL_CASH_FLOW) {
         // Below the summary: 2 lines of tabs, the title's line and the summary's 272 pixels.
         constexpr float kReportTop = 2 * kText + 38 + 272;
@@ -286,7 +316,9 @@ void BigPanel::DrawPageForm(FloatPair p, int page, const BigPanelTexts& texts) {
         }
         return;
     }
+    Font::LineSpacing = spacing;
     DrawTextAtPixel("%s", p.x + 2 * w / 3, p.y + 16, kText, w / 2 - 32, texts.side.c_str());
+    Font::LineSpacing = kLineSpacing;
     if (page == PANEL_YEAR_ACCOUNTS) DrawCashFlowChart({p.x + 32, p.y + 272}, {w - 64, h - 304});
     if (page == PANEL_SELECTED_BUILDING) {
         const Game* game = GetGame();

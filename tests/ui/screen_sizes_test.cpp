@@ -20,6 +20,7 @@
 #include "economy/town.h"
 #include "missions/campaign.h"
 #include "missions/scenario.h"
+#include "missions/tech_tree.h"
 #include "missions/temp_home.h"
 #include "render/font.h"
 #include "render/screen_text.h"
@@ -331,7 +332,7 @@ protected:
         const FloatPair edges = PanelFrameInnerEdges(at.x, panel->w);
         EXPECT_GE(text[0], edges.x) << screen << ": panel text under the left rail";
         EXPECT_LE(text[2], edges.y) << screen << ": panel text under the right rail";
-        EXPECT_LE(text[3], float(UIVirtualSize.y) + 1) << screen << ": panel text below the screen";
+        EXPECT_LE(text[3], at.y + panel->h) << screen << ": panel text under the bottom rail";
     }
     void Look(const std::string& screen) {
         CosmeticSrand(7);
@@ -418,6 +419,9 @@ TEST_P(EveryScreen, TheGameItsPanelsAndItsEnd) {
 
     Menu(MENU_INMISSION, "mission_menu");
     Menu(MENU_SAVE, "save");
+    ASSERT_NE(GetTechTree(), nullptr);
+    GetTechTree()->Load(); // the game's tree was made before the tables were read
+    ASSERT_GT(GetTechTree()->NodeCount(), 0);
     Menu(MENU_TECHTREE, "tech_tree");
     ui.hud->OpenMenu(MENU_NONE);
 
