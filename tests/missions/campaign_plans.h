@@ -20,6 +20,7 @@
 #include "economy/goods.h"
 #include "economy/market_town.h"
 #include "economy/period_ledger.h"
+#include "economy/population.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
 #include "missions/tech_tree.h"
@@ -31,6 +32,7 @@
 #include "missions/city_builder.h"
 #include "missions/export_town.h"
 #include "missions/late_city_moves.h"
+#include "missions/levels_middle.h"
 #include "missions/playthrough_moves.h"
 #include "missions/scenario.h"
 #include "missions/levels_early.h"
@@ -41,6 +43,8 @@
 #include "world/game_stats.h"
 #include "world/loc.h"
 #include "world/player.h"
+#include "world/sector.h"
+#include "world/world_map.h"
 
 namespace missiontest {
 
@@ -857,13 +861,235 @@ inline SilkSecretRun PlaySilkSecret(ScriptedPlayer& p, const YearWatch& watch = 
     return run;
 }
 
+// --- mission 8: the slave trade, 500 slaves employed and $350,000 from the trade
+
+namespace chains {
+inline constexpr int kLodgePlans = 74; // the tech node that unlocks lodges
+inline constexpr int kSlaveLodge = BuildKeyResource + GoodSlaves;
+inline constexpr int kDateFarm = BuildKeyResource + GoodDates;
+inline constexpr int kFoodFarm = BuildKeyResource + GoodFood;
+} // namespace chains
+
+// A line of a slave town's figures: slaves and citizens against their beds, jobs and workers,
+// and the citizens' morale, food and the town's security as ratios of what they need.
+inline std::string SlaveTownFigures(const ScriptedPlayer& p, int cell) {
+    const Town* t = p.TownAt(cell);
+    if (!t) return std::to_string(cell) + ": gone";
+    const Population& citizens = *t->GetPopulation(PopCitizens);
+    auto ratio = [](const Hazard* h) { return h ? double(h->Ratio()) : -1.0; };
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "%d: slaves %.0f/%.0f, citizens %.0f/%.0f, jobs %.0f, workers %d, %zu "
+                  "buildings; morale %.2f, food %.2f, security %.2f",
+                  cell, double(t->GetPopulation(PopSlaves)->count),
+                  double(t->GetPopulation(PopSlaves)->housing), double(citizens.count),
+                  double(citizens.housing), double(t->TotalJobs), t->TotalWorkers,
+                  t->Buildings.size(), ratio(citizens.GetHazard(HZ_Morale)),
+                  ratio(citizens.GetHazard(HZ_Food)), ratio(t->GetHazard(HZ_Security)));
+    return line;
+}
+
+// A slave town's round of building, as a player would plan it from the town's figures. What
+// burnt down comes first (the market, a lodge on every slave site, a yard). Slaves weigh on the
+// citizens' security, and citizens whose morale sinks leave and take the slaves' keepers with
+// them: watchhouses while the town's security is short, wells while its water is, and farms on
+// the food land while the food runs short (slaves eat like citizens). Houses for the keepers a
+// tenth as many slaves need and a few more (or while the town has more work than hands), and
+// quarters while those citizens can keep more slaves and are content: their morale not awful,
+// and not starving. Then saloons, armouries and a mine or workshop when the hands outnumber the
+// work. Nothing is started below the reserve.
+inline void GrowSlaveTown(ScriptedPlayer& p, int cell, double reserve) {
+    using namespace chains;
+    Town* t = p.EnterTown(cell);
+    if (!t || t->Owner != HUMAN_PLAYER) return;
+    auto build = [&](int item, int times = 1) {
+        for (int k = 0; k < times; ++k)
+            if (p.Human().GetCash() > reserve) p.Build(item);
+    };
+    if (t->CountBuildingsOfType(BT_SlaveMarket) == 0) build(BT_SlaveMarket);
+    for (int k = t->CountBuildingsOfType(BT_ResOffice); k < t->ResourceSites[GoodSlaves]; ++k)
+        build(kSlaveLodge);
+    if (t->CountBuildingsOfType(BT_BuildingYard) < 1 + int(t->Buildings.size()) / 25)
+        build(BT_BuildingYard);
+
+    const Population& slaves = *t->GetPopulation(PopSlaves);
+    const Population& citizens = *t->GetPopulation(PopCitizens);
+    const Hazard* security = t->GetHazard(HZ_Security);
+    const Hazard* morale = citizens.GetHazard(HZ_Morale);
+    if (security && security->Level() != LevelNA && security->Ratio() < 1.2f) build(BT_GuardPost);
+    const Hazard* water = citizens.GetHazard(HZ_Water);
+    if (water && water->Level() != LevelNA && water->Ratio() < 1.2f) build(BT_Well);
+    const Hazard* food = citizens.GetHazard(HZ_Food);
+    const bool content = (!morale || morale->Level() != LevelAwful) &&
+                         (!food || food->Level() == LevelNA || food->Ratio() > 0.35f);
+    if (food && food->Level() != LevelNA && food->Ratio() < 1.5f &&
+        t->SitesInUse[GoodFood] < 2 * t->ResourceSites[GoodFood])
+        build(kFoodFarm);
+    if (citizens.count + 6.0f > citizens.housing &&
+        (citizens.housing < slaves.housing / 10.0f + 40.0f ||
+         citizens.housing + slaves.housing < t->TotalJobs))
+        build(BT_House, 2);
+    if (content && slaves.count + 20.0f > slaves.housing &&
+        slaves.housing + 30.0f <= citizens.count * 10.0f)
+        build(BT_SlaveQuarters, 2);
+    if (citizens.count > 40.0f * float(t->CountBuildingsOfType(BT_Saloon))) build(BT_Saloon);
+    if (slaves.count + citizens.count > 150.0f * float(t->CountBuildingsOfType(BT_Armory)))
+        build(BT_Armory);
+    if (slaves.count + citizens.count > 30.0f + t->TotalJobs) {
+        int item = BT_Workshop;
+        for (int g : {GoodGold, GoodMinerals})
+            if (t->SitesInUse[g] < t->ResourceSites[g]) item = BuildKeyResource + g;
+        build(item);
+    }
+}
+
+// The free cell whose claim (as the camp order previews it) holds both food land and slave land
+// the new town's scouts can still find (land another town's scouts surveyed is not the new
+// town's site), the most land of the two first and then ore; -1 when none. Slaves eat like
+// citizens, and a town without food land starves its citizens away.
+inline int FoodAndSlavesSite(ScriptedPlayer& p) {
+    CWorldMap& map = p.Map();
+    int best = -1, bestScore = 0;
+    for (int cell = 0; cell < map.CellCount(); ++cell) {
+        if (!map.CanFoundTown(cell, HUMAN_PLAYER)) continue;
+        PreviewSectorClaim(cell, -1);
+        int land[GoodCount] = {};
+        for (int other = 0; other < map.CellCount(); ++other) {
+            const int g = map.Cell(other).resource;
+            if (map.planeA[other] == SECTOR_PREVIEW && g >= 0 && g < GoodCount &&
+                !(map.Cell(other).flags & CELL_SURVEYED))
+                ++land[g];
+        }
+        if (land[GoodFood] == 0 || land[GoodSlaves] == 0) continue;
+        const int score = 4 * (land[GoodFood] + land[GoodSlaves]) + land[GoodMinerals];
+        if (score > bestScore) best = cell, bestScore = score;
+    }
+    PreviewSectorClaim(-1, -1);
+    return best;
+}
+
+// The fed slave town: a camp on food and slave land with a scout, builders, a well and tents;
+// once the scout found both, a town with a slave market, a farm and a lodge, then more as the
+// cash goes. Empty when it stands; otherwise the step that did not come to pass in its time.
+inline std::string FoundSlaveTown(ScriptedPlayer& p, int cell) {
+    using namespace chains;
+    if (!Settle(p, cell)) return "no camp";
+    BuildAll(p, {BT_ScoutHut, BT_ScoutHut, BT_BuildingYard, BT_Well, BT_Tent, BT_Tent, BT_Tent,
+                 BT_Tent});
+    const Town* t = p.TownAt(cell);
+    // The search, with a scout hut put up again should one burn down.
+    auto searchFor = [&](int good) {
+        for (int d = 0; d < 720 && !t->HasResourceSite(good); d += 10) {
+            if (t->CountBuildingsOfType(BT_ScoutHut) < 2 && p.EnterTown(cell)) p.Build(BT_ScoutHut);
+            p.PlayDays(10);
+        }
+        return t->HasResourceSite(good);
+    };
+    // Food first; then the town, whose wider land holds the slaves, with houses for the tents
+    // that sink when a camp becomes a town.
+    if (!searchFor(GoodFood)) return "no food found";
+    p.RaiseTown(cell, TownLevelTown);
+    p.PlayDays(1);
+    p.EnterTown(cell);
+    BuildAll(p, {BT_House, BT_House});
+    if (!searchFor(GoodSlaves)) return "no slaves found";
+    // The market, a farm and a lodge, each as soon as the cash allows (and the town hall first,
+    // should the camp still be a camp: a slave market stands only in a town).
+    auto ensure = [&](int item, int type) {
+        for (int d = 0; d < 720 && p.TownAt(cell)->CountBuildingsOfType(type) == 0; d += 30) {
+            if (p.TownAt(cell)->Level < TownLevelTown) p.RaiseTown(cell, TownLevelTown);
+            p.EnterTown(cell);
+            if (!p.Build(item)) p.PlayDays(30);
+        }
+        return p.TownAt(cell)->CountBuildingsOfType(type) > 0;
+    };
+    if (!ensure(BT_SlaveMarket, BT_SlaveMarket)) return "no slave market";
+    if (!ensure(kFoodFarm, BT_Farm)) return "no farm";
+    if (!ensure(kSlaveLodge, BT_ResOffice)) return "no lodge";
+    BuildAll(p, {kFoodFarm, kSlaveLodge}); // as the cash allows
+    // Quarters only where a slave market stands finished.
+    for (int d = 0; d < 120 && !p.TownAt(cell)->Market->HasSlaveMarket; d += 10) p.PlayDays(10);
+    return BuildAll(p, {BT_SlaveQuarters, BT_SlaveQuarters}) ? "" : "no quarters";
+}
+
+struct ChainsRun {
+    PlanOutcome outcome;
+    int site = -1;             // the first town, by the slave site
+    int fedTown = -1;          // the second, on food and slave land
+    bool goalsAtStart = false; // the market and trade goals open on the first day
+    bool slavesFound = false;
+    bool marketFirst = false;    // the market goal done by the first town's buildings
+    bool quartersWaited = false; // the quarters goal not offered before the first $15,000
+};
+
+// Mission 8: a camp by a slave site with scouts; once they found it, a town with a slave market,
+// slave lodges, quarters and trade posts whose caravans sell the slaves. That town has little
+// food: its citizens keep no more slaves than their hunger allows. From the third year the trade
+// puts $70,000 by (the new town's first years cost that much before its own slaves pay), then a
+// second town on food and slave land feeds the citizens who keep the slaves the mission wants.
+// Both towns are governed every quarter (GrowSlaveTown), the new one first. No loan is ever
+// taken, so the debt goal closes at once. `midway` is called in the third year and again once
+// the second town stands (a test saves and loads there).
+inline ChainsRun PlayChains(ScriptedPlayer& p, const YearWatch& watch = {},
+                            const std::function<void()>& midway = {}, int maxYears = 25) {
+    using namespace chains;
+    ChainsRun run;
+    if (!p.Start(8)) return run;
+    run.goalsAtStart = p.Open(0) && p.Open(1);
+    run.site = CampSiteNextTo(p, GoodSlaves);
+    if (run.site < 0 || !Settle(p, run.site)) return run.outcome = Outcome(p), run;
+    const int site = run.site;
+    BuildAll(p, {BT_Tent, BT_Tent, BT_Tent, BT_Tent, BT_Well, BT_ScoutHut, BT_ScoutHut});
+    p.BuyTech(kLodgePlans);
+    for (int d = 0; d < 1080 && !p.TownAt(site)->HasResourceSite(GoodSlaves); d += 10)
+        p.PlayDays(10);
+    run.slavesFound = p.TownAt(site)->HasResourceSite(GoodSlaves);
+    if (!run.slavesFound) return run.outcome = Outcome(p), run;
+
+    p.RaiseTown(site, TownLevelTown);
+    p.PlayDays(1);
+    p.EnterTown(site);
+    BuildAll(p, {BT_SlaveMarket, kSlaveLodge, kSlaveLodge, kSlaveLodge, BT_BuildingYard, BT_Well,
+                 kDateFarm, BT_House, BT_House, BT_House, BT_House, BT_TradePost, BT_TradePost,
+                 BT_Shrine, BT_Saloon, BT_Saloon});
+    run.marketFirst = p.Done(0);
+    run.quartersWaited = !p.Has(2);
+
+    for (int q = 0; q < 4 * maxYears && !p.Won() && !p.Lost(); ++q) {
+        const int year = p.Year();
+        p.PlayDays(90);
+        if (q == 11 && midway) midway();
+        if (run.fedTown < 0 && q >= 12 && p.Human().GetCash() > 70000) {
+            run.fedTown = FoodAndSlavesSite(p);
+            const std::string failed =
+                run.fedTown < 0 ? "no food and slave land" : FoundSlaveTown(p, run.fedTown);
+            if (!failed.empty()) {
+                run.outcome = Outcome(p);
+                run.outcome.note += "; the fed town: " + failed;
+                return run;
+            }
+            if (midway) midway();
+        }
+        // From the third year on the player saves up for the second town; once it stands, it
+        // grows first.
+        if (run.fedTown >= 0) GrowSlaveTown(p, run.fedTown, 8000.0);
+        GrowSlaveTown(p, site, run.fedTown >= 0 ? 20000.0 : q >= 8 ? 75000.0 : 10000.0);
+        if (watch && p.Year() != year)
+            watch(p, p.GoalLine(1) + " / " + p.GoalLine(3) + "; " + SlaveTownFigures(p, site) +
+                         (run.fedTown >= 0 ? "; " + SlaveTownFigures(p, run.fedTown) : ""));
+    }
+    run.outcome = Outcome(p);
+    run.outcome.note += "; " + p.GoalLine(1) + " / " + p.GoalLine(3) +
+                        ", slaves: " + std::to_string(HumanSlaveCount());
+    return run;
+}
+
 // --- the campaign
 
 // Whether a mission has a shared plan here, and the plan played: each from the chapter command,
 // the tutorials by a player who reads their orders.
 inline bool HasSharedPlan(int mission) {
-    return (mission >= 0 && mission <= 7) || (mission >= 9 && mission <= 14) || mission == 16 ||
-           mission == 17;
+    return (mission >= 0 && mission <= 14) || mission == 16 || mission == 17;
 }
 
 inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
@@ -877,6 +1103,7 @@ inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
         case 5: return PlayDeathAndTaxes(p, watch);
         case 6: return PlayGoldFever(p, watch);
         case 7: return PlaySilkSecret(p, watch).outcome;
+        case 8: return PlayChains(p, watch).outcome;
         case 9:
             if (!p.Start(9)) return {};
             townlife::PlayPilgrimTrail(p);
