@@ -576,12 +576,16 @@ inline PlanOutcome GrowExportTowns(ScriptedPlayer& p, const ExportPlan& plan,
 }
 
 // Mission 4: the wealth alone is asked for. Its land is thin (sixteen resource cells on the whole
-// map): three towns on the spice, date and cotton land, each with its caravans.
+// map): three towns on the spice, date and cotton land, each with its caravans. The caravans keep
+// the ten camels their trade post gives them: the wealth counts buildings and cash but not
+// camels, so every camel bought is money gone from the goal, and the thin land's surplus fills
+// ten camels' loads.
 inline PlanOutcome PlayRivalColonists(ScriptedPlayer& p, const YearWatch& watch = {},
                                       int maxYears = 45) {
     if (!p.Start(4)) return {};
     ExportPlan plan;
     plan.towns = 3;
+    plan.camels = 10;
     return GrowExportTowns(p, plan, {}, watch, maxYears);
 }
 

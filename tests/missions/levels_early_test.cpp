@@ -449,9 +449,10 @@ TEST(LevelDeathAndTaxes, TaxesRaisedBeforeTheAccountsSkipAhead) {
 // --- missions 4 and 5 won on their shipped purses
 
 // The shared plans of campaign_plans.h, days played as frames on each playthrough seed: towns that
-// work every site of their land, dearest goods first, and send caravans of sixty camels from a
-// trade post for every two producers (more while money lies idle) to the three nearest supply
-// points; few services, no loans beyond the lesson's. Mission 4's thin land takes three towns.
+// work every site of their land, dearest goods first, and send caravans from a trade post for
+// every two producers (more while money lies idle) to the three nearest supply points; few
+// services, no loans beyond the lesson's. Mission 4's thin land takes three towns whose caravans
+// keep their first ten camels (won in 1733-1734); mission 5's caravans grow to sixty.
 class EarlyWealthPlay : public ::testing::TestWithParam<uint32_t> {};
 INSTANTIATE_TEST_SUITE_P(Seeds, EarlyWealthPlay,
                          ::testing::ValuesIn(missiontest::kPlaythroughSeeds));
@@ -463,6 +464,7 @@ TEST_P(EarlyWealthPlay, RivalColonistsWonOnTheShippedPurseByExportTowns) {
     ASSERT_TRUE(o.won) << o.note;
     EXPECT_TRUE(p.Done(0)) << "the wealth of $500,000 seen on a daily pass";
     EXPECT_GT(missiontest::IncomeBySource::Read().trade, 100000.0) << o.note;
+    EXPECT_LE(o.year, 1736) << "the pace of a good player on this land; " << o.note;
     EXPECT_TRUE(p.LastMessageBegins("MISSION SUCCESS!\n\nGreat work governor"));
 }
 
