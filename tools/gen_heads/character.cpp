@@ -14,6 +14,18 @@ Colour ReadColour(std::istringstream& s) {
     return {r / 255.0, g / 255.0, b / 255.0, 1.0};
 }
 
+// A second number after the first is optional: the stream stays good without it.
+void ReadOptional(std::istream& s, double& v) {
+    if (s.fail()) return;
+    std::string rest;
+    if (!(s >> rest)) {
+        s.clear();
+        return;
+    }
+    std::istringstream number(rest);
+    if (!(number >> v)) s.setstate(std::ios::failbit);
+}
+
 } // namespace
 
 bool ReadCharacters(const std::filesystem::path& file, std::vector<Character>& out) {
@@ -52,9 +64,13 @@ bool ReadCharacters(const std::filesystem::path& file, std::vector<Character>& o
         else if (key == "face")
             s >> c.faceWidth >> c.faceLength >> c.jaw;
         else if (key == "nose")
-            s >> c.nose;
+            ReadOptional(s >> c.nose, c.hook);
         else if (key == "brow")
-            s >> c.brow;
+            ReadOptional(s >> c.brow, c.slant);
+        else if (key == "mouth")
+            s >> c.mouthWidth >> c.lips >> c.smile;
+        else if (key == "eyeshape")
+            s >> c.eyeSize >> c.eyeTilt;
         else if (key == "cheeks")
             s >> c.cheeks;
         else if (key == "chin")

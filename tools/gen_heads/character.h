@@ -22,8 +22,12 @@ struct Character {
     bool woman = false;
     Colour skin{0.72, 0.50, 0.36}, eyes{0.30, 0.20, 0.12};
     double faceWidth = 1, faceLength = 1, jaw = 0.8, nose = 1, brow = 1;
-    double cheeks = 1;               // how far the cheekbones stand out
-    double chin = 1;                 // the chin's width: below 1 pointed, above 1 square
+    double hook = 0;  // the nose's bridge: above 0 hooked, below 0 snub
+    double slant = 0; // the brows' inner ends: above 0 drawn down (stern), below 0 raised
+    double mouthWidth = 1, lips = 1, smile = 0; // smile: above 0 the corners rise, below 0 fall
+    double eyeSize = 1, eyeTilt = 0;            // tilt: above 0 the outer corners rise
+    double cheeks = 1;                          // how far the cheekbones stand out
+    double chin = 1;                            // the chin's width: below 1 pointed, above 1 square
     double lean = 1;                 // below 1 a gaunt face with hollow cheeks, above 1 a full one
     std::string hairStyle = "short"; // bald, fringe, short, cropped, long, bun, braid
     Colour hair{0.20, 0.13, 0.08};

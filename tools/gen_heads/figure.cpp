@@ -20,17 +20,20 @@ Colour HairColour(const Character& c) { return Grey(c.hair, Smooth(0.45, 0.95, c
 // the dome of the skull, the temples, the cheekbones, the jaw's corner and the chin.
 double HalfWidth(const Character& c, double v) {
     const double temple = 0.90, cheek = 0.95 + 0.07 * (c.cheeks - 1.0);
-    const double jaw = cheek * (0.50 + 0.50 * c.jaw);
-    const double chin = std::clamp(0.40 + 0.18 * (c.chin - 1.0) + 0.25 * (c.jaw - 0.8), 0.22, 0.7);
     if (v < -0.30) {
         const double t = (v + 0.30) / 0.72;
         return temple * std::sqrt(std::max(0.0, 1.0 - t * t));
     }
-    if (v < 0.10) return Lerp(temple, cheek, Smooth(-0.30, 0.10, v));
-    if (v < 0.62) return Lerp(cheek, jaw, Smooth(0.10, 0.62, v));
-    const double t = Clamp01((v - 0.62) / 0.38);
-    const double w = Lerp(jaw, chin, Smooth(0.0, 1.0, t));
-    return w * std::sqrt(std::max(0.0, 1.0 - std::pow(t, 3.0)));
+    if (v < 0.05) return Lerp(temple, cheek, Smooth(-0.30, 0.05, v));
+    // Below the cheekbones a rounded curve to the chin: an ellipse for a narrow jaw, squarer as
+    // the jaw widens, and the chin's own round at the bottom.
+    const double t = Clamp01((v - 0.05) / 0.95);
+    const double p = 1.9 + 1.1 * Clamp01((c.jaw - 0.7) / 0.3);
+    const double lower = cheek * std::pow(std::max(0.0, 1.0 - std::pow(t, p)), 1.0 / p);
+    const double chinW = std::clamp(0.30 + 0.12 * (c.chin - 1.0), 0.18, 0.5);
+    const double ct = (t - 0.8) / 0.2;
+    const double chin = t > 0.6 ? chinW * std::sqrt(std::max(0.0, 1.0 - ct * ct)) : 0.0;
+    return std::pow(std::pow(lower, 4.0) + std::pow(chin, 4.0), 0.25);
 }
 
 struct FacePoint {
@@ -53,34 +56,31 @@ FacePoint Face(const Character& c, const Layout& L, double x, double y) {
     return p;
 }
 
-// The eye's opening: 1 inside the almond, with its share of the lid's line.
+// The eye's opening, measured in units from the eye's middle (X outwards from the nose, Y down).
 struct EyeShape {
-    double open = 0; // inside the opening
-    double du = 0;   // across the eye, -1 inner .. 1 outer
-    double rise = 0; // 0 at the lower lid .. 1 at the upper
-    double lash = 0; // along the upper lid's edge
-    double crease = 0;
+    double open = 0;   // inside the opening
+    double du = 0;     // across the eye, -1 inner corner .. 1 outer corner
+    double rise = 0;   // 0 at the lower lid .. 1 at the upper
+    double top = 0;    // the upper lid's edge at this X (units, from the eye's middle)
+    double bottom = 0; // the lower lid's edge
+    double halfW = 7;  // the opening's half width
 };
 
-EyeShape Eye(const Character& c, const Layout& L, double u, double v, double side) {
+EyeShape Eye(const Character& c, const Layout& L, double X, double Y) {
     EyeShape e;
-    const double ex = side * L.eyeDx / L.fw, ey = (L.eyeY - L.hy) / L.fh;
-    const double ew = c.woman ? 0.155 : 0.148;
-    const double eh = (c.woman ? 0.074 : 0.066) * (1.0 - 0.12 * c.age);
-    e.du = (u - ex) / ew * side;
-    const double shape = std::pow(std::max(0.0, 1.0 - e.du * e.du), 0.75);
-    // The upper lid peaks a little inside the middle; the lower lid is flatter.
-    const double top = ey - eh * shape * (1.0 + 0.15 * (1.0 - e.du)) / 1.15;
-    const double bottom = ey + eh * 0.75 * shape;
-    const double soft = 0.012;
-    e.open = Clamp01((v - top) / soft + 0.5) * Clamp01((bottom - v) / soft + 0.5) *
-             Clamp01((bottom - top) / soft - 0.5);
-    e.rise = Clamp01((bottom - v) / std::max(bottom - top, 1e-4));
-    const double lashW = c.woman ? 0.024 : 0.016;
-    e.lash = Clamp01(1.0 - std::abs(v - top + 0.004) / lashW) * Smooth(-1.15, -0.85, e.du) *
-             Smooth(1.25, 0.9, e.du);
-    e.crease = Clamp01(1.0 - std::abs(v - (top - 0.05 - 0.02 * c.age)) / 0.012) *
-               Smooth(-1.1, -0.6, e.du) * Smooth(1.2, 0.8, e.du);
+    e.halfW = 7.2 * L.k * c.eyeSize * (c.woman ? 1.04 : 1.0);
+    const double openH = (c.woman ? 3.1 : 2.75) * L.k * c.eyeSize * (1.0 - 0.1 * c.age);
+    e.du = X / e.halfW;
+    const double shape = std::pow(std::max(0.0, 1.0 - e.du * e.du), 0.7);
+    // The outer corner sits a little higher than the inner one (more with tilt); the upper lid
+    // peaks inside the middle and the lower lid is flatter and lowest outside it.
+    const double tilt = -(0.5 + 1.6 * c.eyeTilt) * L.k * e.du;
+    e.top = tilt - openH * shape * (1.0 + 0.18 * (0.3 - e.du));
+    e.bottom = tilt + 0.62 * openH * shape * (1.0 + 0.12 * e.du);
+    const double soft = 0.45;
+    e.open = Clamp01((Y - e.top) / soft + 0.5) * Clamp01((e.bottom - Y) / soft + 0.5) *
+             Clamp01((e.bottom - e.top) / soft - 0.3);
+    e.rise = Clamp01((e.bottom - Y) / std::max(e.bottom - e.top, 1e-4));
     return e;
 }
 
@@ -120,112 +120,173 @@ Surf Head(const Character& c, const Layout& L, double x, double y) {
     if (std::abs(f.u) > 1.25 || std::abs(f.v) > 1.2) return s; // well clear of the head
     s.cover = f.cover;
     const double u = f.u, v = f.v, k = L.k, age = c.age;
-    const double eyeV = (L.eyeY - L.hy) / L.fh, mouthV = (L.mouthY - L.hy) / L.fh;
-    const double tipV = (L.tipY - L.hy) / L.fh;
+    // Features are placed in units from the face's middle line.
+    const double X = x - L.hx, AX = std::abs(X), side = X < 0 ? -1.0 : 1.0;
+    const double eyeV = (L.eyeY - L.hy) / L.fh;
     double h = f.base;
-    Colour skin = c.skin;
-    // Mottled skin: golden on the brow, ruddy across the cheeks and nose, cooler on the jaw.
-    skin = Scale(skin, 0.97 + 0.06 * Noise2(x / 4.0, y / 4.0, 3));
-    skin = Mix(skin, Mul3(skin, Colour{1.06, 1.02, 0.86}), Smooth(-0.1, -0.5, v));
-    skin = Mix(skin, Mul3(skin, Colour{0.92, 0.95, 1.06}), Smooth(0.45, 0.8, v));
     double hollow = 0;
-    for (double side : {-1.0, 1.0}) {
-        const double ex = side * L.eyeDx / L.fw;
-        h -= 2.6 * k * Bell(u, v, ex, eyeV + 0.01, 0.20, 0.12);                    // socket
-        h += 2.4 * k * c.brow * Bell(u, v, side * 0.36, eyeV - 0.16, 0.26, 0.065); // brow ridge
-        h += 2.6 * k * c.cheeks * Bell(u, v, side * 0.50, 0.14, 0.22, 0.10);       // cheekbone
-        const double gaunt = std::max(0.0, 1.1 - c.lean) + 0.5 * age;
-        h -= 2.2 * k * gaunt * Bell(u, v, side * 0.52, 0.44, 0.16, 0.14); // hollow cheek
-        h -= 1.2 * k * Bell(u, v, side * 0.80, -0.32, 0.10, 0.16);        // temple
-        h += 1.2 * k * std::max(0.0, c.lean - 0.9) * Bell(u, v, side * 0.42, 0.36, 0.2, 0.16);
-        h -= 0.7 * k * Bell(u, v, side * 0.2, mouthV - 0.012, 0.03, 0.03); // mouth corner
-        if (age > 0.5)                                                     // jowls
-            h += 2.0 * k * (age - 0.5) * Bell(u, v, side * 0.46, 0.74, 0.12, 0.12);
-        // Under the eye: a soft bag with age, and the crease beneath it.
-        h += 1.0 * k * age * Bell(u, v, ex, eyeV + 0.11, 0.13, 0.035);
-        // The fold from the nose's wing to the mouth's corner deepens with age.
-        double along = 0;
-        const double d =
-            Segment(u, v, side * 0.13 * c.nose, tipV + 0.03, side * 0.24, mouthV + 0.1, &along);
-        const double fold = std::exp(-(d / 0.03) * (d / 0.03)) * (0.4 + 0.6 * (1.0 - along));
-        h -= (0.5 + 2.4 * age) * k * fold;
-        hollow += (0.1 + 0.35 * age) * fold;
-        // The eyeball under the lids.
-        const EyeShape e = Eye(c, L, u, v, side);
-        const double ball = Dome(u, v, ex, eyeV + 0.005, 0.15, 0.11, 1.0);
-        h += 2.4 * k * ball;
-        h += 0.8 * k * Bell(u, v, ex, eyeV - 0.075, 0.12, 0.025); // the upper lid
-        hollow += 0.5 * e.crease;
+    Colour skin = c.skin;
+    // The painter's three zones: a golden brow, a ruddy middle (cheeks, nose, ears), a cooler jaw;
+    // and over them a slow mottle and a fine grain.
+    skin = Mix(skin, Mul3(skin, Colour{1.07, 1.02, 0.84}), Smooth(-0.1, -0.55, v));
+    skin = Mix(skin, Mul3(skin, Colour{1.06, 0.90, 0.86}), 0.8 * Bell(u, v, 0, 0.2, 0.75, 0.3));
+    skin = Mix(skin, Mul3(skin, Colour{0.90, 0.95, 1.05}), Smooth(0.5, 0.85, v));
+    const double mottle = Noise2(x / 9.0, y / 9.0, 31) - 0.5;
+    skin = Mul3(skin, Colour{1.0 + 0.10 * mottle, 1.0 + 0.02 * mottle, 1.0 - 0.06 * mottle});
+    skin = Scale(skin, 0.97 + 0.06 * Noise2(x / 2.0, y / 2.0, 3));
+
+    // The skull's planes: temples, cheekbones, hollow cheeks or full ones, jowls with age.
+    for (double sd : {-1.0, 1.0}) {
+        h += 2.6 * k * c.cheeks * Bell(u, v, sd * 0.50, 0.14, 0.22, 0.10);
+        const double gaunt = std::max(0.0, 1.1 - c.lean) + 0.4 * age;
+        h -= 2.2 * k * gaunt * Bell(u, v, sd * 0.52, 0.44, 0.16, 0.14);
+        hollow += 0.12 * gaunt * Bell(u, v, sd * 0.52, 0.44, 0.16, 0.14);
+        h -= 1.2 * k * Bell(u, v, sd * 0.80, -0.32, 0.10, 0.16);
+        h += 1.2 * k * std::max(0.0, c.lean - 0.9) * Bell(u, v, sd * 0.42, 0.36, 0.2, 0.16);
+        if (age > 0.5) h += 2.0 * k * (age - 0.5) * Bell(u, v, sd * 0.46, 0.74, 0.12, 0.12);
     }
-    // The nose: a ridge widening down to the tip, the wings and the nostrils.
+
+    // ---- eyes, lids and brows ----
+    const double EX = AX - L.eyeDx, EY = y - L.eyeY; // from this side's eye, outwards
+    const EyeShape e = Eye(c, L, EX, EY);
+    const double browY = L.eyeY - (7.5 + 1.2 * c.brow) * k;
+    // The socket under the brow, the brow's ridge, the bridge between the eyes.
+    h -= 3.2 * k * Bell(EX, EY, 0, 0.5 * k, 10.0 * k, 6.5 * k);
+    h += 2.4 * k * c.brow * Bell(EX + 1.5 * k, y - browY + 1.0 * k, 0, 0, 12.0 * k, 3.6 * k);
+    h += 1.6 * k * Bell(X, y - browY - 2 * k, 0, 0, 5.0 * k, 5.0 * k);
+    // The eyeball under the lids, the upper lid over it and its fold, the lower lid.
+    h += 2.6 * k * Bell(EX, EY, 0.3 * k, 0.5 * k, 7.0 * k, 5.0 * k);
+    const double lidTop = e.top - (2.2 + 0.8 * age) * k; // where the upper lid folds in
+    const double lid = Clamp01((EY - lidTop) / (1.0 * k)) * Clamp01((e.top + 0.3 * k - EY) / 0.4) *
+                       Smooth(1.25, 0.95, std::abs(e.du));
+    h += 0.7 * k * lid;
+    const double fold = std::exp(-std::pow((EY - lidTop) / (0.75 * k), 2)) *
+                        Smooth(-1.1, -0.5, e.du) * Smooth(1.25, 0.8, e.du);
+    h -= 0.8 * k * fold;
+    hollow += 0.35 * fold;
+    const double under = std::exp(-std::pow((EY - e.bottom - 0.8 * k) / (0.9 * k), 2)) *
+                         Smooth(1.2, 0.7, std::abs(e.du));
+    h += 0.5 * k * under;
+    h += (0.3 + 0.7 * age) * k * Bell(EX, EY, 0.5 * k, e.bottom + 3.2 * k, 6.0 * k, 1.8 * k);
+    // ---- the nose: root, bridge, tip, wings and nostrils ----
+    const double rootY = L.eyeY - 1.5 * k, tipY = L.tipY, baseY = L.tipY + 3.5 * k;
+    const double along = Clamp01((y - rootY) / (tipY - rootY));
+    {
+        const double width = (2.0 + 1.6 * along) * k * std::sqrt(c.nose);
+        double lift = (2.4 + 7.0 * std::pow(along, 1.2)) * k * (0.75 + 0.25 * c.nose);
+        lift += 2.2 * k * c.hook * std::sin(kPi * along) * (c.hook > 0 ? 1.0 : 0.7);
+        const double bridge = std::exp(-std::pow(X / width, 2)) * Smooth(rootY - 3 * k, rootY, y) *
+                              Smooth(tipY + 3.0 * k, tipY - 0.5 * k, y);
+        h += lift * bridge;
+        const double tipR = 3.6 * k * std::sqrt(c.nose);
+        const double tipDrop = (c.hook > 0 ? 1.2 * c.hook : 0.6 * c.hook) * k;
+        const double tip = Bell(X, y, 0, tipY + tipDrop, tipR, 0.85 * tipR);
+        h += (7.0 + 1.2 * c.nose - std::max(0.0, -c.hook) * 1.5) * k * (0.75 + 0.25 * c.nose) *
+             tip * (1.0 - bridge * 0.6);
+        const double wingX = 5.6 * k * std::sqrt(c.nose);
+        const double wing = Bell(AX, y, wingX, tipY + 1.8 * k, 2.8 * k, 2.4 * k);
+        h += 5.0 * k * wing;
+        // the groove round each wing
+        const double groove =
+            std::exp(-std::pow(
+                (std::hypot((AX - wingX) / 1.1, y - tipY - 1.6 * k) - 3.3 * k) / (0.7 * k), 2)) *
+            Smooth(tipY - 2 * k, tipY + 1 * k, y) * Smooth(2.5 * k, 4.5 * k, AX);
+        h -= 1.4 * k * groove;
+        hollow += 0.35 * groove;
+        const double nostril =
+            Ellipse(AX, y, 2.6 * k * std::sqrt(c.nose), baseY - 0.8 * k, 1.5 * k, 0.8 * k, 0.5);
+        h -= 1.2 * k * nostril;
+        hollow += 0.5 * nostril;
+        skin = Mix(skin, Scale(Mul3(c.skin, Colour{0.8, 0.5, 0.45}), 0.6), 0.6 * nostril);
+        // redder at the tip and wings
+        skin = Mix(skin, Mul3(c.skin, Colour{1.08, 0.84, 0.80}), 0.5 * (tip + wing));
+    }
+    // ---- the mouth: the muzzle, the philtrum, the lips, the shadow under them ----
+    const double mw = 11.5 * k * c.mouthWidth * (c.woman ? 0.95 : 1.0);
+    const double mu = X / mw;
+    const double curve = -c.smile * 1.8 * k * mu * mu + 0.3 * k * std::abs(mu);
+    const double lineY = L.mouthY + curve;
+    const double MY = y - lineY;
+    h += 2.6 * k * Bell(X, y, 0, L.mouthY - 2 * k, 15 * k, 11 * k);
+    for (double sd : {-1.0, 1.0})
+        h += 0.3 * k * Bell(X, y, sd * 1.7 * k, (baseY + L.mouthY) / 2, 1.2 * k, 3.5 * k);
+    h -= 0.25 * k * Bell(X, y, 0, (baseY + L.mouthY) / 2, 1.2 * k, 3.0 * k);
+    const double inside = Smooth(1.05, 0.8, std::abs(mu));
+    const double bow = 0.45 * k * std::exp(-std::pow(X / (1.6 * k), 2)); // the dip of the bow
+    const double upperH = (c.woman ? 2.5 : 2.0) * k * c.lips * (1.0 - 0.4 * mu * mu) - bow;
+    const double lowerH = (c.woman ? 3.3 : 2.8) * k * c.lips * (1.0 - 0.5 * mu * mu);
+    const double upperLip =
+        Clamp01((-MY) / 0.5 + 0.5) * Clamp01((MY + upperH) / 0.6 + 0.5) * inside;
+    const double lowerLip = Clamp01(MY / 0.5 + 0.5) * Clamp01((lowerH - MY) / 0.8 + 0.5) * inside;
+    h += 0.9 * k * upperLip * Clamp01(-MY / std::max(upperH, 0.1)) * 1.5;
+    h += 1.8 * k * lowerLip * std::sin(kPi * Clamp01(MY / std::max(lowerH, 0.1)) * 0.8 + 0.3);
+    const double parting =
+        std::exp(-std::pow(MY / (0.55 * k), 2)) * Smooth(1.12, 0.75, std::abs(mu));
+    const double corner = Bell(AX, y, mw * 1.02, lineY, 1.4 * k, 1.1 * k);
+    h -= 0.9 * k * (parting + 0.8 * corner);
+    hollow += 0.45 * parting + 0.4 * corner;
+    const double sulcus = Bell(X, y, 0, L.mouthY + lowerH + 2.4 * k, 7.0 * k, 1.6 * k);
+    h -= 1.1 * k * sulcus;
+    hollow += 0.2 * sulcus;
+    h += 2.6 * k * Bell(X, y, 0, L.chinY - 6.5 * k, 8.0 * k * c.chin, 4.8 * k); // the chin
+    // The fold from the nose's wing to the mouth's corner deepens with age.
     {
         double t = 0;
-        const double d = Segment(u, v, 0, eyeV - 0.02, 0, tipV - 0.04, &t);
-        const double width = (0.05 + 0.05 * t) * std::sqrt(c.nose);
-        h += k * c.nose * (1.2 + 4.6 * std::pow(t, 1.3)) * std::exp(-(d / width) * (d / width));
-        h += 3.0 * k * c.nose * Bell(u, v, 0, tipV - 0.015, 0.085 * std::sqrt(c.nose), 0.06);
-        for (double side : {-1.0, 1.0}) {
-            h += 2.0 * k * Bell(u, v, side * 0.1 * c.nose, tipV + 0.02, 0.06, 0.045);
-            const double nostril = Bell(u, v, side * 0.055 * c.nose, tipV + 0.058, 0.03, 0.016);
-            h -= 1.6 * k * nostril;
-            hollow += 0.7 * nostril;
-        }
-        h += 1.0 * k * Bell(u, v, 0, eyeV - 0.15, 0.12, 0.08); // between the brows
+        const double d = Segment(AX, y, 6.8 * k * std::sqrt(c.nose), tipY + 1.0 * k, mw + 2.5 * k,
+                                 L.mouthY + 2.0 * k, &t);
+        const double nl = std::exp(-std::pow(d / (1.1 * k), 2)) * (0.35 + 0.65 * (1.0 - t));
+        h -= (0.6 + 2.2 * age + 0.6 * std::max(0.0, c.smile)) * k * nl;
+        hollow += (0.08 + 0.3 * age) * nl;
     }
-    // Mouth and chin.
-    const double lipW = c.woman ? 0.23 : 0.22;
-    h += 1.3 * k * Bell(u, v, 0, mouthV - 0.05, 0.17, 0.05); // above the lip
-    const double upperLip = Bell(u, v, 0, mouthV - 0.022, lipW * 0.9, 0.022);
-    const double lowerLip = Bell(u, v, 0, mouthV + 0.035, lipW * 0.72, c.woman ? 0.034 : 0.028);
-    h += 1.2 * k * upperLip + 2.0 * k * lowerLip;
-    const double parting = std::exp(-std::pow((v - mouthV - 0.004 * std::cos(u * 9)) / 0.008, 2)) *
-                           Smooth(lipW * 1.05, lipW * 0.6, std::abs(u));
-    h -= 1.0 * k * parting;
-    hollow += 0.5 * parting;
-    h -= 1.1 * k * Bell(u, v, 0, mouthV + 0.12, 0.11, 0.035); // under the lower lip
-    h += 2.6 * k * Bell(u, v, 0, 0.86, 0.18 * c.chin, 0.09);  // the chin's ball
     // Lines across the brow with age.
     if (age > 0.3) {
         double lines = 0;
         for (int n = 0; n < 3; ++n) {
-            const double lv = eyeV - 0.30 - 0.07 * n + 0.015 * std::sin(u * 6 + n);
-            lines += std::exp(-std::pow((v - lv) / 0.011, 2));
+            const double lv = eyeV - 0.32 - 0.075 * n + 0.015 * std::sin(u * 6 + n);
+            lines += std::exp(-std::pow((v - lv) / 0.010, 2));
         }
         lines *= Smooth(0.55, 0.2, std::abs(u)) * Smooth(0.3, 0.9, age);
-        h -= 0.6 * k * lines;
-        hollow += 0.25 * lines;
+        h -= 0.5 * k * lines;
+        hollow += 0.2 * lines;
+        // crow's feet
+        const double feet = Smooth(0.5, 0.9, age) * Smooth(1.0, 1.4, e.du) *
+                            Smooth(3.5 * k, 1.0 * k, std::abs(EY)) *
+                            (0.5 + 0.5 * std::sin(std::atan2(EY, EX) * 14));
+        h -= 0.35 * k * feet;
     }
     s.height = h;
     s.hollow = hollow;
 
-    // Colour: warm cheeks, nose and lips, a shade of beard on shaven men, the eyes and brows.
-    const Colour blush{0.85, 0.40, 0.36};
+    // ---- colour ----
+    const Colour blush{0.84, 0.40, 0.36};
     double flush = 0;
-    for (double side : {-1.0, 1.0}) flush += Bell(u, v, side * 0.44, 0.26, 0.18, 0.14);
-    flush = 0.16 * flush * (c.woman ? 1.4 : 1.0) + 0.14 * Bell(u, v, 0, tipV, 0.1, 0.08);
-    skin = Mix(skin, blush, flush);
-    skin = Scale(skin, 1.0 + 0.04 * Smooth(-0.2, -0.6, v)); // the brow catches more light
+    for (double sd : {-1.0, 1.0}) flush += Bell(u, v, sd * 0.46, 0.22, 0.2, 0.14);
+    skin = Mix(skin, Mix(skin, blush, 0.5), Clamp01(flush * (c.woman ? 0.45 : 0.3)));
     if (!c.woman && c.beardStyle != "none") {
-        const double jawArea = Smooth(mouthV - 0.25, mouthV - 0.05, v) *
+        const double jawArea = Smooth(L.mouthY - 12 * k, L.mouthY - 4 * k, y) *
                                    Smooth(0.98, 0.8, std::abs(u) / std::max(HalfWidth(c, v), 0.1)) +
-                               Smooth(0.2, 0.35, v) * Smooth(0.6, 0.75, std::abs(u));
-        const double amount = c.beardStyle == "stubble" ? 0.45 : 0.2;
-        skin = Mix(skin, Scale(c.beard, 0.8),
-                   Clamp01(jawArea) * amount * (0.7 + 0.3 * Noise(x / 0.8, y / 0.8, 21)));
+                               Smooth(0.15, 0.3, v) * Smooth(0.55, 0.75, std::abs(u));
+        const double amount = c.beardStyle == "stubble" ? 0.42 : 0.22;
+        skin = Mix(skin, Scale(c.beard, 0.85),
+                   Clamp01(jawArea) * amount * (0.65 + 0.35 * Noise(x / 0.7, y / 0.7, 21)));
     } else if (!c.woman) {
-        const double jawArea = Smooth(mouthV - 0.2, mouthV, v) * Smooth(0.25, 0.5, v + 0.1);
-        skin = Mix(skin, Colour{0.45, 0.40, 0.46}, 0.10 * jawArea);
+        const double jawArea = Smooth(L.mouthY - 6 * k, L.mouthY + 2 * k, y) *
+                               (1.0 - 0.7 * Bell(X, y, 0, L.mouthY + 1 * k, mw, 3 * k));
+        skin = Mix(skin, Mul3(skin, Colour{0.82, 0.86, 0.92}), 0.35 * Clamp01(jawArea));
     }
-    // Lips.
-    const double lips =
-        Clamp01(Smooth(0.6, 0.9, upperLip + lowerLip) * Smooth(lipW, lipW * 0.75, std::abs(u)));
-    const Colour lipColour = c.woman ? Colour{0.70, 0.28, 0.28} : Mix(c.skin, blush, 0.35);
-    skin = Mix(skin, Scale(lipColour, 0.9), lips * (c.woman ? 0.85 : 0.5));
-    s.gloss = 0.25 * lips * Smooth(mouthV, mouthV + 0.04, v);
-    // Darker round the eyes.
-    for (double side : {-1.0, 1.0})
-        skin = Mix(skin, Scale(c.skin, 0.72),
-                   0.12 * Bell(u, v, side * L.eyeDx / L.fw, eyeV, 0.17, 0.07));
+    // Lips: the upper one darker, the lower one fuller and catching the light.
+    const Colour lipColour = c.woman ? Mix(c.skin, Colour{0.66, 0.22, 0.26}, 0.6)
+                                     : Mul3(c.skin, Colour{0.95, 0.66, 0.62});
+    skin = Mix(skin, Scale(lipColour, 0.82), upperLip * (c.woman ? 0.9 : 0.75));
+    skin = Mix(skin, lipColour, lowerLip * (c.woman ? 0.9 : 0.7));
+    skin = Mix(skin, Scale(Mul3(c.skin, Colour{0.6, 0.32, 0.3}), 0.6),
+               Clamp01(0.9 * parting * Smooth(1.1, 0.9, std::abs(mu)) + 0.5 * corner));
+    s.gloss = 0.35 * lowerLip * Smooth(0.2, 0.6, MY / std::max(lowerH, 0.1));
+    // Shadowed round the eyes, warmer on the lids.
+    skin = Mix(skin, Mul3(skin, Colour{0.80, 0.70, 0.72}),
+               0.45 * Bell(EX, EY, 0, -0.5 * k, 9.5 * k, 5.5 * k));
+    skin = Mix(skin, Mul3(skin, Colour{1.02, 0.86, 0.84}), 0.5 * lid);
+    skin = Mix(skin, Scale(skin, 0.62), 0.55 * fold);
     if (c.Has("soot"))
         skin = Mix(skin, Colour{0.24, 0.2, 0.19},
                    0.32 * Smooth(0.45, 0.85, Noise2(x / 6.0, y / 6.0, 55)) * Smooth(-0.6, 0.1, v));
@@ -234,49 +295,57 @@ Surf Head(const Character& c, const Layout& L, double x, double y) {
         skin = Mix(skin, Colour{0.86, 0.56, 0.50}, 0.55 * scar);
         s.height += 0.4 * k * scar;
     }
-    // Brows, in the hair's colour, drawn as fine hairs.
-    const Colour browColour = Grey(c.hair, Smooth(0.55, 1.0, age) * 0.8);
-    for (double side : {-1.0, 1.0}) {
-        const double bx = side * L.eyeDx / L.fw, bv = eyeV - 0.14;
-        const double thick = (c.woman ? 0.022 : 0.034) * c.brow;
-        const double arch = c.woman ? 0.05 : 0.025;
-        double t = 0;
-        const double d =
-            Segment(u, v, bx - side * 0.17, bv + 0.01, bx + side * 0.17, bv + 0.015, &t);
-        const double curve = arch * std::sin(t * kPi * 0.9);
-        const double width = thick * (1.1 - 0.6 * t);
-        const double dd = std::abs(v - (bv + 0.012 - curve));
-        const double brow = Clamp01((width - dd) / 0.008) * Smooth(0.2, 0.0, d) *
-                            (0.6 + 0.4 * Noise(u * 140 + v * 30, v * 20, 41));
-        skin = Mix(skin, browColour, 0.9 * brow);
-        s.height += 0.5 * k * brow;
+    // Brows, drawn as fine hairs: thick at the inner end, tapering outwards, slanting with mood.
+    {
+        const Colour browColour = Scale(Grey(c.hair, Smooth(0.55, 1.0, age) * 0.8), 0.8);
+        const double bx0 = L.eyeDx - 7.5 * k, bx1 = L.eyeDx + 9.0 * k;
+        const double t = (AX - bx0) / (bx1 - bx0);
+        const double arch = (c.woman ? 2.2 : 1.2) * k * std::sin(Clamp01(t) * kPi * 0.85);
+        const double centre = browY + 1.2 * k * c.slant * (1.0 - Clamp01(t)) - arch +
+                              0.8 * k * Clamp01(t) * Clamp01(t);
+        const double thick = (c.woman ? 1.2 : 1.8) * k * c.brow * (1.15 - 0.6 * Clamp01(t));
+        const double hairs = 0.55 + 0.45 * Noise(AX * 2.2 + (y - centre) * 1.4, y * 0.5, 41);
+        const double brow = Clamp01((thick - std::abs(y - centre)) / (0.5 * k) + 0.3) *
+                            Smooth(-0.12, 0.05, t) * Smooth(1.08, 0.9, t) * hairs;
+        skin = Mix(skin, browColour, 0.92 * brow);
+        s.height += 0.4 * k * brow;
     }
-    // The eyes.
-    for (double side : {-1.0, 1.0}) {
-        if (side < 0 && c.Has("eyepatch")) continue;
-        const EyeShape e = Eye(c, L, u, v, side);
-        skin = Mix(skin, Scale(c.skin, 0.55), 0.35 * e.crease);
+    // The eyes: a wet white shaded by the upper lid, a small iris, the lash line and the lids.
+    if (!(side < 0 && c.Has("eyepatch"))) {
+        const double upperLine = Clamp01(1.0 - std::abs(EY - e.top + 0.25 * k) /
+                                                   ((0.55 + 0.5 * Smooth(-0.3, 1.0, e.du)) * k *
+                                                    (c.woman ? 1.35 : 1.0))) *
+                                 Smooth(-1.1, -0.75, e.du) * Smooth(1.3, 0.95, e.du);
+        const double lowerLine = Clamp01(1.0 - std::abs(EY - e.bottom - 0.35 * k) / (0.5 * k)) *
+                                 Smooth(-1.0, -0.6, e.du) * Smooth(1.05, 0.8, e.du);
         if (e.open > 0) {
-            const double ex = side * L.eyeDx / L.fw, ey = eyeV + 0.002;
-            Colour white = Mix(Colour{0.90, 0.86, 0.82}, Colour{0.70, 0.56, 0.52},
-                               Smooth(0.5, 1.0, std::abs(e.du)));
-            const double ir = 0.098;
-            const double di = std::hypot((u - ex) * L.fw, (v - ey) * L.fh) / (ir * L.fw);
-            const double iris = Clamp01((1.0 - di) * 8.0 + 0.5);
-            Colour irisColour = Mix(Scale(c.eyes, 0.8), Scale(c.eyes, 1.7),
-                                    Smooth(-0.6, 0.8, (v - ey) * L.fh / (ir * L.fw)));
-            irisColour = Mix(irisColour, Scale(c.eyes, 0.4), Smooth(0.7, 1.0, di));
-            irisColour =
-                Scale(irisColour, 0.9 + 0.2 * Noise(std::atan2(v - ey, u - ex) * 6, di * 2, 9));
-            Colour eye = Mix(white, irisColour, iris);
-            eye = Mix(eye, Colour{0.03, 0.02, 0.02}, Clamp01((0.42 - di) * 12.0));
-            // The upper lid shades the top of the eye.
-            eye = Scale(eye, 0.75 + 0.25 * Smooth(0.95, 0.55, e.rise));
+            const double ir = 3.05 * k * c.eyeSize;
+            const double iy = 0.3 * k;  // the iris's middle, under the lid
+            const double ix = 0.25 * k; // looking a little inwards
+            const double di = std::hypot(EX - ix, EY - iy) / ir;
+            Colour white = Mix(Colour{0.88, 0.84, 0.80}, Colour{0.72, 0.56, 0.52},
+                               Smooth(0.45, 1.0, std::abs(e.du)));
+            Colour iris =
+                Mix(Scale(c.eyes, 0.6), Scale(c.eyes, 1.15), Smooth(-0.7, 0.9, (EY - iy) / ir));
+            iris = Scale(iris, 0.8 + 0.35 * Noise(std::atan2(EY - iy, EX - ix) * 9, di * 3, 9));
+            iris = Mix(iris, Scale(c.eyes, 0.3), Smooth(0.72, 1.0, di));
+            Colour eye = Mix(white, iris, Clamp01((1.0 - di) * ir / 0.45 + 0.5));
+            eye = Mix(eye, Colour{0.03, 0.02, 0.02}, Clamp01((0.40 - di) * ir / 0.35 + 0.5));
+            // The window's light on the cornea, up on the iris towards the key light.
+            const double glint = Bell(EX * side, EY, ix * side + 0.3 * ir * L.lightSide,
+                                      iy - 0.38 * ir, 0.2 * ir, 0.2 * ir);
+            eye = Mix(eye, Colour{1.0, 0.96, 0.9}, 0.9 * Clamp01(2.0 * glint - 0.4));
+            // The upper lid's shadow over the top of the eye, the corners' shade.
+            eye = Scale(eye, 0.55 + 0.45 * Smooth(0.98, 0.45, e.rise));
+            // the pink corner at the nose
+            eye = Mix(eye, Colour{0.78, 0.46, 0.44}, Smooth(-0.78, -0.95, e.du));
             skin = Mix(skin, eye, e.open);
             s.stuff = e.open > 0.5 ? Stuff::Eye : s.stuff;
             s.gloss = std::max(s.gloss, e.open);
+            s.hollow = std::max(0.0, s.hollow - 0.3 * e.open);
         }
-        skin = Mix(skin, Colour{0.10, 0.06, 0.05}, (c.woman ? 0.95 : 0.7) * e.lash);
+        skin = Mix(skin, Colour{0.10, 0.06, 0.05}, (c.woman ? 0.95 : 0.85) * upperLine);
+        skin = Mix(skin, Mul3(c.skin, Colour{1.0, 0.78, 0.74}), 0.35 * lowerLine);
     }
     s.albedo = skin;
     return s;
@@ -408,7 +477,7 @@ Surf Beard(const Character& c, const Layout& L, double x, double y) {
         const double chin = Ellipse(x + 2.0 * (clump - 0.5), y, fx, L.chinY - 4 + reach * 0.45,
                                     L.fw * (st == "long" ? 0.74 : 0.84) *
                                         (1.0 - 0.25 * Smooth(0, reach * 1.2, y - L.chinY)),
-                                    10 + reach * 0.6, 1.6);
+                                    10 + reach * 0.6 + 4.0 * (Noise(x / 1.7, 0.5, 66) - 0.5), 1.2);
         const double mouth = Ellipse(x, y, fx, L.mouthY + 0.6, 10.0, 3.2);
         cover = std::max(cover, std::max(jaw, chin) * (1.0 - mouth));
     }
@@ -416,13 +485,17 @@ Surf Beard(const Character& c, const Layout& L, double x, double y) {
         for (double side : {-1.0, 1.0})
             cover = std::max(
                 cover, Ellipse(x, y, fx + side * (L.fw - 3), L.hy + 14, 7.5, 17, 1.2) * f.cover);
+    // Locks that wave and end in ragged points; fine hairs along them.
+    const double lock = Noise(x / 3.2 + 0.15 * y, y / 14.0, 63);
     s.cover = cover;
-    s.strand = kPi / 2 - 0.5 * (x - fx) / L.fw * (y > L.mouthY ? -1 : 1);
-    const double fibre = Noise((x - fx) / 1.1 + 0.3 * y, y / 8.0, 62);
+    s.strand = kPi / 2 - 0.5 * (x - fx) / L.fw * (y > L.mouthY ? -1 : 1) + 0.5 * (lock - 0.5);
+    const double fibre = Noise((x - fx) / 0.7 + 0.25 * y + 3.0 * lock, y / 9.0, 62);
+    const double fine = Noise((x - fx) / 0.35 + 0.2 * y + 5.0 * lock, y / 6.0, 65);
     s.height = std::max(f.base, Dome(x, y, fx, L.chinY - 6, L.fw * 0.9, 30, 0.7 * L.fw)) +
-               1.2 * L.k + 3.0 * clump + 1.4 * fibre;
-    s.albedo = Scale(Grey(c.beard, Smooth(0.45, 0.9, c.age)), 0.78 + 0.4 * fibre);
-    s.hollow = 0.3 * (1.0 - clump);
+               1.2 * L.k + 1.6 * clump + 1.2 * lock + 0.6 * fibre;
+    s.albedo = Scale(Grey(c.beard, Smooth(0.45, 0.9, c.age)),
+                     0.72 + 0.3 * fibre + 0.22 * fine + 0.1 * lock);
+    s.hollow = 0.25 * (1.0 - clump) + 0.2 * (1.0 - fine);
     return s;
 }
 
@@ -436,7 +509,7 @@ Surf HeadwearBack(const Character& c, const Layout& L, double x, double y) {
     const double outerW = L.fw * (hood ? 1.5 : 1.34), outerH = L.fh * (hood ? 1.36 : 1.24);
     const double drape =
         std::max(Ellipse(x, y, L.hx, L.hy - 4, outerW, outerH, 1.2),
-                 Ellipse(x, y, L.hx, L.hy + L.fh * 1.0, outerW * (veil ? 1.3 : 1.14),
+                 Ellipse(x, y, L.hx, L.hy + L.fh * 1.0, outerW * (veil ? 1.12 : 1.14),
                          L.fh * (veil ? 1.2 : 0.9), 1.2));
     s.cover = drape;
     s.stuff = Stuff::Cloth;
@@ -828,6 +901,7 @@ Surf Worn(const Character& c, const Layout& L, double x, double y) {
 } // namespace
 
 Layout::Layout(const Character& c) {
+    lightSide = c.sun < 0.5 ? -1.0 : 1.0;
     fw = 40 * c.faceWidth * (c.woman ? 0.93 : 1.0);
     fh = 49 * c.faceLength * (c.woman ? 0.95 : 1.0);
     k = fw / 40.0;
@@ -847,5 +921,7 @@ const std::vector<Layer>& Layers() {
                                               Head,         Beard,    HairTop, Headwear, Worn};
     return layers;
 }
+
+Layer FaceLayer() { return Head; }
 
 } // namespace heads

@@ -31,11 +31,14 @@ struct Layout {
     double k = 1;              // fw / 40: feature heights scale with the face
     double eyeY = 0, eyeDx = 0, mouthY = 0, chinY = 0, tipY = 0;
     double neckW = 20, neckBase = 0, shoulderW = 100;
+    double lightSide = -1; // the key light comes from the picture's left (-1) or right (1)
     explicit Layout(const Character& c);
 };
 
 using Layer = Surf (*)(const Character&, const Layout&, double x, double y);
 // The layers in painting order.
 const std::vector<Layer>& Layers();
+// The face's own layer (the skin, eyes, brows and lips).
+Layer FaceLayer();
 
 } // namespace heads

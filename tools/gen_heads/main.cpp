@@ -48,7 +48,7 @@ struct Lights {
     Colour keyColour{1.14, 1.00, 0.88}, rimColour{1.6, 0.95, 0.5};
     Colour sky{0.36, 0.33, 0.62}, sand{0.56, 0.38, 0.28};
     explicit Lights(double side) {
-        key = Normalised({side * 0.58, -0.48, 0.66});
+        key = Normalised({side * 0.70, -0.46, 0.54});
         rim = Normalised({side * 0.95, -0.22, -0.22});
         half = Normalised({key.x, key.y, key.z + 1.0});
     }
@@ -62,45 +62,47 @@ Colour Surroundings(const Vec& r) {
                   : Mix(glow, sand, Smooth(0.0, 0.4, -up));
 }
 
-Colour Shade(const Surf& s, const Vec& n, const Lights& l) {
+// `lit` is how much of the key light reaches the point past the figure's own relief.
+Colour Shade(const Surf& s, const Vec& n, const Lights& l, double lit) {
     const double up = -n.y;
     const double open = 1.0 - 0.6 * Clamp01(s.hollow);
-    const Colour ambient = Scale(Mix(l.sand, l.sky, 0.55 + 0.45 * up), 0.48 * open);
+    const Colour ambient = Scale(Mix(l.sand, l.sky, 0.55 + 0.45 * up), 0.56 * open);
     const double ndl = Dot(n, l.key), nh = std::max(0.0, Dot(n, l.half));
-    const double rimLight = std::pow(std::max(0.0, Dot(n, l.rim)), 1.3);
-    double wrap = 0.3, rimAmount = 0.75;
+    // The sun behind the figure only grazes the edges that face it, and never through a fold.
+    const double rimLight = std::pow(std::max(0.0, Dot(n, l.rim)), 2.2) * (0.4 + 0.6 * lit) * open;
+    double wrap = 0.3, rimAmount = 0.32;
     switch (s.stuff) {
-        case Stuff::Skin: wrap = 0.3; break;
+        case Stuff::Skin: wrap = 0.25; break;
         case Stuff::Fur:
             wrap = 0.6;
-            rimAmount = 1.0;
+            rimAmount = 0.5;
             break;
         case Stuff::Hair:
             wrap = 0.35;
-            rimAmount = 1.0;
+            rimAmount = 0.45;
             break;
         case Stuff::Metal:
         case Stuff::Gold:
             wrap = 0.0;
-            rimAmount = 1.0;
+            rimAmount = 0.4;
             break;
         default: break;
     }
-    const double diffuse = Clamp01((ndl + wrap) / (1.0 + wrap));
+    const double diffuse = Clamp01((ndl + wrap) / (1.0 + wrap)) * (0.12 + 0.88 * lit);
     Colour col = Mul(s.albedo, Add(ambient, Scale(l.keyColour, diffuse * open)));
-    const Colour rimTint = Mix(s.albedo, Colour{1, 1, 1}, 0.45);
+    const Colour rimTint = Mix(s.albedo, Colour{1, 1, 1}, 0.2);
     col = Add(col, Scale(Mul(l.rimColour, rimTint), rimAmount * rimLight));
     switch (s.stuff) {
         case Stuff::Skin: {
             // Light scattered under the skin reddens the edge of the shadow.
             const double edge = 4.0 * diffuse * (1.0 - diffuse);
-            col = Add(col, Scale(Mul(s.albedo, Colour{0.26, 0.05, 0.02}), edge));
+            col = Add(col, Scale(Mul(s.albedo, Colour{0.18, 0.04, 0.02}), edge));
             const double spec = 0.07 * std::pow(nh, 18.0) + 0.4 * s.gloss * std::pow(nh, 60.0);
-            col = Add(col, Scale(l.keyColour, spec * open));
+            col = Add(col, Scale(l.keyColour, spec * open * lit));
             break;
         }
         case Stuff::Eye: {
-            const double glint = std::pow(nh, 120.0) * 2.5;
+            const double glint = std::pow(nh, 300.0) * 0.6 * lit;
             col = Add(col, Scale(Colour{1, 0.95, 0.88}, glint));
             break;
         }
@@ -111,7 +113,7 @@ Colour Shade(const Surf& s, const Vec& n, const Lights& l) {
                 Mul(Surroundings(r),
                     s.stuff == Stuff::Gold ? s.albedo : Mix(s.albedo, Colour{1, 1, 1}, 0.3));
             col = Add(Scale(col, 0.35), Scale(env, 0.5 * open));
-            col = Add(col, Scale(l.keyColour, 0.9 * std::pow(nh, 40.0)));
+            col = Add(col, Scale(l.keyColour, 0.9 * lit * std::pow(nh, 40.0)));
             break;
         }
         case Stuff::Hair:
@@ -170,6 +172,33 @@ T Sample(const Grid<T>& g, double x, double y) {
     return a * ((1 - fx) * (1 - fy)) + b * (fx * (1 - fy)) + c * ((1 - fx) * fy) + d * (fx * fy);
 }
 
+// How much of the key light reaches each texel of a layer past the layer's own relief: a march
+// towards the light over the height field, softened by how far the relief rises above the ray
+// (the nose's shadow on the cheek, the brow's over the eye, a turban's bands on each other).
+Grid<double> SelfShadow(const Grid<Surf>& layer, const Lights& l, double step) {
+    Grid<double> lit;
+    const double flat = std::hypot(l.key.x, l.key.y);
+    const double dx = l.key.x / flat, dy = l.key.y / flat;
+    const double rise = step * l.key.z / flat; // units the ray climbs per texel
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const Surf& s = layer(x, y);
+            lit(x, y) = 1;
+            if (s.cover <= 0) continue;
+            double hidden = 0;
+            for (double d = 1.5; d < 36; d += d < 8 ? 1.0 : 2.0) {
+                const double sx = x + dx * d, sy = y + dy * d;
+                if (sx < 0 || sy < 0 || sx >= kSize - 1 || sy >= kSize - 1) break;
+                const Surf& o = layer(int(sx + 0.5), int(sy + 0.5));
+                if (o.cover < 0.5) continue;
+                const double above = o.height - (s.height + d * rise);
+                hidden = std::max(hidden, Smooth(0.2, 2.2, above));
+            }
+            lit(x, y) = 1.0 - hidden;
+        }
+    return Blurred(lit, 1);
+}
+
 // Premultiplied colour with its alpha, for blending and smearing.
 struct Paint {
     double r = 0, g = 0, b = 0, a = 0;
@@ -180,7 +209,7 @@ struct Paint {
 // Paints over the picture with short strokes: each texel becomes the mean along a stroke that
 // follows the forms (the direction in which the picture changes least, from the smoothed
 // structure of its brightness), and the strokes' bristles lighten and darken it a little.
-Grid<Paint> Brushed(const Grid<Paint>& in, uint32_t seed) {
+Grid<Paint> Brushed(const Grid<Paint>& in, const Grid<double>& face, uint32_t seed) {
     Grid<double> xx, xy, yy;
     auto lum = [&](int x, int y) {
         const Paint& p = in(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1));
@@ -219,10 +248,12 @@ Grid<Paint> Brushed(const Grid<Paint>& in, uint32_t seed) {
             }
             dx /= len;
             dy /= len;
+            // Finer strokes on the face keep its features crisp; broad ones elsewhere.
+            const int reach = face(x, y) > 0.5 ? 2 : 5;
             Paint sum;
             double weight = 0, streak = 0, streakWeight = 0;
-            for (int t = -5; t <= 5; ++t) {
-                const double w = 1.0 - std::abs(t) / 6.0;
+            for (int t = -reach; t <= reach; ++t) {
+                const double w = 1.0 - std::abs(t) / (reach + 1.0);
                 sum = sum + Sample(in, x + dx * t, y + dy * t) * w;
                 weight += w;
             }
@@ -232,7 +263,8 @@ Grid<Paint> Brushed(const Grid<Paint>& in, uint32_t seed) {
                 streakWeight += w;
             }
             Paint p = sum * (1.0 / weight);
-            const double bristle = 1.0 + 0.32 * (streak / streakWeight - 0.5);
+            const double bristle =
+                1.0 + (face(x, y) > 0.5 ? 0.16 : 0.3) * (streak / streakWeight - 0.5);
             const double patch = 1.0 + 0.05 * (Noise(x / 23.0, y / 23.0, seed + 7) - 0.5);
             p.r *= bristle * patch;
             p.g *= bristle * patch;
@@ -244,7 +276,7 @@ Grid<Paint> Brushed(const Grid<Paint>& in, uint32_t seed) {
 
 picture::Canvas PaintPortrait(const Character& c, uint32_t seed) {
     const Layout L(c);
-    const Lights lights(c.sun < 0.5 ? -1.0 : 1.0);
+    const Lights lights(L.lightSide);
     const double step = 1.0 / (kUnit * c.zoom); // units per texel
     auto unitX = [&](int px) { return 128 + ((px + 0.5) / kUnit - 128) / c.zoom; };
     auto unitY = [&](int py) { return 150 + ((py + 0.5) / kUnit - 150) / c.zoom; };
@@ -252,6 +284,7 @@ picture::Canvas PaintPortrait(const Character& c, uint32_t seed) {
     Grid<Paint> picture;
     Grid<Surf> layer;
     Grid<double> cover;
+    Grid<double> face; // where the face lies: the strokes are finer there
     // A layer's shadow falls away from the key light, softened with distance.
     const double shiftX = -lights.key.x * 16.0, shiftY = -lights.key.y * 22.0;
     for (const Layer& paint : Layers()) {
@@ -264,6 +297,7 @@ picture::Canvas PaintPortrait(const Character& c, uint32_t seed) {
             }
         if (!any) continue;
         const Grid<double> shadow = Blurred(cover, 9);
+        const Grid<double> lit = SelfShadow(layer, lights, step);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 Paint& p = picture(x, y);
@@ -272,21 +306,31 @@ picture::Canvas PaintPortrait(const Character& c, uint32_t seed) {
                     const double dim = 1.0 - 0.55 * s;
                     p.r *= dim;
                     p.g *= dim * 0.97;
-                    p.b *= dim * 0.94 + 0.06;
+                    p.b *= dim * 0.94 + 0.06 * p.a;
                 }
                 const Surf& s = layer(x, y);
                 if (s.cover <= 0) continue;
                 auto h = [&](int xx, int yy) {
                     return layer(std::clamp(xx, 0, kSize - 1), std::clamp(yy, 0, kSize - 1)).height;
                 };
-                const Vec n = Normalised({-(h(x + 1, y) - h(x - 1, y)) / (2 * step),
-                                          -(h(x, y + 1) - h(x, y - 1)) / (2 * step), 1.0});
-                const Colour col = Shade(s, n, lights);
+                // The slope is held below about 70 degrees: at an outline the relief drops
+                // sheer, and a normal lying flat would light the edge as a bright line.
+                double gx = -(h(x + 1, y) - h(x - 1, y)) / (2 * step);
+                double gy = -(h(x, y + 1) - h(x, y - 1)) / (2 * step);
+                const double g = std::hypot(gx, gy);
+                if (g > 2.6) {
+                    gx *= 2.6 / g;
+                    gy *= 2.6 / g;
+                }
+                const Vec n = Normalised({gx, gy, 1.0});
+                const Colour col = Shade(s, n, lights, lit(x, y));
                 const double a = s.cover;
                 p = Paint{col.r * a, col.g * a, col.b * a, a} + p * (1.0 - a);
+                face(x, y) =
+                    paint == FaceLayer() ? a + face(x, y) * (1.0 - a) : face(x, y) * (1.0 - a);
             }
     }
-    const Grid<Paint> brushed = Brushed(picture, seed);
+    const Grid<Paint> brushed = Brushed(picture, face, seed);
 
     picture::Canvas canvas(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
@@ -322,6 +366,17 @@ picture::Canvas PaintPortrait(const Character& c, uint32_t seed) {
                 const double a = canvas.At(x, y).a;
                 out.At(x, y) = {best->r, best->g, best->b, a};
             }
+        }
+    // The outline is pulled in by a texel: its outermost ring, where the relief turns away and
+    // catches the sky, would otherwise show as a thin light line round the figure.
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            double a = canvas.At(x, y).a;
+            if (x > 0) a = std::min(a, canvas.At(x - 1, y).a);
+            if (x + 1 < kSize) a = std::min(a, canvas.At(x + 1, y).a);
+            if (y > 0) a = std::min(a, canvas.At(x, y - 1).a);
+            if (y + 1 < kSize) a = std::min(a, canvas.At(x, y + 1).a);
+            out.At(x, y).a = a;
         }
     return out;
 }
