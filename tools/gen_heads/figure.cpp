@@ -181,8 +181,8 @@ Surf Head(const Character& c, const Layout& L, double x, double y) {
         const double tipR = 3.6 * k * std::sqrt(c.nose);
         const double tipDrop = (c.hook > 0 ? 1.2 * c.hook : 0.6 * c.hook) * k;
         const double tip = Bell(X, y, 0, tipY + tipDrop, tipR, 0.85 * tipR);
-        h += (7.0 + 1.2 * c.nose - std::max(0.0, -c.hook) * 1.5) * k * (0.75 + 0.25 * c.nose) *
-             tip * (1.0 - bridge * 0.6);
+        h += (c.woman ? 5.8 : 7.0) * (0.75 + 0.25 * c.nose) * k *
+             (1.0 - 0.2 * std::max(0.0, -c.hook)) * tip * (1.0 - bridge * 0.6);
         const double wingX = 5.6 * k * std::sqrt(c.nose);
         const double wing = Bell(AX, y, wingX, tipY + 1.8 * k, 2.8 * k, 2.4 * k);
         h += 5.0 * k * wing;
@@ -235,8 +235,8 @@ Surf Head(const Character& c, const Layout& L, double x, double y) {
         const double d = Segment(AX, y, 6.8 * k * std::sqrt(c.nose), tipY + 1.0 * k, mw + 2.5 * k,
                                  L.mouthY + 2.0 * k, &t);
         const double nl = std::exp(-std::pow(d / (1.1 * k), 2)) * (0.35 + 0.65 * (1.0 - t));
-        h -= (0.6 + 2.2 * age + 0.6 * std::max(0.0, c.smile)) * k * nl;
-        hollow += (0.08 + 0.3 * age) * nl;
+        h -= (0.4 + 1.6 * age + 0.6 * std::max(0.0, c.smile)) * k * nl * (c.woman ? 0.3 : 1.0);
+        hollow += (0.05 + 0.22 * age) * nl * (c.woman ? 0.3 : 1.0);
     }
     // Lines across the brow with age.
     if (age > 0.3) {
@@ -312,10 +312,11 @@ Surf Head(const Character& c, const Layout& L, double x, double y) {
     }
     // The eyes: a wet white shaded by the upper lid, a small iris, the lash line and the lids.
     if (!(side < 0 && c.Has("eyepatch"))) {
-        const double upperLine = Clamp01(1.0 - std::abs(EY - e.top + 0.25 * k) /
-                                                   ((0.55 + 0.5 * Smooth(-0.3, 1.0, e.du)) * k *
-                                                    (c.woman ? 1.35 : 1.0))) *
-                                 Smooth(-1.1, -0.75, e.du) * Smooth(1.3, 0.95, e.du);
+        const double upperLine =
+            Clamp01(1.0 -
+                    std::abs(EY - e.top + 0.25 * k) /
+                        ((0.55 + 0.5 * Smooth(-0.3, 1.0, e.du)) * k * (c.woman ? 1.35 : 1.0))) *
+            Smooth(-1.1, -0.75, e.du) * Smooth(c.woman ? 1.45 : 1.3, 0.95, e.du);
         const double lowerLine = Clamp01(1.0 - std::abs(EY - e.bottom - 0.35 * k) / (0.5 * k)) *
                                  Smooth(-1.0, -0.6, e.du) * Smooth(1.05, 0.8, e.du);
         if (e.open > 0) {
@@ -387,7 +388,7 @@ HairCover HairShape(const Character& c, const Layout& L, double x, double y) {
     double line = L.hy - L.fh * (0.52 + recede) + 10.0 * dx * dx + ragged;
     if (s == "cropped") line -= 3;
     if (c.woman) line = L.hy - L.fh * 0.56 + 18.0 * dx * dx - 5.0 * std::abs(dx) + 0.5 * ragged;
-    double top = skull * Smooth(line + 2.0, line - 2.0, y);
+    double top = skull * Smooth(line + 3.0, line - 2.5, y + 1.5 * (Noise(x / 1.2, 3.5, 72) - 0.5));
     const double sides =
         skull * Smooth(0.80, 0.92, std::abs(dx)) * Smooth(L.hy + 4 + ragged, L.hy - 4, y);
     top = std::max(top, sides);
@@ -411,14 +412,19 @@ Surf HairSurface(const Character& c, const Layout& L, double x, double y, double
     Surf s;
     s.stuff = Stuff::Hair;
     s.cover = cover;
-    // Strands fall from the crown; their ridges run along them.
-    const double cx = L.hx + (c.woman ? 0 : 0.5 * L.fw), cy = L.hy - L.fh * (c.woman ? 1.05 : 0.8);
-    s.strand = std::atan2(y - cy, x - cx);
-    const double across = s.strand * 38.0, alongR = std::hypot(x - cx, y - cy) / 16.0;
-    const double ripple = Noise(across, alongR, 17) + 0.5 * Noise(across * 2.3, alongR * 2, 18);
-    s.height = Dome(x, y, L.hx, L.hy - 6, L.fw * 1.22, L.fh * 1.2, depth) + 1.4 * ripple;
-    s.albedo = Scale(HairColour(c), 0.8 + 0.35 * ripple);
-    s.hollow = 0.25 * (1.0 - ripple);
+    // Strands fall from the crown (from a parting off to one side); they gather in locks, each
+    // with its own shine, and the fine strands run along them.
+    const double cx = L.hx + (c.woman ? -0.25 : 0.5) * L.fw;
+    const double cy = L.hy - L.fh * (c.woman ? 1.05 : 0.8);
+    const double wave = 0.18 * (Noise(x / 9.0, y / 9.0, 19) - 0.5);
+    s.strand = std::atan2(y - cy, x - cx) + wave;
+    const double r = std::hypot(x - cx, y - cy);
+    const double across = s.strand * (4.0 + r * 0.22), alongR = r / 22.0;
+    const double lock = Noise(across * 0.45, alongR, 17);
+    const double fine = Noise(across * 3.2, alongR * 3.0, 18);
+    s.height = Dome(x, y, L.hx, L.hy - 6, L.fw * 1.22, L.fh * 1.2, depth) + 2.2 * lock + 0.4 * fine;
+    s.albedo = Scale(HairColour(c), 0.74 + 0.3 * lock + 0.22 * fine);
+    s.hollow = 0.35 * (1.0 - lock) * (1.0 - lock);
     return s;
 }
 
@@ -460,8 +466,14 @@ Surf Beard(const Character& c, const Layout& L, double x, double y) {
     const FacePoint f = Face(c, L, x, y);
     const double fx = L.hx;
     const double clump = Noise(x / 2.2, y / 7.0, 61);
+    // The moustache: two wings parted under the nose, thick in the middle, tapering as they
+    // sweep out and down past the mouth's corners.
+    const double mx = std::abs(x - fx), wingY = L.mouthY - 4.6 + 0.018 * mx * mx;
+    const double wingT = 3.9 * (1.0 - std::pow(Clamp01(mx / 16.0), 2.0)) + 0.6;
+    const double wings = Clamp01((wingT - std::abs(y - wingY)) / 0.9) * Smooth(17.0, 14.0, mx) *
+                         (1.0 - 0.55 * std::exp(-mx * mx / 0.8));
     const double mous = std::max(
-        Ellipse(x, y, fx, L.mouthY - 4.4, 13.5, 3.9, 1.0),
+        wings,
         std::max(Stroke(x, y, fx - 12, L.mouthY - 4, fx - 15.5, L.mouthY + 5 + 3 * clump, 3.4),
                  Stroke(x, y, fx + 12, L.mouthY - 4, fx + 15.5, L.mouthY + 5 + 3 * clump, 3.4)));
     double cover = mous;
@@ -528,9 +540,9 @@ Surf Headwear(const Character& c, const Layout& L, double x, double y) {
     const double hx = L.hx, fw = L.fw, fh = L.fh, top = L.hy - fh;
     const double grain = Noise(x / 1.6, y / 1.6, 5);
     if (t == "turban") {
-        const double cy = L.hy - fh * 0.62, rx = fw * 1.3, ry = fh * 0.64;
+        const double cy = L.hy - fh * 0.72, rx = fw * 1.3, ry = fh * 0.64;
         s.cover = Ellipse(x, y, hx, cy, rx, ry, 1.2) *
-                  Smooth(L.hy - fh * 0.16, L.hy - fh * 0.27, y + 3.0 * std::cos((x - hx) / rx * 2));
+                  Smooth(L.hy - fh * 0.30, L.hy - fh * 0.40, y + 3.0 * std::cos((x - hx) / rx * 2));
         // Wound bands: each swell of cloth crosses the head on a slant.
         const double phase = (y - cy) / 4.2 + 1.5 * std::sin((x - hx) / rx * 2.0);
         const double band = std::sqrt(0.5 + 0.5 * std::sin(phase));
@@ -538,7 +550,7 @@ Surf Headwear(const Character& c, const Layout& L, double x, double y) {
         s.hollow = 0.7 * (1.0 - band);
         s.albedo = Scale(c.hatColour, 0.85 + 0.2 * band);
         if (c.Has("jewel")) {
-            const double jx = hx, jy = L.hy - fh * 0.46;
+            const double jx = hx, jy = L.hy - fh * 0.56;
             const double jewel = Ellipse(x, y, jx, jy, 6.5, 7.5, 0.8);
             if (jewel > 0) {
                 s.albedo = Mix(s.albedo, c.hatAccent, jewel);
@@ -554,10 +566,10 @@ Surf Headwear(const Character& c, const Layout& L, double x, double y) {
             }
         }
     } else if (t == "helmet") {
-        const double cy = L.hy - fh * 0.40, rx = fw * 1.12, ry = fh * 0.80;
+        const double cy = L.hy - fh * 0.48, rx = fw * 1.12, ry = fh * 0.80;
         const double dome =
-            Ellipse(x, y, hx, cy, rx, ry) * Smooth(L.hy - fh * 0.18, L.hy - fh * 0.28, y);
-        const double rimBand = dome * Smooth(L.hy - fh * 0.40, L.hy - fh * 0.34, y);
+            Ellipse(x, y, hx, cy, rx, ry) * Smooth(L.hy - fh * 0.29, L.hy - fh * 0.38, y);
+        const double rimBand = dome * Smooth(L.hy - fh * 0.50, L.hy - fh * 0.44, y);
         const double spike =
             Ellipse(x, y, hx, cy - ry - 4, std::max(0.5, 5.0 - 0.12 * (cy - ry - y)), 20, 0.8) *
             Smooth(cy - ry + 6, cy - ry - 2, y);
