@@ -1093,7 +1093,7 @@ inline ChainsRun PlayChains(ScriptedPlayer& p, const YearWatch& watch = {},
 // Whether a mission has a shared plan here, and the plan played: each from the chapter command,
 // the tutorials by a player who reads their orders.
 inline bool HasSharedPlan(int mission) {
-    return (mission >= 0 && mission <= 14) || mission == 16 || mission == 17;
+    return (mission >= 0 && mission <= 14) || mission >= 16;
 }
 
 inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
@@ -1124,6 +1124,16 @@ inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
         case 17: {
             std::string years;
             PlayEvil(p, years);
+            return Outcome(p);
+        }
+        case 18: {
+            RecipeRun run;
+            PlayRecipe(p, run);
+            return Outcome(p);
+        }
+        case 19: {
+            ArtRun run;
+            PlayArt(p, run);
             return Outcome(p);
         }
         default: return {false, 0, "no shared plan for mission " + std::to_string(mission)};

@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "economy/building.h"
 #include "economy/building_type.h"
+#include "economy/hazard.h"
 #include "economy/supply_point.h"
 #include "economy/town.h"
+#include "economy/town_economy.h"
 #include "missions/campaign_profile.h"
 #include "missions/caravan_moves.h"
 #include "missions/city_builder.h"
@@ -21,10 +24,13 @@
 #include "missions/late_city_moves.h"
 #include "missions/levels_late.h"
 #include "missions/playthrough_moves.h"
+#include "missions/scenario.h"
 #include "missions/scripted_player.h"
 #include "missions/tech_tree.h"
+#include "ui/item_ref.h"
 #include "world/game_stats.h"
 #include "world/player.h"
+#include "world/player_commands.h"
 #include "world/world_map.h"
 
 namespace missiontest {
@@ -294,6 +300,252 @@ inline void PlayEvil(ScriptedPlayer& p, std::string& figures) {
             }
         }
     }
+}
+
+// --- mission 18: a City of 2,000 that trades with the nearest supply points
+
+// The figures the mission judges, read on one day.
+struct RecipeDay {
+    int year = 0, residents = 0, popularity = 0, loan = 0;
+    float wealth = 0.0f;
+};
+
+// What a mission 18 run leaves for its test: the winning day's figures, the city's cell and its
+// report at the end.
+struct RecipeRun {
+    RecipeDay won;
+    int site = -1;
+    std::string cityReport;
+};
+
+// Mission 18 on its shipped purse of $450,000: a camp on the food land by a known supply point
+// (settlers walk from there), its land surveyed by scouts, then grown by the city builder into a
+// City that pays double wages, works every good of its land on its own sites (a luxury building
+// more on each luxury site for every 250 residents), keeps its yards ahead of the wear, sends a
+// caravan from every trade post (one for every 250 residents) to the two nearest supply points,
+// and houses no more than 1,950 Citizens. The land has food and luxuries but no ore: the
+// caravans bring the people's Goods and sell the town's surplus. The income rises from about
+// $130,000 a year at 1,000 residents to $250,000 at 2,200 (taxes, the services, the land's
+// goods, trade); the City holds its 2,000 residents about twenty-five years in, and its wealth
+// grows by $40,000-60,000 a year to $2,000,000 some forty years in, when the four conditions
+// hold on the same day and the mission is won (on a purse of $250,000 the same plan wins about
+// twenty years later). A save and load once the camp is a City keeps the goals and the town.
+//
+// What the plan guards against, measured on runs without it: the Citizens' luxuries run out in
+// a town that outgrows its luxury sites (every building more on a site yields less), and then
+// up to a fifth of the Citizens leave in a month now and then; with fewer hands the yards,
+// wells and watchhouses stand empty and some runs fell from 2,400 residents to a revolt within
+// four years. Yards kept only above 0.7 of the wear let the damage pile up over the decades
+// until the wells fell out of use (2,538 residents in 1820, 761 in 1829).
+inline void PlayRecipe(ScriptedPlayer& p, RecipeRun& run) {
+    ASSERT_TRUE(p.Start(18));
+    p.ClosePanel();
+    EXPECT_EQ(int(HumanCash(*p.game)), 450000) << "the shipped purse";
+    Town* town = SurveyedCamp(p, 6.0f);
+    ASSERT_NE(town, nullptr) << "the settlers made camp and the scouts walked the land";
+    EXPECT_GE(town->ResourceSites[0], 2) << "food land in the camp's sector";
+    const int site = town->cell;
+    run.site = site;
+    CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    plan.wageRate = 200;
+    plan.readOrders = true;
+    plan.repairsFloor = 1.05f;
+    plan.residentsPerTradePost = 250;
+    plan.residentsPerLuxury = 250;
+    plan.citizenBeds = 1950;
+    CityBuilder city(p, site, plan);
+    CaravanDispatch caravans{p, site, NearestSupplyPoints(p, site, 2)};
+    ASSERT_EQ(caravans.points.size(), 2u);
+    // The days pass one by one: the day the mission is won, its figures are read.
+    RecipeDay& won = run.won;
+    city.passDays = [&](int days) {
+        for (int d = 0; d < days && !p.Won(); ++d) {
+            p.PlayDays(1);
+            if (!p.Won()) continue;
+            const Hazard* popularity = city.town()->GetHazard(HZ_Popularity);
+            won = {p.Year(), city.Residents(), popularity ? int(popularity->Ratio() * 100.0f) : 0,
+                   p.game->GetHuman()->loanBalance, GetHumanWealth()};
+        }
+        caravans.RouteNew();
+    };
+    ASSERT_TRUE(city.GrowUntil([&] { return city.town()->Level >= TownLevelCity; }, 30))
+        << city.Report();
+    EXPECT_GE(city.Nobles(), 100) << "the palace came with a hundred Nobles";
+    EXPECT_FALSE(p.Won());
+    SaveAndLoadChangesNothing(p);
+    caravans.Reload();
+
+    ASSERT_TRUE(city.GrowUntil([&] { return p.Won(); }, 40)) << city.Report() << "\n"
+                                                             << p.GoalLine(0) << "\n"
+                                                             << p.GoalLine(1) << "\n"
+                                                             << p.GoalLine(2) << "\n"
+                                                             << p.GoalLine(3);
+    run.cityReport = city.Report();
+}
+
+// --- mission 19: an industrial city
+
+// The manufacturing money by channel: what the human's caravans made on a good at the supply
+// points and what its industry sold to the town markets.
+inline float TradeProfit(int good) { return GetGameStats().Get(81 + good); }
+
+// The industrial plan of mission 19 around the city builder's town, year by year, through the
+// build, reserve and caravan commands only: carpet workshops from the first year (carpets are
+// worth five times the ore they are made of, and the Nobles and visitors buy them as luxuries),
+// warehouses by the half dozen so that the market has room above its reserves for what the
+// workshops make (a market accepts a good above its reserve only while the warehouses have free
+// room), trade posts whose caravans carry the surplus to the supply points and bring cheap ore
+// home, markets for deeper reserves, two months of reserves instead of six (the food and goods
+// reserves would fill every warehouse), and four factories once the town is a City.
+class ArtIndustry {
+public:
+    ArtIndustry(ScriptedPlayer& player, int cell) : p(player), site(cell) {}
+
+    // Every new caravan at home gets twenty more camels.
+    void FitNewCaravans() {
+        for (Unit* caravan : p.CaravansFrom(site)) {
+            if (std::find(fitted.begin(), fitted.end(), caravan) != fitted.end()) continue;
+            if (!caravan->AtHome() || !p.SelectUnit(caravan)) continue;
+            fitted.push_back(caravan);
+            p.Command(CMD_CAMELS_MORE);
+            p.Command(CMD_CAMELS_MORE);
+        }
+    }
+    // Once the factories stand, the loans are repaid out of each month's surplus: a city grown
+    // to its walls spends the rest on its feasts and balls.
+    void RepayLoans(const CityBuilder& city) {
+        const Town* t = city.town();
+        const PlayerHuman& human = *p.game->GetHuman();
+        if (!t || t->CountBuildingsOfType(BT_Factory) < 4) return;
+        if (human.RepayOffer() > 0 && city.Cash() > float(human.RepayOffer()) + 20000.0f)
+            p.Command(CMD_LOAN_CHANGE, -human.RepayOffer());
+    }
+    // The loaded game's caravans are new objects, already fitted.
+    void TakeLoadedCaravans() {
+        fitted.clear();
+        for (Unit* caravan : p.CaravansFrom(site)) fitted.push_back(caravan);
+    }
+
+    // The year's buildings; `year` counts from the camp's first.
+    void Build(int year, const CityBuilder& city) {
+        const Town* t = city.town();
+        if (!t || !p.EnterTown(site)) return;
+        if (!reserveCut && t->Level >= TownLevelTown) {
+            for (int i = 0; i < 4; ++i) p.Command(CMD_RESERVE_MONTH_FEWER);
+            reserveCut = true;
+        }
+        // A kind is built while the site grid has room for it (quick build would sink what finds
+        // none), and each new building is looked at, so that the view sites it.
+        auto keep = [&](int key, int wanted, int perYear) {
+            if (!IsBuildItemAvailable(key)) BuyPlans(p, key);
+            for (int i = 0; i < perYear && t->CountBuildingsOfType(BuildKeyType(key)) < wanted;
+                 ++i) {
+                if (!p.RoomFor(key) || !p.Build(key)) return;
+                p.LookAtTown();
+            }
+        };
+        keep(BT_Warehouse, std::min(60, 6 * (year + 1)), 6);
+        // A hundred Nobles: the palace comes first.
+        if (t->Level == TownLevelTown && city.Nobles() >= 90 && city.Cash() < 150000) return;
+        if (t->Level >= TownLevelCity && t->CountBuildingsOfType(BT_Factory) < 4) {
+            // The four factories at once, on loans the bank offers at 7 % a year.
+            PlayerHuman& human = *p.game->GetHuman();
+            for (int i = 0; i < 8 && city.Cash() < 260000.0f && human.LoanOffer() > 0; ++i)
+                p.Command(CMD_LOAN_CHANGE, human.LoanOffer());
+            keep(BT_Factory, 4, 4);
+        }
+        keep(BuildKeyIndustry + GoodCarpets, 8, 1);
+        keep(BT_TradePost, std::min(30, 2 + 2 * year), 2);
+        if (t->Level >= TownLevelTown) keep(BT_Market, 6, 1);
+    }
+
+private:
+    static constexpr int GoodCarpets = 16;
+    ScriptedPlayer& p;
+    int site;
+    std::vector<const Unit*> fitted;
+    bool reserveCut = false;
+};
+
+struct ArtYear {
+    int year = 0, earned = 0, citizens = 0, factories = 0, cash = 0, debt = 0, buildings = 0;
+};
+
+// What a mission 19 run leaves for its test: the year's figures, the snapshots around the save
+// and load, the city's cell and its report at the end.
+struct ArtRun {
+    std::vector<ArtYear> years;
+    std::string beforeSave, afterLoad, cityReport;
+    int site = -1;
+};
+
+// Mission 19 won on its shipped purse of $500,000 by an industrial city. The upgrade points of
+// the earlier missions go to trade agreements, smelting and caravan roads before the chapter
+// starts; a camp on the best land by a known supply point (the one that pays most for goods),
+// its land surveyed, and the plans of the workshops bought. The city builder grows the camp
+// (double wages, the land worked good by good, the orders read): about 1,000 Citizens and 100
+// Nobles in its third year, a City with the palace in its seventh. Around it the industrial
+// plan above: carpets sell from the second year ($35,000 to $45,000 a year), and the year the
+// town becomes a City the four factories are built at once on the bank's loans (goods, tools
+// and weapons from ore, by their prices; the builder's yards and guards must not wait for them,
+// or the wear and crime take the town apart). From then on the manufacturing money grows by
+// $75,000 to $95,000 a year (carpets the most, then goods, weapons and tools; about a fifth of
+// it caravan profit at the supply points, the rest the industry's sales to the town market,
+// which its people and its caravans empty), the loans are repaid out of the surplus, and the
+// $2,500,000 are made in the mission's thirtieth year or so. A save and load once the factories
+// stand keeps the goals, the towns and the treasury.
+inline void PlayArt(ScriptedPlayer& p, ArtRun& run) {
+    // The campaign's upgrade points, spent on the tech page before the chapter: trade agreements
+    // (the supply points of the new map keep deeper stocks), smelting (more goods from the ore)
+    // and caravan roads.
+    p.WinEarlierMissions(19);
+    for (int node : {24, 6, 31})
+        while (p.BuyTech(node)) {}
+    ASSERT_TRUE(p.Start(19));
+    p.ClosePanel();
+    ASSERT_EQ(int(HumanCash(*p.game)), 500000) << "the shipped purse";
+    for (const SupplyPoint* point : p.Map().supplyPoints)
+        EXPECT_EQ(point->market->goods[16].SurplusSpan, 500.0f * 1.5f * 3.0f)
+            << "this mission's spans x3, the agreements' +50 %";
+    Town* town = SurveyedCamp(p, 6.0f);
+    ASSERT_NE(town, nullptr);
+    const int site = town->cell;
+    // Goods first: the carpets' plans follow the goods'.
+    for (int key : {BuildKeyIndustry + 2, BuildKeyIndustry + 3, BuildKeyIndustry + 4,
+                    BuildKeyIndustry + 16, int(BT_TradePost), int(BT_Warehouse)})
+        ASSERT_TRUE(BuyPlans(p, key)) << key;
+
+    CityBuilder::Options plan;
+    plan.sitesByGood = true;
+    plan.wageRate = 200;
+    plan.readOrders = true;
+    plan.rememberNoRoom = true;
+    CityBuilder city(p, site, plan);
+    ArtIndustry industry(p, site);
+    city.passDays = [&](int n) {
+        p.PlayDays(n);
+        industry.FitNewCaravans();
+        industry.RepayLoans(city);
+    };
+    run.site = site;
+    std::vector<ArtYear>& years = run.years;
+    std::string &beforeSave = run.beforeSave, &afterLoad = run.afterLoad;
+    for (int y = 0; y < 50 && !p.Won(); ++y) {
+        ASSERT_NE(city.town(), nullptr) << "year " << y;
+        city.GrowUntil([&] { return p.Won(); }, 1);
+        industry.Build(y, city);
+        years.push_back({p.Year(), GoodsEarningsTotal(), city.Citizens(),
+                         city.town()->CountBuildingsOfType(BT_Factory), int(city.Cash()),
+                         p.game->GetHuman()->loanBalance, int(city.town()->Buildings.size())});
+        if (beforeSave.empty() && years.back().factories == 4) {
+            beforeSave = OutcomeSnapshot(p);
+            ASSERT_TRUE(p.SaveAndLoad());
+            afterLoad = OutcomeSnapshot(p);
+            industry.TakeLoadedCaravans();
+        }
+    }
+    run.cityReport = city.Report();
 }
 
 } // namespace missiontest
