@@ -1,6 +1,8 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "core/random.h"
@@ -229,6 +231,20 @@ int Unit::FigureKind(float* scale) const {
     return row->figure;
 }
 
+int Unit::Cell() const {
+    const CWorldMap* map = GetWorldMap();
+    if (!map) return -1;
+    if (std::bit_cast<uint64_t>(position) != std::bit_cast<uint64_t>(m_cellPosition) ||
+        m_cellMap != map || m_cellMapWidth != map->Width() || m_cellMapHeight != map->Height()) {
+        m_cell = map->CellAtWorld(position);
+        m_cellPosition = position;
+        m_cellMap = map;
+        m_cellMapWidth = map->Width();
+        m_cellMapHeight = map->Height();
+    }
+    return m_cell;
+}
+
 bool Unit::HomeCampPaysTribute() const {
     const CWorldMap* map = GetWorldMap();
     const Camp* camp = map ? map->CampAt(CellOf(home)) : nullptr;
@@ -270,7 +286,7 @@ bool Unit::AtHome() const { return Dist2(position, home) < 0.5f; }
 
 void Unit::Step() {
     // Seen when it stands in a sector of one of the human's settlements.
-    if (const Town* t = SectorTown(SectorOfCell(CellOf(position)));
+    if (const Town* t = SectorTown(SectorOfCell(Cell()));
         t && t->Owner == HUMAN_PLAYER && t->Level > TownLevelSite)
         daysSinceSeen = 0.0f;
     if (state == UNIT_FINISHED || battleCount != 0) return;

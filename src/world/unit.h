@@ -99,6 +99,10 @@ public:
     void Move(float days);
     bool AtHome() const;
 
+    // CellOf(position). The scans ask it of every unit for every patrol, so the cell is kept
+    // against the position (by its bits) and the map it was found on.
+    int Cell() const;
+
     // --- figure on the map: the model index; scale is multiplied by the kind's figure scale
     int FigureKind(float* scale) const;
     // RGBA: the owner's faction colour, grey while its home camp is paid tribute.
@@ -146,10 +150,14 @@ public:
 
     // --- fields. "saved": in the unit's record; "saved (104)": in the game's own record of the
     // saved game (version 104, world/game_save.h); "frame": scratch of one pass.
-    float age = 0.0f;           // saved
-    float daysSinceSeen = 1e9f; // saved (104)
+    // The target scans read owner, kind, position and target of every unit for every patrol:
+    // they come first, so one cache line holds them.
     int owner = -1;             // saved
     int kind = -1;              // saved
+    WorldPos position;          // saved
+    Unit* target = nullptr;     // saved as a reference; not owned
+    float age = 0.0f;           // saved
+    float daysSinceSeen = 1e9f; // saved (104)
     float morale = 1.0f;        // saved
     float reserved = 1.0f;      // saved; no behaviour
     int state = UNIT_GUARDING;  // saved
@@ -168,13 +176,11 @@ public:
     std::string reportAtHome;         // saved
     float loadAtDestination = 0.0f;   // saved (104)
     float loadAtHome = 0.0f;          // saved (104)
-    WorldPos position;                // saved
     WorldPos destination;             // saved
     WorldPos targetPoint;             // saved
     WorldPos home;                    // saved
     WorldPos goalPoint;               // saved
     float circlePhase = 0.0f;         // saved
-    Unit* target = nullptr;           // saved as a reference; not owned
     WorldPos facing{0.0f, 1.0f};      // saved
     WorldPos trailPoint;              // saved
     bool retreating = false;          // saved
@@ -184,6 +190,13 @@ public:
     int pathIndex = -1;               // saved
 
 private:
+    // Derived, never saved: the cell Cell() found and what it found it for.
+    mutable WorldPos m_cellPosition{-1.0f, -1.0f};
+    mutable const void* m_cellMap = nullptr;
+    mutable int m_cellMapWidth = 0;
+    mutable int m_cellMapHeight = 0;
+    mutable int m_cell = -1;
+
     WorldPos MoveGoal(float step, bool* stop);
     void KindStep();
     // Away: go to the home point; at home: take the state given.

@@ -4,8 +4,10 @@
 // to their new town and set it up. Also the target scans they (and the caravans) share.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/random.h"
@@ -100,6 +102,17 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
         return 1e9f;
     };
 
+    // Whether this owner may attack another, asked once per owner and scan (relations do not
+    // change during one).
+    std::array<int8_t, 16> attackable;
+    attackable.fill(-1);
+    const auto mayAttack = [this, &attackable](int other) {
+        if (other < 0 || other >= int(attackable.size())) return CanAttackFaction(owner, other);
+        int8_t& known = attackable[size_t(other)];
+        if (known < 0) known = CanAttackFaction(owner, other) ? 1 : 0;
+        return known == 1;
+    };
+
     const int homeSector = SectorIndexOfCell(CellOf(home));
     float foundDistance = 0.0f;
     for (Unit* d : game->units) {
@@ -111,9 +124,8 @@ void Unit::ScanForPatrolTargets(float* share, Unit** found) {
         }
         // The cheap tests first (the cell of a point is the dear part): none of them changes
         // anything, so their order is free.
-        if (dist > chasedAt(d) || !CanAttackFaction(owner, d->owner)) continue;
-        if (dist > kSightRange &&
-            (homeSector < 0 || SectorIndexOfCell(CellOf(d->position)) != homeSector))
+        if (dist > chasedAt(d) || !mayAttack(d->owner)) continue;
+        if (dist > kSightRange && (homeSector < 0 || SectorIndexOfCell(d->Cell()) != homeSector))
             continue;
         if (d->HomeCampPaysTribute()) continue;
         if (!*found || dist < foundDistance) {
