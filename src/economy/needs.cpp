@@ -55,12 +55,11 @@ struct PriceMemory {
     std::array<RememberedPrice, GoodCount> goods{};
 };
 
-PriceMemory& Remembered() {
-    static PriceMemory memory;
-    return memory;
-}
+PriceMemory g_remembered; // constant-initialised: no guard on the way in
 
-void ForgetPrices() { Remembered() = PriceMemory{}; }
+PriceMemory& Remembered() { return g_remembered; }
+
+void ForgetPrices() { g_remembered = PriceMemory{}; }
 
 } // namespace
 
@@ -103,9 +102,10 @@ float NeedMarket::AffordableAmount(float money) const {
     return AffordableAmountOf(GoodIndex(), money);
 }
 
-float NeedMarket::ValueOf(float money) const {
-    const int g = GoodIndex();
-    return ValueOfQuantity(g, AffordableAmountOf(g, money));
+float NeedMarket::ValueOf(float money) const { return ValueOfGood(GoodIndex(), money); }
+
+float NeedMarket::ValueOfGood(int good, float money) const {
+    return ValueOfQuantity(good, AffordableAmountOf(good, money));
 }
 
 void NeedMarket::Consume(Population& population, float money) {
@@ -267,6 +267,34 @@ struct ClassNeed {
     bool gainKnown = false;
 };
 
+// The kind of each of the six needs, for the pass to call their own members straight.
+enum class NeedKind : uint8_t { Service, Market, Luxury };
+
+float PortionValue(const Need& need, NeedKind kind, float money) {
+    switch (kind) {
+        case NeedKind::Service: return static_cast<const NeedHazard&>(need).ValueOf(money);
+        case NeedKind::Luxury: {
+            const auto& n = static_cast<const NeedMarket2&>(need);
+            return n.ValueOfGood(n.GoodIndex(), money);
+        }
+        case NeedKind::Market: {
+            const auto& n = static_cast<const NeedMarket&>(need);
+            return n.ValueOfGood(n.NeedMarket::GoodIndex(), money);
+        }
+    }
+    return need.ValueOf(money);
+}
+
+void ConsumePortion(Need& need, NeedKind kind, Population& population, float money) {
+    switch (kind) {
+        case NeedKind::Service: static_cast<NeedHazard&>(need).Consume(population, money); return;
+        case NeedKind::Luxury: static_cast<NeedMarket2&>(need).Consume(population, money); return;
+        case NeedKind::Market:
+            static_cast<NeedMarket&>(need).NeedMarket::Consume(population, money);
+            return;
+    }
+}
+
 } // namespace
 
 void TownEconomy::UpdateNeeds() {
@@ -297,6 +325,14 @@ void TownEconomy::UpdateNeeds() {
                 for (int g = 0; g < GoodCount; ++g)
                     if (m->UsesGood(g)) used[i] |= 1u << g;
         return used;
+    }();
+    static const std::array<NeedKind, NeedCount> kinds = [&needs] {
+        std::array<NeedKind, NeedCount> k{};
+        for (size_t i = 0; i < needs.size() && i < k.size(); ++i)
+            k[i] = dynamic_cast<const NeedMarket2*>(needs[i])  ? NeedKind::Luxury
+                   : dynamic_cast<const NeedMarket*>(needs[i]) ? NeedKind::Market
+                                                               : NeedKind::Service;
+        return k;
     }();
     MarketTown& market = *m_town->Market;
 
@@ -339,8 +375,8 @@ void TownEconomy::UpdateNeeds() {
                             s.atSupply = need.Satisfaction(s.supply / s.demand);
                     }
                     if (!(s.demand < 1e-9f))
-                        s.gain =
-                            need.GainFrom(need.ValueOf(portion), s.supply, s.demand, s.atSupply);
+                        s.gain = need.GainFrom(PortionValue(need, kinds[i], portion), s.supply,
+                                               s.demand, s.atSupply);
                 }
                 if (s.gain > best) {
                     best = s.gain;
@@ -350,11 +386,13 @@ void TownEconomy::UpdateNeeds() {
             if (choice == needCount) continue;
             // A market need moves only the stock of the good it buys; a service moves no stock.
             Need& chosen = *needs[choice];
-            const int good =
-                goodsUsed[choice] != 0 ? static_cast<const NeedMarket&>(chosen).GoodIndex() : -1;
+            const int good = goodsUsed[choice] == 0 ? -1
+                             : kinds[choice] == NeedKind::Luxury
+                                 ? static_cast<const NeedMarket2&>(chosen).GoodIndex()
+                                 : static_cast<const NeedMarket&>(chosen).NeedMarket::GoodIndex();
             const TownGood before =
                 IsGoodIndex(good) ? market.goods[static_cast<size_t>(good)] : TownGood{};
-            chosen.Consume(*p, portion);
+            ConsumePortion(chosen, kinds[choice], *p, portion);
             uint32_t moved = 0;
             if (IsGoodIndex(good)) {
                 // Compared by their bits: a stock whose bits did not change prices the same, and a
@@ -368,7 +406,8 @@ void TownEconomy::UpdateNeeds() {
             mine[choice].supplyKnown = false;
             for (size_t i = 0; i < needCount; ++i) {
                 const bool stockMoved = (goodsUsed[i] & moved) != 0;
-                if (stockMoved) needs[i]->MarketMoved(moved);
+                if (stockMoved && kinds[i] == NeedKind::Luxury)
+                    static_cast<NeedMarket2*>(needs[i])->MarketMoved(moved);
                 if (i == choice || stockMoved)
                     for (auto& other : state) other[i].gainKnown = false;
             }

@@ -72,6 +72,8 @@ public:
     float ValueOf(float money) const override;
     float UnitPrice() const override;
     virtual int GoodIndex() const { return m_good; }
+    // ValueOf for the good given (the one GoodIndex names).
+    float ValueOfGood(int good, float money) const;
     // Whether the need's choice or price can depend on the good's stock.
     virtual bool UsesGood(int good) const { return good == m_good; }
 
@@ -81,7 +83,7 @@ protected:
 };
 
 // A market need met by whichever of its candidate goods is cheapest against its base price.
-class NeedMarket2 : public NeedMarket {
+class NeedMarket2 final : public NeedMarket {
 public:
     NeedMarket2(int needIndex, std::vector<int> candidates, float curveBase, float curveFloor)
         : NeedMarket(needIndex, -1, curveBase, curveFloor), m_candidates(std::move(candidates)) {}
@@ -108,7 +110,7 @@ private:
 
 // A service need: the town's buildings offer twice the day's amount of one IncomeType, cheap while
 // untouched and dearer as it is used up.
-class NeedHazard : public Need {
+class NeedHazard final : public Need {
 public:
     NeedHazard(int needIndex, int incomeType, float curveBase, float curveFloor)
         : Need(needIndex, curveBase, curveFloor), m_incomeType(incomeType) {}
