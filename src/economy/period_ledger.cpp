@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/sarc.h"
 
@@ -47,11 +50,23 @@ void Account::Add(double amount, const std::string& label) {
     if (amount != 0.0) AddToLabel(amount, label);
 }
 
+namespace {
+
+// The first posting of a label to an account: its entry is made (or found) and remembered.
+[[gnu::noinline]] double& FirstEntry(std::vector<double*>& entries,
+                                     std::map<std::string, double>& labels, size_t k,
+                                     const std::string& label) {
+    if (k >= entries.size()) entries.resize(k + 1, nullptr);
+    if (!entries[k]) entries[k] = &labels[label]; // map entries stay where they are
+    return *entries[k];
+}
+
+} // namespace
+
 double& Account::Entry(LedgerLabelId id, const std::string& label) {
     const size_t k = static_cast<size_t>(id);
-    if (k >= m_entries.size()) m_entries.resize(k + 1, nullptr);
-    if (!m_entries[k]) m_entries[k] = &Labels[label]; // map entries stay where they are
-    return *m_entries[k];
+    if (k < m_entries.size() && m_entries[k]) return *m_entries[k];
+    return FirstEntry(m_entries, Labels, k, label);
 }
 
 void Account::Add(double amount, LedgerLabelId id, const std::string& label) {
