@@ -79,7 +79,6 @@ public:
     // --- levels
     static const char* LevelName(int level);
     int RaiseLevel(int level);
-    void RequestLevelUpgrade(int level);
     // The day of a town: efficiency, construction, the buildings' work, growth and hiring, risk,
     // hazards and consequences, defence, appeal, visitors and payday, in that fixed order.
     void UpdateDaily();

@@ -45,12 +45,6 @@ void Town::RegrowSector() {
     map->RebuildBorders();
 }
 
-void Town::RequestLevelUpgrade(int level) {
-    // The player's order, with its checks: only the human's town, and a city needs its nobles.
-    TownLevelCommand command(level, this);
-    if (Game* game = GetGame()) Run(*game, command);
-}
-
 void Town::AdvanceDemolitions(float days) {
     for (Building* b : Buildings)
         if (b->Sink > 0.0f) b->Sink += 0.2f * days;

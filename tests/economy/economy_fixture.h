@@ -24,6 +24,8 @@
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "economy/town.h"
+#include "world/player_command.h"
+#include "world/player_commands.h"
 
 namespace econtest {
 
@@ -190,6 +192,12 @@ inline std::unique_ptr<Town> LoadTown(const std::vector<uint8_t>& bytes) {
     town->SerializeReferences(*ar);
     if (ar->Failed()) return nullptr;
     return town;
+}
+
+// The player's order for a town level, as the town's button sends it.
+inline CommandResult RequestLevel(Game& game, Town* town, int level) {
+    TownLevelCommand command(level, town);
+    return Run(game, command);
 }
 
 } // namespace econtest

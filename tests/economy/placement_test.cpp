@@ -409,14 +409,14 @@ TEST_F(PlacementWithGame, LevelRequests) {
     static_cast<PlayerHuman*>(game.players[0])->cash = 1e6f;
     town->GetPopulation(PopNobles)->count = 99;
     town->RaiseLevel(TownLevelTown);
-    town->RequestLevelUpgrade(TownLevelCity);
+    RequestLevel(game, town, TownLevelCity);
     EXPECT_EQ(town->Level, TownLevelTown);
     EXPECT_EQ(town->CountBuildingsOfType(BT_Palace), 0);
     town->GetPopulation(PopNobles)->count = 100;
-    town->RequestLevelUpgrade(TownLevelCity);
+    RequestLevel(game, town, TownLevelCity);
     EXPECT_EQ(town->Level, TownLevelCity);
     EXPECT_EQ(town->CountBuildingsOfType(BT_Palace), 1);
-    town->RequestLevelUpgrade(TownLevelTown); // already above
+    RequestLevel(game, town, TownLevelTown); // already above
     EXPECT_EQ(town->CountBuildingsOfType(BT_TownHall), 0);
 }
 

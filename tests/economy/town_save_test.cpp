@@ -237,7 +237,7 @@ TEST(TownLifecycle, FoundBuildUpSaveAndReload) {
 
     Town* capital = game.towns[0];
     capital->GetPopulation(PopNobles)->count = 100;
-    capital->RequestLevelUpgrade(TownLevelCity);
+    RequestLevel(game, capital, TownLevelCity);
     EXPECT_EQ(capital->Level, TownLevelCity);
     ASSERT_TRUE(game.towns[2]->PlaceBuildingAuto(BT_Palace));
     game.AdvanceDays(100);
