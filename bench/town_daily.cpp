@@ -62,8 +62,7 @@ static void BM_TownDays12(benchmark::State& state) {
     game->CreatePlayers();
     static_cast<PlayerHuman*>(game->players[0])->cash = 200000.0;
     BenchScenario scenario;
-    Scenario* old = CurrentScenario;
-    CurrentScenario = &scenario;
+    game->scenario = &scenario;
     GameSrand(75);
     CWorldMap& map = *GetWorldMap();
     unitscene::PaintMap(map);
@@ -81,6 +80,5 @@ static void BM_TownDays12(benchmark::State& state) {
     state.counters["towns"] = static_cast<double>(game->towns.size());
     state.counters["units"] = static_cast<double>(game->units.size());
     game.reset();
-    CurrentScenario = old;
 }
 BENCHMARK(BM_TownDays12)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -117,11 +117,11 @@ static void BM_HugeWorldDays(benchmark::State& state) {
     setup.SelectItemByIndex(IDC_SANDBOX_BANDITS, 3); // Plenty
     setup.SelectItemByIndex(IDC_SANDBOX_CAPITAL, 3); // $500,000: the human's towns pay their way
     setup.SelectItemByIndex(IDC_SANDBOX_TRADE, 2);   // Normal
-    SandboxChoicesSet = true;
     FixClockSeed(kSeed);
 
     auto* root = new UIRoot;
     auto* game = new Game;
+    game->sandboxChoicesSet = true;
     CreateGameAndHUD();
     if (!StartMission(MissionCount() - 1, true, false)) {
         state.SkipWithError("the sandbox did not start");
@@ -157,7 +157,6 @@ static void BM_HugeWorldDays(benchmark::State& state) {
     delete game;
     delete root;
     ClearHUD();
-    SandboxChoicesSet = false;
     ResetGameClockState();
     SetGameClockTimer(nullptr);
     SetGameClockKeyQuery(nullptr);

@@ -23,8 +23,6 @@ void BM_GenerateSandboxMap(benchmark::State& state) {
     }
     CSLibrary lib;
     auto game = std::make_unique<Game>();
-    Scenario* old = CurrentScenario;
-    CurrentScenario = nullptr;
     MissionParams params;
     params.Name = "Sandbox";
     params.DimX = params.DimY = 90;
@@ -37,7 +35,6 @@ void BM_GenerateSandboxMap(benchmark::State& state) {
         MapGenAuto generator;
         benchmark::DoNotOptimize(generator.Generate(params));
     }
-    CurrentScenario = old;
 }
 // -1: the generator draws 0 to 8 camps; 25: the most the sandbox's "Plenty" asks for.
 BENCHMARK(BM_GenerateSandboxMap)->Arg(-1)->Arg(25)->Unit(benchmark::kMillisecond);

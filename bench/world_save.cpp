@@ -38,7 +38,6 @@ struct SavedWorld {
     SavedWorld() {
         if (!pack) return;
         game = std::make_unique<Game>();
-        CurrentScenario = nullptr;
         MissionParams params;
         params.Name = "Sandbox";
         params.DimX = params.DimY = 90;

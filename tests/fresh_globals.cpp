@@ -8,9 +8,8 @@
 // The generators are that state too: each test starts from their first state, and the seed the
 // game would take from the clock is pinned, so a playthrough replays the same on every run.
 //
-// So is the mission being played (its index, the difficulty, the sandbox's choices and the
-// scenario itself): the calendar counts from it, so a test after a mission's would see another
-// year. The game's statistics and the game clock outlive a test too.
+// The game clock outlives a test too. The mission being played and the statistics do not: they
+// belong to the Game, which a test makes afresh.
 //
 // This is the one list: a fixture sets what its tests need and leaves the restoring to it, at the
 // start and at the end of every test.
@@ -19,10 +18,8 @@
 #include <cstdlib>
 
 #include "core/random.h"
-#include "missions/scenario.h"
 #include "render/land_grid.h"
 #include "world/game_clock.h"
-#include "world/game_stats.h"
 
 namespace {
 
@@ -38,11 +35,6 @@ void RestoreGlobals() {
     GameSrand(1);
     CosmeticSrand(1);
     FixClockSeed(PinnedClockSeed());
-    MissionIndex = 0;
-    Difficulty = 0;
-    SandboxChoicesSet = false;
-    CurrentScenario = nullptr;
-    GetGameStats().Clear();
     ResetGameClockState();
 }
 

@@ -11,6 +11,7 @@
 #include "missions/scenario.h"
 #include "missions/tech_tree.h"
 #include "render/icon_type.h"
+#include "world/game.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void CampaignProfile::Load() {
     // Read whole before anything is kept: a profile with a value no play gives is refused as a
     // damaged signature is, and leaves the tree as it was.
     std::map<int, std::unique_ptr<MissionRecord>> read;
-    int version = 0, seconds = totalPlaySeconds, difficulty = Difficulty, reservedInt = 0;
+    int version = 0, seconds = totalPlaySeconds, difficulty = CurrentDifficulty(), reservedInt = 0;
     TechTree* tree = GetTechTree();
     TechTree::SavedState treeState;
     bool haveTree = false;
@@ -142,7 +143,7 @@ void CampaignProfile::Load() {
     reserved = reservedInt;
     if (version > 2) {
         totalPlaySeconds = seconds;
-        Difficulty = difficulty;
+        if (Game* game = GetGame()) game->difficulty = difficulty;
     }
     if (haveTree) tree->ApplyState(treeState);
     if (version == 2)
@@ -155,7 +156,7 @@ bool CampaignProfile::Save() {
     file.WriteInt(kWrittenVersion);
     file.WriteSignatureSlot();
     file.WriteInt(totalPlaySeconds);
-    file.WriteInt(Difficulty);
+    file.WriteInt(CurrentDifficulty());
     file.WriteInt(int64_t(records.size()));
     for (const auto& [mission, record] : records) {
         file.WriteInt(mission);
@@ -186,7 +187,7 @@ const MissionRecord* CampaignProfile::Record(int mission) const {
     return it == records.end() ? nullptr : it->second.get();
 }
 
-MissionRecord* CampaignProfile::CurrentRecord() { return Record(MissionIndex, true); }
+MissionRecord* CampaignProfile::CurrentRecord() { return Record(CurrentMissionIndex(), true); }
 
 int CampaignProfile::MissionFlags(int mission) const {
     const MissionRecord* r = Record(mission);
@@ -199,7 +200,7 @@ int CampaignProfile::ObjectivePoints(int mission) const {
 }
 
 int CampaignProfile::ObjectiveState(int objective) const {
-    const MissionRecord* r = Record(MissionIndex);
+    const MissionRecord* r = Record(CurrentMissionIndex());
     return r ? r->State(objective) : -1;
 }
 
@@ -220,28 +221,28 @@ void CampaignProfile::ApplyScoreChange(bool winOnly, int mission, int oldValue) 
 }
 
 void CampaignProfile::OnObjectiveDone(int objective) {
-    const int old = MissionScore(MissionIndex);
+    const int old = MissionScore(CurrentMissionIndex());
     CurrentRecord()->MarkObjective(objective);
-    ApplyScoreChange(false, MissionIndex, old);
+    ApplyScoreChange(false, CurrentMissionIndex(), old);
     Save();
 }
 
 void CampaignProfile::OnMissionWon() {
     MissionRecord* record = CurrentRecord();
-    const int oldWin = (record->flags & 1) ? 2 * WinBonus(MissionIndex) : 0;
+    const int oldWin = (record->flags & 1) ? 2 * WinBonus(CurrentMissionIndex()) : 0;
     // A win with every objective already done completes the score too: pay that part now, or a
     // later refund would hand back points that were never paid.
-    const int oldScore = MissionScore(MissionIndex);
+    const int oldScore = MissionScore(CurrentMissionIndex());
     GoalList* goals = GetGoalList();
     GoalGroup* group = goals ? goals->CurrentGroup() : nullptr;
-    if (record->flags == 0 && MissionIndex % 5 == 4) {
+    if (record->flags == 0 && CurrentMissionIndex() % 5 == 4) {
         if (TechTree* tree = GetTechTree()) tree->resetsLeft += 1;
         if (group) group->message += "<#ED7>\n\n\t  +1 Upgrade Reset!<#>";
     }
     record->flags |= IsHardDifficulty() ? 3 : 1;
-    ApplyScoreChange(true, MissionIndex, oldWin);
-    ApplyScoreChange(false, MissionIndex, oldScore);
-    const std::string award = MissionAwardText(MissionIndex);
+    ApplyScoreChange(true, CurrentMissionIndex(), oldWin);
+    ApplyScoreChange(false, CurrentMissionIndex(), oldScore);
+    const std::string award = MissionAwardText(CurrentMissionIndex());
     if (group) group->message += award;
     Save();
 }

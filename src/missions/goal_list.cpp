@@ -45,7 +45,7 @@ std::string GetDateText() {
     const Game* game = GetGame();
     const int64_t d = game ? int64_t(game->dayClock) : 0;
     return IntToText(d % 30 + 1) + "/" + IntToText((d / 30) % 12 + 1) + "/" +
-           IntToText(1696 + 3 * MissionIndex + d / 360);
+           IntToText(1696 + 3 * CurrentMissionIndex() + d / 360);
 }
 
 std::string BuildingInfoLine(int type) {

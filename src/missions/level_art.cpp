@@ -67,7 +67,7 @@ void ArtRivalsReturnToWar() {
 }
 
 void SLevelArt::SetupObjectives() {
-    SetBonusObjective(kBonus, 124 - 3 * MissionIndex);
+    SetBonusObjective(kBonus, 124 - 3 * CurrentMissionIndex());
     AddListener(new LTracker(kManufacturing, GoodsEarningsTotal, 2500000, "Make $",
                              " from Manufacturing", "", -1, -1));
     AddListener(new LTracker(kFactories, HumanFactoryCount, 4, "Own ", " Factories", "", -1, -1));

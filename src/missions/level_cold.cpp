@@ -59,7 +59,7 @@ void ColdNewYear() {
 }
 
 void SLevelCold::SetupObjectives() {
-    SetBonusObjective(kBonus, 124 - 3 * MissionIndex);
+    SetBonusObjective(kBonus, 124 - 3 * CurrentMissionIndex());
     AddListener(new LTracker(kWealth, 78, 1800000, "Achieve Wealth $", "", "", -1, -1));
     AddUnlockPair(kFortress, BT_Fortress);
     AddUnlockPair(kCasino, BT_Casino);

@@ -20,7 +20,7 @@ enum : int {
 } // namespace
 
 void SLevelDiamonds::SetupObjectives() {
-    SetBonusObjective(kBonus, 104 - 3 * MissionIndex);
+    SetBonusObjective(kBonus, 104 - 3 * CurrentMissionIndex());
     AddListener(new LTracker(kExportGems, STAT_EXPORTED + GoodGemstones, 1600, "Export ",
                              " Gemstones", {}));
 }

@@ -21,7 +21,7 @@ enum : int { kWealth = 0, kHospital = 1, kFactory = 2, kDefeatRivals = 3, kBonus
 int EvilAllowance(int year) { return std::min((year / 5 + 1) * 200, 1000); }
 
 void SLevelEvil::SetupObjectives() {
-    SetBonusObjective(kBonus, 116 - 3 * MissionIndex);
+    SetBonusObjective(kBonus, 116 - 3 * CurrentMissionIndex());
     AddListener(new LTracker(kWealth, 78, 5000000, "Achieve Wealth $", "", "", -1, -1));
     AddUnlockPair(kHospital, BT_Hospital);
     AddUnlockPair(kFactory, BT_Factory);

@@ -46,7 +46,7 @@ std::string SLevelTheGoldenApple::ObjectiveText(int objective) const {
     if (objective >= kMine50 && objective <= kMine500)
         return "Mine $" + MoneyText(float(kGoldTargets[objective])) + " of Gold Bullion";
     if (objective == kDeadline)
-        return "Complete mining by end of " + IntToText(1746 + 3 * MissionIndex);
+        return "Complete mining by end of " + IntToText(1746 + 3 * CurrentMissionIndex());
     if (objective == kNoBandits) return "Defeat all Bandit Camps";
     if (objective == kNoRivals) return "Defeat all other Factions";
     return Scenario::ObjectiveText(objective);

@@ -24,7 +24,7 @@ enum : int {
 } // namespace
 
 void SLevelMagic::SetupObjectives() {
-    SetBonusObjective(kBonus, 82 - 3 * MissionIndex);
+    SetBonusObjective(kBonus, 82 - 3 * CurrentMissionIndex());
     AddUnlockPair(kMansionGoal, BT_Mansion);
     AddUnlockPair(kStablesGoal, BT_Stables);
     AddUnlockPair(kApartmentsGoal, BT_Apartment);

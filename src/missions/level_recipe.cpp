@@ -64,7 +64,7 @@ const Town* RecipeCity() {
     return chosen;
 }
 
-void SLevelRecipe::SetupObjectives() { SetBonusObjective(kBonus, 150 - 3 * MissionIndex); }
+void SLevelRecipe::SetupObjectives() { SetBonusObjective(kBonus, 150 - 3 * CurrentMissionIndex()); }
 
 void SLevelRecipe::Begin() {
     TuneSupplyMarkets(3.0f);

@@ -18,7 +18,7 @@ void CloseWhenNoRivalsLeft(int goal) {
         goals->SetGoalState(goal, true);
 }
 
-void SLevelSinews::SetupObjectives() { SetBonusObjective(kBonus, 55 - 3 * MissionIndex); }
+void SLevelSinews::SetupObjectives() { SetBonusObjective(kBonus, 55 - 3 * CurrentMissionIndex()); }
 
 void SLevelSinews::Begin() {
     LoadMissionLayout("Outlines/Sinews.txt");

@@ -65,5 +65,5 @@ int YearsPassed() {
 
 bool PastBonusMidpoint(const Scenario& mission) {
     const Game* game = GetGame();
-    return game && game->GetYear() > (mission.bonusDeadline + 1696 + 3 * MissionIndex) / 2;
+    return game && game->GetYear() > (mission.bonusDeadline + 1696 + 3 * CurrentMissionIndex()) / 2;
 }

@@ -24,16 +24,15 @@
 #include "world/game_type.h"
 
 bool MissionBriefingShown = false;
-bool SandboxChoicesSet = false;
 
 bool StartMission(int index, bool newGame, bool keepMusic) {
     Scenario* scenario = GetMission(index);
     Game* game = GetGame();
     if (!scenario || !game) return false;
-    MissionIndex = index;
+    game->missionIndex = index;
     RenderLocationSceneRebuild = 1;
     TerrainRebuildRequested = true;
-    CurrentScenario = scenario;
+    game->scenario = scenario;
     scenario->ResetLists();
     // Every start or load lays the interface out afresh for the mission.
     LayOutInterface();
@@ -84,14 +83,16 @@ void EndMission(MissionState result) {
     if (s && goals && s->bonusObjective != -1 && game->GetYear() <= s->bonusDeadline)
         goals->SetGoalState(s->bonusObjective, true);
     static const int kWinTracks[5] = {3, 4, 5, 9, 10};
-    if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kWinTracks[MissionIndex % 5], true);
+    if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kWinTracks[game->missionIndex % 5], true);
     CancelUISound(); // the click that ended the mission stays silent
     if (CampaignProfile* p = GetCampaignProfile()) p->OnMissionWon();
 }
 
 bool StartCurrentMission() {
-    SandboxChoicesSet = false;
-    if (!StartMission(MissionIndex, true, false)) return false;
+    Game* game = GetGame();
+    if (!game) return false;
+    game->sandboxChoicesSet = false;
+    if (!StartMission(game->missionIndex, true, false)) return false;
     ShowInformationPanel(PANEL_NONE);
     OpenMenuPage(MENU_STORY);
     return true;
@@ -181,7 +182,7 @@ void MissionReportText(bool briefing) {
     if (!IsStoryShowing()) StartStory(MissionStoryPages());
 }
 
-SavedMission CurrentSavedMission() { return SavedMission{MissionIndex, Difficulty}; }
+SavedMission CurrentSavedMission() { return SavedMission{CurrentMissionIndex(), CurrentDifficulty()}; }
 
 void SerializeMission(SArc& archive, SavedMission& mission) {
     archive.Serialize4(&mission.index);
@@ -193,7 +194,7 @@ void SerializeMission(SArc& archive, SavedMission& mission) {
 }
 
 void RestoreMission(const SavedMission& mission) {
-    Difficulty = mission.difficulty;
+    if (Game* game = GetGame()) game->difficulty = mission.difficulty;
     StartMission(mission.index, false, false);
 }
 

@@ -12,6 +12,7 @@
 #include "missions/tech_tree.h"
 #include "world/map_gen.h"
 #include "world/world_map.h"
+#include "world/game.h"
 
 namespace {
 
@@ -144,8 +145,9 @@ void BuildMissionTable() {
 }
 
 void DeleteMissionTable() {
-    for (auto& s : g_missions)
-        if (CurrentScenario == s.get()) CurrentScenario = nullptr;
+    if (Game* game = GetGame())
+        for (auto& s : g_missions)
+            if (game->scenario == s.get()) game->scenario = nullptr;
     g_missions.clear();
     GetMissionStoryPage() = MissionStoryPage{};
 }
@@ -183,7 +185,8 @@ Scenario* GetMission(int index) {
 
 std::unique_ptr<Scenario> ReplaceMission(int index, std::unique_ptr<Scenario> mission) {
     if (index < 0 || index >= int(g_missions.size()) || !mission) return mission;
-    if (CurrentScenario == g_missions[size_t(index)].get()) CurrentScenario = mission.get();
+    if (Game* game = GetGame(); game && game->scenario == g_missions[size_t(index)].get())
+        game->scenario = mission.get();
     mission->params = g_missions[size_t(index)]->params;
     std::swap(g_missions[size_t(index)], mission);
     return mission;
@@ -197,5 +200,5 @@ int MissionObjectiveCount(int index) {
 bool IsMissionUnlocked(int index) {
     const Scenario* s = GetMission(index);
     if (!s) return false;
-    return (index == 0 || MissionWonAtLeast(index - 1, Difficulty)) && s->IsAvailable();
+    return (index == 0 || MissionWonAtLeast(index - 1, CurrentDifficulty())) && s->IsAvailable();
 }

@@ -7,6 +7,7 @@
 #include "missions/campaign.h"
 #include "missions/mission_table.h"
 #include "shell/options_dialogs.h"
+#include "world/game.h"
 
 namespace {
 constexpr std::array<int, 5> kMapSizes = {16, 25, 40, 60, 90};
@@ -37,7 +38,7 @@ float SandboxMarketDepth(int trade) {
 }
 
 bool SLevelSandbox::PrepareMap() {
-    if (!SandboxChoicesSet) {
+    if (const Game* game = GetGame(); !game || !game->sandboxChoicesSet) {
         ToggleSandboxSetupDialog();
         return false;
     }

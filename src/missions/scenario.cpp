@@ -26,10 +26,6 @@
 #include "world/world_map.h"
 #include "world/game_type.h"
 
-Scenario* CurrentScenario = nullptr;
-int MissionIndex = 0;
-int Difficulty = 0;
-
 namespace {
 
 const char* const kFactionNames[12] = {"Burgundy", "Prussia", "Moldavia", "Kashgar",
@@ -50,11 +46,25 @@ std::string Upper(std::string s) {
 
 } // namespace
 
-Scenario* GetCurrentScenario() { return CurrentScenario; }
-bool IsHardDifficulty() { return Difficulty == 1; }
+Scenario* GetCurrentScenario() {
+    const Game* game = GetGame();
+    return game ? game->scenario : nullptr;
+}
+
+int CurrentMissionIndex() {
+    const Game* game = GetGame();
+    return game ? game->missionIndex : 0;
+}
+
+int CurrentDifficulty() {
+    const Game* game = GetGame();
+    return game ? game->difficulty : 0;
+}
+
+bool IsHardDifficulty() { return CurrentDifficulty() == 1; }
 
 void RaiseScenarioEvent(int event, int argument) {
-    if (CurrentScenario) CurrentScenario->OnEvent(event, argument);
+    if (Scenario* scenario = GetCurrentScenario()) scenario->OnEvent(event, argument);
 }
 
 Scenario::Scenario() = default;
@@ -64,7 +74,7 @@ Scenario::~Scenario() = default;
 
 void Scenario::OnMissionOver() {
     const Game* game = GetGame();
-    if (MissionIndex != 19 || !game || game->missionState != MISSION_WON) return;
+    if (!game || game->missionIndex != 19 || game->missionState != MISSION_WON) return;
     // The campaign's end page takes the status page's place; the story pages take it from here.
     MissionStoryPage& page = GetCampaignEndPage();
     page = MissionStoryPage{};
@@ -178,7 +188,7 @@ void Scenario::ObjectiveDone(int objective) {
 
 void Scenario::SetBonusObjective(int objective, int years) {
     bonusObjective = objective;
-    bonusDeadline = years + 3 * MissionIndex + 1696;
+    bonusDeadline = years + 3 * CurrentMissionIndex() + 1696;
 }
 
 float Scenario::ProgressFraction() const {

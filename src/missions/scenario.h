@@ -2,8 +2,8 @@
 // Every mission is a Scenario: a script object whose hooks shape the map before it is generated,
 // set the objectives, grant permissions and tuning values to the simulation, name and colour the
 // factions, title the objectives and react to game events. The base gives every hook a default, so
-// a mission overrides only what it changes. Exactly one scenario is current (CurrentScenario, set
-// only by StartMission); the simulation, the interface and the renderer ask it through its hooks.
+// a mission overrides only what it changes. Exactly one scenario is current (the game's, set only
+// by StartMission); the simulation, the interface and the renderer ask it through its hooks.
 //
 // Objectives are mostly declared with listeners (missions/listeners.h): a mission creates one per
 // objective in SetupObjectives and hands it over with AddListener. The scenario owns them and frees
@@ -159,14 +159,14 @@ private:
     std::vector<int> highlightIds;
 };
 
-// The current mission (null before the first StartMission).
-extern Scenario* CurrentScenario;
-// The current mission's index 0-20, which is also the chapter of the calendar.
-extern int MissionIndex;
-// 0 Normal, 1 Hard.
-extern int Difficulty;
-
+// The running game's mission (world/game.h keeps it): null without a game or before the first
+// StartMission.
 Scenario* GetCurrentScenario();
+// The running game's mission index 0-20 (0 without a game), which is also the chapter of the
+// calendar.
+int CurrentMissionIndex();
+// The running game's difficulty: 0 Normal (also without a game), 1 Hard.
+int CurrentDifficulty();
 bool IsHardDifficulty();
 
 // Sends an event to the current scenario when there is one.
@@ -210,15 +210,13 @@ extern bool MissionBriefingShown;
 bool StartMission(int index, bool newGame, bool keepMusic);
 // MISSION_LOST or MISSION_WON; only the first call of a running mission counts.
 void EndMission(MissionState result);
-// The chapter commands: a new game of MissionIndex (the sandbox's options flag cleared), then the
+// The chapter commands: a new game of the game's mission (the sandbox's options flag cleared), then the
 // information panel hidden and the story page opened on the briefing. False when the mission
 // refused to start (the sandbox asking for its options).
 bool StartCurrentMission();
 // The goals panel was closed after the mission ended: the mission's own end, the status page, then
 // the story page on it.
 void RunEndOfMissionSequence();
-// Set by the sandbox options dialog before it restarts the sandbox.
-extern bool SandboxChoicesSet;
 // The briefing (true) or the status page (false) into the mission story page.
 void MissionReportText(bool briefing);
 // The mission index and difficulty of a saved game; loading restarts the mission's objectives.

@@ -15,6 +15,7 @@
 #include "sound/sound_options.h"
 #include "ui/hud.h"
 #include "ui/save_folder.h"
+#include "world/game.h"
 
 namespace {
 COptionsDialogs g_dialogs;
@@ -312,8 +313,10 @@ void OnSandboxEvent(int, int id, CDialog&) {
         g_dialogs.SetActive(false);
     } else if (id == IDC_OK) {
         g_dialogs.SetActive(false);
-        SandboxChoicesSet = true;
-        StartMission(MissionIndex, true, false);
+        if (Game* game = GetGame()) {
+            game->sandboxChoicesSet = true;
+            StartMission(game->missionIndex, true, false);
+        }
         if (HUD* hud = GetHUD()) {
             hud->ShowPanel(PANEL_NONE);
             hud->OpenMenu(6);

@@ -219,7 +219,7 @@ void DrawCashFlowChart(FloatPair pos, FloatPair size) {
     ImmediateDraw::ColourARGB(0xFFFFFFFFu);
     const Game* game = GetGame();
     const std::string year = "<r>" + std::to_string(game ? game->GetYear() : 0);
-    const std::string firstYear = std::to_string(3 * MissionIndex + 1696);
+    const std::string firstYear = std::to_string(3 * CurrentMissionIndex() + 1696);
     DrawTextAtPixel("%s", pos.x + size.x, pos.y + size.y + 12, kText, 100, year.c_str());
     DrawTextAtPixel("%s", pos.x, pos.y + size.y + 12, kText, 100, firstYear.c_str());
 }

@@ -18,8 +18,9 @@ namespace {
 bool IsPlayerSlot(int slot) { return slot == 1 || (slot >= 4 && slot < kSaveSlotCount); }
 
 void StartChapter(int mission) {
-    if (mission < 0 || mission >= MissionCount()) return;
-    MissionIndex = mission;
+    Game* game = GetGame();
+    if (!game || mission < 0 || mission >= MissionCount()) return;
+    game->missionIndex = mission;
     StartCurrentMission();
 }
 
@@ -61,10 +62,11 @@ bool HandleMenuCommand(int command, int value, int button) {
         case CMD_START_CHAPTER: StartChapter(value); return true;
         case CMD_CHOOSE_ACT:
         case CMD_CHOOSE_DIFFICULTY:
-            if (command == CMD_CHOOSE_ACT) {
-                if (Game* game = GetGame()) game->chapterAct = std::clamp(value, 0, 2);
-            } else {
-                Difficulty = value == 1 ? 1 : 0;
+            if (Game* game = GetGame()) {
+                if (command == CMD_CHOOSE_ACT)
+                    game->chapterAct = std::clamp(value, 0, 2);
+                else
+                    game->difficulty = value == 1 ? 1 : 0;
             }
             if (hud) hud->OpenMenuReturnTo(MENU_CHAPTERS, hud->backPage);
             return true;

@@ -130,9 +130,9 @@ void ChapterMenu::Rebuild() {
 
     UIRect* difficulty = ChoiceRow(*this);
     RowButton(*difficulty, "Difficulty:", CMD_INERT, -1, -410, false);
-    RowButton(*difficulty, ChoiceLabel("Normal", Difficulty == 0), CMD_CHOOSE_DIFFICULTY, 0, -235,
+    RowButton(*difficulty, ChoiceLabel("Normal", CurrentDifficulty() == 0), CMD_CHOOSE_DIFFICULTY, 0, -235,
               true);
-    RowButton(*difficulty, ChoiceLabel("Hard", Difficulty == 1), CMD_CHOOSE_DIFFICULTY, 1, -60,
+    RowButton(*difficulty, ChoiceLabel("Hard", CurrentDifficulty() == 1), CMD_CHOOSE_DIFFICULTY, 1, -60,
               true);
     AddSpacer();
     UIRect* acts = ChoiceRow(*this);

@@ -66,32 +66,34 @@ Game::Game() {
     g_game = this;
     LoadGoods();
     LoadBuildingTypes();
-    new HelpLibrary;
-    new WordLibrary;
-    new CRenderMap;
-    SetTechTree(new TechTree);
-    new Roads;
+    m_helpLibrary = std::make_unique<HelpLibrary>();
+    m_wordLibrary = std::make_unique<WordLibrary>();
+    m_renderMap = std::make_unique<CRenderMap>();
+    m_techTree = std::make_unique<TechTree>();
+    SetTechTree(m_techTree.get());
+    m_roads = std::make_unique<Roads>();
     LoadBuildingModels();
-    new GoalList;
-    new ConsequenceList;
+    m_goals = std::make_unique<GoalList>();
+    m_consequences = std::make_unique<ConsequenceList>();
     BuildMissionTable();
-    new CampaignProfile;
+    // The profile reads the tree and sets the difficulty: made last.
+    m_profile = std::make_unique<CampaignProfile>();
     selectedCaravan = -1;
 }
 
 Game::~Game() {
     Reset();
     DeleteMissionTable();
-    delete GetConsequenceList();
-    delete GetGoalList();
-    delete GetCampaignProfile();
-    delete GetRoads();
-    delete GetRenderMap();
-    delete WordLibrary::Get();
-    TechTree* tree = GetTechTree();
-    SetTechTree(nullptr);
-    delete tree;
-    delete GetHelpLibrary();
+    // The order matters to whoever reads another on the way out: the tree goes after the profile
+    // and the map's roads, the help library last.
+    m_consequences.reset();
+    m_goals.reset();
+    m_profile.reset();
+    m_roads.reset();
+    m_renderMap.reset();
+    m_wordLibrary.reset();
+    m_techTree.reset(); // leaves the look-up empty when it was the registered tree
+    m_helpLibrary.reset();
     players.clear();
     markers.clear();
     raidSites.clear();
@@ -135,7 +137,7 @@ void Game::Reset() {
     if (CMessageStream* stream = GetMessageStream()) stream->Clear();
     if (CWorldMap* map = GetWorldMap()) map->Clear();
     if (TechTree* tree = GetTechTree()) tree->ResetSelection();
-    GetGameStats().Reset();
+    stats.Reset();
     // The once-a-month wage warning keys on the month number, which a new game starts again.
     ResetWageMessageMonth();
     CaravanListChanged = true;
@@ -217,7 +219,7 @@ Unit* Game::FindUnitNear(WorldPos point, bool humanOnly) const {
     return best;
 }
 
-int Game::GetYear() const { return 1696 + 3 * MissionIndex + lastYear; }
+int Game::GetYear() const { return 1696 + 3 * missionIndex + lastYear; }
 
 int Game::GetCursorCategory() const {
     if (buildCursor >= 0) {

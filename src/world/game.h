@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "world/command_type.h"
 #include "world/diplomacy.h"
 #include "world/game_clock.h"
+#include "world/game_stats.h"
 #include "world/game_type.h"
 #include "world/world_types.h"
 #include "core/ui_command.h"
@@ -25,6 +27,15 @@ class Combatant;
 class Player;
 class PlayerHuman;
 class SArc;
+class Scenario;
+class HelpLibrary;
+class WordLibrary;
+class CRenderMap;
+class TechTree;
+class Roads;
+class GoalList;
+class ConsequenceList;
+class CampaignProfile;
 
 // Where a unit of the human player lost a battle; fades out over 360 days.
 struct RaidSite {
@@ -41,7 +52,7 @@ struct MapMarker {
 
 class Game {
 public:
-    // Sets the global before creating the singletons it owns, so they may read it.
+    // Sets the global before creating the libraries it owns, so they may read it.
     Game();
     virtual ~Game();
     Game(const Game&) = delete;
@@ -224,8 +235,28 @@ public:
     float idleSeconds = 0.0f;                    // saved
     ViewMode viewMode = VIEW_WORLDMAP;           // saved, applied through SetViewMode after a load
 
+    // --- the mission being played. Its index and difficulty are saved and a load sets the
+    // scenario up again from them, so a load swaps the mission in with the rest of the world.
+    Scenario* scenario = nullptr;   // saved as missionIndex; the mission table owns it; null
+                                    // before the first start
+    int missionIndex = 0;           // saved: 0-20, also the chapter of the calendar
+    int difficulty = 0;             // saved: 0 Normal, 1 Hard; the campaign profile keeps the choice
+    bool sandboxChoicesSet = false; // kept: the sandbox options dialog chose before the restart
+    GameStats stats;                // saved
+
 private:
     void RemoveDeadTowns();
+
+    // What the game owns for its whole life. Each registers itself with its look-up
+    // (GetTechTree(), GetRoads() ...) when made; the destructor deletes them in a fixed order.
+    std::unique_ptr<HelpLibrary> m_helpLibrary;
+    std::unique_ptr<WordLibrary> m_wordLibrary;
+    std::unique_ptr<CRenderMap> m_renderMap;
+    std::unique_ptr<TechTree> m_techTree;
+    std::unique_ptr<Roads> m_roads;
+    std::unique_ptr<GoalList> m_goals;
+    std::unique_ptr<ConsequenceList> m_consequences;
+    std::unique_ptr<CampaignProfile> m_profile;
 };
 
 // A debug switch: while set, each step of the update passes reports its name as it runs

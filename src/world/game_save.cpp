@@ -712,7 +712,7 @@ bool Game::SaveTo(SArc& archive, const std::string& description) {
     WordLibrary* words = WordLibrary::Get();
     int32_t wordCounter = words ? words->counter : 0;
     std::vector<uint8_t> goods = CurrentGoodsAvailability();
-    SavedMission mission = CurrentSavedMission();
+    SavedMission mission{missionIndex, difficulty};
     GoalList detachedGoals{GoalList::Detached{}};
     SimulationState simulation{GameRandState(), WageMessageMonth()};
     CWorldMap* map = GetWorldMap();
@@ -725,7 +725,7 @@ bool Game::SaveTo(SArc& archive, const std::string& description) {
     p.camera = &camera;
     p.wordCounter = &wordCounter;
     p.goods = &goods;
-    p.stats = &GetGameStats();
+    p.stats = &stats;
     p.mission = &mission;
     p.goals = GetGoalList() ? GetGoalList() : &detachedGoals;
     p.simulation = &simulation;
@@ -776,7 +776,7 @@ bool Game::LoadFrom(SArc& archive) {
     CopyPose(CameraOfView(staged->fields.viewMode), staged->camera);
     if (WordLibrary* words = WordLibrary::Get()) words->counter = staged->wordCounter;
     ApplyGoodsAvailability(staged->goods);
-    GetGameStats() = staged->stats;
+    stats = staged->stats;
     RestoreMission(staged->mission);
     if (GoalList* goals = GetGoalList()) goals->SwapSavedState(staged->goals);
     // A file of version 103 or later carries the generator; an older one keeps the mission

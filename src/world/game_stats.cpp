@@ -1,5 +1,6 @@
 #include "world/game_stats.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "core/sarc.h"
@@ -12,8 +13,9 @@
 #include "world/player.h"
 
 GameStats& GetGameStats() {
-    static GameStats stats;
-    return stats;
+    Game* game = GetGame();
+    assert(game && "the statistics belong to a running game");
+    return game->stats;
 }
 
 void GameStats::Serialize(SArc& archive) {

@@ -44,6 +44,7 @@ private:
     std::array<float, kCount> m_values{};
 };
 
+// The running game's statistics (Game::stats); asks for a game.
 GameStats& GetGameStats();
 
 // The human player's population, income, wealth and popularity (percent).

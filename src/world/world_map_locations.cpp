@@ -79,7 +79,8 @@ std::array<float, 4> CWorldMap::ResourceMarker(int cell, float* z, int* used,
             u = town->SitesInUse[size_t(good)];
             if (z && town->Owner == HUMAN_PLAYER && u < a)
                 *z += float(std::sin(GetAnimTime() * 4.0) * 0.125);
-            if (u > 0 && CurrentScenario) colour = CurrentScenario->FactionColour(town->Owner);
+            if (const Scenario* scenario = GetCurrentScenario(); scenario && u > 0)
+                colour = scenario->FactionColour(town->Owner);
         }
     }
     if (used) *used = u;

@@ -36,15 +36,13 @@ protected:
     TownMonth() : lib(CSLibrary::Empty{}) {
         econtest::LoadGameTables(lib);
         game.CreatePlayers();
-        old = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         ResetWageMessageMonth();
         GameSrand(7);
         GetGameStats().Clear();
         Human().cash = 1000000.0;
         game.yearlyRandom = 2; // an average farming year
     }
-    ~TownMonth() override { CurrentScenario = old; }
 
     PlayerHuman& Human() { return *static_cast<PlayerHuman*>(game.players[0]); }
 
@@ -63,9 +61,8 @@ protected:
 
     CSLibrary lib;
     CMessageStream stream;
+    CalmScenario scenario; // outlives the game that points at it
     Game game;
-    CalmScenario scenario;
-    Scenario* old = nullptr;
 };
 
 TEST_F(TownMonth, EveryLineOfTheBooksFollowsTheRules) {

@@ -65,7 +65,7 @@ protected:
         auto in = SArc::ForMemoryLoad(std::vector<uint8_t>(b.begin(), b.end()));
         ASSERT_TRUE(game.LoadFrom(*in)) << in->ErrorText();
         // Loading restarts the saved mission's objectives; the recording scenario stands in again.
-        CurrentScenario = &scenario;
+        GetGame()->scenario = &scenario;
         // The loaded towns in the places of the old ones (the fixture's own town comes first).
         for (size_t i = 0; i < towns.size(); ++i) towns[i] = game.towns[i + 1];
         town = game.towns[0];

@@ -135,7 +135,7 @@ TEST_F(Needs, RememberedPricesFollowEveryChange) {
         {"stock written directly", [&] { m.goods[0].Stock = 55; }},
         {"reserve", [&] { m.goods[0].Reserve = 70; }},
         {"withdrawal", [&] { m.Withdraw(0, 5); }},
-        {"scenario", [&] { CurrentScenario = &steep; }},
+        {"scenario", [&] { GetGame()->scenario = &steep; }},
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(food.UnitPrice(), m.Price(0, 1, true)) << "before " << c.what;
@@ -144,7 +144,7 @@ TEST_F(Needs, RememberedPricesFollowEveryChange) {
         EXPECT_FLOAT_EQ(food.UnitPrice(), m.Price(0, 1, true)) << c.what;
         EXPECT_NE(food.UnitPrice(), before) << c.what;
     }
-    CurrentScenario = &scenario;
+    GetGame()->scenario = &scenario;
     // Another town with the same stock but another reserve.
     Town* other = AddTown(0, "Saltmarsh");
     other->Market->SetStock(0, m.Stock(0));

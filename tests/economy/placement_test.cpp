@@ -124,12 +124,12 @@ public:
 TEST_F(Placement, TownHallRaisesTheCampBeforeItJoinsTheList) {
     LevelAtPlacement s;
     s.town = &town;
-    Scenario* old = CurrentScenario;
-    CurrentScenario = &s;
+    Game game; // the scenario's hooks are the running game's
+    game.scenario = &s;
     town.Owner = 0;
     ASSERT_TRUE(town.PlaceBuilding(BT_Tent, 42, 42, true));
     ASSERT_TRUE(town.PlaceBuilding(BT_TownHall, 20, 20, false));
-    CurrentScenario = old;
+    game.scenario = nullptr;
     ASSERT_EQ(s.placed.size(), 2u);
     EXPECT_EQ(s.placed[1].type, BT_TownHall);
     EXPECT_EQ(s.placed[1].level, TownLevelCamp); // the event comes first

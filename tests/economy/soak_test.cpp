@@ -36,13 +36,11 @@ protected:
         econtest::LoadGameTables(lib);
         game.CreatePlayers();
         for (int p : {3, 4}) game.players[static_cast<size_t>(p)]->defeated = false;
-        old = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         ResetWageMessageMonth();
         GameSrand(20261217);
         static_cast<PlayerHuman*>(game.players[0])->cash = 60000.0;
     }
-    ~Soak() override { CurrentScenario = old; }
 
     void Place(Town* t, int key, int count, int workers) {
         for (int i = 0; i < count; ++i) {
@@ -112,9 +110,8 @@ protected:
 
     CSLibrary lib;
     CMessageStream stream;
+    HarshScenario scenario; // outlives the game that points at it
     Game game;
-    HarshScenario scenario;
-    Scenario* old = nullptr;
 };
 
 } // namespace

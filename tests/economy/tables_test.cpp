@@ -6,6 +6,7 @@
 
 #include "core/sarc.h"
 #include "missions/scenario.h"
+#include "world/game.h"
 
 using namespace econtest;
 
@@ -122,13 +123,12 @@ TEST(GoodsTable, PriceElasticity) {
     for (const auto& c : shortage) EXPECT_FLOAT_EQ(PriceElasticity(c.good, -0.1f), c.e) << c.good;
 
     ElasticScenario s;
-    Scenario* old = CurrentScenario;
-    CurrentScenario = &s;
+    Game game; // the scenario's hooks are the running game's
+    game.scenario = &s;
     EXPECT_FLOAT_EQ(PriceElasticity(5, 0.0f), 0.8f);
     EXPECT_EQ(s.asked, 0); // not short: the hook is not consulted
     EXPECT_FLOAT_EQ(PriceElasticity(5, -0.5f), 4.5f);
     EXPECT_FLOAT_EQ(PriceElasticity(0, -0.5f), 3.0f);
-    CurrentScenario = old;
 }
 
 TEST(GoodsTable, GoodToBuildingMaps) {

@@ -41,11 +41,9 @@ protected:
         : tables(buildingsCsv), firstCell_(firstCell) {
         game.CreatePlayers();
         for (GoodType& g : GoodTypes()) g.Availability = 3;
-        oldScenario = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         ResetWageMessageMonth();
     }
-    ~TownGame() override { CurrentScenario = oldScenario; }
 
     // A camp of the owner with empty stores.
     Town* AddTown(int owner, const std::string& name) {
@@ -78,9 +76,8 @@ protected:
 
     Tables tables;
     CMessageStream stream;
+    RecordingScenario scenario; // outlives the game that points at it
     Game game;
-    RecordingScenario scenario;
-    Scenario* oldScenario = nullptr;
     Town* town = nullptr;
 
 private:

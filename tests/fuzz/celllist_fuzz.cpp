@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game game; // a fresh world for every input
-    CurrentScenario = nullptr;
     const std::string text = fuzz::Text(data, size);
     ParseCellList(text, [](int, const std::string&) {});
     MissionParams params;

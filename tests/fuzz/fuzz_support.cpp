@@ -71,9 +71,9 @@ Game& MissionGame() {
             PakClose(h);
         }
         InitOptionDialogs();
-        SandboxChoicesSet = true;
         new UIRoot;
         auto* g = new Game; // loads the goods and buildings of the tables
+        g->sandboxChoicesSet = true;
         CreateGameAndHUD();
         // The second chapter: a small map with rivals, camps and supply points.
         if (!StartMission(1, true, true)) std::abort();

@@ -11,7 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game game; // a fresh world for every input
     game.CreatePlayers();
-    CurrentScenario = nullptr;
     CWorldMap* map = GetWorldMap();
     map->SetSize(24, 24);
     for (int i = 0; i < map->CellCount(); ++i) map->Cell(i).terrain = TERRAIN_FOOTHILLS;

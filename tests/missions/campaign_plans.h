@@ -429,7 +429,7 @@ inline PlanOutcome PlayLevelBasic(ScriptedPlayer& p, const Checkpoint& at = {}) 
 // around the tribute paid to the first camp found.
 inline PlanOutcome PlayLevelBandits(ScriptedPlayer& p, const Checkpoint& at = {}) {
     if (!p.Start(3)) return {};
-    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
+    auto* mission = static_cast<SLevelBandits*>(GetCurrentScenario());
     const int a = mission->siteA, b = mission->siteB;
     if (!p.FoundCamp(a) || !p.FoundCamp(b)) return Stopped(p, "the marked camps refused");
     for (int d = 0; d < 360 && !p.Done(0); d += 5) p.PlayDays(5);

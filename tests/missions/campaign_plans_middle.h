@@ -251,7 +251,7 @@ inline void GovernForPopularity(ScriptedPlayer& p, Town& t) {
 // appeal never quite draws 500 visitors. Then both farm towns grow under the popularity round
 // until the player's popularity reaches 180 %.
 inline void PlayPilgrimTrail(ScriptedPlayer& p) {
-    const auto* mission = static_cast<const SLevelEnlightenment*>(CurrentScenario);
+    const auto* mission = static_cast<const SLevelEnlightenment*>(GetCurrentScenario());
     const int holy = mission->site;
     ASSERT_GE(holy, 0);
     const std::vector<int> supply = SLevelEnlightenment::SupplyPointCells();

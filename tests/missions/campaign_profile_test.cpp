@@ -17,14 +17,14 @@ class ProfileTest : public MissionWorld {
 protected:
     // Starts mission m as the current one without generating a world or running its script.
     void Enter(int m) {
-        MissionIndex = m;
-        CurrentScenario = &unscripted;
-        CurrentScenario->ResetLists();
+        GetGame()->missionIndex = m;
+        GetGame()->scenario = &unscripted;
+        GetCurrentScenario()->ResetLists();
         Goals().Clear();
         game->missionState = MISSION_RUNNING;
     }
     void TearDown() override {
-        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        if (GetCurrentScenario() == &unscripted) GetGame()->scenario = nullptr;
         MissionWorld::TearDown();
     }
     void Win() {
@@ -121,7 +121,7 @@ TEST_F(ProfileTest, PercentagesAndHardFlags) {
     EXPECT_EQ(MissionPercent(7), 99);
     EXPECT_EQ(MissionPercent(20), 0);
 
-    Difficulty = 1;
+    GetGame()->difficulty = 1;
     Enter(4);
     Goals().SetGoalState(1, true);
     EXPECT_EQ(Profile().Record(4, false)->State(1), 1);
@@ -139,7 +139,7 @@ TEST_F(ProfileTest, PercentagesAndHardFlags) {
 }
 
 TEST_F(ProfileTest, WrittenAndReadBack) {
-    Difficulty = 1;
+    GetGame()->difficulty = 1;
     Enter(3);
     Goals().SetGoalState(2, true);
     Profile().AddPlayTime(2.5f);
@@ -148,10 +148,10 @@ TEST_F(ProfileTest, WrittenAndReadBack) {
     Win();
     Tree().unspentPoints = 11;
     ASSERT_TRUE(Profile().Save());
-    Difficulty = 0;
+    GetGame()->difficulty = 0;
     Profile().records.clear();
     Profile().Load();
-    EXPECT_EQ(Difficulty, 1);
+    EXPECT_EQ(CurrentDifficulty(), 1);
     EXPECT_EQ(Profile().totalPlaySeconds, 3);
     ASSERT_NE(Profile().Record(3), nullptr);
     EXPECT_EQ(Profile().Record(3)->flags, 3);

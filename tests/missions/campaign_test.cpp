@@ -155,7 +155,7 @@ TEST_F(Campaign, RaidersDrawTheirBaseOffsetAndStrengthInOrder) {
 }
 
 TEST_F(Campaign, ALayoutNamesTheFirstRivalBeforeFoundingItsSettlements) {
-    CurrentScenario->params.AI[0] = "Kashgar";
+    GetCurrentScenario()->params.AI[0] = "Kashgar";
     GetPlayer(2)->name = "?";
     EXPECT_FALSE(LoadMissionLayout("Outlines/NoSuchFile.txt"));
     EXPECT_EQ(GetPlayer(2)->name, "Kashgar") << "the rival is named even when the file is missing";

@@ -12,11 +12,11 @@ class GoalListTest : public MissionWorld {
 protected:
     void SetUp() override {
         MissionWorld::SetUp();
-        MissionIndex = 7;
-        CurrentScenario = &unscripted;
+        GetGame()->missionIndex = 7;
+        GetGame()->scenario = &unscripted;
     }
     void TearDown() override {
-        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        if (GetCurrentScenario() == &unscripted) GetGame()->scenario = nullptr;
         MissionWorld::TearDown();
     }
     Unscripted unscripted;

@@ -237,7 +237,7 @@ TEST(LevelFactions, ThresholdWealthOnARaisedPurseClosesTheGoalAndTheBonus) {
     ASSERT_TRUE(p.Start(4));
     EXPECT_EQ(GetPlayer(2)->name, "Prussia") << "the rival named from the mission's table";
     float top = 0.0f;
-    EXPECT_TRUE(CurrentScenario->CashFlowChartScale(top));
+    EXPECT_TRUE(GetCurrentScenario()->CashFlowChartScale(top));
     EXPECT_FLOAT_EQ(top, 500000.0f);
     p.Days(1);
     EXPECT_TRUE(p.Done(0));
@@ -273,7 +273,7 @@ TEST(LevelFactions, TheBonusIsMissedOnTheFirstDayAfterItsYear) {
 // lesson), taxes at 40 % (the loan lesson), a loan (the chapel lesson), the chapel bought and
 // built (the wages lesson), wages lowered. Returns the town's cell, or -1.
 int PlayTheFinanceCourse(ScriptedPlayer& p) {
-    EXPECT_FALSE(CurrentScenario->ConsequencesActive()) << "hazards wait for the tax lesson";
+    EXPECT_FALSE(GetCurrentScenario()->ConsequencesActive()) << "hazards wait for the tax lesson";
     EXPECT_TRUE(p.Open(0));
     EXPECT_EQ(p.GoalLine(1), "Make Trade Profits of $50,000 (0/50,000)");
     Town* town = p.Settle(p.KnownSupplyPoints().at(0));
@@ -292,7 +292,7 @@ int PlayTheFinanceCourse(ScriptedPlayer& p) {
     p.ClosePanel();
     p.Days(1);
     EXPECT_TRUE(p.Open(4));
-    EXPECT_TRUE(CurrentScenario->ConsequencesActive());
+    EXPECT_TRUE(GetCurrentScenario()->ConsequencesActive());
 
     // Taxes up to 40 %: the loan lesson.
     for (int i = 0; i < 20 && !p.Done(4); ++i) p.Command(CMD_TAX_UP);
@@ -425,10 +425,11 @@ TEST(LevelDeathAndTaxes, OnlyFursOpenTheLodgeLesson) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(5));
     const size_t groups = GetGoalList()->groups.size();
-    CurrentScenario->OnEvent(EVENT_RESOURCE_DISCOVERED, 0); // food: only the framework's message
+    // Food: only the framework's message.
+    GetCurrentScenario()->OnEvent(EVENT_RESOURCE_DISCOVERED, 0);
     EXPECT_EQ(GetGoalList()->groups.size(), groups);
-    CurrentScenario->OnEvent(EVENT_RESOURCE_DISCOVERED, 6);
-    CurrentScenario->OnEvent(EVENT_RESOURCE_DISCOVERED, 6); // before the first hint has opened
+    GetCurrentScenario()->OnEvent(EVENT_RESOURCE_DISCOVERED, 6);
+    GetCurrentScenario()->OnEvent(EVENT_RESOURCE_DISCOVERED, 6); // before the first hint has opened
     EXPECT_EQ(p.CountGroups("Obtain the Lodge Plans from the <#ED7>Upgrade Page <&3><#><i0>"), 1);
     EXPECT_GE(GetTechTree()->Level(GetBuildingType(37)->UnlockNode), 0) << "offered for points";
     p.Days(1);
@@ -486,7 +487,7 @@ TEST_P(EarlyWealthPlay, TaxCollectorWonOnTheShippedPurseWithEveryLessonByItsBonu
 TEST(LevelBandits, CampsOnlyOnTheMarkedSitesUntilTheyAreTowns) {
     ScriptedPlayer p;
     ASSERT_TRUE(p.Start(3));
-    auto* mission = static_cast<SLevelBandits*>(CurrentScenario);
+    auto* mission = static_cast<SLevelBandits*>(GetCurrentScenario());
     ASSERT_EQ(p.game->markers.size(), 2u);
     EXPECT_EQ(mission->siteA, p.game->markers[0].cell);
     EXPECT_EQ(mission->siteB, p.game->markers[1].cell);

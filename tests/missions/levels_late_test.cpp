@@ -54,7 +54,7 @@ protected:
         game->AdvanceDays(days);
         ASSERT_EQ(game->lastYear, y);
     }
-    Scenario& s() { return *CurrentScenario; }
+    Scenario& s() { return *GetCurrentScenario(); }
     // The mission's raiders; the camps' own raiding parties stand at their camps (no unit moves
     // without frames).
     std::vector<const Unit*> Raiders() const {

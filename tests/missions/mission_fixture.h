@@ -90,7 +90,7 @@ inline MissionCells StandardMissionCells() {
 // current mission so that no mission's own rules (goals the world completes, victories) interfere.
 class Unscripted : public Scenario {
 public:
-    int ObjectiveCount() const override { return MissionObjectiveCount(MissionIndex); }
+    int ObjectiveCount() const override { return MissionObjectiveCount(CurrentMissionIndex()); }
 };
 
 // A running game on the fixture tables; the profile starts empty in its own folder.
@@ -105,9 +105,9 @@ protected:
         // The sandbox's setup choices count as confirmed (at their defaults), so it starts like
         // any other mission.
         InitOptionDialogs();
-        SandboxChoicesSet = true;
         root = new UIRoot;
         game = new Game;
+        game->sandboxChoicesSet = true;
         CreateGameAndHUD();
     }
     void TearDown() override {

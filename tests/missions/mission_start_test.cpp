@@ -63,7 +63,7 @@ TEST_F(MissionStart, StartDaysAndDates) {
         EXPECT_EQ(game->startDay, c.day) << c.mission;
         EXPECT_EQ(game->dayClock, double(c.day)) << "the daily pass ran on the same day";
         EXPECT_EQ(GetDateText(), c.date) << c.mission;
-        EXPECT_EQ(CurrentScenario, GetMission(c.mission));
+        EXPECT_EQ(GetCurrentScenario(), GetMission(c.mission));
         EXPECT_EQ(game->players.size(), 7u);
     }
 }
@@ -74,7 +74,7 @@ TEST_F(MissionStart, CapitalIsCutOnHardOutsideTheSandbox) {
         float cash;
     } cases[] = {{3, 0, 100000}, {3, 1, 75000}, {4, 1, 24999}, {20, 1, 100000}};
     for (const auto& c : cases) {
-        Difficulty = c.difficulty;
+        GetGame()->difficulty = c.difficulty;
         ASSERT_TRUE(StartMission(c.mission, true, true));
         EXPECT_FLOAT_EQ(HumanCash(), c.cash) << c.mission << " " << c.difficulty;
     }
@@ -115,7 +115,7 @@ TEST_F(MissionStart, BriefingAndStatusPages) {
 
 TEST_F(MissionStart, EndsOnceAndTheBonusNeedsItsYear) {
     ASSERT_TRUE(StartMission(2, true, true));
-    CurrentScenario->SetBonusObjective(9, 0); // due by 1702, the start year
+    GetCurrentScenario()->SetBonusObjective(9, 0); // due by 1702, the start year
     game->lastYear = 0;
     EndMission(MISSION_WON);
     EXPECT_EQ(game->missionState, MISSION_WON);
@@ -124,28 +124,28 @@ TEST_F(MissionStart, EndsOnceAndTheBonusNeedsItsYear) {
     EXPECT_EQ(game->missionState, MISSION_WON) << "only the first end counts";
 
     ASSERT_TRUE(StartMission(2, true, true));
-    CurrentScenario->SetBonusObjective(9, 0);
+    GetCurrentScenario()->SetBonusObjective(9, 0);
     game->lastYear = 1; // 1703
     EndMission(MISSION_WON);
     EXPECT_FALSE(Goals().HasGoal(9)) << "too late: left to the daily failure";
 }
 
 TEST_F(MissionStart, ALoadedGameRebuildsOnlyTheObjectives) {
-    Difficulty = 1;
+    GetGame()->difficulty = 1;
     ASSERT_TRUE(StartMission(5, true, true));
     auto save = SArc::ForMemorySave();
     SerializeMission(*save);
     ASSERT_TRUE(save->Close());
-    Difficulty = 0;
+    GetGame()->difficulty = 0;
     ASSERT_TRUE(StartMission(2, true, true));
     GetMissionStoryPage().kind = 0;
     const std::string bytes = save->Bytes();
     auto load = SArc::ForMemoryLoad(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     SerializeMission(*load);
     EXPECT_FALSE(load->Failed());
-    EXPECT_EQ(MissionIndex, 5);
-    EXPECT_EQ(Difficulty, 1);
-    EXPECT_EQ(CurrentScenario, GetMission(5));
+    EXPECT_EQ(CurrentMissionIndex(), 5);
+    EXPECT_EQ(CurrentDifficulty(), 1);
+    EXPECT_EQ(GetCurrentScenario(), GetMission(5));
     EXPECT_EQ(GetMissionStoryPage().kind, 0) << "no briefing";
     EXPECT_FLOAT_EQ(HumanCash(), 100000.0f) << "no capital paid again";
 
@@ -154,14 +154,14 @@ TEST_F(MissionStart, ALoadedGameRebuildsOnlyTheObjectives) {
     auto badLoad = SArc::ForMemoryLoad(bad);
     SerializeMission(*badLoad);
     EXPECT_TRUE(badLoad->Failed()) << "mission 99 does not exist";
-    EXPECT_EQ(MissionIndex, 5);
+    EXPECT_EQ(CurrentMissionIndex(), 5);
 }
 
 TEST_F(MissionStart, TheChapterCommandsOpenTheBriefingAndTheStatusAfterTheEnd) {
-    MissionIndex = 3;
+    GetGame()->missionIndex = 3;
     GetHUD()->ShowPanel(PanelPage(9));
     ASSERT_TRUE(StartCurrentMission());
-    EXPECT_EQ(CurrentScenario, GetMission(3));
+    EXPECT_EQ(GetCurrentScenario(), GetMission(3));
     EXPECT_FALSE(GetHUD()->IsPanelOpen());
     EXPECT_EQ(GetHUD()->GetMenuPage(), MENU_STORY);
     EXPECT_EQ(GetMissionStoryPage().kind, 1);
@@ -178,7 +178,7 @@ TEST_F(MissionStart, EveryMissionStartsFromTheTable) {
     for (int m = 0; m < MissionCount(); ++m) {
         ASSERT_TRUE(StartMission(m, true, false)) << m;
         EXPECT_EQ(game->missionState, MISSION_RUNNING) << m;
-        EXPECT_EQ(MissionIndex, m);
+        EXPECT_EQ(CurrentMissionIndex(), m);
     }
 }
 

@@ -50,11 +50,11 @@ protected:
     void SetUp() override {
         MissionWorld::SetUp();
         InitOptionDialogs();
-        SandboxChoicesSet = false;
+        GetGame()->sandboxChoicesSet = false;
     }
     void TearDown() override {
         GetOptionsDialogs().open = false;
-        SandboxChoicesSet = false;
+        GetGame()->sandboxChoicesSet = false;
         MissionWorld::TearDown();
     }
     static constexpr int kSandbox = 20;
@@ -67,8 +67,8 @@ TEST_F(SandboxGame, WithoutConfirmedChoicesTheSetupDialogOpensInstead) {
 }
 
 TEST_F(SandboxGame, ConfirmedChoicesStartAGameThatRunsAYear) {
-    SandboxChoicesSet = true;
-    Difficulty = 1;
+    GetGame()->sandboxChoicesSet = true;
+    GetGame()->difficulty = 1;
     // Small map, two rivals, rich trade.
     CDialog& d = GetOptionsDialogs().sandboxDialog;
     d.SelectItemByIndex(IDC_SANDBOX_MAP_SIZE, 1);

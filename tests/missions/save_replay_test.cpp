@@ -143,7 +143,7 @@ TEST_F(SaveReplay, ALoadedGameReplaysTheCourseOfTheGameThatWasSaved) {
             PickRay = pointer; // and the pointer rests where it did
             q.Command(CMD_LOAD_SLOT, 4);
             q.CloseMenu();
-            ASSERT_EQ(MissionIndex, 10) << "the file loaded";
+            ASSERT_EQ(CurrentMissionIndex(), 10) << "the file loaded";
             loaded = PlayOn(q, kDays);
         }
         EXPECT_EQ(Parting(straight, loaded), "");

@@ -26,11 +26,11 @@ protected:
         ASSERT_TRUE(StartMission(7, true, true));
         // The framework alone from here: the mission's own script stays out of these tests.
         Goals().Clear();
-        CurrentScenario = &unscripted;
-        s = CurrentScenario;
+        GetGame()->scenario = &unscripted;
+        s = GetCurrentScenario();
     }
     void TearDown() override {
-        if (CurrentScenario == &unscripted) CurrentScenario = nullptr;
+        if (GetCurrentScenario() == &unscripted) GetGame()->scenario = nullptr;
         MissionWorld::TearDown();
     }
     Unscripted unscripted;
@@ -41,7 +41,7 @@ TEST_F(ScenarioTest, BonusObjectiveFailsOnTheFirstDayAfterItsYear) {
     s->SetBonusObjective(5, -2); // 1696 + 21 - 2 = 1715
     EXPECT_EQ(s->bonusDeadline, 1715);
     EXPECT_EQ(s->ObjectiveText(5), "Complete Objectives before 1715. (Bonus)");
-    MissionIndex = 6; // the calendar: 1714 + whole years elapsed
+    GetGame()->missionIndex = 6; // the calendar: 1714 + whole years elapsed
     game->lastYear = 1;
     Goals().AddGoal(5);
     s->UpdateDaily();

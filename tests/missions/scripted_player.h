@@ -79,12 +79,10 @@ public:
         Clock() = 10000;
         SetGameClockTimer(&Now);
         SetGameClockKeyQuery(&NoKeys);
-        Difficulty = 0;
-        MissionIndex = 0;
         InitOptionDialogs();
-        SandboxChoicesSet = true;
         root = new UIRoot;
         game = new Game;
+        game->sandboxChoicesSet = true;
         hud = CreateGameAndHUD();
     }
     ~ScriptedPlayer() {
@@ -92,9 +90,6 @@ public:
         delete root;
         ClearHUD();
         PickRay = PickRayInfo{};
-        Difficulty = 0;
-        MissionIndex = 0;
-        SandboxChoicesSet = false;
         ResetGameClockState();
         SetGameClockTimer(nullptr);
         SetGameClockKeyQuery(nullptr);
@@ -108,16 +103,16 @@ public:
     // wins paid, as the wins themselves would. Nothing for a player who plays the campaign in order.
     void WinEarlierMissions(int mission, int difficulty = 0, bool everyObjective = false) {
         CampaignProfile* profile = creditEarlierWins ? GetCampaignProfile() : nullptr;
-        const int oldDifficulty = Difficulty;
-        Difficulty = difficulty;
+        const int oldDifficulty = game->difficulty;
+        game->difficulty = difficulty;
         for (int k = 0; k < mission && profile; ++k) {
             if (MissionWonAtLeast(k, difficulty)) continue;
-            MissionIndex = k;
+            game->missionIndex = k;
             if (everyObjective)
                 for (int i = 0; i < MissionObjectiveCount(k); ++i) profile->OnObjectiveDone(i);
             profile->OnMissionWon();
         }
-        Difficulty = oldDifficulty;
+        game->difficulty = oldDifficulty;
     }
     // The chapter page's commands: the difficulty, then the chapter; the briefing page that opens
     // is closed again. Unless told otherwise the earlier missions count as won first (the chapter
@@ -130,7 +125,7 @@ public:
         if (!creditEarlierWins && !IsMissionUnlocked(mission)) return false;
         Command(CMD_START_CHAPTER, mission);
         CloseMenu();
-        return CurrentScenario == GetMission(mission) && MissionIndex == mission;
+        return GetCurrentScenario() == GetMission(mission) && CurrentMissionIndex() == mission;
     }
 
     // --- input

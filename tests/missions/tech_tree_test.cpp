@@ -168,8 +168,8 @@ TEST_F(TechTreeTest, RefundRebuildsLevelsAndPoints) {
 TEST_F(TechTreeTest, RefundKeepsWhatAnOpenObjectiveUnlocked) {
     TechTree& t = Tree();
     Scenario* s = GetMission(2);
-    CurrentScenario = s;
-    MissionIndex = 2;
+    GetGame()->scenario = s;
+    GetGame()->missionIndex = 2;
     s->ResetLists();
     s->AddListener(new LBuild(0, 12, "Build a Bazaar", ""));
     Goals().AddGoal(0); // activation offers the Bazaar for points
@@ -177,7 +177,7 @@ TEST_F(TechTreeTest, RefundKeepsWhatAnOpenObjectiveUnlocked) {
     t.resetsLeft = 1;
     t.Refund(); // nothing won yet: by its UnlockMission the Bazaar would close again
     EXPECT_EQ(t.Level(kBazaar), 0) << "the open objective keeps its building on offer";
-    CurrentScenario = nullptr;
+    GetGame()->scenario = nullptr;
 }
 
 TEST_F(TechTreeTest, WinningOpensNodesAndListsThem) {

@@ -40,12 +40,10 @@ protected:
     void SetUp() override {
         BuiltPackTables::SetUp();
         game = std::make_unique<Game>();
-        oldScenario = CurrentScenario;
-        CurrentScenario = &pricing;
+        game->scenario = &pricing;
         map = GetWorldMap();
     }
     void TearDown() override {
-        CurrentScenario = oldScenario;
         game.reset();
     }
     // Generates the mission's map as starting it does, with the players in place.
@@ -74,7 +72,6 @@ protected:
 
     std::unique_ptr<Game> game;
     Scenario pricing; // draws the supply prices as every mission does
-    Scenario* oldScenario = nullptr;
     CWorldMap* map = nullptr;
 };
 

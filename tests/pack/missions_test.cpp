@@ -42,8 +42,6 @@ protected:
         delete root;
         ClearHUD();
         delete lib;
-        Difficulty = 0;
-        MissionIndex = 0;
         ResetGameClockState();
         home.reset();
     }
@@ -61,7 +59,7 @@ TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
             EXPECT_FALSE(StartMission(m, true, false));
             EXPECT_TRUE(GetOptionsDialogs().open);
             GetOptionsDialogs().open = false;
-            SandboxChoicesSet = true;
+            GetGame()->sandboxChoicesSet = true;
         }
         ASSERT_TRUE(StartMission(m, true, false)) << m;
         const Scenario* s = GetMission(m);
@@ -82,7 +80,7 @@ TEST_F(ShippedMissions, EveryMissionStartsHeadlessWithItsTexts) {
     EXPECT_EQ(GetMission(7)->params.AI[0], "Kashgar");
     EXPECT_EQ(GetMission(10)->params.AI[0], "Bharat");
     EXPECT_EQ(GetMission(14)->params.AI[0], "Mongolia");
-    SandboxChoicesSet = false;
+    GetGame()->sandboxChoicesSet = false;
 }
 
 // A Quote cell is a key into the quote list (the first quote that contains it, any letter case);

@@ -25,11 +25,11 @@ TEST(MainHolder, CreatesTheGameBehindTheTitleMenuAndDeletesIt) {
         EXPECT_EQ(GetGame()->players.size(), 7u);
         ASSERT_NE(GetHUD(), nullptr);
         EXPECT_EQ(GetHUD()->GetMenuPage(), MENU_TITLE);
-        EXPECT_EQ(CurrentScenario, GetMission(0));
+        EXPECT_EQ(GetCurrentScenario(), GetMission(0));
     }
     EXPECT_EQ(GetMain(), nullptr);
     EXPECT_EQ(GetGame(), nullptr);
-    EXPECT_EQ(CurrentScenario, nullptr);
+    EXPECT_EQ(GetCurrentScenario(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "missions/scenario.h"
+#include "world/game.h"
 #include "missions/temp_home.h"
 #include "shell/options_dialogs.h"
 #include "shell/settings.h"
@@ -67,6 +68,7 @@ TEST_F(OptionsDialogs, AnOpenDialogTakesEveryInputMessageAndF2ClosesIt) {
 }
 
 TEST_F(OptionsDialogs, SandboxDefaultsAndChoices) {
+    Game game; // holds the sandbox's confirmation
     struct Choice {
         int id, start;
     } defaults[] = {{IDC_SANDBOX_MAP_SIZE, 2},
@@ -84,7 +86,7 @@ TEST_F(OptionsDialogs, SandboxDefaultsAndChoices) {
     EXPECT_EQ(GetSandboxOption(IDC_SANDBOX_MAP_SIZE), 3);
     Click(350, 360); // Cancel
     EXPECT_FALSE(GetOptionsDialogs().open);
-    EXPECT_FALSE(SandboxChoicesSet);
+    EXPECT_FALSE(game.sandboxChoicesSet);
 }
 
 TEST_F(OptionsDialogs, SoundSlidersApplyAtOnceAndCancelKeepsThem) {

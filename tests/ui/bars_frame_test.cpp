@@ -332,11 +332,11 @@ protected:
         ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
         ui.SetDrawing(false); // no test of this fixture looks at pixels
         econtest::LoadGameTables(tables);
-        oldScenario = CurrentScenario;
-        CurrentScenario = &scenario;
+        oldScenario = GetCurrentScenario();
+        GetGame()->scenario = &scenario;
         ui.Frame();
     }
-    void TearDown() override { CurrentScenario = oldScenario; }
+    void TearDown() override { GetGame()->scenario = oldScenario; }
     int Count(const std::vector<UiHarness::PlayedSound>& sounds, int id) {
         return int(
             std::count_if(sounds.begin(), sounds.end(), [&](const auto& s) { return s.id == id; }));

@@ -176,7 +176,7 @@ Session PlaySession(bool drawing) {
         note("over " + w.label);
     }
 
-    MissionIndex = 3;
+    GetGame()->missionIndex = 3;
     if (!StartCurrentMission()) ADD_FAILURE() << "the mission did not start";
     ui.Frame(40);
     note("briefing");
@@ -202,7 +202,7 @@ Session PlaySession(bool drawing) {
     ui.DrawnFrame();
     seen.last = ui.Capture();
     StorySequencer::Start(nullptr);
-    MissionIndex = 0;
+    GetGame()->missionIndex = 0;
     MissionBriefingShown = false;
     return seen;
 }

@@ -136,15 +136,15 @@ public:
 
 TEST_F(HudTest, TheAccountsPageReachesTheScenarioOnceWhenItOpens) {
     EventLog log;
-    Scenario* before = CurrentScenario;
-    CurrentScenario = &log;
+    Scenario* before = GetCurrentScenario();
+    GetGame()->scenario = &log;
     hud->ShowPanel(PANEL_CASH_FLOW);
     ui.Frame(3);
     hud->ShowPanel(PANEL_YEAR_ACCOUNTS);
     ui.Frame(2);
     hud->ShowPanel(PANEL_CASH_FLOW); // opened again: told again
     ui.Frame(1);
-    CurrentScenario = before;
+    GetGame()->scenario = before;
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), int(EVENT_ACCOUNTS_OPENED)), 2);
 }
 

@@ -56,7 +56,6 @@ protected:
     }
     void TearDown() override {
         StorySequencer::Start(nullptr);
-        MissionIndex = 0;
         MissionBriefingShown = false;
         ShadersEnabled = true;
     }
@@ -68,7 +67,7 @@ protected:
 TEST_F(LookFrames, TheTutorialsWorldMapIsMistOverLandAndTheExploredLandStandsOut) {
     CSLibrary tables;
     BuildMissionTable();
-    MissionIndex = 0;
+    GetGame()->missionIndex = 0;
     ASSERT_TRUE(StartCurrentMission());
     ui.hud->OpenMenuReturnTo(-1, 0); // past the briefing
     ui.game->viewMode = VIEW_WORLDMAP;
@@ -111,7 +110,7 @@ TEST_F(LookFrames, EveryBriefingShowsItsSpeaker) {
     BuildMissionTable();
     ui.SetDrawing(false); // only the page looked at is drawn
     for (int m = 0; m + 1 < MissionCount(); ++m) {
-        MissionIndex = m;
+        GetGame()->missionIndex = m;
         ASSERT_TRUE(StartCurrentMission()) << m;
         ui.Frame(40);
         ui.DrawnFrame();

@@ -151,7 +151,7 @@ TEST_F(Menus, TitleButtonsLeadToTheirPagesAndBack) {
 TEST_F(Menus, StartGameBeginsTheFirstMissionAndContinueEntersIt) {
     Open(MENU_TITLE);
     ClickLabel("Start Game");
-    EXPECT_EQ(MissionIndex, 0);
+    EXPECT_EQ(CurrentMissionIndex(), 0);
     EXPECT_EQ(ui.game->missionState, MISSION_RUNNING);
     EXPECT_EQ(Page(), MENU_STORY);
     ClickLabel("Continue");
@@ -385,7 +385,7 @@ TEST_F(Menus, SlotLabelsByKind) {
 }
 
 TEST_F(Menus, TheChapterPageShowsTheChoicesAndLockedChapters) {
-    Difficulty = 1;
+    GetGame()->difficulty = 1;
     Open(MENU_CHAPTERS);
     EXPECT_NE(ui.FindLabel("<#567>Normal<#>"), nullptr);
     EXPECT_NE(ui.FindLabel("Hard"), nullptr);
@@ -399,7 +399,7 @@ TEST_F(Menus, TheChapterPageShowsTheChoicesAndLockedChapters) {
     UiHarness::SavePng(ui.Capture(), "chapter_page.png");
 
     ClickLabel("<#567>Normal<#>");
-    EXPECT_EQ(Difficulty, 0);
+    EXPECT_EQ(CurrentDifficulty(), 0);
     EXPECT_EQ(Page(), MENU_CHAPTERS);
     ClickLabel("<#567>Act III<#>");
     EXPECT_EQ(ui.game->chapterAct, 2);

@@ -74,7 +74,6 @@ protected:
     void TearDown() override {
         GetOptionsDialogs().open = false;
         StorySequencer::Start(nullptr);
-        MissionIndex = 0;
         MissionBriefingShown = false;
     }
     std::string Name(const std::string& what) const {
@@ -120,7 +119,7 @@ protected:
         ASSERT_TRUE(LoadGoods());
         ASSERT_TRUE(LoadBuildingTypes());
         BuildMissionTable();
-        MissionIndex = 3;
+        GetGame()->missionIndex = 3;
         ASSERT_TRUE(StartCurrentMission());
         if (throughBriefing) {
             StorySequencer::Start(nullptr);
@@ -369,7 +368,7 @@ TEST_P(EveryScreen, TheTutorialsStart) {
     ASSERT_TRUE(LoadGoods());
     ASSERT_TRUE(LoadBuildingTypes());
     BuildMissionTable();
-    MissionIndex = 0;
+    GetGame()->missionIndex = 0;
     ASSERT_TRUE(StartCurrentMission());
     ui.Frame(45);
     ASSERT_EQ(ui.hud->GetMenuPage(), MENU_STORY);
@@ -643,7 +642,7 @@ TEST(DiplomacyPage, ShowsTheFactionsEmblem) {
     ASSERT_TRUE(ui.Open(1024, 768, &why)) << why;
     CSLibrary tables;
     BuildMissionTable();
-    MissionIndex = 3;
+    GetGame()->missionIndex = 3;
     ASSERT_TRUE(StartCurrentMission());
     StorySequencer::Start(nullptr);
     ui.hud->OpenMenu(MENU_NONE);
@@ -668,5 +667,5 @@ TEST(DiplomacyPage, ShowsTheFactionsEmblem) {
         EXPECT_GT(lit, 200) << "no emblem for faction " << f;
     }
     EXPECT_GT(shown, 0);
-    MissionIndex = 0;
+    GetGame()->missionIndex = 0;
 }

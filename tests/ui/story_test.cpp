@@ -31,7 +31,6 @@ protected:
     }
     void TearDown() override {
         StorySequencer::Start(nullptr);
-        MissionIndex = 0;
         MissionBriefingShown = false;
     }
 
@@ -67,7 +66,7 @@ protected:
 TEST_F(Story, TheBriefingFadesInOffersContinueAndEntersTheMission) {
     CSLibrary tables; // the shipped mission table: the briefing's portrait, title and text
     BuildMissionTable();
-    MissionIndex = 3;
+    GetGame()->missionIndex = 3;
     ASSERT_TRUE(StartCurrentMission());
     ui.Frame();
     ASSERT_EQ(Page(), MENU_STORY);
@@ -102,7 +101,7 @@ TEST_F(Story, TheBriefingFadesInOffersContinueAndEntersTheMission) {
 }
 
 TEST_F(Story, TheStatusOfARunningMissionShowsAtOnceAndReturnsToTheMissionMenu) {
-    MissionIndex = 2;
+    GetGame()->missionIndex = 2;
     ASSERT_TRUE(StartCurrentMission());
     ui.hud->OpenMenu(MENU_INMISSION);
     ui.Frame();
@@ -131,7 +130,7 @@ TEST_F(Story, AnEndedMissionShowsItsStatusThenTheChapters) {
         const char* status;
     };
     for (const Case c : {Case{MISSION_WON, "Mission Won!"}, Case{MISSION_LOST, "Mission Lost."}}) {
-        MissionIndex = 2;
+        GetGame()->missionIndex = 2;
         ASSERT_TRUE(StartCurrentMission());
         EndMission(c.state);
         ui.hud->OpenMenu(MENU_NONE);
@@ -156,7 +155,7 @@ TEST_F(Story, AnEndedMissionShowsItsStatusThenTheChapters) {
 }
 
 TEST_F(Story, WinningTheLastMissionShowsTheCampaignsEndInsteadOfTheStatus) {
-    MissionIndex = 19;
+    GetGame()->missionIndex = 19;
     ASSERT_TRUE(StartCurrentMission());
     EndMission(MISSION_WON);
     RunEndOfMissionSequence();

@@ -33,7 +33,7 @@ class Battles : public UnitWorld {
 protected:
     Battles() {
         Desert(24, 16);
-        CurrentScenario = &scenario;
+        GetGame()->scenario = &scenario;
         AI(3).SetName("Scythia");
         AI(4).SetName("Persia");
     }

@@ -37,7 +37,7 @@ class Rivals : public unittest::UnitWorld {
 protected:
     Rivals() {
         Desert(24, 16);
-        CurrentScenario = &rival;
+        GetGame()->scenario = &rival;
         for (int i = 2; i <= 6; ++i) AI(i).defeated = false;
     }
     PlayerAI& AI(int i) { return *static_cast<PlayerAI*>(game.players[size_t(i)]); }

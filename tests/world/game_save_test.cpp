@@ -204,7 +204,7 @@ void BuildTinyGame(Game& game) {
 }
 
 TEST_F(SaveGame, GoldenTinyGame) {
-    MissionIndex = 0;
+    GetGame()->missionIndex = 0;
     BuildTinyGame(*game);
     const std::string bytes = SaveBytes(*game, "Tiny");
     const fs::path golden = fs::path(KELV_TEST_DATA) / "tiny_game.sav";
@@ -344,7 +344,7 @@ TEST_F(SaveGame, AMissionSavedHalfWayGoesOnAfterLoading) {
     auto owned = std::make_unique<FixtureMission>();
     FixtureMission* mission = owned.get();
     std::unique_ptr<Scenario> original = ReplaceMission(kIndex, std::move(owned));
-    Difficulty = 1;
+    GetGame()->difficulty = 1;
     ASSERT_TRUE(StartMission(kIndex, true, true));
     ASSERT_EQ(mission->begins, 1);
     game->AdvanceDays(2); // the welcome opens with goal 0
@@ -358,15 +358,15 @@ TEST_F(SaveGame, AMissionSavedHalfWayGoesOnAfterLoading) {
     const std::string saved = SaveBytes(*game);
 
     // Another mission (and difficulty) in between.
-    Difficulty = 0;
+    GetGame()->difficulty = 0;
     ASSERT_TRUE(StartMission(7, true, true));
     ASSERT_NE(GoalListBytes(), goalsSaved);
 
     std::string why;
     ASSERT_TRUE(LoadBytes(*game, saved, &why)) << why;
-    EXPECT_EQ(MissionIndex, kIndex);
-    EXPECT_EQ(Difficulty, 1);
-    EXPECT_EQ(CurrentScenario, mission);
+    EXPECT_EQ(CurrentMissionIndex(), kIndex);
+    EXPECT_EQ(CurrentDifficulty(), 1);
+    EXPECT_EQ(GetCurrentScenario(), mission);
     EXPECT_EQ(GoalListBytes(), goalsSaved) << "the goals and groups as they were saved";
     EXPECT_EQ(mission->begins, 1) << "a load does not start the mission again";
     EXPECT_EQ(mission->setups, 2);

@@ -66,15 +66,12 @@ protected:
         root = new UIRoot;
         game = new Game;
         hud = CreateGameAndHUD();
-        previousScenario = CurrentScenario;
     }
     void TearDown() override {
         SetPassTrace(nullptr);
-        CurrentScenario = previousScenario;
         delete game;
         delete root;
         ClearHUD();
-        MissionIndex = 0;
         ResetGameClockState();
         SetGameClockTimer(nullptr);
         SetGameClockKeyQuery(nullptr);
@@ -114,7 +111,6 @@ protected:
     UIRoot* root = nullptr;
     Game* game = nullptr;
     HUD* hud = nullptr;
-    Scenario* previousScenario = nullptr;
     RecordingScenario scenario;
 };
 
@@ -175,7 +171,7 @@ TEST_F(GameTest, CreatePlayersMakesSevenFactionsWithTheirColours) {
 
 TEST_F(GameTest, DailyMonthlyAndYearlyPassesRunInTheirOrder) {
     UseRecordingPlayers();
-    CurrentScenario = &scenario;
+    GetGame()->scenario = &scenario;
     SetPassTrace(Record);
     game->UpdateDaily();
     EXPECT_EQ(g_log,
@@ -192,7 +188,7 @@ TEST_F(GameTest, DailyMonthlyAndYearlyPassesRunInTheirOrder) {
                                         "P5:month", "monthly.map", "monthly.scenario", "S:month"}));
     g_log.clear();
     game->lastYear = 2;
-    MissionIndex = 1;
+    GetGame()->missionIndex = 1;
     game->UpdateYearly();
     EXPECT_EQ(g_log, (std::vector<std::string>{"yearly.message", "yearly.random", "yearly.towns",
                                                "yearly.human", "yearly.scenario", "S:year"}));
@@ -260,7 +256,7 @@ void CheckPass(const char* step) {
 TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime) {
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(StartMission(0, true, true));
-        CurrentScenario = &scenario;
+        GetGame()->scenario = &scenario;
         ResetGameClockState();
         UpdateGameClock();
         SetGameSpeed(level);
@@ -284,7 +280,7 @@ TEST_F(GameTest, RunsSeveralYearsAtEachSpeedWithEveryPassOnTime) {
 // Whole days without frames: the same passes on the same days as frames give, and no tick.
 TEST_F(GameTest, AdvanceDaysRunsEveryPassOnTimeWithoutTicks) {
     ASSERT_TRUE(StartMission(0, true, true));
-    CurrentScenario = &scenario;
+    GetGame()->scenario = &scenario;
     g_check = PassCheck{};
     g_check.lastDaily = game->lastDay;
     SetPassTrace([](const char* step) {
@@ -358,7 +354,7 @@ TEST_F(GameTest, DefenceRanks) {
 
 TEST_F(GameTest, ComputerFactionsGetTenYearsBeforeDefeat) {
     game->CreatePlayers();
-    CurrentScenario = &scenario;
+    GetGame()->scenario = &scenario;
     game->players[3]->defeated = false;
     for (int year : {0, 5, 10}) {
         game->lastYear = year;
@@ -499,7 +495,7 @@ TEST_F(GameTest, WithThePanelOpenABattleFightsARoundASecond) {
 }
 
 TEST_F(GameTest, ViewSwitchRaisesEventsAndSnapsTheFog) {
-    CurrentScenario = &scenario;
+    GetGame()->scenario = &scenario;
     GetRenderMap()->SetSize(6, 6);
     game->selectedCell = 7;
     game->buildCursor = 3;

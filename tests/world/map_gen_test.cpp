@@ -50,12 +50,9 @@ TEST(CellList, EntriesAndTags) {
 class MapGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldScenario = CurrentScenario;
-        CurrentScenario = nullptr;
         map = GetRenderMap();
     }
     void TearDown() override {
-        CurrentScenario = oldScenario;
         GoodTypes().clear();
     }
 
@@ -83,7 +80,6 @@ protected:
     bool IsLand(int cell) const { return map->Cell(cell).terrain > TERRAIN_OFF_MAP_2; }
 
     Game game;
-    Scenario* oldScenario = nullptr;
     CRenderMap* map = nullptr;
 };
 

@@ -26,8 +26,6 @@ protected:
                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "outlines");
         PakSetLocFolder(dir.string());
-        oldScenario = CurrentScenario;
-        CurrentScenario = nullptr;
         game.CreatePlayers();
         map = GetRenderMap();
         map->SetSize(40, 40);
@@ -36,7 +34,6 @@ protected:
     }
     void TearDown() override {
         PakSetLocFolder(oldLoc);
-        CurrentScenario = oldScenario;
         std::filesystem::remove_all(dir);
     }
     // Loads the text as a layout file; the stderr text comes back in messages.
@@ -50,7 +47,6 @@ protected:
 
     econtest::Tables tables;
     Game game;
-    Scenario* oldScenario = nullptr;
     CRenderMap* map = nullptr;
     std::filesystem::path dir;
     std::string oldLoc;

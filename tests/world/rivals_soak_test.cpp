@@ -32,12 +32,10 @@ protected:
     RivalsSoak() : lib(CSLibrary::Empty{}) {
         econtest::LoadGameTables(lib);
         game.CreatePlayers();
-        old = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         GameSrand(20262026);
         Human().cash = 80000.0;
     }
-    ~RivalsSoak() override { CurrentScenario = old; }
 
     PlayerHuman& Human() { return *static_cast<PlayerHuman*>(game.players[0]); }
     PlayerAI& AI(int i) { return *static_cast<PlayerAI*>(game.players[size_t(i)]); }
@@ -84,9 +82,8 @@ protected:
 
     CSLibrary lib;
     CMessageStream stream;
+    QuietScenario scenario; // outlives the game that points at it
     Game game;
-    QuietScenario scenario;
-    Scenario* old = nullptr;
 };
 
 } // namespace

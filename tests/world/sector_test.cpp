@@ -26,12 +26,10 @@ public:
 class SectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldScenario = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         game.CreatePlayers();
         map = GetRenderMap();
     }
-    void TearDown() override { CurrentScenario = oldScenario; }
 
     // A size x size map of one terrain letter.
     void Uniform(char terrain, int size = 15) {
@@ -55,9 +53,8 @@ protected:
     }
     int At(int x, int y) const { return map->CellIndex(x, y); }
 
+    RefusingScenario scenario; // outlives the game that points at it
     Game game;
-    RefusingScenario scenario;
-    Scenario* oldScenario = nullptr;
     CRenderMap* map = nullptr;
 };
 

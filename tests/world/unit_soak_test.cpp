@@ -33,12 +33,10 @@ protected:
     UnitSoak() : lib(CSLibrary::Empty{}) {
         econtest::LoadGameTables(lib);
         game.CreatePlayers();
-        old = CurrentScenario;
-        CurrentScenario = &scenario;
+        game.scenario = &scenario;
         GameSrand(17171717);
         static_cast<PlayerHuman*>(game.players[0])->cash = 60000.0;
     }
-    ~UnitSoak() override { CurrentScenario = old; }
 
     // Every unit stands on the map and points only at things that exist; every building's unit
     // is in the list.
@@ -70,9 +68,8 @@ protected:
 
     CSLibrary lib;
     CMessageStream stream;
+    TradeScenario scenario; // outlives the game that points at it
     Game game;
-    TradeScenario scenario;
-    Scenario* old = nullptr;
 };
 
 } // namespace

@@ -290,9 +290,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         params = scenario->params;
-        MissionIndex = mission;
+        game.missionIndex = mission;
     }
-    CurrentScenario = scenario ? scenario : (noMission ? nullptr : &pricing);
+    game.scenario = scenario ? scenario : (noMission ? nullptr : &pricing);
     game.Reset();
     MapGenAuto generator;
     if (!generator.Generate(params)) return 1;
