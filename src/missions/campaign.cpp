@@ -1,5 +1,6 @@
 #include "missions/campaign.h"
 
+#include <cassert>
 #include <memory>
 
 #include "core/random.h"
@@ -23,7 +24,8 @@ namespace {
 
 void EndWithText(const std::string& text, MissionState result) {
     const Game* game = GetGame();
-    if (!game || game->missionState != MISSION_RUNNING) return;
+    assert(game); // a mission's script runs inside its game
+    if (game->missionState != MISSION_RUNNING) return;
     if (GoalList* goals = GetGoalList()) {
         goals->AddGroup(text, -1, -1, -1, -1);
         goals->OpenLastGroup();
@@ -59,7 +61,7 @@ GoalGroup* AddHint(const std::string& text, int goal, int delayDays, int buildin
 void TuneSupplyMarkets(float spanFactor, int specialGood, float priceFactor, float upperSpanFactor,
                        float lowerSpanFactor) {
     CWorldMap* map = GetWorldMap();
-    if (!map) return;
+    assert(map); // a game is played on its map
     for (SupplyPoint* point : map->supplyPoints) {
         if (!point || !point->market) continue;
         for (SupplyGood& good : point->market->goods) {
@@ -76,7 +78,8 @@ void TuneSupplyMarkets(float spanFactor, int specialGood, float priceFactor, flo
 
 Unit* SpawnRaider(std::span<const int> baseCells, const std::function<float()>& strength) {
     Game* game = GetGame();
-    if (!game || baseCells.empty()) return nullptr;
+    assert(game); // a mission's script runs inside its game
+    if (baseCells.empty()) return nullptr;
     const int base = baseCells[size_t(GameRand()) % baseCells.size()];
     auto unit = std::make_unique<Unit>();
     const int r1 = GameRand() % 5;
@@ -96,7 +99,8 @@ Unit* SpawnRaider(std::span<const int> baseCells, const std::function<float()>& 
 int CaravanDestinationCell(const Unit& caravan) {
     if (!caravan.waypointCells.empty()) return caravan.waypointCells.back();
     const CWorldMap* map = GetWorldMap();
-    return map ? map->CellAtWorld(caravan.destination) : -1;
+    assert(map); // a game is played on its map
+    return map->CellAtWorld(caravan.destination);
 }
 
 void PayBonus(float amount, const std::string& label) {
@@ -107,5 +111,6 @@ void PayBonus(float amount, const std::string& label) {
 bool LoadMissionLayout(const std::string& outlineFile) {
     if (Scenario* scenario = GetCurrentScenario()) scenario->SetupFaction(0);
     Game* game = GetGame();
-    return game && game->LoadMapLayout(outlineFile);
+    assert(game); // a mission's script runs inside its game
+    return game->LoadMapLayout(outlineFile);
 }

@@ -2,6 +2,8 @@
 // must own a city, four factories and earn 2,500,000 from manufacturing, while rivals that had been
 // pacified turn to war again every fifth year. Winning it leads to the campaign's end page.
 #include "core/random.h"
+#include <cassert>
+
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
@@ -23,7 +25,7 @@ const char* const kWarTexts[3] = {"Enough of this intrusion on our lands!",
 
 int HumanCityCount() {
     const Game* game = GetGame();
-    if (!game) return 0;
+    assert(game); // a mission's script runs inside its game
     int n = 0;
     for (const Town* t : game->towns) n += t->Owner == HUMAN_PLAYER && t->Level == TownLevelCity;
     return n;
@@ -31,7 +33,7 @@ int HumanCityCount() {
 
 int HumanFactoryCount() {
     const Game* game = GetGame();
-    if (!game) return 0;
+    assert(game); // a mission's script runs inside its game
     int n = 0;
     for (const Town* t : game->towns)
         if (t->Owner == HUMAN_PLAYER && t->Level > TownLevelSite)
@@ -41,7 +43,7 @@ int HumanFactoryCount() {
 
 void ArtRivalsReturnToWar() {
     Game* game = GetGame();
-    if (!game) return;
+    assert(game); // a mission's script runs inside its game
     const int years = game->lastYear;
     if (years < kFirstWarYear || years % kWarEveryYears != 0) return;
     const int r = GameRand() % 3;

@@ -1,6 +1,8 @@
 // Mission 3: towns on two marked sites, trade routes across the territory, and four bandit camps
 // found, paid off and destroyed.
 
+#include <cassert>
+
 #include "economy/building_type.h"
 #include "economy/town.h"
 #include "missions/campaign.h"
@@ -69,7 +71,8 @@ const char* const kSuccess =
 
 int CampCount() {
     const Game* game = GetGame();
-    return game ? int(game->camps.size()) : 0;
+    assert(game); // a mission's script runs inside its game
+    return int(game->camps.size());
 }
 
 const Town* TownOn(int cell) {
@@ -82,7 +85,7 @@ const Town* TownOn(int cell) {
 int SLevelBandits::CountExploredCamps() {
     const Game* game = GetGame();
     const CWorldMap* map = GetWorldMap();
-    if (!game || !map) return 0;
+    assert(game && map); // a mission's script runs inside its game
     int n = 0;
     for (const CLoc* camp : game->camps)
         if (camp->cell >= 0 && camp->cell < map->CellCount() &&
@@ -94,7 +97,8 @@ int SLevelBandits::CountExploredCamps() {
 bool CaravanToSupplyPoint(int cell) {
     const Game* game = GetGame();
     const CWorldMap* map = GetWorldMap();
-    if (!game || !map || cell < 0) return false;
+    assert(game && map); // a mission's script runs inside its game
+    if (cell < 0) return false;
     for (const Unit* u : game->units) {
         if (u->owner != HUMAN_PLAYER || u->kind != UNIT_CARAVAN) continue;
         if (map->CellAtWorld(u->home) != cell) continue;

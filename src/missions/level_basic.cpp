@@ -1,5 +1,7 @@
 // Mission 2: settle freely, scout, care for health and security, grow a caravan and trade.
 
+#include <cassert>
+
 #include "core/text_format.h"
 #include "economy/building_type.h"
 #include "missions/campaign.h"
@@ -90,7 +92,8 @@ void SLevelBasic::Begin() {
 
 void SLevelBasic::UpdateHudButtons() {
     const Game* game = GetGame();
-    if (!game || !game->GetCurrentTown()) return;
+    assert(game); // a mission's script runs inside its game
+    if (!game->GetCurrentTown()) return;
     for (int category = 0; category < BuildingCategoryCount; ++category)
         ShowCategoryTab(category, CategoryHasBuildable(category));
 }

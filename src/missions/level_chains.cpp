@@ -1,5 +1,7 @@
 // Mission 8: the slave trade -- markets, quarters, a slave workforce, weapons, and every loan repaid.
 #include "core/text_format.h"
+#include <cassert>
+
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "missions/campaign.h"
@@ -60,7 +62,8 @@ void SLevelChains::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!goals || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals) return;
     const bool done = goals->IsGoalClosed(kEmploySlaves) && goals->IsGoalClosed(kTradeIncome);
     if (done && !goals->HasGoal(kNoDebts)) {
         if (LoanBalance() != 0)

@@ -1,6 +1,7 @@
 // Mission 16: an east-west trade route on a prepared map. The supply points are tuned by their
 // place in the list so that trade between the first two and the others pays; bandit camps regrow
 // every year and raider waves come every third year.
+#include <cassert>
 #include <span>
 
 #include "core/random.h"
@@ -24,7 +25,7 @@ constexpr size_t kMostCamps = 6;
 
 void TuneColdSupplyMarkets() {
     const CWorldMap* map = GetWorldMap();
-    if (!map) return;
+    assert(map); // a game is played on its map
     for (size_t i = 0; i < map->supplyPoints.size(); ++i) {
         const SupplyPoint* point = map->supplyPoints[i];
         if (!point || !point->market) continue;
@@ -49,7 +50,7 @@ int ColdRaiderWaveSize(int year) {
 
 void ColdNewYear() {
     Game* game = GetGame();
-    if (!game) return;
+    assert(game); // a mission's script runs inside its game
     if (game->camps.size() < kMostCamps) PlaceBanditCamps(1);
     const int a = game->lastYear - 2;
     const int wave = ColdRaiderWaveSize(game->lastYear);

@@ -1,6 +1,8 @@
 // Mission 5: a guided course in town finance: the accounts, taxes, a loan, a chapel and wages,
 // with trade-profit and wealth targets running alongside.
 
+#include <cassert>
+
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "missions/campaign.h"
@@ -164,7 +166,8 @@ void SLevelDeathAndTaxes::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!goals || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals) return;
     if (!goals->HasGoal(kBonus) && game->GetYear() <= bonusDeadline &&
         GetHumanWealth() > kBonusThreshold)
         goals->AddGoal(kBonus);

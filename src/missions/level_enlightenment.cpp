@@ -1,5 +1,6 @@
 // Mission 9: the pilgrim trail -- a chain of towns from the western supply point to the holy
 // site on the mountain, a monastery there, both supply points joined by caravans.
+#include <cassert>
 #include <cmath>
 #include <set>
 
@@ -36,7 +37,7 @@ std::vector<int> CaravanRouteEnds(int cell) {
     std::vector<int> ends;
     const Game* game = GetGame();
     const CWorldMap* map = GetWorldMap();
-    if (!game || !map) return ends;
+    assert(game && map); // a mission's script runs inside its game
     for (const Unit* u : game->units) {
         if (u->owner != HUMAN_PLAYER || u->kind != UNIT_CARAVAN) continue;
         const int from = map->CellAtWorld(u->home);
@@ -116,7 +117,7 @@ void SLevelEnlightenment::Begin() {
 bool SLevelEnlightenment::AllowCampAt(int cell) const {
     if (cell == site) return true;
     const CWorldMap* map = GetWorldMap();
-    if (!map) return true;
+    assert(map); // a game is played on its map
     const WorldPos a = map->CellCentre(cell);
     const WorldPos b = map->CellCentre(site);
     return std::hypot(a.x - b.x, a.y - b.y) >= kCampDistance;

@@ -1,6 +1,7 @@
 // Mission 17: two rival powers on a rich map. The company pays a monthly allowance that grows
 // every five years; the goal is a wealth of 5,000,000, with a hospital, a factory and the defeat
 // of every rival as further objectives.
+#include <cassert>
 #include <algorithm>
 
 #include "core/text_format.h"
@@ -73,13 +74,14 @@ void SLevelEvil::UpdateDaily() {
 void SLevelEvil::OnNewMonth() {
     const Game* game = GetGame();
     Player* human = GetPlayer(HUMAN_PLAYER);
-    if (!game || !human) return;
+    assert(game); // a mission's script runs inside its game
+    if (!human) return;
     human->AddMoney(nullptr, float(EvilAllowance(game->lastYear)), LedgerTotal, "Allowance");
 }
 
 void SLevelEvil::OnNewYear() {
     Game* game = GetGame();
-    if (!game) return;
+    assert(game); // a mission's script runs inside its game
     const int y = game->lastYear;
     if (y <= 5 || EvilAllowance(y) <= EvilAllowance(y - 1)) return;
     game->diplomacy.ShowMessageDialog(

@@ -1,5 +1,7 @@
 // Mission 4: a rival faction arrives; the one target is wealth.
 
+#include <cassert>
+
 #include "core/text_format.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -49,7 +51,8 @@ void SLevelFactions::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!goals || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals) return;
     if (goals->IsGoalOpen(kWealth)) {
         const float wealth = GetHumanWealth();
         if (Goal::SetProgress(int(wealth), kWealthTarget, kWealth))

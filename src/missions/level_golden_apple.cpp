@@ -1,5 +1,7 @@
 // Mission 6: fifty years of mining rights in a gold-bearing range.
 #include "core/text_format.h"
+#include <cassert>
+
 #include "economy/building_type.h"
 #include "economy/goods.h"
 #include "missions/campaign.h"
@@ -56,7 +58,8 @@ void SLevelTheGoldenApple::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!goals || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals) return;
     const int gold = int(HumanIndustrySales(GoodGold));
     if (goals->IsGoalOpen(kMine50) && Goal::SetProgress(gold, kGoldTargets[0], kMine50)) {
         goals->SetGoalState(kMine50, true);
@@ -91,7 +94,8 @@ void SLevelTheGoldenApple::UpdateDaily() {
 void SLevelTheGoldenApple::CheckEnd() {
     const Game* game = GetGame();
     GoalList* goals = GetGoalList();
-    if (!game || !goals || game->missionState != MISSION_RUNNING) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals || game->missionState != MISSION_RUNNING) return;
     if (goals->IsGoalClosed(kMine500)) {
         goals->SetGoalState(kDeadline, true);
         WinMission(

@@ -1,6 +1,7 @@
 // Mission 15: a valley without trade partners. The explorers revealed four resource sites; the
 // player raises a noble town to a city, builds a theatre and a cathedral and reaches popularity,
 // income and wealth targets.
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 
@@ -30,7 +31,7 @@ enum : int {
 
 int LargestNobleCount() {
     const Game* game = GetGame();
-    if (!game) return 0;
+    assert(game); // a mission's script runs inside its game
     float most = 0.0f;
     for (const Town* t : game->towns)
         if (t->Owner == HUMAN_PLAYER) most = std::max(most, t->ClassCount(PopNobles));
@@ -39,7 +40,7 @@ int LargestNobleCount() {
 
 void RevealIsolationSites() {
     CWorldMap* map = GetWorldMap();
-    if (!map) return;
+    assert(map); // a game is played on its map
     for (int c = 0; c < map->CellCount(); ++c) {
         const WorldPos p = CellId::Centre(c);
         for (int site : IsolationSites) {

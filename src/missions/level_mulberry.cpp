@@ -1,6 +1,8 @@
 // Mission 7: the silk secret. Silk is traded on the map but made only by the rival until the
 // player holds a town working a silk site.
 #include "core/text_format.h"
+#include <cassert>
+
 #include "economy/building.h"
 #include "economy/building_type.h"
 #include "economy/goods.h"
@@ -119,7 +121,7 @@ void SLevelMulberry::UpdateDaily() {
 
 bool SLevelMulberry::OwnsSilkSite() {
     const Game* game = GetGame();
-    if (!game) return false;
+    assert(game); // a mission's script runs inside its game
     for (const Town* t : game->towns) {
         if (t->Owner != HUMAN_PLAYER) continue;
         for (const Building* b : t->Buildings)

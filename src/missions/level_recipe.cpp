@@ -2,6 +2,7 @@
 // residents, that city's popularity at 200, a wealth of 2,000,000 and no debts. The goals' progress
 // texts show each condition green while it holds and grey while it does not; on the winning day
 // all four goals close as done, so the campaign records them.
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +54,7 @@ std::string Fraction(int have, int need) {
 
 const Town* RecipeCity() {
     const Game* game = GetGame();
-    if (!game) return nullptr;
+    assert(game); // a mission's script runs inside its game
     const Town* chosen = nullptr;
     for (const Town* t : game->towns) {
         if (t->Level <= TownLevelTown || t->Owner != HUMAN_PLAYER) continue;

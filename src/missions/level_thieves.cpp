@@ -1,5 +1,6 @@
 // Mission 10: banditry on the rival's trade route -- loot its caravans and raid its towns, or, once
 // offered, wipe it out in open war. The rival's reactions are the mission's to shape.
+#include <cassert>
 #include <algorithm>
 
 #include "economy/building_type.h"
@@ -64,7 +65,8 @@ bool SLevelThieves::OnFactionAttacked(int faction, int attacker) {
     if (faction != kRival || attacker != HUMAN_PLAYER) return false;
     Player* rival = GetPlayer(kRival);
     Game* game = GetGame();
-    if (!rival || !game) return true;
+    assert(game); // a mission's script runs inside its game
+    if (!rival) return true;
     uint8_t& stance = rival->relations[HUMAN_PLAYER];
     const uint8_t before = stance;
     const std::string them = FactionName(kRival);
@@ -126,7 +128,8 @@ void SLevelThieves::UpdateDaily() {
     Scenario::UpdateDaily();
     GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!goals || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (!goals) return;
     if (!goals->IsGoalClosed(kDefeatRival) && LivingRivalCount() == 0)
         goals->SetGoalState(kDefeatRival, true);
     if (!HasGoalOrGroup(kDefeatRival) && YearsPassed() > kYearsBeforeWarOffer) OfferWar();

@@ -1,6 +1,8 @@
 // Mission 12: the raider winters. Every other year after the tenth a larger wave of raiders comes
 // down from the north; each one beaten pays a bounty that grows with the years.
 #include "core/random.h"
+#include <cassert>
+
 #include "core/text_format.h"
 #include "missions/campaign.h"
 #include "missions/goal_list.h"
@@ -56,7 +58,7 @@ void SLevelUtopia::Begin() {
 
 bool SLevelUtopia::AllowAIExpansion() const {
     const Game* game = GetGame();
-    if (!game) return true;
+    assert(game); // a mission's script runs inside its game
     const float human = PopulationOf(HUMAN_PLAYER);
     const float rival = PopulationOf(kRival);
     const int humanTowns = game->CountLiveTowns(HUMAN_PLAYER);
@@ -69,7 +71,8 @@ bool SLevelUtopia::RaiderTargetHook() { return GameRand() % 3 > 0; }
 void SLevelUtopia::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     const Game* game = GetGame();
-    if (event != EVENT_RAIDER_DEFEATED || !game) return;
+    assert(game); // a mission's script runs inside its game
+    if (event != EVENT_RAIDER_DEFEATED) return;
     GetGameStats().Add(STAT_MISSION, 1.0f);
     const float bounty = kBountyPerYear * float(YearsPassed());
     if (Player* human = GetPlayer(HUMAN_PLAYER))
@@ -84,7 +87,8 @@ Unit* SLevelUtopia::SpawnRaider(int a) {
 void SLevelUtopia::OnNewYear() {
     const GoalList* goals = GetGoalList();
     const Game* game = GetGame();
-    if (!game || (goals && goals->IsGoalClosed(kDefeat100))) return;
+    assert(game); // a mission's script runs inside its game
+    if ((goals && goals->IsGoalClosed(kDefeat100))) return;
     const int a = YearsPassed() - kQuietYears;
     if (a < 0 || a % 2 == 0) return;
     for (int i = 0; i <= a; ++i) SpawnRaider(a);

@@ -1,4 +1,5 @@
 // The figures missions 6 to 13 track, read from the human player's towns and all-time ledger.
+#include <cassert>
 #include <algorithm>
 
 #include "economy/goods.h"
@@ -60,10 +61,12 @@ float PopulationOf(int player) {
 
 int YearsPassed() {
     const Game* game = GetGame();
-    return game ? std::max(game->lastYear, 0) : 0;
+    assert(game); // a mission's script runs inside its game
+    return std::max(game->lastYear, 0);
 }
 
 bool PastBonusMidpoint(const Scenario& mission) {
     const Game* game = GetGame();
-    return game && game->GetYear() > (mission.bonusDeadline + 1696 + 3 * CurrentMissionIndex()) / 2;
+    assert(game); // a mission's script runs inside its game
+    return game->GetYear() > (mission.bonusDeadline + 1696 + 3 * CurrentMissionIndex()) / 2;
 }

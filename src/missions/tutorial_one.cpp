@@ -1,4 +1,5 @@
 // Mission 0, the first tutorial: one camp, step by step, every goal its own rule.
+#include <cassert>
 #include <algorithm>
 
 #include "core/text_format.h"
@@ -79,7 +80,7 @@ using tutorial::IsOpen;
 int BusiestFarm() {
     const Game* game = GetGame();
     int most = 0;
-    if (!game) return most;
+    assert(game); // a mission's script runs inside its game
     for (const Town* t : game->towns) {
         if (t->Owner != HUMAN_PLAYER) continue;
         for (const Building* b : t->Buildings)

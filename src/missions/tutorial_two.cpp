@@ -1,6 +1,7 @@
 // Mission 1, the second tutorial: a camp raised to a town, its needs met, a second town and a
 // profitable route between them. Most goals are listeners; the town-level steps, the needs
 // lessons, the route goals and the staged fire are the mission's own rules.
+#include <cassert>
 #include <algorithm>
 
 #include "core/text_format.h"
@@ -80,7 +81,8 @@ bool IsSupplyPointCell(int cell, const CWorldMap& map) {
 bool SendsCaravanToSupply(int site) {
     const Game* game = GetGame();
     const CWorldMap* map = GetWorldMap();
-    if (!game || !map || site < 0) return false;
+    assert(game && map); // a mission's script runs inside its game
+    if (site < 0) return false;
     for (const Unit* u : game->units) {
         if (u->owner != HUMAN_PLAYER || u->kind != UNIT_CARAVAN) continue;
         if (map->CellAtWorld(u->home) == site && IsSupplyPointCell(RouteEnd(*u, *map), *map))
@@ -193,7 +195,7 @@ void STutorial2::Begin() {
 
 void STutorial2::TuneSupplyPoints() {
     const CWorldMap* map = GetWorldMap();
-    if (!map) return;
+    assert(map); // a game is played on its map
     int n = 0;
     for (CLoc* loc : map->locations) {
         auto* point = dynamic_cast<SupplyPoint*>(loc);
@@ -415,7 +417,8 @@ void STutorial2::UpdateDaily() {
 
 void STutorial2::UpdateHudButtons() {
     const Game* game = GetGame();
-    if (!game || !game->GetCurrentTown()) return;
+    assert(game); // a mission's script runs inside its game
+    if (!game->GetCurrentTown()) return;
     ShowHazardView(Exists(kPopularity) && IsGoalHighlighted(kPopularity));
     for (int category = 0; category < BuildingCategoryCount; ++category) {
         bool offered = false;

@@ -1,5 +1,6 @@
 #include "world/battle.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -30,17 +31,20 @@ namespace {
 
 Town* TownOnCellOf(WorldPos p) {
     const CWorldMap* map = GetWorldMap();
-    return map ? map->TownAt(map->CellAtWorld(p)) : nullptr;
+    assert(map); // a battle is fought on the game's map
+    return map->TownAt(map->CellAtWorld(p));
 }
 
 int CellOfPoint(WorldPos p) {
     const CWorldMap* map = GetWorldMap();
-    return map ? map->CellAtWorld(p) : -1;
+    assert(map); // a battle is fought on the game's map
+    return map->CellAtWorld(p);
 }
 
 WorldPos CentreOfCell(int cell) {
     const CWorldMap* map = GetWorldMap();
-    return map ? map->CellCentre(cell) : WorldPos{};
+    assert(map); // a battle is fought on the game's map
+    return map->CellCentre(cell);
 }
 
 // trunc(camels + 0.5): the camels a caravan counts for its loot.
@@ -484,7 +488,8 @@ void Battle::SerializeReferences(SArc& archive) {
 
 void DestroyTown(Town* town) {
     Game* game = GetGame();
-    if (!game || !town) return;
+    assert(game); // a battle is one of its game's
+    if (!town) return;
     const auto it = std::find(game->towns.begin(), game->towns.end(), town);
     if (it == game->towns.end()) return;
     game->DestroyTown(int(it - game->towns.begin()));

@@ -1,6 +1,7 @@
 // The computer factions' decisions: the daily growth of their wealth, the monthly expansion, war
 // and peace, target marks for their patrols, and the building order of their towns' planner.
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -42,7 +43,7 @@ float IncomeFactor(int faction) {
 
 float CellDistance(int a, int b) {
     const CWorldMap* map = GetWorldMap();
-    if (!map) return 0.0f;
+    assert(map); // a player plays on the game's map
     const WorldPos p = map->CellCentre(a);
     const WorldPos q = map->CellCentre(b);
     return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
@@ -91,7 +92,8 @@ bool PlayerAI::PayFromWealth(Town* town, float cost, const std::string& label) {
 void PlayerAI::UpdateMonthly() {
     Game* game = GetGame();
     CWorldMap* map = GetWorldMap();
-    if (!game || index < 0 || index > 7) return;
+    assert(game); // a computer player is one of its game's
+    if (index < 0 || index > 7) return;
     const Scenario* scenario = GetCurrentScenario();
 
     if (!scenario || scenario->AllowAIExpansion()) {
@@ -144,7 +146,7 @@ void PlayerAI::UpdateMonthly() {
 int PlayerAI::ChooseExpansionSite() const {
     const CWorldMap* map = GetWorldMap();
     const Game* game = GetGame();
-    if (!map || !game) return -1;
+    assert(map && game); // a computer player is one of its game's
     const int n = map->CellCount();
     if (n <= 0) return -1;
     const int start = GameRand() % n;
@@ -174,7 +176,7 @@ int PlayerAI::ChooseExpansionSite() const {
 
 Town* PlayerAI::FindTargetTown(int enemy) const {
     const Game* game = GetGame();
-    if (!game) return nullptr;
+    assert(game); // a computer player is one of its game's
     const Town* base = nullptr;
     for (const Town* t : game->towns) {
         if (t->Owner == index) {
@@ -346,7 +348,8 @@ void PlanRecreationAndWorship(const TownPlan& plan) {
 
 void PlayerAI::PlanTown(Town* town) {
     const Game* game = GetGame();
-    if (!game || !town) return;
+    assert(game); // a computer player is one of its game's
+    if (!town) return;
     int rank = 0;
     for (const Town* t : game->towns) {
         if (t == town) break;

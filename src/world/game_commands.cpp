@@ -3,6 +3,7 @@
 // value is out of range does nothing (a stale or made-up link must not index a table or reach
 // the world).
 
+#include <cassert>
 #include <algorithm>
 
 #include "economy/goods.h"
@@ -49,7 +50,8 @@ CommandResult RunCommand(Game& game, Args... args) {
 
 bool ValidCell(int cell) {
     const CWorldMap* map = GetWorldMap();
-    return map && InRange(cell, 0, map->CellCount() - 1);
+    assert(map); // the game is played on its map
+    return InRange(cell, 0, map->CellCount() - 1);
 }
 
 Town* TownOnCell(int cell) {

@@ -1,5 +1,6 @@
 #include "world/unit.h"
 
+#include <cassert>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -28,7 +29,8 @@ int CellOf(WorldPos p) { return CellId::FromWorld(p); }
 
 bool CellHas(int cell, uint32_t flag) {
     const CWorldMap* map = GetWorldMap();
-    return map && cell >= 0 && (map->Cell(cell).flags & flag) != 0;
+    assert(map); // a unit walks on the game's map
+    return cell >= 0 && (map->Cell(cell).flags & flag) != 0;
 }
 
 void MarkCell(int cell, uint32_t flag) {
@@ -50,7 +52,8 @@ const TerrainInfoRow& TerrainOf(int cell) {
 
 Sector* SectorOfCell(int cell) {
     const CWorldMap* map = GetWorldMap();
-    if (!map || cell < 0 || cell >= map->CellCount()) return nullptr;
+    assert(map); // a unit walks on the game's map
+    if (cell < 0 || cell >= map->CellCount()) return nullptr;
     const int s = map->Cell(cell).SectorIndex();
     if (s < 0 || s >= int(map->sectors.size())) return nullptr;
     return map->sectors[size_t(s)];
@@ -63,14 +66,16 @@ Town* SectorTown(const Sector* sector) {
 
 Town* TownOnCell(int cell) {
     const CWorldMap* map = GetWorldMap();
-    return map ? map->TownAt(cell) : nullptr;
+    assert(map); // a unit walks on the game's map
+    return map->TownAt(cell);
 }
 
 WorldPos CentreOf(int cell) { return CellId::Centre(cell); }
 
 bool OnMap(int cell) {
     const CWorldMap* map = GetWorldMap();
-    return map && cell >= 0 && cell < map->CellCount();
+    assert(map); // a unit walks on the game's map
+    return cell >= 0 && cell < map->CellCount();
 }
 
 } // namespace unitmap

@@ -3,6 +3,7 @@
 // lacks and rests 15 days; computer caravans pick a new destination after every round trip.
 // Also the settler party that walks to a newly founded town.
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 
@@ -215,7 +216,7 @@ WorldPos Unit::ChooseTradeDestination() {
 
 void Unit::TradeAtDestination(WorldPos from, WorldPos to) {
     const CWorldMap* map = GetWorldMap();
-    if (!map) return;
+    assert(map); // a unit walks on the game's map
     const int fromCell = CellOf(from);
     const int toCell = CellOf(to);
     Market* source = map->MarketAt(fromCell);
@@ -289,7 +290,8 @@ std::string Unit::CapacityText(bool shortForm, WorldPos routeEnd) const {
 
 void CWorldMap::AddSettlerOnRoute(Town* town) {
     Game* game = GetGame();
-    if (!town || !game) return;
+    assert(game); // a unit lives in its game's list
+    if (!town) return;
     const WorldPos target = CellCentre(town->cell);
     int source = -1;
     float best = 0.0f;

@@ -54,7 +54,8 @@ bool CanAttackFaction(int a, int b) {
 
 bool IsCellTargetedByScout(const Unit* unit, int cell) {
     const Game* game = GetGame();
-    if (!game || cell < 0) return false;
+    assert(game); // a unit lives in its game's list
+    if (cell < 0) return false;
     for (const Unit* u : game->units)
         if (u != unit && u->owner == HUMAN_PLAYER && CellOf(u->goalPoint) == cell) return true;
     return false;
