@@ -173,66 +173,10 @@ void STutorial1::CheckVictory() {
 void STutorial1::OnEvent(int event, int argument) {
     Scenario::OnEvent(event, argument);
     switch (event) {
-        case EVENT_CAMP_SET_UP:
-            if (argument != campSite || IsClosed(kPlaceCamp)) break;
-            Done(kPlaceCamp);
-            MarkerOff(kMarker);
-            Group(
-                "Your orders have been sent successfully.\n\nA company party has been deployed "
-                "to this region. These settlers will travel to your chosen location and setup "
-                "your first camp site from which we can base our operations in this area.\n\n"
-                "It will be several weeks before the settlers arrive, you can make time pass "
-                "more quickly by using the time controls at the top left of the screen...\n\n"
-                "   " +
-                    AtTag(0) + "\tP Pause\n\r   " + AtTag(1) +
-                    "\tF1,F2,F3 Slow,Normal,Fast Speeds\n\r   " + AtTag(3) +
-                    "\tHold TAB for Fast Time\n\n" + Continue(true),
-                kSettlerArrives, kSpeedUp);
-            break;
-        case EVENT_SETTLER_MADE_CAMP: {
-            if (argument != campSite || IsClosed(kSettlerArrives)) break;
-            Done(kSettlerArrives);
-            PayObjectiveBonus(kSettlerArrives);
-            const std::string name = TownNameAt(campSite);
-            Group(
-                "Your settlers have arrived and are putting up a Tent at the campsite.\n\nThe "
-                "settlers have named this camp " +
-                    name + ".\n\n" + name +
-                    " now lays claim to the surrounding lands up to the blue boundary line.\n\n"
-                    "Next, click on the Camp on the map to manage it in the Town View.\n\n" +
-                    Continue(true),
-                kViewCamp);
-            break;
-        }
-        case EVENT_ENTERED_LOCATION_VIEW:
-            if (IsClosed(kViewCamp)) break;
-            Done(kViewCamp);
-            Group(
-                "You can move down to get a close look at your Town, or up to a Bird's Eye view "
-                "by changing your viewpoint.\n\nUse the Mouse Wheel or PageUp/PageDown to move "
-                "up and down.\n\nYou can also move around your Town if you need to using the W "
-                "A S D keys.",
-                kZoomIn);
-            break;
-        case EVENT_LOCATION_ZOOMED_IN:
-            if (IsClosed(kZoomIn)) break;
-            Done(kZoomIn);
-            if (GoalGroup* g = Group(
-                    "You have a rough map of the surrounding area, but in order to place Farms or "
-                    "Mines you will need a detailed survey.\n\nYou can build a Scout Hut to send "
-                    "out a Scout party to investigate the local area.\n\nClick the RESOURCES "
-                    "Category " +
-                        PoundIconTag(ICON_RESOURCES) +
-                        " to the left of the screen then click on the <#ED7>Scout Hut<#> button."
-                        "\n\nClick on the ground in the 3D view of your town to place the hut "
-                        "anywhere you like.\n\nFinally, right click  " +
-                        IconTag(ICON_RIGHT_CLICK) +
-                        " to exit build mode.\n\nA scaffold will be erected, and in a few days "
-                        "time the Scout Hut will be ready.",
-                    kBuildScoutHut))
-                g->AddBuildingLine(BT_ScoutHut);
-            if (TechTree* tree = GetTechTree()) tree->Unlock(TN_ScoutHut);
-            break;
+        case EVENT_CAMP_SET_UP: OnCampSetUp(argument); break;
+        case EVENT_SETTLER_MADE_CAMP: OnSettlerMadeCamp(argument); break;
+        case EVENT_ENTERED_LOCATION_VIEW: OnEnteredTown(); break;
+        case EVENT_LOCATION_ZOOMED_IN: OnZoomedIn(); break;
         case EVENT_ENTERED_WORLD_MAP:
             if (IsOpen(kBackToMap)) Done(kBackToMap);
             break;
@@ -242,60 +186,126 @@ void STutorial1::OnEvent(int event, int argument) {
             if (argument == BT_Farm) Done(kBuildFarm);
             if (argument == BT_Tent && Exists(kViewCamp)) Done(kBuildTent);
             break;
-        case EVENT_BUILDING_FINISHED:
-            if (argument == BT_ScoutHut && !HasGoalOrGroup(kBackToMap)) {
-                Group(
-                    "Building of your new Scout Hut is now complete. Unemployed workers will "
-                    "now be hired and trained to work as scouts.\n\nMove your mouse over the "
-                    "hut to see its Workforce levels.\n\nOnce the hut is fully staffed it will "
-                    "send a Scout unit into the world to explore.\n\nPress the Space Bar to "
-                    "switch between the Town and Map views to see your new Scout on the Map.\n\n"
-                    "Speed time while your Scout searches for resources around your camp site.",
-                    kBackToMap, kFindFood);
-            } else if (argument == BT_Farm && !HasGoalOrGroup(kStaffFarm)) {
-                if (GoalGroup* g = Group(
-                        "Your new Farm is ready to go. However you will need more Workers to let "
-                        "it operate at full capacity.\n\nYou can attract new Workers to your Camp "
-                        "by building Tents. Click on the HOUSING Category " +
-                            PoundIconTag(ICON_HOUSING) +
-                            " and build a Tent.\n\nOnce the Tent is complete you will start "
-                            "attracting migrant workers from afar to join your workforce.\n\nAlso "
-                            "note you can check your housing and workforce levels in the middle of "
-                            "the side-bar when you click on the HOUSING Category " +
-                            PoundIconTag(ICON_HOUSING) + ".",
-                        kStaffFarm, kBuildTent))
-                    g->AddBuildingLine(BT_Tent);
-            } else if (argument == BT_TradePost && !HasGoalOrGroup(kTrade)) {
-                Group(
-                    "Your Trade Post is completed. It will buy Camels and set a route "
-                    "automatically once its workforce is full.\n\nNow watch your Caravan in "
-                    "action and Trade $" +
-                        MoneyText(kTradeTotal) + " of stock over your new trade route.",
-                    kTrade);
-            }
-            break;
-        case EVENT_RESOURCE_DISCOVERED:
-            if (argument != GoodFood || IsClosed(kFindFood)) break;
-            Done(kFindFood);
-            PayObjectiveBonus(kFindFood);
-            if (GoalGroup* g = Group(
-                    "Your Scouts discovered a good location to grow Food!\n\nWe should exploit "
-                    "this natural resource by building a Farm.\n\nThe farming operations in your "
-                    "territory are represented by Farm buildings in your settlement, so when you "
-                    "build a Farm in your town it will automatically start working the resources "
-                    "where they are found.\n\nClick the RESOURCES Category " +
-                        PoundIconTag(ICON_RESOURCES) +
-                        " and build a Farm - choose the <#ED7>Food<#> button and place the Farm "
-                        "on the ground.\n\nBelow the building buttons you can see a record of "
-                        "what resources are available within the settlement's boundaries, "
-                        "compared to how many buildings are tapping each resource. You may build "
-                        "more buildings than you have resource sites - but the efficiency of "
-                        "each will drop.",
-                    kBuildFarm))
-                g->AddText(FarmFoodLine());
-            break;
+        case EVENT_BUILDING_FINISHED: OnBuildingFinished(argument); break;
+        case EVENT_RESOURCE_DISCOVERED: OnResourceFound(argument); break;
         default: break;
     }
+}
+
+void STutorial1::OnCampSetUp(int cell) {
+    if (cell != campSite || IsClosed(kPlaceCamp)) return;
+    Done(kPlaceCamp);
+    MarkerOff(kMarker);
+    Group(
+        "Your orders have been sent successfully.\n\nA company party has been deployed "
+        "to this region. These settlers will travel to your chosen location and setup "
+        "your first camp site from which we can base our operations in this area.\n\n"
+        "It will be several weeks before the settlers arrive, you can make time pass "
+        "more quickly by using the time controls at the top left of the screen...\n\n"
+        "   " +
+            AtTag(0) + "\tP Pause\n\r   " + AtTag(1) + "\tF1,F2,F3 Slow,Normal,Fast Speeds\n\r   " +
+            AtTag(3) + "\tHold TAB for Fast Time\n\n" + Continue(true),
+        kSettlerArrives, kSpeedUp);
+}
+
+void STutorial1::OnSettlerMadeCamp(int cell) {
+    if (cell != campSite || IsClosed(kSettlerArrives)) return;
+    Done(kSettlerArrives);
+    PayObjectiveBonus(kSettlerArrives);
+    const std::string name = TownNameAt(campSite);
+    Group(
+        "Your settlers have arrived and are putting up a Tent at the campsite.\n\nThe "
+        "settlers have named this camp " +
+            name + ".\n\n" + name +
+            " now lays claim to the surrounding lands up to the blue boundary line.\n\n"
+            "Next, click on the Camp on the map to manage it in the Town View.\n\n" +
+            Continue(true),
+        kViewCamp);
+}
+
+void STutorial1::OnEnteredTown() {
+    if (IsClosed(kViewCamp)) return;
+    Done(kViewCamp);
+    Group(
+        "You can move down to get a close look at your Town, or up to a Bird's Eye view "
+        "by changing your viewpoint.\n\nUse the Mouse Wheel or PageUp/PageDown to move "
+        "up and down.\n\nYou can also move around your Town if you need to using the W "
+        "A S D keys.",
+        kZoomIn);
+}
+
+void STutorial1::OnZoomedIn() {
+    if (IsClosed(kZoomIn)) return;
+    Done(kZoomIn);
+    if (GoalGroup* g =
+            Group("You have a rough map of the surrounding area, but in order to place Farms or "
+                  "Mines you will need a detailed survey.\n\nYou can build a Scout Hut to send "
+                  "out a Scout party to investigate the local area.\n\nClick the RESOURCES "
+                  "Category " +
+                      PoundIconTag(ICON_RESOURCES) +
+                      " to the left of the screen then click on the <#ED7>Scout Hut<#> button."
+                      "\n\nClick on the ground in the 3D view of your town to place the hut "
+                      "anywhere you like.\n\nFinally, right click  " +
+                      IconTag(ICON_RIGHT_CLICK) +
+                      " to exit build mode.\n\nA scaffold will be erected, and in a few days "
+                      "time the Scout Hut will be ready.",
+                  kBuildScoutHut))
+        g->AddBuildingLine(BT_ScoutHut);
+    if (TechTree* tree = GetTechTree()) tree->Unlock(TN_ScoutHut);
+}
+
+void STutorial1::OnBuildingFinished(int type) {
+    if (type == BT_ScoutHut && !HasGoalOrGroup(kBackToMap)) {
+        Group(
+            "Building of your new Scout Hut is now complete. Unemployed workers will "
+            "now be hired and trained to work as scouts.\n\nMove your mouse over the "
+            "hut to see its Workforce levels.\n\nOnce the hut is fully staffed it will "
+            "send a Scout unit into the world to explore.\n\nPress the Space Bar to "
+            "switch between the Town and Map views to see your new Scout on the Map.\n\n"
+            "Speed time while your Scout searches for resources around your camp site.",
+            kBackToMap, kFindFood);
+    } else if (type == BT_Farm && !HasGoalOrGroup(kStaffFarm)) {
+        if (GoalGroup* g =
+                Group("Your new Farm is ready to go. However you will need more Workers to let "
+                      "it operate at full capacity.\n\nYou can attract new Workers to your Camp "
+                      "by building Tents. Click on the HOUSING Category " +
+                          PoundIconTag(ICON_HOUSING) +
+                          " and build a Tent.\n\nOnce the Tent is complete you will start "
+                          "attracting migrant workers from afar to join your workforce.\n\nAlso "
+                          "note you can check your housing and workforce levels in the middle of "
+                          "the side-bar when you click on the HOUSING Category " +
+                          PoundIconTag(ICON_HOUSING) + ".",
+                      kStaffFarm, kBuildTent))
+            g->AddBuildingLine(BT_Tent);
+    } else if (type == BT_TradePost && !HasGoalOrGroup(kTrade)) {
+        Group(
+            "Your Trade Post is completed. It will buy Camels and set a route "
+            "automatically once its workforce is full.\n\nNow watch your Caravan in "
+            "action and Trade $" +
+                MoneyText(kTradeTotal) + " of stock over your new trade route.",
+            kTrade);
+    }
+}
+
+void STutorial1::OnResourceFound(int good) {
+    if (good != GoodFood || IsClosed(kFindFood)) return;
+    Done(kFindFood);
+    PayObjectiveBonus(kFindFood);
+    if (GoalGroup* g =
+            Group("Your Scouts discovered a good location to grow Food!\n\nWe should exploit "
+                  "this natural resource by building a Farm.\n\nThe farming operations in your "
+                  "territory are represented by Farm buildings in your settlement, so when you "
+                  "build a Farm in your town it will automatically start working the resources "
+                  "where they are found.\n\nClick the RESOURCES Category " +
+                      PoundIconTag(ICON_RESOURCES) +
+                      " and build a Farm - choose the <#ED7>Food<#> button and place the Farm "
+                      "on the ground.\n\nBelow the building buttons you can see a record of "
+                      "what resources are available within the settlement's boundaries, "
+                      "compared to how many buildings are tapping each resource. You may build "
+                      "more buildings than you have resource sites - but the efficiency of "
+                      "each will drop.",
+                  kBuildFarm))
+        g->AddText(FarmFoodLine());
 }
 
 void STutorial1::UpdateDaily() {

@@ -324,8 +324,19 @@ void STutorial2::UpdateDaily() {
             Done(kGoodsUpgrade);
 
     Town* first = TownOn(firstSite);
-    if (IsOpen(kHouses) && first &&
-        Goal::SetProgress(first->CountBuildingsOfType(BT_House), kHousesNeeded, kHouses)) {
+    if (first) UpdateFirstTownGoals(*first);
+    UpdateRouteGoals();
+    UpdateNeedsLessons();
+    if (!Exists(kRepair) && first && GetGameStats().Get(STAT_MADE + GoodGoods) > kFireThreshold) {
+        first->StartFire(false);
+        ShowFireAlert();
+    }
+    CheckVictory();
+}
+
+void STutorial2::UpdateFirstTownGoals(Town& first) {
+    if (IsOpen(kHouses) &&
+        Goal::SetProgress(first.CountBuildingsOfType(BT_House), kHousesNeeded, kHouses)) {
         Done(kHouses);
         if (GoalGroup* g = Group("The harsh environment of the wilderness takes a toll on your "
                                  "town. Over time your buildings will need repairs to keep them "
@@ -335,20 +346,21 @@ void STutorial2::UpdateDaily() {
                                  kBuildersYardGoal))
             g->AddBuildingLine(BT_BuildingYard);
     }
-    if (IsOpen(kPopularity) && first) {
-        const Hazard* popularity = first->GetHazard(HZ_Popularity);
+    if (IsOpen(kPopularity)) {
+        const Hazard* popularity = first.GetHazard(HZ_Popularity);
         const int percent = popularity ? int(popularity->Ratio() * 100.0f) : 0;
         if (Goal::SetProgress(percent, 100, kPopularity)) {
             Done(kPopularity);
-            Group("Good work governor, the people of " + first->Name +
+            Group("Good work governor, the people of " + first.Name +
                       " appreciate your efforts enriching the Town's life.\n\nNow this Town is "
                       "secure it is time to search further East for more resources and Trade "
                       "opportunities.\n\nFound a new Town at the marked location on the map.",
                   kSecondCamp, kSecondTown);
         }
     }
+}
 
-    // The route goals hold only while the caravans keep running.
+void STutorial2::UpdateRouteGoals() {
     if (GoalList* goals = GetGoalList(); goals && goals->HasGoal(kRouteBetween)) {
         if (CaravanRouteExists(firstSite, secondSite))
             Done(kRouteBetween);
@@ -374,7 +386,9 @@ void STutorial2::UpdateDaily() {
             "connecting the locations with trade routes.\n\nFor now, aim to make a profit of $" +
                 MoneyText(kProfitNeeded) + " along the route between your Towns.",
             kRouteProfit);
+}
 
+void STutorial2::UpdateNeedsLessons() {
     // The needs lessons follow once the player has read the one on popularity.
     if (!HasGoalOrGroup(kWellGoal) && IsGoalHighlighted(kPopularity)) {
         const struct {
@@ -407,12 +421,6 @@ void STutorial2::UpdateDaily() {
             "how you can meet your people's needs. Construct these buildings as you see fit and "
             "improve the people's morale!",
             kPopularity);
-
-    if (!Exists(kRepair) && first && GetGameStats().Get(STAT_MADE + GoodGoods) > kFireThreshold) {
-        first->StartFire(false);
-        ShowFireAlert();
-    }
-    CheckVictory();
 }
 
 void STutorial2::UpdateHudButtons() {

@@ -17,6 +17,8 @@
 
 #include "missions/scenario.h"
 
+class Town;
+
 // The daily rescue of both tutorials: below 10,000 in cash with less than 100,000 of property
 // (wealth before the loan), 20,000 is paid with a message.
 inline constexpr float EmergencyCashLimit = 10000.0f;
@@ -61,6 +63,15 @@ public:
     void CheckVictory();
 
     int campSite = -1; // the cell of marker 0
+
+private:
+    // The lessons that move on with an event, each opening the next group of goals.
+    void OnCampSetUp(int cell);
+    void OnSettlerMadeCamp(int cell);
+    void OnEnteredTown();
+    void OnZoomedIn();
+    void OnBuildingFinished(int type);
+    void OnResourceFound(int good);
 };
 
 // Mission 1.
@@ -93,4 +104,12 @@ public:
 
     int firstSite = -1;  // the cell of marker 0
     int secondSite = -1; // the cell of marker 1
+
+private:
+    // The houses and the popularity of the first town.
+    void UpdateFirstTownGoals(Town& first);
+    // The route goals hold only while the caravans keep running.
+    void UpdateRouteGoals();
+    // The needs lessons, and the popularity goal once the farms run.
+    void UpdateNeedsLessons();
 };

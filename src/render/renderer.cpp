@@ -294,23 +294,40 @@ int CRenderer::AddBeam(const BeamEntry& beam) {
     return m_beamCount;
 }
 
-void CRenderer::DrawStars() {
-    if (m_starCount == 0) return;
-    Device* d = TheDevice();
-    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
-    BindSpriteTexture(TEX_LEAF, fx != nullptr);
-    double w = 0, h = 0;
-    ScreenSize(w, h);
-    const double base = Aspect() * 6.0 / 100.0;
-    const double fy = base;
-    const double fx_ = fx ? base * h / w : base;
-    const int count = std::min(m_starCount, kMaxStarsDrawn);
-    const double t = GetAnimTime();
+namespace {
+
+void DrawSpriteScratch(unsigned triangles) {
+    ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
+                                   sizeof(D3D_CTN_VERT));
+}
+
+// A sprite batch through the effect: each pass sets its states around the one draw and puts them
+// back after it.
+template <class Before, class After>
+void DrawSpritePasses(Effect& fx, const char* technique, unsigned triangles, Before&& before,
+                      After&& after) {
+    fx.SetTechnique(technique);
+    fx.SetMatrix("g_mWVP", ViewTimesProjection());
+    const int passes = fx.Begin();
+    for (int p = 0; p < passes; ++p) {
+        fx.BeginPass(p);
+        before();
+        DrawSpriteScratch(triangles);
+        after();
+        fx.EndPass();
+    }
+    fx.End();
+}
+
+// Six corners per star into the scratch; the normal slot carries the camera-space offset of the
+// corner (turned a little with time, except in the shadow pass).
+void FillStarVertices(const StarEntry* stars, int count, double sizeX, double sizeY) {
     static constexpr float kCorner[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}};
     static constexpr float kUv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
+    const double t = GetAnimTime();
     int seed = 0;
     for (int k = 0; k < count; ++k, seed += 901371) {
-        const StarEntry& s = m_stars[k];
+        const StarEntry& s = stars[k];
         const double phase = double(seed % 713);
         const double a = 0.05 * std::sin(2.0 * 3.14159265358979323846 * t / 6.0 + phase / 360.0);
         const double c = std::cos(a), sn = std::sin(a);
@@ -324,87 +341,61 @@ void CRenderer::DrawStars() {
             v.v = kUv[i][1];
             const double cx = kCorner[i][0], cy = kCorner[i][1];
             if (ShadowPassActive) {
-                v.nx = float(cx * s.size * fx_);
-                v.ny = float(cy * s.size * fy);
+                v.nx = float(cx * s.size * sizeX);
+                v.ny = float(cy * s.size * sizeY);
                 v.nz = 0.0f;
             } else {
-                v.nx = float((cx * c - cy * sn) * s.size * fx_);
-                v.ny = float((cx * sn + cy * c) * s.size * fy);
+                v.nx = float((cx * c - cy * sn) * s.size * sizeX);
+                v.ny = float((cx * sn + cy * c) * s.size * sizeY);
                 v.nz = kSpriteDepthBias;
             }
         }
     }
-    const unsigned triangles = unsigned(2 * count);
-    if (fx) {
-        fx->SetTechnique(ShadowPassActive ? "RenderStarB" : "RenderStar");
-        fx->SetMatrix("g_mWVP", ViewTimesProjection());
-        const int passes = fx->Begin();
-        for (int p = 0; p < passes; ++p) {
-            fx->BeginPass(p);
-            if (d) {
-                SetState(d, RenderState::AlphaBlendEnable, 0);
-                SetState(d, RenderState::AlphaTestEnable, 1);
-                SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
-                SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-                if (!ShadowPassActive) SetState(d, RenderState::AlphaRef, 128);
-                d->SetVertexDeclaration(m_declCtn.get());
-            }
-            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                           sizeof(D3D_CTN_VERT));
-            if (d) {
-                SetState(d, RenderState::AlphaBlendEnable, 0);
-                SetState(d, RenderState::AlphaRef, 1);
-            }
-            fx->EndPass();
-        }
-        fx->End();
-    } else if (d) {
-        // Camera-space corner offsets to world space by the view's transposed rotation.
-        const Matrix& view = *ImmediateDraw::ViewTop();
-        const int vertices = 6 * count;
-        // The normal slot keeps the camera-space offset, so the core pass can turn it again.
-        auto offset = [&view](const D3D_CTN_VERT& v) {
-            return Vec3{v.nx * view(0, 0) + v.ny * view(0, 1) + v.nz * view(0, 2),
-                        v.nx * view(1, 0) + v.ny * view(1, 1) + v.nz * view(1, 2),
-                        v.nx * view(2, 0) + v.ny * view(2, 1) + v.nz * view(2, 2)};
-        };
-        for (int i = 0; i < vertices; ++i) {
-            D3D_CTN_VERT& v = SpriteScratch[i];
-            const Vec3 o = offset(v);
-            v.x += o.x;
-            v.y += o.y;
-            v.z += o.z;
-        }
-        FixedFunctionSetup(0);
-        d->SetVertexDeclaration(m_declCtn.get());
-        SetState(d, RenderState::ZWriteEnable, 0);
-        SetState(d, RenderState::AlphaBlendEnable, 1);
-        SetState(d, RenderState::AlphaTestEnable, 0);
-        SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
-        SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                       sizeof(D3D_CTN_VERT));
-        // A white core at a third of the size.
-        for (int i = 0; i < vertices; ++i) {
-            D3D_CTN_VERT& v = SpriteScratch[i];
-            const Vec3 o = offset(v);
-            v.colour |= 0x00FFFFFFu;
-            v.x -= 0.66f * o.x;
-            v.y -= 0.66f * o.y;
-            v.z -= 0.66f * o.z;
-        }
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                       sizeof(D3D_CTN_VERT));
-        SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
-        SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-        SetState(d, RenderState::AlphaBlendEnable, 0);
-        SetState(d, RenderState::AlphaTestEnable, 1);
-        SetState(d, RenderState::ZWriteEnable, 1);
-    }
-    m_starCount = 0;
 }
 
-namespace {
+// Without the effect: the corners are placed on the processor, then a white core at a third of
+// the size is drawn over the coloured star.
+void DrawStarsFixed(Device* d, VertexDeclaration* declaration, int count) {
+    // Camera-space corner offsets to world space by the view's transposed rotation.
+    const Matrix& view = *ImmediateDraw::ViewTop();
+    const int vertices = 6 * count;
+    const unsigned triangles = unsigned(2 * count);
+    // The normal slot keeps the camera-space offset, so the core pass can turn it again.
+    auto offset = [&view](const D3D_CTN_VERT& v) {
+        return Vec3{v.nx * view(0, 0) + v.ny * view(0, 1) + v.nz * view(0, 2),
+                    v.nx * view(1, 0) + v.ny * view(1, 1) + v.nz * view(1, 2),
+                    v.nx * view(2, 0) + v.ny * view(2, 1) + v.nz * view(2, 2)};
+    };
+    for (int i = 0; i < vertices; ++i) {
+        D3D_CTN_VERT& v = SpriteScratch[i];
+        const Vec3 o = offset(v);
+        v.x += o.x;
+        v.y += o.y;
+        v.z += o.z;
+    }
+    FixedFunctionSetup(0);
+    d->SetVertexDeclaration(declaration);
+    SetState(d, RenderState::ZWriteEnable, 0);
+    SetState(d, RenderState::AlphaBlendEnable, 1);
+    SetState(d, RenderState::AlphaTestEnable, 0);
+    SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    DrawSpriteScratch(triangles);
+    for (int i = 0; i < vertices; ++i) {
+        D3D_CTN_VERT& v = SpriteScratch[i];
+        const Vec3 o = offset(v);
+        v.colour |= 0x00FFFFFFu;
+        v.x -= 0.66f * o.x;
+        v.y -= 0.66f * o.y;
+        v.z -= 0.66f * o.z;
+    }
+    DrawSpriteScratch(triangles);
+    SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    SetState(d, RenderState::AlphaBlendEnable, 0);
+    SetState(d, RenderState::AlphaTestEnable, 1);
+    SetState(d, RenderState::ZWriteEnable, 1);
+}
 
 float BeamV(uint32_t flags, float base, double t, float phase) {
     if (flags & 8u) return float((base - t / 5.0) / 5.0 + phase);
@@ -412,30 +403,21 @@ float BeamV(uint32_t flags, float base, double t, float phase) {
     return 0.5f;
 }
 
-} // namespace
-
-void CRenderer::DrawBeams() {
-    if (m_beamCount == 0) return;
-    Device* d = TheDevice();
-    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
-    if (d) SetState(d, RenderState::ZWriteEnable, 0);
-    BindSpriteTexture(TEX_GLOW, fx != nullptr);
-    double w = 0, h = 0;
-    ScreenSize(w, h);
-    const float k = float(fx ? 0.6 * h / w : 0.6);
-    const int count = std::min(m_beamCount, kMaxBeamsDrawn);
+// Three quads per beam into the scratch: a fade-in fifth, the middle and a fade-out fifth. The
+// normal slot carries the camera-space sideways offset of each edge.
+void FillBeamVertices(const BeamEntry* beams, int count, float widthScale) {
+    static constexpr float kBase[4] = {0.0f, 0.2f, 0.8f, 1.0f};
+    // near-left, near-right, far-left, far-right, near-right, far-left
+    static constexpr int kFar[6] = {0, 0, 1, 1, 0, 1};
+    static constexpr int kRight[6] = {0, 1, 0, 1, 1, 0};
     const double t = GetAnimTime();
     for (int b = 0; b < count; ++b) {
-        const BeamEntry& beam = m_beams[b];
+        const BeamEntry& beam = beams[b];
         const Vec3 dir = beam.end - beam.start;
         const Vec3 points[4] = {beam.start, beam.start + dir * 0.2f, beam.end - dir * 0.2f,
                                 beam.end};
         const uint32_t colours[4] = {0u, beam.colour1, beam.colour2, 0u};
-        static constexpr float kBase[4] = {0.0f, 0.2f, 0.8f, 1.0f};
         for (int seg = 0; seg < 3; ++seg) {
-            // near-left, near-right, far-left, far-right, near-right, far-left
-            static constexpr int kFar[6] = {0, 0, 1, 1, 0, 1};
-            static constexpr int kRight[6] = {0, 1, 0, 1, 1, 0};
             for (int i = 0; i < 6; ++i) {
                 const int end = seg + kFar[i];
                 D3D_CTN_VERT& v = SpriteScratch[18 * b + 6 * seg + i];
@@ -445,73 +427,119 @@ void CRenderer::DrawBeams() {
                 v.colour = colours[end];
                 v.u = float(kRight[i]);
                 v.v = BeamV(beam.flags, kBase[end], t, beam.phase);
-                v.nx = (kRight[i] ? 1.0f : -1.0f) * beam.width * k;
+                v.nx = (kRight[i] ? 1.0f : -1.0f) * beam.width * widthScale;
                 v.ny = 0.0f;
                 v.nz = kSpriteDepthBias;
             }
         }
     }
+}
+
+// Without the effect: the edges are placed on the processor, then a white core at a tenth of the
+// width is added over the coloured beam.
+void DrawBeamsFixed(Device* d, VertexDeclaration* declaration, int count) {
+    Matrix rotation;
+    MakeInverseViewRotation(rotation);
+    const int vertices = 18 * count;
     const unsigned triangles = unsigned(6 * count);
+    for (int i = 0; i < vertices; ++i) {
+        D3D_CTN_VERT& v = SpriteScratch[i];
+        const Vec3 o = Vec3TransformNormal(Vec3{v.nx, v.ny, v.nz}, rotation);
+        v.x += o.x;
+        v.y += o.y;
+        v.z += o.z;
+    }
+    FixedFunctionSetup(0);
+    d->SetVertexDeclaration(declaration);
+    SetState(d, RenderState::ZWriteEnable, 0);
+    SetState(d, RenderState::AlphaBlendEnable, 1);
+    SetState(d, RenderState::SrcBlend, uint32_t(Blend::One));
+    SetState(d, RenderState::DestBlend, uint32_t(Blend::One));
+    SetState(d, RenderState::CullMode, uint32_t(Cull::None));
+    DrawSpriteScratch(triangles);
+    for (int i = 0; i < vertices; ++i) {
+        D3D_CTN_VERT& v = SpriteScratch[i];
+        const Vec3 o = Vec3TransformNormal(Vec3{v.nx, v.ny, v.nz}, rotation);
+        if (v.colour >> 24) v.colour |= 0x00FFFFFFu;
+        v.x -= 0.9f * o.x;
+        v.y -= 0.9f * o.y;
+        v.z -= 0.9f * o.z;
+    }
+    DrawSpriteScratch(triangles);
+    SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
+    SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    SetState(d, RenderState::AlphaBlendEnable, 0);
+    SetState(d, RenderState::ZWriteEnable, 1);
+}
+
+} // namespace
+
+void CRenderer::DrawStars() {
+    if (m_starCount == 0) return;
+    Device* d = TheDevice();
+    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
+    BindSpriteTexture(TEX_LEAF, fx != nullptr);
+    double w = 0, h = 0;
+    ScreenSize(w, h);
+    const double base = Aspect() * 6.0 / 100.0;
+    const int count = std::min(m_starCount, kMaxStarsDrawn);
+    FillStarVertices(m_stars, count, fx ? base * h / w : base, base);
     if (fx) {
-        fx->SetTechnique("RenderBeam");
-        fx->SetMatrix("g_mWVP", ViewTimesProjection());
-        const int passes = fx->Begin();
-        for (int p = 0; p < passes; ++p) {
-            fx->BeginPass(p);
-            if (d) {
+        VertexDeclaration* declaration = m_declCtn.get();
+        DrawSpritePasses(
+            *fx, ShadowPassActive ? "RenderStarB" : "RenderStar", unsigned(2 * count),
+            [&] {
+                if (!d) return;
+                SetState(d, RenderState::AlphaBlendEnable, 0);
+                SetState(d, RenderState::AlphaTestEnable, 1);
+                SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+                SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+                if (!ShadowPassActive) SetState(d, RenderState::AlphaRef, 128);
+                d->SetVertexDeclaration(declaration);
+            },
+            [&] {
+                if (!d) return;
+                SetState(d, RenderState::AlphaBlendEnable, 0);
+                SetState(d, RenderState::AlphaRef, 1);
+            });
+    } else if (d) {
+        DrawStarsFixed(d, m_declCtn.get(), count);
+    }
+    m_starCount = 0;
+}
+
+void CRenderer::DrawBeams() {
+    if (m_beamCount == 0) return;
+    Device* d = TheDevice();
+    Effect* fx = EffectForm() ? g_effect.get() : nullptr;
+    if (d) SetState(d, RenderState::ZWriteEnable, 0);
+    BindSpriteTexture(TEX_GLOW, fx != nullptr);
+    double w = 0, h = 0;
+    ScreenSize(w, h);
+    const int count = std::min(m_beamCount, kMaxBeamsDrawn);
+    FillBeamVertices(m_beams, count, float(fx ? 0.6 * h / w : 0.6));
+    if (fx) {
+        VertexDeclaration* declaration = m_declCtn.get();
+        DrawSpritePasses(
+            *fx, "RenderBeam", unsigned(6 * count),
+            [&] {
+                if (!d) return;
                 SetState(d, RenderState::AlphaBlendEnable, 1);
                 SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
                 SetState(d, RenderState::DestBlend, uint32_t(Blend::One));
                 SetState(d, RenderState::CullMode, uint32_t(Cull::None));
-                d->SetVertexDeclaration(m_declCtn.get());
-            }
-            ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                           sizeof(D3D_CTN_VERT));
-            if (d) {
+                d->SetVertexDeclaration(declaration);
+            },
+            [&] {
+                if (!d) return;
                 SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
                 SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
                 SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
                 SetState(d, RenderState::AlphaBlendEnable, 0);
-            }
-            fx->EndPass();
-        }
-        fx->End();
+            });
     } else if (d) {
-        Matrix rotation;
-        MakeInverseViewRotation(rotation);
-        const int vertices = 18 * count;
-        for (int i = 0; i < vertices; ++i) {
-            D3D_CTN_VERT& v = SpriteScratch[i];
-            const Vec3 o = Vec3TransformNormal(Vec3{v.nx, v.ny, v.nz}, rotation);
-            v.x += o.x;
-            v.y += o.y;
-            v.z += o.z;
-        }
-        FixedFunctionSetup(0);
-        d->SetVertexDeclaration(m_declCtn.get());
-        SetState(d, RenderState::ZWriteEnable, 0);
-        SetState(d, RenderState::AlphaBlendEnable, 1);
-        SetState(d, RenderState::SrcBlend, uint32_t(Blend::One));
-        SetState(d, RenderState::DestBlend, uint32_t(Blend::One));
-        SetState(d, RenderState::CullMode, uint32_t(Cull::None));
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                       sizeof(D3D_CTN_VERT));
-        // A white core at a tenth of the width.
-        for (int i = 0; i < vertices; ++i) {
-            D3D_CTN_VERT& v = SpriteScratch[i];
-            const Vec3 o = Vec3TransformNormal(Vec3{v.nx, v.ny, v.nz}, rotation);
-            if (v.colour >> 24) v.colour |= 0x00FFFFFFu;
-            v.x -= 0.9f * o.x;
-            v.y -= 0.9f * o.y;
-            v.z -= 0.9f * o.z;
-        }
-        ImmediateDraw::DrawPrimitiveUP(PrimitiveType::TriangleList, triangles, SpriteScratch,
-                                       sizeof(D3D_CTN_VERT));
-        SetState(d, RenderState::CullMode, uint32_t(Cull::CW));
-        SetState(d, RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
-        SetState(d, RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
-        SetState(d, RenderState::AlphaBlendEnable, 0);
-        SetState(d, RenderState::ZWriteEnable, 1);
+        DrawBeamsFixed(d, m_declCtn.get(), count);
     }
     if (d) SetState(d, RenderState::ZWriteEnable, 1);
     m_beamCount = 0;

@@ -269,6 +269,71 @@ void TopBar::DrawStatusLine(FloatPair p) {
                             town ? 0xFFEEDD77u : 0xFFFFFFFFu, place.text.c_str());
 }
 
+namespace {
+
+// The newest messages at the bottom left, above the bar.
+void DrawMessageLines(FloatPair p, float H) {
+    const CMessageStream* stream = GetMessageStream();
+    if (!stream) return;
+    int n = 0;
+    const std::string text = TopBarMessageText(*stream, &n);
+    if (n <= 0) return;
+    Font::LineSpacing = 1.0f;
+    DrawTextAtPixelARGB(p.x + 194, H - float(n - 1) * kBar - 8, 0xFFFFFFFFu, text.c_str());
+    Font::LineSpacing = 0.75f;
+}
+
+// "New Orders" for each opened group not yet read, newest first, with the pointer swinging
+// beside it; a group whose goals are all closed counts as read.
+void DrawOrderNotices(GoalList& goals, float W, int& line) {
+    for (int g = int(goals.groups.size()) - 1; g >= 0 && line < kMaxOrderLine; --g) {
+        GoalGroup* group = goals.groups[size_t(g)];
+        if (!group->IsOpened() || group->viewed) continue;
+        const bool allClosed =
+            !group->goalIds.empty() && std::all_of(group->goalIds.begin(), group->goalIds.end(),
+                                                   [&](int id) { return goals.IsGoalClosed(id); });
+        if (allClosed) {
+            group->viewed = true;
+            continue;
+        }
+        ++line;
+        group->noticeX = -0.0f;
+        group->noticeY = float(line) * kBar;
+        const std::string text = "<#ED7><r>" + SmallLink(kCommandOrders, g) + "New Orders " +
+                                 group->date + "  " + AtTag(20) + "<!><#>";
+        DrawTextAtPixelARGB(W - 8 + group->noticeX, group->noticeY + kBar, 0xFFFFFFFFu,
+                            text.c_str());
+        const double frac = GetAnimTime() - std::floor(GetAnimTime());
+        const std::string pointer = "<#ED7>" + AtTag(1) + "<#>";
+        DrawTextAtPixelARGB(
+            W - 234 - 8 * float(std::sin(2 * std::numbers::pi * frac)) + group->noticeX,
+            group->noticeY + kBar, 0xFFFFFFFFu, pointer.c_str());
+    }
+}
+
+// The goals of read groups (and loose goals) fading out after they changed, newest first.
+void DrawGoalNotices(GoalList& goals, float W, int& line) {
+    for (int i = int(goals.goals.size()) - 1; i >= 0 && line < kMaxNoticeLine; --i) {
+        Goal* goal = goals.goals[size_t(i)];
+        if (goal->fade >= 5.0f) continue;
+        const int g = goals.FindGroupOfGoal(goal->id);
+        if (g != -1 && !goals.groups[size_t(g)]->viewed) continue;
+        std::string text = "<r>" + goal->title;
+        if (!goal->progress.empty()) text += " " + goal->progress;
+        if (g != -1) text += "  " + SmallLink(kCommandGoal, goal->id) + AtTag(20) + "<!>";
+        if (goal->state == GOAL_DONE) text = "<#ED7>" + text + "<#>";
+        if (goal->state == GOAL_FAILED) text = "<#F00>" + text + "<#>";
+        ++line;
+        goal->noticeX = -0.0f;
+        goal->noticeY = float(line) * kBar;
+        const float alpha = std::clamp(1.0f - goal->fade / 5.0f, 0.0f, 1.0f);
+        const uint32_t argb = (uint32_t(alpha * 255.0f) << 24) | 0xFFFFFFu;
+        DrawTextAtPixelARGB(W - 8 + goal->noticeX, goal->noticeY + kBar, argb, text.c_str());
+    }
+}
+
+} // namespace
+
 void TopBar::Draw(FloatPair p) {
     const HUD* hud = GetHUD();
     const float W = float(UIVirtualSize.x), H = float(UIVirtualSize.y);
@@ -287,15 +352,7 @@ void TopBar::Draw(FloatPair p) {
     DrawStatusLine(p);
 
     if (hud && hud->IsPanelOpen()) return;
-    if (const CMessageStream* stream = GetMessageStream()) {
-        int n = 0;
-        const std::string text = TopBarMessageText(*stream, &n);
-        if (n > 0) {
-            Font::LineSpacing = 1.0f;
-            DrawTextAtPixelARGB(p.x + 194, H - float(n - 1) * kBar - 8, 0xFFFFFFFFu, text.c_str());
-            Font::LineSpacing = 0.75f;
-        }
-    }
+    DrawMessageLines(p, H);
 
     // Notices at the top right, counted by line.
     int line = 0;
@@ -305,44 +362,6 @@ void TopBar::Draw(FloatPair p) {
     }
     GoalList* goals = GetGoalList();
     if (!goals) return;
-    for (int g = int(goals->groups.size()) - 1; g >= 0 && line < kMaxOrderLine; --g) {
-        GoalGroup* group = goals->groups[size_t(g)];
-        if (!group->IsOpened() || group->viewed) continue;
-        const bool allClosed =
-            !group->goalIds.empty() && std::all_of(group->goalIds.begin(), group->goalIds.end(),
-                                                   [&](int id) { return goals->IsGoalClosed(id); });
-        if (allClosed) {
-            group->viewed = true;
-            continue;
-        }
-        ++line;
-        group->noticeX = -0.0f;
-        group->noticeY = float(line) * kBar;
-        const std::string text = "<#ED7><r>" + SmallLink(kCommandOrders, g) + "New Orders " +
-                                 group->date + "  " + AtTag(20) + "<!><#>";
-        DrawTextAtPixelARGB(W - 8 + group->noticeX, group->noticeY + kBar, 0xFFFFFFFFu,
-                            text.c_str());
-        const double frac = GetAnimTime() - std::floor(GetAnimTime());
-        const std::string pointer = "<#ED7>" + AtTag(1) + "<#>";
-        DrawTextAtPixelARGB(
-            W - 234 - 8 * float(std::sin(2 * std::numbers::pi * frac)) + group->noticeX,
-            group->noticeY + kBar, 0xFFFFFFFFu, pointer.c_str());
-    }
-    for (int i = int(goals->goals.size()) - 1; i >= 0 && line < kMaxNoticeLine; --i) {
-        Goal* goal = goals->goals[size_t(i)];
-        if (goal->fade >= 5.0f) continue;
-        const int g = goals->FindGroupOfGoal(goal->id);
-        if (g != -1 && !goals->groups[size_t(g)]->viewed) continue;
-        std::string text = "<r>" + goal->title;
-        if (!goal->progress.empty()) text += " " + goal->progress;
-        if (g != -1) text += "  " + SmallLink(kCommandGoal, goal->id) + AtTag(20) + "<!>";
-        if (goal->state == GOAL_DONE) text = "<#ED7>" + text + "<#>";
-        if (goal->state == GOAL_FAILED) text = "<#F00>" + text + "<#>";
-        ++line;
-        goal->noticeX = -0.0f;
-        goal->noticeY = float(line) * kBar;
-        const float alpha = std::clamp(1.0f - goal->fade / 5.0f, 0.0f, 1.0f);
-        const uint32_t argb = (uint32_t(alpha * 255.0f) << 24) | 0xFFFFFFu;
-        DrawTextAtPixelARGB(W - 8 + goal->noticeX, goal->noticeY + kBar, argb, text.c_str());
-    }
+    DrawOrderNotices(*goals, W, line);
+    DrawGoalNotices(*goals, W, line);
 }

@@ -662,6 +662,79 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
     return got == bytes.size();
 }
 
+// --- the load's stages
+
+// Reads the whole file apart from the running game: null when it is damaged or its pieces do not
+// fit together (the archive says why).
+std::unique_ptr<StagedGame> ReadStaged(SArc& archive, const Diplomacy& running) {
+    auto staged = std::make_unique<StagedGame>(running);
+    SaveHeader header;
+    SerializeSaveHeader(archive, header);
+    if (!archive.Failed()) SerializeFields(archive, staged->fields);
+    SavedParts parts = staged->Parts();
+    if (!archive.Failed()) SerializeRecords(archive, parts);
+    // No code runs between the two passes: the references are resolved at once.
+    if (!archive.Failed()) SerializeReferences(archive, parts);
+    if (archive.Failed() || !CheckStaged(archive, *staged)) return nullptr;
+    return staged;
+}
+
+// Swaps the staged world in for the game's own; the old world goes out with the staging object.
+void SwapInStaged(Game& game, StagedGame& staged, int32_t fileVersion) {
+    if (CMessageStream* stream = GetMessageStream()) stream->Clear();
+    game.selectedUnit = nullptr;
+    game.towns.swap(staged.towns);
+    game.camps.swap(staged.camps);
+    game.units.swap(staged.units);
+    game.players.swap(staged.players);
+    game.battles[0].swap(staged.battles[0]);
+    game.battles[1].swap(staged.battles[1]);
+    game.markers.swap(staged.markers);
+    game.diplomacy = staged.diplomacy;
+    game.diplomacy.townCell = game.diplomacy.townOwner = -1; // the loaded map has other towns
+    if (CWorldMap* map = GetWorldMap()) map->AdoptSavedState(staged.map);
+    ApplyFields(game, staged.fields);
+    game.selectedUnit = staged.selectedUnit;
+    CopyPose(CameraOfView(staged.fields.viewMode), staged.camera);
+    if (WordLibrary* words = WordLibrary::Get()) words->counter = staged.wordCounter;
+    ApplyGoodsAvailability(staged.goods);
+    game.stats = staged.stats;
+    RestoreMission(staged.mission);
+    if (GoalList* goals = GetGoalList()) goals->SwapSavedState(staged.goals);
+    // A file of version 103 or later carries the generator; an older one keeps the mission
+    // start's fresh seed.
+    if (fileVersion >= SAVE_VERSION_SIMULATION) {
+        SetGameRandState(staged.simulation.randomState);
+        SetWageMessageMonth(staged.simulation.wageMessageMonth);
+    } else {
+        ResetWageMessageMonth();
+    }
+}
+
+// What the loaded objects derive from one another, and what a file does not hold.
+void RebuildAfterLoad(Game& game) {
+    // The guards lent count the armies of the game's unit list, which only now is the loaded one.
+    // A battle side's owner is not rebuilt: it is read from the wrapped object whenever asked.
+    for (Town* t : game.towns) t->RecountGuardsLent();
+    // Not in the file, and meaningless in another game: cleared as a new game clears them.
+    game.orderMode = ORDER_NONE;
+    game.raidSites.clear();
+    game.selectedCaravan = -1;
+    CaravanListChanged = true;
+}
+
+// The land the saved game's towns built on, never the one the running game showed; an older file
+// knows it only while it shows a place. The scenery came with the buildings.
+void SelectLoadedLand(const StagedGame& staged, int32_t fileVersion) {
+    int32_t landCell = staged.landCell;
+    if (fileVersion < SAVE_VERSION_LAND_CELL)
+        landCell = staged.fields.viewMode == VIEW_LOCATION ? staged.fields.selectedCell : -1;
+    CLandGrid* land = GetLandGrid();
+    land->Forget();
+    if (CWorldMap* map = GetWorldMap(); map && landCell >= 0)
+        land->SelectCell(map->Cell(landCell).terrain, landCell, false);
+}
+
 } // namespace
 
 // --- header and slots
@@ -743,70 +816,17 @@ bool Game::LoadFrom(SArc& archive) {
     // Making empty objects may draw from the game's generator (a camp's level): a failed load must
     // leave the running game's sequence where it was.
     const uint32_t randomState = GameRandState();
-    auto staged = std::make_unique<StagedGame>(diplomacy);
-    SaveHeader header;
-    SerializeSaveHeader(archive, header);
-    if (!archive.Failed()) SerializeFields(archive, staged->fields);
-    SavedParts parts = staged->Parts();
-    if (!archive.Failed()) SerializeRecords(archive, parts);
-    // No code runs between the two passes: the references are resolved at once.
-    if (!archive.Failed()) SerializeReferences(archive, parts);
-    if (archive.Failed() || !CheckStaged(archive, *staged)) {
-        staged.reset();
+    std::unique_ptr<StagedGame> staged = ReadStaged(archive, diplomacy);
+    if (!staged) {
         SetGameRandState(randomState);
         return false;
     }
 
-    // The file is whole and consistent: from here on nothing can fail. The old world goes out
-    // with the staging object.
-    if (CMessageStream* stream = GetMessageStream()) stream->Clear();
-    selectedUnit = nullptr;
-    towns.swap(staged->towns);
-    camps.swap(staged->camps);
-    units.swap(staged->units);
-    players.swap(staged->players);
-    battles[0].swap(staged->battles[0]);
-    battles[1].swap(staged->battles[1]);
-    markers.swap(staged->markers);
-    diplomacy = staged->diplomacy;
-    diplomacy.townCell = diplomacy.townOwner = -1; // the loaded map has other towns on its cells
-    if (CWorldMap* map = GetWorldMap()) map->AdoptSavedState(staged->map);
-    ApplyFields(*this, staged->fields);
-    selectedUnit = staged->selectedUnit;
-    CopyPose(CameraOfView(staged->fields.viewMode), staged->camera);
-    if (WordLibrary* words = WordLibrary::Get()) words->counter = staged->wordCounter;
-    ApplyGoodsAvailability(staged->goods);
-    stats = staged->stats;
-    RestoreMission(staged->mission);
-    if (GoalList* goals = GetGoalList()) goals->SwapSavedState(staged->goals);
-    // A file of version 103 or later carries the generator; an older one keeps the mission
-    // start's fresh seed.
-    if (archive.FileVersion() >= SAVE_VERSION_SIMULATION) {
-        SetGameRandState(staged->simulation.randomState);
-        SetWageMessageMonth(staged->simulation.wageMessageMonth);
-    } else {
-        ResetWageMessageMonth();
-    }
-
-    // Rebuilt after loading: what the objects derive from one another. The guards lent count the
-    // armies of the game's unit list, which only now is the loaded one. A battle side's owner is
-    // not rebuilt: it is read from the wrapped object whenever asked.
-    for (Town* t : towns) t->RecountGuardsLent();
-    // Not in the file, and meaningless in another game: cleared as a new game clears them.
-    orderMode = ORDER_NONE;
-    raidSites.clear();
-    selectedCaravan = -1;
-    CaravanListChanged = true;
-
-    // The land the saved game's towns built on, never the one the running game showed; an older
-    // file knows it only while it shows a place. The scenery came with the buildings.
-    int32_t landCell = staged->landCell;
-    if (archive.FileVersion() < SAVE_VERSION_LAND_CELL)
-        landCell = staged->fields.viewMode == VIEW_LOCATION ? staged->fields.selectedCell : -1;
-    CLandGrid* land = GetLandGrid();
-    land->Forget();
-    if (CWorldMap* map = GetWorldMap(); map && landCell >= 0)
-        land->SelectCell(map->Cell(landCell).terrain, landCell, false);
+    // The file is whole and consistent: from here on nothing can fail.
+    const int32_t version = archive.FileVersion();
+    SwapInStaged(*this, *staged, version);
+    RebuildAfterLoad(*this);
+    SelectLoadedLand(*staged, version);
 
     const ViewMode loadedView = ViewMode(staged->fields.viewMode);
     staged.reset(); // the previous game's objects are deleted here

@@ -230,6 +230,98 @@ public:
     }
 };
 
+// --- the location menu's parts, each adding its links to the text
+
+void CampLinks(std::string& t, const Camp& camp) {
+    if (Unlocked(BT_Baracks))
+        t += HumanMark(&camp) == 0 ? Link(CMD_TARGET_CAMP, 0, "Target Bandit Camp for Attack")
+                                   : Link(CMD_TARGET_CAMP, 1, "Stop Targeting Bandit Camp");
+    const std::string amount = std::to_string(camp.TributeAmount());
+    t += camp.tributePaid ? Link(CMD_CAMP_TRIBUTE, 1, "Stop Paying Tribute $" + amount)
+                          : Link(CMD_CAMP_TRIBUTE, 0, "Pay Tribute $" + amount);
+}
+
+// Another faction's town on the cell: diplomacy and, with barracks, the targets.
+void RivalTownLinks(Game& game, std::string& t, const CWorldMap& map, int c) {
+    const Town* town = TownOn(c);
+    if (!town) return;
+    const int owner = SectorOwner(SectorIndexAt(c));
+    if (owner == -1 || owner == HUMAN_PLAYER || town->Level <= TownLevelSite) return;
+    const int sectorCentre = SectorCentreCell(c);
+    game.selectedCell = sectorCentre;
+    DiplomacyLink(game, t, owner, town);
+    if (!Unlocked(BT_Baracks)) return;
+    const int mark = HumanMark(map.Cell(sectorCentre).location);
+    const TechTree* tree = GetTechTree();
+    if (mark != TARGET_RAID && tree && tree->Level(TN_Raiding) > 0)
+        t += Link(CMD_TARGET_TOWN, 2, "Raid Town");
+    if (mark != TARGET_ATTACK) t += Link(CMD_TARGET_TOWN, 0, "Attack Town");
+    if (mark != TARGET_NONE) t += Link(CMD_TARGET_TOWN, 1, "Stop Targeting Town");
+}
+
+// The human's town under the pointer: view, upgrade and destroy.
+void HumanTownLinks(std::string& t, const Town* town, float cash) {
+    if (!IsHumanTown(town) || town->Level <= TownLevelSite) return;
+    const std::string level = Town::LevelName(town->Level);
+    t += Link(CMD_VIEW_LOCATION, "View " + level);
+    if (town->Level == TownLevelCamp && Unlocked(BT_TownHall)) {
+        const float cost = TypeCost(BT_TownHall);
+        const std::string label = "Upgrade to Town $" + MoneyText(cost);
+        t += Link(CMD_TOWN_LEVEL, 2, cash < cost ? "<#888>" + label + "<#>" : label);
+    }
+    if (town->Level == TownLevelTown && Unlocked(BT_Palace)) {
+        const float cost = TypeCost(BT_Palace);
+        const Population* nobles = town->GetPopulation(PopNobles);
+        const bool grey = cash < cost || !nobles || nobles->count < 100.0f;
+        const std::string label = "Upgrade to City $" + MoneyText(cost);
+        t += Link(CMD_TOWN_LEVEL, 3, grey ? "<#888>" + label + "<#>" : label);
+    }
+    t += Link(CMD_DESTROY_TOWN, "Destroy " + level + "...");
+}
+
+// A cell of the human's sector: the resource building for its surveyed good.
+void ResourceBuildLink(Game& game, std::string& t, const CWorldMap& map, int c, float cash) {
+    const int sectorCentre = SectorCentreCell(c);
+    const Town* centreTown = TownOn(sectorCentre);
+    if (!IsHumanTown(centreTown)) return;
+    game.selectedCell = sectorCentre;
+    game.UpdateCurrentTown();
+    const MapCell& cell = map.Cell(c);
+    const int good = cell.resource < GoodCount ? cell.resource : -1;
+    const int R = good >= 0 ? ResourceBuildingForGood(good) : -1;
+    const BuildingType* row = GetBuildingType(R);
+    if (!row || !(cell.flags & CELL_SURVEYED) || centreTown->Level < row->Rank) return;
+    const std::string what = row->Name + " - " + GoodName(good);
+    const std::string price = " $" + MoneyText(row->Cost);
+    if (!IsBuildItemAvailable(BuildKeyResource + good) || !Unlocked(R))
+        t += "<#888> " + AtTag(14) + " Resource Building Unavailable.<#>\n\n";
+    else if (cash >= row->Cost)
+        t += Link(CMD_QUICK_BUILD, BuildKeyResource + good, "Build a " + what + price);
+    else
+        t += "<#888>Can't afford " + what + price + "   <#>\n\n";
+}
+
+// The unit under the pointer: the human's orders, or diplomacy with another faction's.
+void UnitLinks(Game& game, std::string& t) {
+    if (Unit* unit = game.FindUnitNear(GetMouseMapPos(), true)) {
+        if (!t.empty()) t += "\n";
+        game.selectedUnit = unit;
+        if (unit->kind == UNIT_CARAVAN) {
+            t += Link(CMD_CARAVAN_HOME, "Caravan Details");
+            t += Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
+        } else if (unit->kind == UNIT_SCOUT) {
+            t += Link(CMD_ORDER_UNIT_TARGET, "Set Scout Location");
+        } else if (unit->kind == UNIT_PATROL) {
+            t += Link(CMD_ORDER_UNIT_TARGET, "Set Patrol Location");
+        }
+    } else if (Unit* other = game.FindUnitNear(GetMouseMapPos(), false);
+               other && other->owner != HUMAN_PLAYER && other->owner != BANDIT_OWNER) {
+        if (!t.empty()) t += "\n";
+        game.selectedUnit = other;
+        DiplomacyLink(game, t, other->owner, nullptr);
+    }
+}
+
 } // namespace
 
 MapPointerHandler& GameMapPointerHandler() {
@@ -328,89 +420,14 @@ std::string Game::LocationMenuText(int c) {
     std::string t;
     const bool explored = Explored(c);
     const float cash = HumanCash(*this);
-    Camp* camp = map->CampAt(c);
-    Town* town = TownOn(c);
-    const int sectorCentre = SectorCentreCell(c);
-
-    if (explored && camp) {
-        if (Unlocked(BT_Baracks))
-            t += HumanMark(camp) == 0 ? Link(CMD_TARGET_CAMP, 0, "Target Bandit Camp for Attack")
-                                      : Link(CMD_TARGET_CAMP, 1, "Stop Targeting Bandit Camp");
-        const std::string amount = std::to_string(camp->TributeAmount());
-        t += camp->tributePaid ? Link(CMD_CAMP_TRIBUTE, 1, "Stop Paying Tribute $" + amount)
-                               : Link(CMD_CAMP_TRIBUTE, 0, "Pay Tribute $" + amount);
+    const Camp* camp = map->CampAt(c);
+    if (explored && camp) CampLinks(t, *camp);
+    if (explored && !camp) {
+        RivalTownLinks(*this, t, *map, c);
+        HumanTownLinks(t, TownOn(CellId::FromXY(hoverCellX, hoverCellY)), cash);
+        ResourceBuildLink(*this, t, *map, c, cash);
     }
-    if (explored && !camp && town) {
-        const int owner = SectorOwner(SectorIndexAt(c));
-        if (owner != -1 && owner != HUMAN_PLAYER && town->Level > TownLevelSite) {
-            selectedCell = sectorCentre;
-            DiplomacyLink(*this, t, owner, town);
-            if (Unlocked(BT_Baracks)) {
-                const int mark = HumanMark(map->Cell(sectorCentre).location);
-                const TechTree* tree = GetTechTree();
-                if (mark != TARGET_RAID && tree && tree->Level(TN_Raiding) > 0)
-                    t += Link(CMD_TARGET_TOWN, 2, "Raid Town");
-                if (mark != TARGET_ATTACK) t += Link(CMD_TARGET_TOWN, 0, "Attack Town");
-                if (mark != TARGET_NONE) t += Link(CMD_TARGET_TOWN, 1, "Stop Targeting Town");
-            }
-        }
-    }
-    const Town* hoverTown = TownOn(CellId::FromXY(hoverCellX, hoverCellY));
-    if (explored && !camp && IsHumanTown(hoverTown) && hoverTown->Level > TownLevelSite) {
-        const std::string level = Town::LevelName(hoverTown->Level);
-        t += Link(CMD_VIEW_LOCATION, "View " + level);
-        if (hoverTown->Level == TownLevelCamp && Unlocked(BT_TownHall)) {
-            const float cost = TypeCost(BT_TownHall);
-            const std::string label = "Upgrade to Town $" + MoneyText(cost);
-            t += Link(CMD_TOWN_LEVEL, 2, cash < cost ? "<#888>" + label + "<#>" : label);
-        }
-        if (hoverTown->Level == TownLevelTown && Unlocked(BT_Palace)) {
-            const float cost = TypeCost(BT_Palace);
-            const Population* nobles = hoverTown->GetPopulation(PopNobles);
-            const bool grey = cash < cost || !nobles || nobles->count < 100.0f;
-            const std::string label = "Upgrade to City $" + MoneyText(cost);
-            t += Link(CMD_TOWN_LEVEL, 3, grey ? "<#888>" + label + "<#>" : label);
-        }
-        t += Link(CMD_DESTROY_TOWN, "Destroy " + level + "...");
-    }
-    const Town* centreTown = TownOn(sectorCentre);
-    if (explored && !camp && IsHumanTown(centreTown)) {
-        selectedCell = sectorCentre;
-        UpdateCurrentTown();
-        const MapCell& cell = map->Cell(c);
-        const int good = cell.resource < GoodCount ? cell.resource : -1;
-        const int R = good >= 0 ? ResourceBuildingForGood(good) : -1;
-        const BuildingType* row = GetBuildingType(R);
-        if (row && (cell.flags & CELL_SURVEYED) && centreTown->Level >= row->Rank) {
-            const std::string what = row->Name + " - " + GoodName(good);
-            const std::string price = " $" + MoneyText(row->Cost);
-            if (!IsBuildItemAvailable(BuildKeyResource + good) || !Unlocked(R))
-                t += "<#888> " + AtTag(14) + " Resource Building Unavailable.<#>\n\n";
-            else if (cash >= row->Cost)
-                t += Link(CMD_QUICK_BUILD, BuildKeyResource + good, "Build a " + what + price);
-            else
-                t += "<#888>Can't afford " + what + price + "   <#>\n\n";
-        }
-    }
-    if (explored) {
-        if (Unit* unit = FindUnitNear(GetMouseMapPos(), true)) {
-            if (!t.empty()) t += "\n";
-            selectedUnit = unit;
-            if (unit->kind == UNIT_CARAVAN) {
-                t += Link(CMD_CARAVAN_HOME, "Caravan Details");
-                t += Link(CMD_ORDER_CARAVAN_ROUTE, "Set Caravan Destination");
-            } else if (unit->kind == UNIT_SCOUT) {
-                t += Link(CMD_ORDER_UNIT_TARGET, "Set Scout Location");
-            } else if (unit->kind == UNIT_PATROL) {
-                t += Link(CMD_ORDER_UNIT_TARGET, "Set Patrol Location");
-            }
-        } else if (Unit* other = FindUnitNear(GetMouseMapPos(), false);
-                   other && other->owner != HUMAN_PLAYER && other->owner != BANDIT_OWNER) {
-            if (!t.empty()) t += "\n";
-            selectedUnit = other;
-            DiplomacyLink(*this, t, other->owner, nullptr);
-        }
-    }
+    if (explored) UnitLinks(*this, t);
     if (IsSiteFree(c)) {
         const std::string label = "Setup Camp $" + MoneyText(CAMP_COST);
         t += Link(CMD_SET_UP_CAMP, cash < CAMP_COST ? "<#888>" + label + "<#>" : label);

@@ -144,6 +144,42 @@ void AddMapMarker(int cell) {
     if (Game* game = GetGame()) game->markers.push_back(MapMarker{0, cell});
 }
 
+namespace {
+
+// Missions name sizes of 16..90 cells a side, or -1 for a random one.
+bool SizeAllowed(const MissionParams& params, const std::string& mission) {
+    if (params.DimX == -1) return true;
+    if (params.DimX >= MAP_MIN_SIZE && params.DimX <= MAP_MAX_SIZE && params.DimY >= MAP_MIN_SIZE &&
+        params.DimY <= MAP_MAX_SIZE)
+        return true;
+    std::fprintf(stderr, "Mission \"%s\": map size %d x %d is outside %d..%d; no map made\n",
+                 mission.c_str(), params.DimX, params.DimY, MAP_MIN_SIZE, MAP_MAX_SIZE);
+    return false;
+}
+
+// Desert, foothills and mountains from two octaves of noise at the offsets; every cell starts
+// empty.
+void FillNoiseTerrain(CWorldMap& map, float o1, float o2) {
+    for (int y = 0; y < map.Height(); ++y) {
+        for (int x = 0; x < map.Width(); ++x) {
+            const float fx = float(x), fy = float(y);
+            const float v = 0.5f * FractalNoise(2.0f * fx + o2, 2.0f * fy + o1) +
+                            0.5f * FractalNoise(fx + o2, fy + o1);
+            MapCell& c = map.Cell(map.CellIndex(x, y));
+            c.terrain =
+                v < 0.5f ? TERRAIN_DESERT : (v < 0.57f ? TERRAIN_FOOTHILLS : TERRAIN_MOUNTAIN);
+            c.resource = 255;
+            c.flags = 0;
+            c.sector = 255;
+            c.shade = 25;
+            c.reserved = 0;
+            c.location = nullptr;
+        }
+    }
+}
+
+} // namespace
+
 bool MapGen::Generate(const MissionParams& params) {
     g_current = this;
     struct Leave {
@@ -152,11 +188,7 @@ bool MapGen::Generate(const MissionParams& params) {
     map_ = GetWorldMap();
     mission_ = params.Name.empty() ? std::string("(unnamed)") : params.Name;
     if (!map_) return false;
-    const bool randomSize = params.DimX == -1;
-    if (!randomSize && (params.DimX < MAP_MIN_SIZE || params.DimX > MAP_MAX_SIZE ||
-                        params.DimY < MAP_MIN_SIZE || params.DimY > MAP_MAX_SIZE)) {
-        std::fprintf(stderr, "Mission \"%s\": map size %d x %d is outside %d..%d; no map made\n",
-                     mission_.c_str(), params.DimX, params.DimY, MAP_MIN_SIZE, MAP_MAX_SIZE);
+    if (!SizeAllowed(params, mission_)) {
         map_->SetSize(0, 0);
         map_->RebuildVertexGrid();
         return false;
@@ -175,33 +207,23 @@ bool MapGen::Generate(const MissionParams& params) {
     const float o2 = RandFloat(1000.0f);
 
     int w = params.DimX, h = params.DimY;
-    if (randomSize) {
+    if (params.DimX == -1) {
         h = 16 + GameRand() % 32;
         w = 16 + GameRand() % 32;
     }
     map_->SetSize(w, h);
-
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float fx = float(x), fy = float(y);
-            const float v = 0.5f * FractalNoise(2.0f * fx + o2, 2.0f * fy + o1) +
-                            0.5f * FractalNoise(fx + o2, fy + o1);
-            MapCell& c = map_->Cell(map_->CellIndex(x, y));
-            c.terrain =
-                v < 0.5f ? TERRAIN_DESERT : (v < 0.57f ? TERRAIN_FOOTHILLS : TERRAIN_MOUNTAIN);
-            c.resource = 255;
-            c.flags = 0;
-            c.sector = 255;
-            c.shade = 25;
-            c.reserved = 0;
-            c.location = nullptr;
-        }
-    }
+    FillNoiseTerrain(*map_, o1, o2);
 
     SpreadDesert(*map_);
     map_->RebuildVertexGrid();
     ShapeLand(*map_);
+    PlaceSites(params);
+    ComputeLandBounds(*map_);
+    map_->FitView();
+    return true;
+}
 
+void MapGen::PlaceSites(const MissionParams& params) {
     if (params.Supply.empty())
         PlaceDefaultSupplyPoints(*map_);
     else
@@ -236,10 +258,6 @@ bool MapGen::Generate(const MissionParams& params) {
 
     if (!params.Markers.empty())
         ParseCellList(params.Markers, [this](int c, const std::string& t) { MarkerEntry(c, t); });
-
-    ComputeLandBounds(*map_);
-    map_->FitView();
-    return true;
 }
 
 void SpreadDesert(CWorldMap& map) {

@@ -56,6 +56,9 @@ public:
     static MapGen* Current();
 
 private:
+    // On the shaped land: the supply points, the resources, rivers and oases, the bandit camps and
+    // the markers, each from its list or the defaults.
+    void PlaceSites(const MissionParams& params);
     void SupplyEntry(int cell, const std::string& tag);
     void ResourceEntry(int cell, const std::string& tag);
     void BanditEntry(int cell, const std::string& tag);
