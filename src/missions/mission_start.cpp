@@ -83,7 +83,8 @@ void EndMission(MissionState result) {
     if (s && goals && s->bonusObjective != -1 && game->GetYear() <= s->bonusDeadline)
         goals->SetGoalState(s->bonusObjective, true);
     static const int kWinTracks[5] = {3, 4, 5, 9, 10};
-    if (CSoundBank* bank = GetSoundBank()) bank->PlayMusic(kWinTracks[game->missionIndex % 5], true);
+    if (CSoundBank* bank = GetSoundBank())
+        bank->PlayMusic(kWinTracks[game->missionIndex % 5], true);
     CancelUISound(); // the click that ended the mission stays silent
     if (CampaignProfile* p = GetCampaignProfile()) p->OnMissionWon();
 }
@@ -182,7 +183,9 @@ void MissionReportText(bool briefing) {
     if (!IsStoryShowing()) StartStory(MissionStoryPages());
 }
 
-SavedMission CurrentSavedMission() { return SavedMission{CurrentMissionIndex(), CurrentDifficulty()}; }
+SavedMission CurrentSavedMission() {
+    return SavedMission{CurrentMissionIndex(), CurrentDifficulty()};
+}
 
 void SerializeMission(SArc& archive, SavedMission& mission) {
     archive.Serialize4(&mission.index);

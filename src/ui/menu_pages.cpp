@@ -130,10 +130,10 @@ void ChapterMenu::Rebuild() {
 
     UIRect* difficulty = ChoiceRow(*this);
     RowButton(*difficulty, "Difficulty:", CMD_INERT, -1, -410, false);
-    RowButton(*difficulty, ChoiceLabel("Normal", CurrentDifficulty() == 0), CMD_CHOOSE_DIFFICULTY, 0, -235,
-              true);
-    RowButton(*difficulty, ChoiceLabel("Hard", CurrentDifficulty() == 1), CMD_CHOOSE_DIFFICULTY, 1, -60,
-              true);
+    RowButton(*difficulty, ChoiceLabel("Normal", CurrentDifficulty() == 0), CMD_CHOOSE_DIFFICULTY,
+              0, -235, true);
+    RowButton(*difficulty, ChoiceLabel("Hard", CurrentDifficulty() == 1), CMD_CHOOSE_DIFFICULTY, 1,
+              -60, true);
     AddSpacer();
     UIRect* acts = ChoiceRow(*this);
     RowButton(*acts, "Act:", CMD_INERT, -1, -410, false);

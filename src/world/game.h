@@ -237,10 +237,10 @@ public:
 
     // --- the mission being played. Its index and difficulty are saved and a load sets the
     // scenario up again from them, so a load swaps the mission in with the rest of the world.
-    Scenario* scenario = nullptr;   // saved as missionIndex; the mission table owns it; null
-                                    // before the first start
-    int missionIndex = 0;           // saved: 0-20, also the chapter of the calendar
-    int difficulty = 0;             // saved: 0 Normal, 1 Hard; the campaign profile keeps the choice
+    Scenario* scenario = nullptr; // saved as missionIndex; the mission table owns it; null
+                                  // before the first start
+    int missionIndex = 0;         // saved: 0-20, also the chapter of the calendar
+    int difficulty = 0;           // saved: 0 Normal, 1 Hard; the campaign profile keeps the choice
     bool sandboxChoicesSet = false; // kept: the sandbox options dialog chose before the restart
     GameStats stats;                // saved
 

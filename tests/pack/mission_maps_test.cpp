@@ -43,9 +43,7 @@ protected:
         game->scenario = &pricing;
         map = GetWorldMap();
     }
-    void TearDown() override {
-        game.reset();
-    }
+    void TearDown() override { game.reset(); }
     // Generates the mission's map as starting it does, with the players in place.
     MissionParams Generate(int mission) {
         MissionParams p;

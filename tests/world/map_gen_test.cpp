@@ -49,12 +49,8 @@ TEST(CellList, EntriesAndTags) {
 // The generator on the game's own map, with no mission hooks (their price draws are theirs).
 class MapGenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        map = GetRenderMap();
-    }
-    void TearDown() override {
-        GoodTypes().clear();
-    }
+    void SetUp() override { map = GetRenderMap(); }
+    void TearDown() override { GoodTypes().clear(); }
 
     static MissionParams Params(int w, int h, int seed) {
         MissionParams p;
