@@ -43,6 +43,88 @@ int ParseNextInt(const std::string& text, size_t& pos) {
     return int(value);
 }
 
+// One layout file being applied: the owner of the settlements that follow, the last one founded,
+// and the line being read for the reports.
+struct LayoutReader {
+    LayoutReader(CWorldMap& m, const std::string& file) : map(m), fileName(file) {}
+
+    CWorldMap& map;
+    const std::string& fileName;
+    int owner = 0;
+    Town* last = nullptr;
+    int lineNumber = 0;
+    bool clean = true;
+
+    void Report(const std::string& why) {
+        std::fprintf(stderr, "%s:%d: %s; line skipped\n", fileName.c_str(), lineNumber,
+                     why.c_str());
+        clean = false;
+    }
+
+    void Line(const std::string& line) {
+        if (line.empty()) return;
+        const size_t space = line.find(' ');
+        const std::string keyword = line.substr(0, space);
+        const std::string rest =
+            space == std::string::npos ? std::string() : line.substr(space + 1);
+        size_t pos = 0;
+        if (keyword == "Town" || keyword == "Camp") {
+            Found(keyword == "Town", ParseNextInt(rest, pos), line);
+        } else if (keyword == "Name") {
+            if (!last)
+                Report("a name before any settlement");
+            else if (rest.empty())
+                Report("an empty name");
+            else
+                last->Name = rest;
+        } else if (keyword == "Faction") {
+            const int n = ParseNextInt(rest, pos);
+            if (n < 0 || n > 4)
+                Report("no computer faction \"" + rest + "\" (0 to 4)");
+            else
+                owner = n + 2;
+        } else if (keyword == "Buildings") {
+            Buildings(rest, line);
+        }
+    }
+
+    void Found(bool asTown, int cell, const std::string& line) {
+        if (cell < 0 || cell >= map.CellCount()) {
+            Report("no cell of the map in \"" + line + "\"");
+            return;
+        }
+        if (!map.FoundTown(cell, owner, true)) {
+            Report("cannot found a settlement on cell " + std::to_string(cell));
+            return;
+        }
+        last = map.TownAt(cell);
+        if (!last) return;
+        if (asTown) last->RaiseLevel(TownLevelTown);
+        if (owner == HUMAN_PLAYER)
+            if (Sector* sector = SectorAt(cell))
+                sector->RevealCellsWith(CELL_EXPLORED | CELL_SURVEYED);
+        map.CountSectorResources();
+    }
+
+    // Every key is checked before the first building is placed.
+    void Buildings(const std::string& rest, const std::string& line) {
+        if (!last) {
+            Report("buildings before any settlement");
+            return;
+        }
+        std::vector<int> keys;
+        size_t pos = 0;
+        for (int v = ParseNextInt(rest, pos); v != -1; v = ParseNextInt(rest, pos)) {
+            if (v < 0 || BuildKeyType(v) < 0) {
+                Report("no building " + std::to_string(v) + " in \"" + line + "\"");
+                return;
+            }
+            keys.push_back(v);
+        }
+        for (int key : keys) last->PlaceBuildingAuto(key);
+    }
+};
+
 } // namespace
 
 bool Game::LoadMapLayout(const std::string& fileName) {
@@ -57,77 +139,14 @@ bool Game::LoadMapLayout(const std::string& fileName) {
     for (char& c : text)
         if (c == '\r') c = '\n';
 
-    int owner = 0;
-    Town* last = nullptr;
-    int lineNumber = 0;
-    bool clean = true;
-    const auto report = [&](const std::string& why) {
-        std::fprintf(stderr, "%s:%d: %s; line skipped\n", fileName.c_str(), lineNumber,
-                     why.c_str());
-        clean = false;
-    };
+    LayoutReader reader{*map, fileName};
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
+        ++reader.lineNumber;
+        reader.Line(text.substr(start, end - start));
         start = end + 1;
-        ++lineNumber;
-        if (line.empty()) continue;
-        const size_t space = line.find(' ');
-        const std::string keyword = line.substr(0, space);
-        const std::string rest =
-            space == std::string::npos ? std::string() : line.substr(space + 1);
-        size_t pos = 0;
-
-        if (keyword == "Town" || keyword == "Camp") {
-            const int cell = ParseNextInt(rest, pos);
-            if (cell < 0 || cell >= map->CellCount()) {
-                report("no cell of the map in \"" + line + "\"");
-                continue;
-            }
-            if (!map->FoundTown(cell, owner, true)) {
-                report("cannot found a settlement on cell " + std::to_string(cell));
-                continue;
-            }
-            last = map->TownAt(cell);
-            if (!last) continue;
-            if (keyword == "Town") last->RaiseLevel(TownLevelTown);
-            if (owner == HUMAN_PLAYER)
-                if (Sector* sector = SectorAt(cell))
-                    sector->RevealCellsWith(CELL_EXPLORED | CELL_SURVEYED);
-            map->CountSectorResources();
-        } else if (keyword == "Name") {
-            if (!last)
-                report("a name before any settlement");
-            else if (rest.empty())
-                report("an empty name");
-            else
-                last->Name = rest;
-        } else if (keyword == "Faction") {
-            const int n = ParseNextInt(rest, pos);
-            if (n < 0 || n > 4)
-                report("no computer faction \"" + rest + "\" (0 to 4)");
-            else
-                owner = n + 2;
-        } else if (keyword == "Buildings") {
-            if (!last) {
-                report("buildings before any settlement");
-                continue;
-            }
-            std::vector<int> keys;
-            bool bad = false;
-            for (int v = ParseNextInt(rest, pos); v != -1; v = ParseNextInt(rest, pos)) {
-                if (v < 0 || BuildKeyType(v) < 0) {
-                    report("no building " + std::to_string(v) + " in \"" + line + "\"");
-                    bad = true;
-                    break;
-                }
-                keys.push_back(v);
-            }
-            if (bad) continue;
-            for (int key : keys) last->PlaceBuildingAuto(key);
-        }
     }
-    return clean;
+    return reader.clean;
 }
