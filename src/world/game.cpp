@@ -3,6 +3,7 @@
 
 #include "world/game.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -159,7 +160,8 @@ Town* Game::GetViewedTown() const {
 
 void Game::UpdateCurrentTown() {
     const CWorldMap* map = GetWorldMap();
-    if (!map || selectedCell <= 0 || selectedCell >= map->CellCount()) return;
+    assert(map); // the game owns its map
+    if (selectedCell <= 0 || selectedCell >= map->CellCount()) return;
     if (!(map->Cell(selectedCell).flags & CELL_TOWN)) return;
     const Town* t = map->TownAt(selectedCell);
     for (size_t i = 0; i < towns.size(); ++i) {

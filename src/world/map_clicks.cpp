@@ -4,6 +4,7 @@
 
 #include "world/map_clicks.h"
 
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -67,7 +68,8 @@ bool IsHumanTown(const Town* t) { return t && t->Owner == HUMAN_PLAYER; }
 
 bool Explored(int cell) {
     const CWorldMap* map = GetWorldMap();
-    return map && cell >= 0 && cell < map->CellCount() && (map->Cell(cell).flags & CELL_EXPLORED);
+    assert(map); // the game owns its map
+    return cell >= 0 && cell < map->CellCount() && (map->Cell(cell).flags & CELL_EXPLORED);
 }
 
 std::string Link(int command, const std::string& label) {
@@ -399,7 +401,8 @@ void Game::UpdateHoverInfo() {
     if (viewMode == VIEW_WORLDMAP) {
         const CWorldMap* map = GetWorldMap();
         const int c = CellUnderPointer();
-        if (!map || c < 0) return;
+        assert(map); // the game owns its map
+        if (c < 0) return;
         if (FindMapMarker(c)) SetHoverItem(HOVER_MAP_LOCATION, c, -1);
         if (!Explored(c)) return;
         if (map->CampAt(c) || map->MarketAt(c))
@@ -416,7 +419,8 @@ void Game::UpdateHoverInfo() {
 std::string Game::LocationMenuText(int c) {
     g_diplomacyLinked = false;
     const CWorldMap* map = GetWorldMap();
-    if (!map || c < 0 || c >= map->CellCount()) return {};
+    assert(map); // the game owns its map
+    if (c < 0 || c >= map->CellCount()) return {};
     std::string t;
     const bool explored = Explored(c);
     const float cash = HumanCash(*this);
