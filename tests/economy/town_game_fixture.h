@@ -44,6 +44,9 @@ protected:
         game.scenario = &scenario;
         ResetWageMessageMonth();
     }
+    // A derived fixture's own scenario is gone before the game is: the game's teardown must not
+    // report to it.
+    ~TownGame() override { game.scenario = nullptr; }
 
     // A camp of the owner with empty stores.
     Town* AddTown(int owner, const std::string& name) {
