@@ -119,8 +119,8 @@ TEST_F(ClockTest, FreezeStopsOnlyTheGameClock) {
 
 TEST_F(ClockTest, OneShotFastForwardEndsOnTheScenarioEvent) {
     Scenario scenario;
-    Scenario* previous = GetCurrentScenario();
-    GetGame()->scenario = &scenario;
+    Game game; // the scenario hears the game's events
+    game.scenario = &scenario;
     SetGameSpeed(4);
     EXPECT_EQ(GetChosenGameSpeed(), 3);
     RaiseScenarioEvent(EVENT_BUILDING_FINISHED, 3);
@@ -128,7 +128,6 @@ TEST_F(ClockTest, OneShotFastForwardEndsOnTheScenarioEvent) {
     SetGameSpeed(3);
     RaiseScenarioEvent(EVENT_BUILDING_FINISHED, 3);
     EXPECT_EQ(GetChosenGameSpeed(), 3);
-    GetGame()->scenario = previous;
 }
 
 TEST_F(ClockTest, AnimationClockWrapsAndReportsPhaseChanges) {
