@@ -138,6 +138,36 @@ TEST_F(GlDeviceTest, BlendingAlphaTestAndUnboundTextureIsWhite) {
     ExpectPixel(img, 48, 48, 0xBF80007F, 3);
 }
 
+// The fixed-function program is built for each set of switches a draw uses; a state met again
+// finds its program with the values it was given before, and takes the new ones.
+TEST_F(GlDeviceTest, SwitchingStatesBackAndForthKeepsEachDrawsOwnValues) {
+    dev->Clear(ClearFlag::Target, 0xFF000000, 1.0f, 0);
+    auto colourOp = [&](TextureOp op, TextureArg arg1) {
+        dev->SetTextureStageState(0, TextureStageState::ColorOp, uint32_t(op));
+        dev->SetTextureStageState(0, TextureStageState::ColorArg1, uint32_t(arg1));
+    };
+    colourOp(TextureOp::SelectArg1, TextureArg::TFactor);
+    dev->SetRenderState(RenderState::TextureFactor, 0xFFFF0000);
+    Quad(-1, 1, 0, 0, 0xFFFFFFFF); // top left: the factor, red
+    colourOp(TextureOp::Modulate, TextureArg::Texture);
+    Quad(0, 1, 1, 0, 0xFF00FF00); // top right: white texture x green
+    colourOp(TextureOp::SelectArg1, TextureArg::TFactor);
+    dev->SetRenderState(RenderState::TextureFactor, 0xFF0000FF);
+    Quad(-1, 0, 0, -1, 0xFFFFFFFF); // bottom left: the factor again, now blue
+    // Fog: the quad lies at depth 0.5, past the fog's end.
+    colourOp(TextureOp::Modulate, TextureArg::Texture);
+    dev->SetRenderState(RenderState::FogEnable, 1);
+    dev->SetRenderState(RenderState::FogColor, 0xFFFFFF00);
+    dev->SetRenderState(RenderState::FogStart, FloatBits(0.0f));
+    dev->SetRenderState(RenderState::FogEnd, FloatBits(0.25f));
+    Quad(0, 0, 1, -1, 0xFFFFFFFF); // bottom right: yellow fog
+    const Image img = Capture();
+    ExpectPixel(img, 16, 16, 0xFFFF0000);
+    ExpectPixel(img, 48, 16, 0xFF00FF00);
+    ExpectPixel(img, 16, 48, 0xFF0000FF);
+    ExpectPixel(img, 48, 48, 0xFFFFFF00);
+}
+
 TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
     // Top-left, top-right, bottom-left: clockwise on screen.
     const CtnVertex cw[3] = {{-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0},

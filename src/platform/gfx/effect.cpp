@@ -360,6 +360,9 @@ struct Program final : ShaderProgram {
     GLuint name = 0;
     std::vector<GLint> locations; // per parameter
     GLint alphaRef = -1, alphaFunc = -1, fogColor = -1, viewport = -1;
+    // Scratch for the values of one upload, kept so a draw allocates nothing.
+    std::vector<float> packed;
+    std::vector<GLint> ints;
 
     ~Program() override {
         if (name) glDeleteProgram(name);
@@ -368,7 +371,6 @@ struct Program final : ShaderProgram {
     void Apply(const DeviceState& s) override {
         if (!name) return;
         glUseProgram(name);
-        std::vector<float> packed;
         for (size_t i = 0; i < fx->params.size(); ++i) {
             const GLint loc = locations[i];
             const Parameter& p = fx->params[i];
@@ -378,7 +380,7 @@ struct Program final : ShaderProgram {
             const int comps = ComponentCount(p.desc.type);
             const int slots = SlotsPerElement(p.desc.type);
             if (p.desc.type == EffectType::Int || p.desc.type == EffectType::Bool) {
-                std::vector<GLint> ints(static_cast<size_t>(n));
+                ints.resize(size_t(n));
                 for (int e = 0; e < n; ++e)
                     ints[size_t(e)] = IntOfSlot(p.values[size_t(e * slots)]);
                 glUniform1iv(loc, n, ints.data());

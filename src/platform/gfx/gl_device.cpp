@@ -4,6 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +20,11 @@ constexpr GLuint Position = 0, TexCoord = 1, Normal = 2, Tangent = 3, Binormal =
 
 namespace {
 
-const char* kVertexSource = R"(#version 330 core
+// The built-in program stands in for the fixed-function pipeline. The switches that shape its
+// work (the vertex layout, lighting, the stage-0 operations and arguments, alpha test, fog) are
+// not uniforms but constants given to each build of it (FixedKey), so a program does only what its
+// state asks: the software renderer runs every branch of a general program for every pixel.
+const char* kVertexSource = R"(
 layout(location = 0) in vec4 a_Position;
 layout(location = 1) in vec2 a_TexCoord;
 layout(location = 2) in vec3 a_Normal;
@@ -25,13 +33,8 @@ layout(location = 5) in vec4 a_Colour;
 uniform mat4 u_World;
 uniform mat4 u_View;
 uniform mat4 u_Proj;
-uniform bool u_Pretransformed;      // positions are screen pixels with 1/w (rhw)
 uniform vec2 u_TargetSize;          // viewport size in pixels
 uniform vec2 u_ViewportOrigin;
-uniform bool u_Lighting;
-uniform bool u_HasNormal;
-uniform bool u_HasColour;
-uniform bool u_DiffuseFromVertex;
 uniform vec4 u_MatDiffuse;
 uniform vec4 u_MatAmbient;
 uniform vec4 u_MatEmissive;
@@ -40,7 +43,6 @@ uniform int u_LightCount;
 uniform vec3 u_LightDir[3];
 uniform vec4 u_LightDiffuse[3];
 uniform vec4 u_LightAmbient[3];
-uniform bool u_NormalizeNormals;
 
 out vec4 v_Colour;
 out vec2 v_TexCoord;
@@ -83,21 +85,15 @@ void main()
 }
 )";
 
-const char* kFragmentSource = R"(#version 330 core
+const char* kFragmentSource = R"(
 in vec4 v_Colour;
 in vec2 v_TexCoord;
 in float v_FogDepth;
 out vec4 o_Colour;
 
 uniform sampler2D u_Texture0;
-uniform bool u_FlipT;               // stage 0 holds a render target (rows bottom first)
-uniform int u_ColourOp, u_ColourArg1, u_ColourArg2;
-uniform int u_AlphaOp, u_AlphaArg1, u_AlphaArg2;
 uniform vec4 u_TFactor;
-uniform bool u_AlphaTest;
-uniform int u_AlphaFunc;
 uniform int u_AlphaRef;
-uniform bool u_Fog;
 uniform vec4 u_FogColour;
 uniform float u_FogStart, u_FogEnd;
 
@@ -150,9 +146,10 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* log) {
+GLuint Compile(GLenum kind, const std::string& header, const char* source, std::string* log) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {header.c_str(), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -165,6 +162,133 @@ GLuint Compile(GLenum kind, const char* source, std::string* log) {
         return 0;
     }
     return s;
+}
+
+// The switches one build of the built-in program is made for, in the order of kFixedSwitches.
+struct FixedKey {
+    std::array<int, 16> v{};
+    bool operator==(const FixedKey&) const = default;
+};
+
+struct FixedSwitch {
+    const char* name;
+    bool boolean;
+};
+constexpr FixedSwitch kFixedSwitches[16] = {
+    {"u_Pretransformed", true}, // positions are screen pixels with 1/w (rhw)
+    {"u_Lighting", true},
+    {"u_HasNormal", true},
+    {"u_HasColour", true},
+    {"u_DiffuseFromVertex", true},
+    {"u_NormalizeNormals", true},
+    {"u_FlipT", true}, // stage 0 holds a render target (rows bottom first)
+    {"u_ColourOp", false},
+    {"u_ColourArg1", false},
+    {"u_ColourArg2", false},
+    {"u_AlphaOp", false},
+    {"u_AlphaArg1", false},
+    {"u_AlphaArg2", false},
+    {"u_AlphaTest", true},
+    {"u_AlphaFunc", false},
+    {"u_Fog", true},
+};
+
+std::string FixedHeader(const FixedKey& key) {
+    std::string h = "#version 330 core\n";
+    for (size_t i = 0; i < key.v.size(); ++i) {
+        h += "#define ";
+        h += kFixedSwitches[i].name;
+        h += ' ';
+        h += kFixedSwitches[i].boolean ? (key.v[i] ? "true" : "false") : std::to_string(key.v[i]);
+        h += '\n';
+    }
+    return h;
+}
+
+// The built-in program's uniform values, by location, so unchanged ones are not sent again.
+struct UniformCache {
+    std::vector<std::array<float, 16>> values;
+    std::vector<uint8_t> known;
+    bool Same(GLint loc, const float* v, int n) {
+        if (loc < 0) return true;
+        if (size_t(loc) >= values.size()) {
+            values.resize(size_t(loc) + 1);
+            known.resize(size_t(loc) + 1, 0);
+        }
+        auto& slot = values[size_t(loc)];
+        if (known[size_t(loc)] && std::memcmp(slot.data(), v, sizeof(float) * size_t(n)) == 0)
+            return true;
+        std::memcpy(slot.data(), v, sizeof(float) * size_t(n));
+        known[size_t(loc)] = 1;
+        return false;
+    }
+    void Int(GLint loc, int v) {
+        const float f = BitsFloat(uint32_t(v));
+        if (!Same(loc, &f, 1)) glUniform1i(loc, v);
+    }
+    void Float(GLint loc, float v) {
+        if (!Same(loc, &v, 1)) glUniform1f(loc, v);
+    }
+    void Vec2(GLint loc, float x, float y) {
+        const float v[2] = {x, y};
+        if (!Same(loc, v, 2)) glUniform2f(loc, x, y);
+    }
+    void Vec3(GLint loc, const float* v) {
+        if (!Same(loc, v, 3)) glUniform3fv(loc, 1, v);
+    }
+    void Vec4(GLint loc, const float* v) {
+        if (!Same(loc, v, 4)) glUniform4fv(loc, 1, v);
+    }
+    void Mat(GLint loc, const float* v) {
+        if (!Same(loc, v, 16)) glUniformMatrix4fv(loc, 1, GL_FALSE, v);
+    }
+};
+
+// One build of the built-in program, its uniforms' locations and the values they hold.
+struct FixedProgram {
+    FixedKey key;
+    GLuint id = 0;
+    struct {
+        GLint world, view, proj, targetSize, viewportOrigin, matDiffuse, matAmbient, matEmissive,
+            ambient, lightCount, lightDir, lightDiffuse, lightAmbient, texture0, tfactor, alphaRef,
+            fogColour, fogStart, fogEnd;
+    } u{};
+    UniformCache uniforms;
+    ~FixedProgram() {
+        if (id) glDeleteProgram(id);
+    }
+};
+
+std::unique_ptr<FixedProgram> BuildFixedProgram(const FixedKey& key, std::string* log) {
+    const std::string header = FixedHeader(key);
+    GLuint vs = Compile(GL_VERTEX_SHADER, header, kVertexSource, log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, header, kFragmentSource, log) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        return nullptr;
+    }
+    auto p = std::make_unique<FixedProgram>();
+    p->key = key;
+    p->id = glCreateProgram();
+    glAttachShader(p->id, vs);
+    glAttachShader(p->id, fs);
+    glLinkProgram(p->id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(p->id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        if (log) *log = "does not link";
+        return nullptr;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(p->id, n); };
+    p->u = {
+        loc("u_World"),          loc("u_View"),       loc("u_Proj"),       loc("u_TargetSize"),
+        loc("u_ViewportOrigin"), loc("u_MatDiffuse"), loc("u_MatAmbient"), loc("u_MatEmissive"),
+        loc("u_Ambient"),        loc("u_LightCount"), loc("u_LightDir"),   loc("u_LightDiffuse"),
+        loc("u_LightAmbient"),   loc("u_Texture0"),   loc("u_TFactor"),    loc("u_AlphaRef"),
+        loc("u_FogColour"),      loc("u_FogStart"),   loc("u_FogEnd")};
+    return p;
 }
 
 ColorValue Unpack(uint32_t argb) {
@@ -373,7 +497,9 @@ public:
 
 struct GlDevice::Impl {
     DrawStats* stats = nullptr; // the device's counters
-    GLuint program = 0;
+    // The built-in program's builds, the first made with the device; `current` was used last.
+    std::vector<std::unique_ptr<FixedProgram>> programs;
+    FixedProgram* current = nullptr;
     GLuint vao = 0;
     GLuint streamVbo = 0, streamIbo = 0;
     // The vertex ring: user-memory vertices go in at `streamHead`; a full ring is orphaned (the
@@ -428,54 +554,9 @@ struct GlDevice::Impl {
         GLuint fbo = 0;
         int targetH = 0;
     } applied;
-    // The built-in program's uniform values, by location, so unchanged ones are not sent again.
-    struct UniformCache {
-        std::vector<std::array<float, 16>> values;
-        std::vector<uint8_t> known;
-        bool Same(GLint loc, const float* v, int n) {
-            if (loc < 0) return true;
-            if (size_t(loc) >= values.size()) {
-                values.resize(size_t(loc) + 1);
-                known.resize(size_t(loc) + 1, 0);
-            }
-            auto& slot = values[size_t(loc)];
-            if (known[size_t(loc)] && std::memcmp(slot.data(), v, sizeof(float) * size_t(n)) == 0)
-                return true;
-            std::memcpy(slot.data(), v, sizeof(float) * size_t(n));
-            known[size_t(loc)] = 1;
-            return false;
-        }
-        void Int(GLint loc, int v) {
-            const float f = BitsFloat(uint32_t(v));
-            if (!Same(loc, &f, 1)) glUniform1i(loc, v);
-        }
-        void Float(GLint loc, float v) {
-            if (!Same(loc, &v, 1)) glUniform1f(loc, v);
-        }
-        void Vec2(GLint loc, float x, float y) {
-            const float v[2] = {x, y};
-            if (!Same(loc, v, 2)) glUniform2f(loc, x, y);
-        }
-        void Vec3(GLint loc, const float* v) {
-            if (!Same(loc, v, 3)) glUniform3fv(loc, 1, v);
-        }
-        void Vec4(GLint loc, const float* v) {
-            if (!Same(loc, v, 4)) glUniform4fv(loc, 1, v);
-        }
-        void Mat(GLint loc, const float* v) {
-            if (!Same(loc, v, 16)) glUniformMatrix4fv(loc, 1, GL_FALSE, v);
-        }
-    } uniforms;
     bool clipControl = false;
     int drawableW = 0, drawableH = 0;
     std::function<void()> swap;
-    struct {
-        GLint world, view, proj, pretransformed, targetSize, viewportOrigin, lighting, hasNormal,
-            hasColour, diffuseFromVertex, matDiffuse, matAmbient, matEmissive, ambient, lightCount,
-            lightDir, lightDiffuse, lightAmbient, normalizeNormals, texture0, flipT, colourOp,
-            colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2, tfactor, alphaTest, alphaFunc,
-            alphaRef, fog, fogColour, fogStart, fogEnd;
-    } u{};
 
     bool MakeBackBuffer(int w, int h) {
         if (!backFbo) glGenFramebuffers(1, &backFbo);
@@ -549,57 +630,11 @@ std::unique_ptr<GlDevice> GlDevice::Create(int w, int h, std::string* error) {
     Impl& m = *d->impl_;
 
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource, &log);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentSource, &log) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return fail("built-in program: " + log);
-    }
-    m.program = glCreateProgram();
-    glAttachShader(m.program, vs);
-    glAttachShader(m.program, fs);
-    glLinkProgram(m.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(m.program, GL_LINK_STATUS, &linked);
-    if (!linked) return fail("built-in program does not link");
-    auto loc = [&](const char* n) { return glGetUniformLocation(m.program, n); };
-    m.u = {loc("u_World"),
-           loc("u_View"),
-           loc("u_Proj"),
-           loc("u_Pretransformed"),
-           loc("u_TargetSize"),
-           loc("u_ViewportOrigin"),
-           loc("u_Lighting"),
-           loc("u_HasNormal"),
-           loc("u_HasColour"),
-           loc("u_DiffuseFromVertex"),
-           loc("u_MatDiffuse"),
-           loc("u_MatAmbient"),
-           loc("u_MatEmissive"),
-           loc("u_Ambient"),
-           loc("u_LightCount"),
-           loc("u_LightDir"),
-           loc("u_LightDiffuse"),
-           loc("u_LightAmbient"),
-           loc("u_NormalizeNormals"),
-           loc("u_Texture0"),
-           loc("u_FlipT"),
-           loc("u_ColourOp"),
-           loc("u_ColourArg1"),
-           loc("u_ColourArg2"),
-           loc("u_AlphaOp"),
-           loc("u_AlphaArg1"),
-           loc("u_AlphaArg2"),
-           loc("u_TFactor"),
-           loc("u_AlphaTest"),
-           loc("u_AlphaFunc"),
-           loc("u_AlphaRef"),
-           loc("u_Fog"),
-           loc("u_FogColour"),
-           loc("u_FogStart"),
-           loc("u_FogEnd")};
+    FixedKey plain;
+    plain.v[7] = plain.v[10] = 4; // stage 0 modulates texture and diffuse
+    auto program = BuildFixedProgram(plain, &log);
+    if (!program) return fail("built-in program: " + log);
+    m.programs.push_back(std::move(program));
 
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -639,7 +674,8 @@ GlDevice::~GlDevice() {
     impl_->pending.active = false; // nothing is drawn on the way out
     DetachAllResources();
     Impl& m = *impl_;
-    glDeleteProgram(m.program);
+    m.programs.clear();
+    m.current = nullptr;
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.streamVbo);
     glDeleteBuffers(1, &m.streamIbo);
@@ -760,17 +796,27 @@ void GlDevice::Present() {
 namespace {
 
 struct Layout {
-    std::vector<VertexElement> elements;
+    const std::vector<VertexElement>* elements = nullptr; // the declaration's, or the FVF's own
     bool pretransformed = false;
     bool hasNormal = false;
     bool hasColour = false;
 };
 
+// The elements of a flexible vertex format, made once per format and kept for the run (a deque:
+// adding a format moves none of those made before).
+const std::vector<VertexElement>& FvfElements(uint32_t fvf) {
+    static std::deque<std::pair<uint32_t, std::vector<VertexElement>>> made;
+    for (const auto& [key, elements] : made)
+        if (key == fvf) return elements;
+    made.emplace_back(fvf, ElementsFromFvf(fvf));
+    return made.back().second;
+}
+
 Layout CurrentLayout(const DeviceState& s) {
     Layout l;
-    l.elements = s.declaration ? s.declaration->Elements() : ElementsFromFvf(s.fvf);
+    l.elements = s.declaration ? &s.declaration->Elements() : &FvfElements(s.fvf);
     l.pretransformed = !s.declaration && (s.fvf & Fvf::XYZRHW);
-    for (const auto& e : l.elements) {
+    for (const auto& e : *l.elements) {
         if (e.usage == DeclUsage::Normal && e.usageIndex == 0) l.hasNormal = true;
         if (e.usage == DeclUsage::Color && e.usageIndex == 0) l.hasColour = true;
     }
@@ -798,7 +844,7 @@ void SetAttributes(const Layout& l, uint32_t stride, size_t base) {
     glVertexAttrib4f(attrib::TexCoord, 0, 0, 0, 1);
     glVertexAttrib4f(attrib::Normal, 0, 0, 0, 0);
     glVertexAttrib4f(attrib::Colour, 1, 1, 1, 1);
-    for (const auto& e : l.elements) {
+    for (const auto& e : *l.elements) {
         if (e.stream != 0) continue;
         const int loc = Location(e);
         if (loc < 0) continue;
@@ -839,6 +885,90 @@ void SetAttributes(const Layout& l, uint32_t stride, size_t base) {
 }
 
 } // namespace
+
+// The build of the built-in program for this state: the one used last when it fits, else one made
+// before, else a new one (the first build when a new one cannot be made).
+static FixedProgram& FixedProgramFor(GlDevice::Impl& m, const DeviceState& s, const Layout& layout,
+                                     bool flipT) {
+    auto rs = [&](RenderState r) { return s.renderStates[size_t(r)]; };
+    auto stage = [&](TextureStageState t) { return int(s.stageStates[0][size_t(t)]); };
+    // Only what the program reads is told apart: an argument counts as texture (2), factor (3) or
+    // diffuse (0), and arguments an operation does not read are left out.
+    auto arg = [](int a) { return a == 2 || a == 3 ? a : 0; };
+    auto args = [&](int op, int a1, int a2, int* out) {
+        out[0] = op == 1 || op == 3 ? 0 : arg(a1);
+        out[1] = op == 1 || op == 2 ? 0 : arg(a2);
+    };
+    FixedKey k;
+    const bool pretransformed = layout.pretransformed;
+    const bool lit = !pretransformed && rs(RenderState::Lighting);
+    k.v[0] = pretransformed;
+    k.v[1] = lit;
+    k.v[2] = lit && layout.hasNormal;
+    k.v[3] = layout.hasColour;
+    k.v[4] =
+        lit && MaterialSource(rs(RenderState::DiffuseMaterialSource)) == MaterialSource::Color1;
+    k.v[5] = lit && rs(RenderState::NormalizeNormals);
+    k.v[6] = flipT;
+    k.v[7] = stage(TextureStageState::ColorOp);
+    args(k.v[7], stage(TextureStageState::ColorArg1), stage(TextureStageState::ColorArg2), &k.v[8]);
+    k.v[10] = stage(TextureStageState::AlphaOp);
+    args(k.v[10], stage(TextureStageState::AlphaArg1), stage(TextureStageState::AlphaArg2),
+         &k.v[11]);
+    k.v[13] = rs(RenderState::AlphaTestEnable) ? 1 : 0;
+    k.v[14] = k.v[13] ? int(rs(RenderState::AlphaFunc)) : 0;
+    k.v[15] = rs(RenderState::FogEnable) ? 1 : 0;
+    if (m.current && m.current->key == k) return *m.current;
+    for (auto& p : m.programs)
+        if (p->key == k) return *(m.current = p.get());
+    std::string log;
+    if (auto p = BuildFixedProgram(k, &log)) {
+        m.programs.push_back(std::move(p));
+    } else {
+        std::fprintf(stderr, "built-in program for this state: %s\n", log.c_str());
+        return *(m.current = m.programs.front().get());
+    }
+    return *(m.current = m.programs.back().get());
+}
+
+// Stage 0 feeds the fixed-function program; every stage's sampler mirrors its states so an effect
+// program binding further units sees them too.
+static void BindTextures(GlDevice::Impl& m, const DeviceState& s) {
+    for (int i = 0; i < kMaxTextureStages; ++i) {
+        auto* t = dynamic_cast<GlTexture*>(s.textures[size_t(i)]);
+        const GLuint name = t ? t->tex : m.white;
+        if (m.boundTextures[size_t(i)] != name) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, name);
+            m.boundTextures[size_t(i)] = name;
+            m.stats->textureBinds += 1;
+        }
+        const auto& ss = s.samplerStates[size_t(i)];
+        if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss) continue;
+        m.samplerApplied[size_t(i)] = true;
+        m.appliedSamplers[size_t(i)] = ss;
+        const GLuint sampler = m.samplers[i];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
+                            GlAddress(ss[size_t(SamplerState::AddressU)]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
+                            GlAddress(ss[size_t(SamplerState::AddressV)]));
+        const ColorValue border = Unpack(ss[size_t(SamplerState::BorderColor)]);
+        const float bc[4] = {border.r, border.g, border.b, border.a};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, bc);
+        const bool magLinear = TexFilter(ss[size_t(SamplerState::MagFilter)]) >= TexFilter::Linear;
+        const bool minLinear = TexFilter(ss[size_t(SamplerState::MinFilter)]) >= TexFilter::Linear;
+        const TexFilter mip = TexFilter(ss[size_t(SamplerState::MipFilter)]);
+        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        if (mip == TexFilter::Point)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mip >= TexFilter::Linear)
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glBindSampler(GLuint(i), sampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
 
 // Turns the remembered state into GL state and the built-in program's uniforms.
 static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& layout, int targetW,
@@ -916,100 +1046,53 @@ static void ApplyState(GlDevice::Impl& m, const DeviceState& s, const Layout& la
         glPointSize(std::max(1.0f, BitsFloat(rs(RenderState::PointSize))));
     }
 
-    glUseProgram(m.program);
-    auto& u = m.uniforms;
-    u.Mat(m.u.world, s.transforms[0].data());
-    u.Mat(m.u.view, s.transforms[1].data());
-    u.Mat(m.u.proj, s.transforms[2].data());
-    u.Int(m.u.pretransformed, layout.pretransformed);
-    u.Vec2(m.u.targetSize, float(std::max(1, vp.width)), float(std::max(1, vp.height)));
-    u.Vec2(m.u.viewportOrigin, float(vp.x), float(vp.y));
-    u.Int(m.u.lighting, rs(RenderState::Lighting) ? 1 : 0);
-    u.Int(m.u.hasNormal, layout.hasNormal);
-    u.Int(m.u.hasColour, layout.hasColour);
-    u.Int(m.u.diffuseFromVertex,
-          MaterialSource(rs(RenderState::DiffuseMaterialSource)) == MaterialSource::Color1);
-    u.Int(m.u.normalizeNormals, rs(RenderState::NormalizeNormals) ? 1 : 0);
+    BindTextures(m, s);
+    glBindVertexArray(m.vao);
+    if (s.program) {
+        s.program->Apply(s); // an effect pass's program replaces the built-in one
+        return;
+    }
+    auto* texture0 = dynamic_cast<GlTexture*>(s.textures[0]);
+    FixedProgram& p =
+        FixedProgramFor(m, s, layout, texture0 && texture0->Usage() == TextureUsage::RenderTarget);
+    glUseProgram(p.id);
+    auto& u = p.uniforms;
+    u.Mat(p.u.world, s.transforms[0].data());
+    u.Mat(p.u.view, s.transforms[1].data());
+    u.Mat(p.u.proj, s.transforms[2].data());
+    u.Vec2(p.u.targetSize, float(std::max(1, vp.width)), float(std::max(1, vp.height)));
+    u.Vec2(p.u.viewportOrigin, float(vp.x), float(vp.y));
     auto colour = [&](GLint loc, const ColorValue& c) {
         const float v[4] = {c.r, c.g, c.b, c.a};
         u.Vec4(loc, v);
     };
-    colour(m.u.matDiffuse, s.material.diffuse);
-    colour(m.u.matAmbient, s.material.ambient);
-    colour(m.u.matEmissive, s.material.emissive);
-    colour(m.u.ambient, Unpack(rs(RenderState::Ambient)));
-    int count = 0;
-    for (int i = 0; i < kMaxLights && count < kFixedFunctionLights; ++i) {
-        if (!s.lightEnabled[size_t(i)] || s.lights[size_t(i)].type != LightType::Directional)
-            continue;
-        const Light& l = s.lights[size_t(i)];
-        const Vec3 d = Vec3Normalize(l.direction);
-        const float dir[3] = {d.x, d.y, d.z};
-        u.Vec3(m.u.lightDir + count, dir);
-        colour(m.u.lightDiffuse + count, l.diffuse);
-        colour(m.u.lightAmbient + count, l.ambient);
-        ++count;
-    }
-    u.Int(m.u.lightCount, count);
-
-    auto stage = [&](TextureStageState t) { return GLint(s.stageStates[0][size_t(t)]); };
-    u.Int(m.u.colourOp, stage(TextureStageState::ColorOp));
-    u.Int(m.u.colourArg1, stage(TextureStageState::ColorArg1));
-    u.Int(m.u.colourArg2, stage(TextureStageState::ColorArg2));
-    u.Int(m.u.alphaOp, stage(TextureStageState::AlphaOp));
-    u.Int(m.u.alphaArg1, stage(TextureStageState::AlphaArg1));
-    u.Int(m.u.alphaArg2, stage(TextureStageState::AlphaArg2));
-    colour(m.u.tfactor, Unpack(rs(RenderState::TextureFactor)));
-    u.Int(m.u.alphaTest, rs(RenderState::AlphaTestEnable) ? 1 : 0);
-    u.Int(m.u.alphaFunc, GLint(rs(RenderState::AlphaFunc)));
-    u.Int(m.u.alphaRef, GLint(rs(RenderState::AlphaRef) & 255));
-    u.Int(m.u.fog, rs(RenderState::FogEnable) ? 1 : 0);
-    colour(m.u.fogColour, Unpack(rs(RenderState::FogColor)));
-    u.Float(m.u.fogStart, BitsFloat(rs(RenderState::FogStart)));
-    u.Float(m.u.fogEnd, BitsFloat(rs(RenderState::FogEnd)));
-
-    // Stage 0 feeds the fixed-function program; every stage's sampler mirrors its states so an
-    // effect program binding further units sees them too.
-    bool flip = false;
-    for (int i = 0; i < kMaxTextureStages; ++i) {
-        auto* t = dynamic_cast<GlTexture*>(s.textures[size_t(i)]);
-        const GLuint name = t ? t->tex : m.white;
-        if (i == 0) flip = t && t->Usage() == TextureUsage::RenderTarget;
-        if (m.boundTextures[size_t(i)] != name) {
-            glActiveTexture(GLenum(GL_TEXTURE0 + i));
-            glBindTexture(GL_TEXTURE_2D, name);
-            m.boundTextures[size_t(i)] = name;
-            m.stats->textureBinds += 1;
+    if (p.key.v[1]) { // lit
+        colour(p.u.matDiffuse, s.material.diffuse);
+        colour(p.u.matAmbient, s.material.ambient);
+        colour(p.u.matEmissive, s.material.emissive);
+        colour(p.u.ambient, Unpack(rs(RenderState::Ambient)));
+        int count = 0;
+        for (int i = 0; i < kMaxLights && count < kFixedFunctionLights; ++i) {
+            if (!s.lightEnabled[size_t(i)] || s.lights[size_t(i)].type != LightType::Directional)
+                continue;
+            const Light& l = s.lights[size_t(i)];
+            const Vec3 d = Vec3Normalize(l.direction);
+            const float dir[3] = {d.x, d.y, d.z};
+            u.Vec3(p.u.lightDir + count, dir);
+            colour(p.u.lightDiffuse + count, l.diffuse);
+            colour(p.u.lightAmbient + count, l.ambient);
+            ++count;
         }
-        const auto& ss = s.samplerStates[size_t(i)];
-        if (m.samplerApplied[size_t(i)] && m.appliedSamplers[size_t(i)] == ss) continue;
-        m.samplerApplied[size_t(i)] = true;
-        m.appliedSamplers[size_t(i)] = ss;
-        const GLuint sampler = m.samplers[i];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
-                            GlAddress(ss[size_t(SamplerState::AddressU)]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
-                            GlAddress(ss[size_t(SamplerState::AddressV)]));
-        const ColorValue border = Unpack(ss[size_t(SamplerState::BorderColor)]);
-        const float bc[4] = {border.r, border.g, border.b, border.a};
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, bc);
-        const bool magLinear = TexFilter(ss[size_t(SamplerState::MagFilter)]) >= TexFilter::Linear;
-        const bool minLinear = TexFilter(ss[size_t(SamplerState::MinFilter)]) >= TexFilter::Linear;
-        const TexFilter mip = TexFilter(ss[size_t(SamplerState::MipFilter)]);
-        GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-        if (mip == TexFilter::Point)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else if (mip >= TexFilter::Linear)
-            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glBindSampler(GLuint(i), sampler);
+        u.Int(p.u.lightCount, count);
     }
-    glActiveTexture(GL_TEXTURE0);
-    u.Int(m.u.texture0, 0);
-    u.Int(m.u.flipT, flip ? 1 : 0);
-    glBindVertexArray(m.vao);
-    if (s.program) s.program->Apply(s); // an effect pass's program replaces the built-in one
+    colour(p.u.tfactor, Unpack(rs(RenderState::TextureFactor)));
+    u.Int(p.u.alphaRef, GLint(rs(RenderState::AlphaRef) & 255));
+    if (p.key.v[15]) { // fog
+        colour(p.u.fogColour, Unpack(rs(RenderState::FogColor)));
+        u.Float(p.u.fogStart, BitsFloat(rs(RenderState::FogStart)));
+        u.Float(p.u.fogEnd, BitsFloat(rs(RenderState::FogEnd)));
+    }
+    u.Int(p.u.texture0, 0);
 }
 
 // Every draw sets up alike: the state's vertex layout, drawn into the current target at that
