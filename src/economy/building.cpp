@@ -186,6 +186,7 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
     if (alertId) *alertId = -1;
     if (extra) *extra = -1;
     if (!IsComplete()) return;
+    // The text is made only when asked for: the town view asks every frame for the icon alone.
     std::string out;
     auto alert = [&](int id) {
         if (alertId) *alertId = id;
@@ -193,18 +194,19 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
 
     if (const Unit* caravan = LinkedCaravan(*this)) {
         if (std::max(caravan->loadAtDestination, caravan->loadAtHome) > 0.95f) {
-            out += IconTag(ICON_TRADE) + "Caravan at Full Capacity\n  Add Camels to Expand\n";
+            if (text)
+                out += IconTag(ICON_TRADE) + "Caravan at Full Capacity\n  Add Camels to Expand\n";
             alert(20);
             if (extra) *extra = -1;
         }
     }
-    if (Illness == 2)
+    if (text && Illness == 2)
         out += "<#f00>" + IconTag(ICON_HEALTH) + "RESIDENTS HAVE PLAGUE!<#>\n";
-    else if (Illness == 1)
+    else if (text && Illness == 1)
         out += "<#f00>" + IconTag(ICON_HEALTH) + "RESIDENTS ARE ILL<#>\n";
-    if (FireCounter > 0) out += "<#f00>BUILDING ON FIRE!<#>\n";
+    if (text && FireCounter > 0) out += "<#f00>BUILDING ON FIRE!<#>\n";
     if (OutOfUse) {
-        out += "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n";
+        if (text) out += "<#f00>BUILDING OUT OF USE\nURGENT REPAIRS NEEDED!<#>\n";
         alert(HazardIconId(HZ_Repairs));
     }
     const BuildingType& row = TypeRow();
@@ -216,16 +218,18 @@ void Building::WarningText(const Town& town, int* alertId, std::string* text, in
         const float beds =
             (citizens ? citizens->housing : 0.0f) + (slaves ? slaves->housing : 0.0f);
         if (town.TotalJobs > beds) {
-            out += ColourTag(colour) + IconTag(ICON_HOUSING) + "Need more Worker Housing.<#>\n";
+            if (text)
+                out += ColourTag(colour) + IconTag(ICON_HOUSING) + "Need more Worker Housing.<#>\n";
             alert(16);
             if (extra) *extra = static_cast<int>(colour);
-        } else {
+        } else if (text) {
             out +=
                 ColourTag(colour) + IconTag(HazardIconId(HZ_Employment)) + "Hiring Workers...<#>\n";
         }
     }
     const Scenario* scenario = GetCurrentScenario();
-    if (!scenario || scenario->ShowAdvancedInfo()) CInputWarning(town, *this, alertId, &out);
+    if (!scenario || scenario->ShowAdvancedInfo())
+        CInputWarning(town, *this, alertId, text ? &out : nullptr);
     if (text) *text += out;
 }
 
