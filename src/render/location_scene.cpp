@@ -22,6 +22,7 @@
 #include "render/renderer.h"
 #include "render/roads.h"
 #include "render/textures.h"
+#include "render/view_frustum.h"
 #include "render/water.h"
 #include "ui/pointer_state.h"
 #include "world/game.h"
@@ -86,11 +87,26 @@ void DrawOutlines(const Game& game, const Town& town) {
     ID::Enable(IM_LIGHTING);
 }
 
-void QueueBuilding(Building& b, int index, bool main, int phase) {
+// Whether the building placed on the world top reaches into the view. The sphere is its model's,
+// widened for the scaffold (5 % wider than the model) and for the sinking or lifting by up to the
+// model's height, so a building is only left out when no part of it can show.
+bool ReachesIntoView(const ViewFrustum* view, const Building& b) {
+    const CRenderItem* item = view ? BuildingModel(b.Type) : nullptr;
+    if (!item) return true;
+    float sphere[4];
+    item->BoundingSphere(sphere);
+    const Vec3 centre = Vec3TransformCoord(Vec3(sphere[0], sphere[1], sphere[2]), *ID::WorldTop());
+    return view->SphereVisible(centre, 1.1f * sphere[3] + b.ModelHeight());
+}
+
+// Queues the building's model and scaffold (only when they can show in `view`; null: always, as
+// the shadow pass wants) and draws its effects, which may drift into the view wherever it stands.
+void QueueBuilding(Building& b, int index, bool main, int phase, const ViewFrustum* view) {
     ID::PushMatrix();
     PlaceAt(b);
     if (main) PickBuilding(b, index);
     const ConstructionPose pose = ConstructionPoseOf(b);
+    const bool seen = ReachesIntoView(view, b);
     if (pose.underConstruction) {
         ID::PushMatrix();
         ID::Translate(0, 0, b.ModelHeight() * pose.scaffoldLift);
@@ -104,13 +120,13 @@ void QueueBuilding(Building& b, int index, bool main, int phase) {
             }
             ID::Scale(k[0], k[1], k[2]);
         }
-        QueueBuildingModel(kScaffoldType);
+        if (seen) QueueBuildingModel(kScaffoldType);
         DrawBuildingEffects(kScaffoldType, phase, true);
         ID::PopMatrix();
     }
     if (pose.buildingStands) {
         SinkBy(b);
-        QueueBuildingModel(b.Type);
+        if (seen) QueueBuildingModel(b.Type);
         if (main) {
             DrawBuildingEffects(b.Type, phase, true);
             DrawBuildingHazardEffects(b);
@@ -281,8 +297,10 @@ void RenderLocationScene() {
         if (main) DrawOutlines(*game, *town);
         // The roads take in the buildings sited now at the next frame.
         if (SiteNewBuildings(*town) > 0) RenderLocationSceneRebuild = 1;
+        const ViewFrustum view = CurrentViewFrustum();
         for (size_t i = 0; i < town->Buildings.size(); ++i)
-            QueueBuilding(*town->Buildings[i], int(i), main, phase);
+            QueueBuilding(*town->Buildings[i], int(i), main, phase,
+                          main && CullingEnabled ? &view : nullptr);
         if (main && game->IsPlacingBuilding() &&
             town->CanPlaceAt(game->buildCursor, game->hoverSiteX, game->hoverSiteY))
             QueuePreview(*game);

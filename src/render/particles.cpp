@@ -13,6 +13,7 @@
 #include "render/render_flags.h"
 #include "render/renderer.h"
 #include "render/textures.h"
+#include "render/view_frustum.h"
 
 namespace {
 
@@ -430,6 +431,10 @@ void CParticleSystem::Draw() {
     // The effect offsets in clip units, which the width stretches: x is narrowed by H / W. The
     // fixed-function billboard is built in world units, where no such correction belongs.
     const float qx = fx ? q : 0.1f;
+    // A billboard reaches size x 0.1 x sqrt 2 from its particle in world units (the effect's
+    // clip-space offset comes to the same); 0.25 x size also covers an interface aspect that
+    // differs from the frame's. Particles wholly outside the view are left out.
+    const ViewFrustum view = CurrentViewFrustum();
 
     static constexpr float kCorner[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
     auto flush = [](int particles) {
@@ -464,12 +469,14 @@ void CParticleSystem::Draw() {
             }
             int written = 0;
             for (const ParticleNode* p = list.head; p; p = p->next) {
+                const float size = ParticleDrawSize(*p);
+                if (CullingEnabled && !view.SphereVisible(p->position, 0.25f * std::abs(size)))
+                    continue;
                 if (6 * (written + 1) > kSpriteScratchVertices) {
                     flush(written);
                     written = 0;
                 }
                 const uint32_t colour = ParticleDrawColour(*p);
-                const float size = ParticleDrawSize(*p);
                 const float cs = std::cos(p->rotation), sn = std::sin(p->rotation);
                 for (int i = 0; i < 6; ++i) {
                     D3D_CTN_VERT& v = SpriteScratch[6 * written + i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/random.h"
 #include "economy/town.h"
@@ -11,6 +12,7 @@
 #include "render/particles.h"
 #include "render/shadow_map.h"
 #include "render/textures.h"
+#include "render/view_frustum.h"
 #include "world/game.h"
 
 namespace ID = ImmediateDraw;
@@ -126,11 +128,19 @@ void CPeepCrowd::Render() {
     const Vec3 sd(1.5f * l2.x, 1.5f * l2.y, 0.0f);
     const Vec3 sw = 0.15f * l0;
 
+    // Walkers the camera cannot see are left out: a figure and its shadow stay within 2 units of
+    // its feet (the shadow reaches 1.5 away from the sun, the figure is 0.5 tall).
+    const ViewFrustum view = CurrentViewFrustum();
+    int seen = 0;
+    for (int i = 0; i < m_count; ++i)
+        if (!CullingEnabled || view.SphereVisible(m_walkers[i].position, 2.0f)) m_seen[seen++] = i;
+    const std::span<const int> shown(m_seen, size_t(seen));
+
     // Shadows: the picture's top-right quarter cell stretched away from the sun.
     ID::DepthMask(false);
     ID::ColourARGB(0xFFFFFFFFu);
     ID::Begin(IM_QUADS);
-    for (int i = 0; i < m_count; ++i) {
+    for (int i : shown) {
         const Vec3 b = m_walkers[i].position + Vec3(0, 0, 0.05f);
         ID::TexCoord2(0.75f, 0.0f);
         ID::Vertex3v(b + sw - sd * 0.25f);
@@ -148,7 +158,7 @@ void CPeepCrowd::Render() {
     if (d) d->SetRenderState(RenderState::AlphaRef, 72);
     ID::Begin(IM_QUADS);
     const Vec3 up(0, 0, 0.5f);
-    for (int i = 0; i < m_count; ++i) {
+    for (int i : shown) {
         const Walker& w = m_walkers[i];
         const Vec3& p = w.position;
         ID::TexCoord2(w.u, w.v);

@@ -51,6 +51,7 @@ private:
 
     Walker m_walkers[kCapacity];
     int m_count = 0;
+    int m_seen[kCapacity] = {}; // the walkers Render draws this frame, by index
 };
 
 CPeepCrowd* GetPeepCrowd();

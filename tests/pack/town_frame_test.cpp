@@ -87,18 +87,6 @@ TEST_F(TownFrame, SeededTownWithSelectionAndPreviewInBothForms) {
     Keep(unshadowed, "town_frame_unshadowed.png");
 }
 
-// Puts the location camera at a height above the ground, settled (no fly-in, no smoothing left).
-void CameraAtHeight(float height) {
-    CLocCam& cam = GetLocCam();
-    cam.Reset(false);
-    for (int i = 0; i < 400; ++i) {
-        const float h = cam.HeightAboveGround(nullptr);
-        if (std::abs(h - height) < 0.6f) break;
-        cam.Zoom(h > height ? 0.05f : -0.05f);
-    }
-    for (int i = 0; i < 40; ++i) cam.Step(0.1f);
-}
-
 // How much the picture changes from pixel to pixel in a block: the mean absolute difference of
 // each pixel's brightness from the mean of its four neighbours.
 double Crinkle(const Image& img, int x0, int y0, int x1, int y1) {

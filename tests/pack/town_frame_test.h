@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@
 #include "world/game.h"
 #include "world/player.h"
 #include "world/world_map.h"
+
+// Puts the location camera at a height above the ground, settled (no fly-in, no smoothing left).
+inline void CameraAtHeight(float height) {
+    CLocCam& cam = GetLocCam();
+    cam.Reset(false);
+    for (int i = 0; i < 400; ++i) {
+        const float h = cam.HeightAboveGround(nullptr);
+        if (std::abs(h - height) < 0.6f) break;
+        cam.Zoom(h > height ? 0.05f : -0.05f);
+    }
+    for (int i = 0; i < 40; ++i) cam.Step(0.1f);
+}
 
 class TownFrame : public GlFrameTest {
 protected:

@@ -8,12 +8,16 @@
 #include "town_frame_test.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "economy/population.h"
 #include "render/floating_text.h"
 #include "render/font.h"
 #include "render/particles.h"
 #include "render/peep_crowd.h"
+#include "render/view_frustum.h"
+#include "platform/gfx/draw_stats.h"
 #include "world/game_clock.h"
 
 namespace {
@@ -139,6 +143,93 @@ TEST_F(TownLife, SmokeFireSicknessBarsIconsTextsAndWalkers) {
     const Image empty = Run(1);
     EXPECT_GT(Changed(empty, withText, W / 2, H * 2 / 3, 160, 30), 300);
     Keep(empty, "town_life_empty.png");
+}
+
+// The particles of the three lists, to draw one moment of the town more than once.
+using ParticleSnapshot = std::vector<std::vector<ParticleNode>>;
+
+ParticleSnapshot TakeParticles() {
+    ParticleSnapshot lists(kParticleLists);
+    for (int l = 0; l < kParticleLists; ++l)
+        for (const ParticleNode* p = GetParticleList(l).head; p; p = p->next)
+            lists[size_t(l)].push_back(*p);
+    return lists;
+}
+
+void PutParticles(const ParticleSnapshot& lists) {
+    ClearParticles();
+    for (int l = 0; l < kParticleLists; ++l)
+        for (auto p = lists[size_t(l)].rbegin(); p != lists[size_t(l)].rend(); ++p) {
+            ParticleNode* n = NewParticle(GetParticleList(l));
+            ASSERT_NE(n, nullptr);
+            ParticleNode* next = n->next;
+            *n = *p;
+            n->next = next;
+        }
+}
+
+// How many pixels differ between two frames of one size, and where the first one is.
+std::string Differences(const Image& a, const Image& b) {
+    int n = 0, fx = -1, fy = -1;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y) && n++ == 0) fx = x, fy = y;
+    return std::to_string(n) + " pixels differ, the first at " + std::to_string(fx) + "," +
+           std::to_string(fy);
+}
+
+// Leaving out what the camera cannot see changes nothing in the picture. From a camera low over
+// the living town, where buildings, walkers and smoke lie beyond every edge of the view, one moment
+// is drawn without leaving anything out and then with, in both forms: the frames are the same
+// to the last pixel, and the second drew fewer vertices.
+TEST_F(TownLife, LeavingOutWhatTheCameraCannotSeeChangesNoPixel) {
+    constexpr int W = 512, H = 384;
+    ASSERT_NO_FATAL_FAILURE(OpenTown(W, H));
+    BuildTown();
+    ASSERT_NE(Put(BT_Workshop), nullptr);
+    ASSERT_GE(town->Buildings.size(), 20u);
+    town->Buildings[2]->FireCounter = 6;
+    town->Buildings[3]->Illness = 1;
+    town->Buildings[9]->Illness = 2;
+    game->dayClock = 100.5;
+    game->lastDay = 100;
+    town->GetPopulation(PopCitizens)->count = 900;
+    town->GetPopulation(PopSlaves)->count = 300;
+    Run(30);
+    ASSERT_GT(ParticleCount(0), 10);
+    CameraAtHeight(12.0f);
+
+    for (const bool shaders : {true, false}) {
+        const ParticleSnapshot moment = TakeParticles();
+        // Drawing spawns the effects' particles from the cosmetic generator: each frame starts
+        // from the same particles and the same draws of it. The water shows the last frame, so
+        // the frames before each compared one are drawn alike (eight: the picture beneath shows
+        // through at a third, so what came before has faded below a step of colour).
+        auto frame = [&](bool culling, DrawStats* stats) {
+            CullingEnabled = culling;
+            Image img;
+            for (int i = 0; i < 8; ++i) {
+                PutParticles(moment);
+                CosmeticSrand(99);
+                DeviceDrawStats() = {};
+                img = Frame(shaders);
+            }
+            if (stats) *stats = DeviceDrawStats();
+            return img;
+        };
+        DrawStats all, culled;
+        const Image whole = frame(false, &all);
+        const Image seen = frame(true, &culled);
+        const Image wholeAgain = frame(false, nullptr);
+        CullingEnabled = true;
+        const char* form = shaders ? "effect" : "fixed function";
+        ASSERT_TRUE(whole.bgra == wholeAgain.bgra)
+            << form << ": the same moment draws alike; " << Differences(whole, wholeAgain);
+        EXPECT_TRUE(whole.bgra == seen.bgra) << form << ": " << Differences(whole, seen);
+        EXPECT_LT(culled.vertices, all.vertices) << form << ": something was out of view";
+        Keep(whole, std::string("town_cull_all_") + (shaders ? "effect" : "fixed") + ".png");
+        Keep(seen, std::string("town_cull_seen_") + (shaders ? "effect" : "fixed") + ".png");
+    }
 }
 
 } // namespace

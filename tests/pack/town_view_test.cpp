@@ -26,6 +26,7 @@
 #include "render/render_flags.h"
 #include "render/renderer.h"
 #include "render/roads.h"
+#include "render/view_frustum.h"
 #include "render/shadow_map.h"
 #include "render/textures.h"
 #include "render/water.h"
@@ -74,6 +75,7 @@ protected:
         TerrainRebuildRequested = true;
         ShadersEnabled = true;
         ShadowPassActive = false;
+        CullingEnabled = true;
         ResetPicking();
         ResetLocationScene();
         renderer.reset();
@@ -335,6 +337,8 @@ TEST_F(TownView, ScaffoldByConstructionProgress) {
     // and with nothing yet to cover it, it would show as a solid silhouette.
     Building* house = Put(BT_House, 40, 40);
     town->SelectedBuilding = house;
+    // The recorded frame has no camera: nothing is left out as out of view.
+    CullingEnabled = false;
     for (const Case& c : {cases[0], cases[1]}) {
         house->Progress = house->BuildTime * c.progress / 100;
         device.ClearLog();
@@ -349,6 +353,7 @@ TEST_F(TownView, ScaffoldByConstructionProgress) {
         EXPECT_EQ(models, c.stands ? 2 : 1) << c.progress;
         EXPECT_EQ(outlines, c.stands ? 2 : 0) << c.progress << ": both faces of the rim";
     }
+    CullingEnabled = true;
 }
 
 TEST_F(TownView, OutlineTextures) {

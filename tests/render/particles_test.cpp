@@ -210,6 +210,7 @@ TEST_F(ParticleDraw, HalfwayThroughItsLifeInBothForms) {
         ShadersEnabled = shaders;
         // The camera looks along +y: its right is +x, its up +z.
         *ID::ViewTop() = MatrixLookAtLH(Vec3(0, -10, 0), Vec3(0, 0, 0), Vec3(0, 0, 1));
+        *ID::ProjectionTop() = MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, 1000.0f);
         ClearParticles();
         ParticleNode* p = NewParticle(GetParticleList(0));
         p->position = Vec3(1, 2, 3);
