@@ -1,6 +1,6 @@
 // Linked into every test program: each test starts from a fresh copy of the game's shared state
-// that outlives a test, so a program run whole behaves as each test run alone (ctest runs them
-// apart).
+// that outlives a test, so a program run whole behaves as each test run alone (ctest runs each
+// suite in a process of its own).
 //
 // The land grid is that state: building land also makes it the ground towns place buildings on, so
 // a test that showed a location view would move every later test's buildings onto its hills.
@@ -8,7 +8,8 @@
 // The generators are that state too: each test starts from their first state, and the seed the
 // game would take from the clock is pinned, so a playthrough replays the same on every run.
 //
-// The game clock outlives a test too. The mission being played and the statistics do not: they
+// The game clock outlives a test too, and so does the smoke of the menu pages, which would drift on
+// from where the last test left it. The mission being played and the statistics do not: they
 // belong to the Game, which a test makes afresh.
 //
 // This is the one list: a fixture sets what its tests need and leaves the restoring to it, at the
@@ -19,6 +20,7 @@
 
 #include "core/random.h"
 #include "render/land_grid.h"
+#include "ui/menu.h"
 #include "world/game_clock.h"
 
 namespace {
@@ -36,6 +38,7 @@ void RestoreGlobals() {
     CosmeticSrand(1);
     FixClockSeed(PinnedClockSeed());
     ResetGameClockState();
+    ForgetMenuSmoke();
 }
 
 class FreshGlobals : public ::testing::EmptyTestEventListener {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "core/random.h"
 #include "platform/os/os.h"
@@ -37,17 +38,23 @@ struct SmokeParticle {
 
 float Cosmetic01() { return float(CosmeticRand()) / 32767.0f; }
 
+// The wisps start at random points of their lives, drawn when the smoke is first shown.
+std::optional<std::array<SmokeParticle, 64>>& SmokeSlot() {
+    static std::optional<std::array<SmokeParticle, 64>> particles;
+    return particles;
+}
+
 std::array<SmokeParticle, 64>& Smoke() {
-    static std::array<SmokeParticle, 64> particles = [] {
-        std::array<SmokeParticle, 64> p{};
-        for (SmokeParticle& s : p) {
+    std::optional<std::array<SmokeParticle, 64>>& slot = SmokeSlot();
+    if (!slot) {
+        slot.emplace();
+        for (SmokeParticle& s : *slot) {
             s.age = Cosmetic01();
             s.angle = (Cosmetic01() * 2.0f - 1.0f) * std::numbers::pi_v<float>;
             s.size = 0.3f + 0.9f * Cosmetic01();
         }
-        return p;
-    }();
-    return particles;
+    }
+    return *slot;
 }
 
 void Vertex(float x, float y, float u, float v) {
@@ -57,6 +64,8 @@ void Vertex(float x, float y, float u, float v) {
 }
 
 } // namespace
+
+void ForgetMenuSmoke() { SmokeSlot().reset(); }
 
 Menu::Menu(int page) : page(page) {
     SetRect(0, 0, ScreenW(), ScreenH());

@@ -69,3 +69,5 @@ void DrawMenuBackdrop();
 
 // The drifting smoke of the title and in-mission pages, one step of frameSeconds.
 void DrawMenuSmoke(float frameSeconds);
+// The smoke starts afresh the next time it is drawn, as in a new session.
+void ForgetMenuSmoke();
