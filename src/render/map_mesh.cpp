@@ -216,20 +216,6 @@ void CMapMesh::BuildBlend(CWorldMap& map) {
         }
 
     m_triangles.clear();
-    m_triangleRows.clear();
-    // Each row's y extent and the land's x extent, for culling rows to the view.
-    m_rowY.assign(size_t(H), {1e30f, -1e30f});
-    m_minX = 1e30f;
-    m_maxX = -1e30f;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            for (int v : CellCorners(map, x, y)) {
-                const MapVertex& p = map.vertexGrid[size_t(v)];
-                m_rowY[size_t(y)].first = std::min(m_rowY[size_t(y)].first, p.y);
-                m_rowY[size_t(y)].second = std::max(m_rowY[size_t(y)].second, p.y);
-                m_minX = std::min(m_minX, p.x);
-                m_maxX = std::max(m_maxX, p.x);
-            }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const MapCell& cell = map.Cell(map.CellIndex(x, y));
@@ -270,13 +256,11 @@ void CMapMesh::BuildBlend(CWorldMap& map) {
                     t.colour[j][2] = records[j]->Blue();
                 }
                 m_triangles.push_back(t);
-                m_triangleRows.push_back(y);
             }
         }
 }
 
 void CMapMesh::BuildTerrain(CWorldMap& map) {
-    ++m_landGeneration;
     BuildBlend(map);
     // No random numbers: the same map always gives the same mesh, and drawing never touches the
     // game's generator (a reseed here would change what the game draws next).
@@ -287,17 +271,11 @@ void CMapMesh::BuildTerrain(CWorldMap& map) {
     std::vector<D3D_CTN_VERT>& staging = MeshStaging();
     if (staging.size() < need) staging.resize(need);
 
-    float maxZ = 1.0f;
     for (int layer = 0; layer < 3; ++layer) {
         m_normalSums.clear();
-        std::vector<int>& starts = rowStarts[size_t(layer)];
-        starts.assign(size_t(map.Height()) + 1, -1);
         int n = 0;
-        for (size_t ti = 0; ti < m_triangles.size(); ++ti) {
-            const BlendTriangle& t = m_triangles[ti];
+        for (const BlendTriangle& t : m_triangles) {
             if (!(t.mask & (1 << layer))) continue;
-            int& start = starts[size_t(m_triangleRows[ti])];
-            if (start < 0) start = n;
             D3D_CTN_VERT* v = &staging[size_t(n)];
             for (int j = 0; j < 3; ++j) {
                 const Vec3& p = t.position[j];
@@ -318,7 +296,6 @@ void CMapMesh::BuildTerrain(CWorldMap& map) {
         for (int i = 0; i < n; ++i) {
             D3D_CTN_VERT& v = staging[size_t(i)];
             v.z = RoughenHeight(v.x, v.y, v.z);
-            maxZ = std::max(maxZ, v.z);
         }
         for (int i = 0; i < n; i += 3) {
             D3D_CTN_VERT* t = &staging[size_t(i)];
@@ -349,81 +326,19 @@ void CMapMesh::BuildTerrain(CWorldMap& map) {
             }
         }
         Upload(layer, staging, n, kChunkLayer[layer]);
-        FinishRowStarts(starts, n);
     }
-    // The fog's upper copy stands at 0.7.
-    m_maxZ = std::max(maxZ, 0.7f) + 0.25f;
-}
-
-void CMapMesh::FinishRowStarts(std::vector<int>& starts, int end) {
-    if (starts.empty()) return;
-    starts.back() = end;
-    for (size_t r = starts.size() - 1; r-- > 0;)
-        if (starts[r] < 0) starts[r] = starts[r + 1];
-}
-
-void CMapMesh::FindVisibleRows(const CWorldMap& map) {
-    const int H = map.Height();
-    visibleRows = {0, H};
-    if (!cullToView || m_rowY.size() != size_t(H)) return;
-    const Matrix& m = *ImmediateDraw::ViewProjection();
-    // A row is out of view when all eight corners of its box lie beyond one side of the view.
-    auto visible = [&](float y0, float y1) {
-        int left = 0, right = 0, below = 0, above = 0, behind = 0;
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 p(i & 1 ? m_maxX + 1.0f : m_minX - 1.0f, i & 2 ? y1 + 1.0f : y0 - 1.0f,
-                         i & 4 ? m_maxZ : m_minZ);
-            const Vec4 c = Vec3Transform(p, m);
-            left += c.x < -c.w;
-            right += c.x > c.w;
-            below += c.y < -c.w;
-            above += c.y > c.w;
-            behind += c.w <= 0.0f;
-        }
-        return left < 8 && right < 8 && below < 8 && above < 8 && behind < 8;
-    };
-    int first = H, last = 0;
-    for (int r = 0; r < H; ++r)
-        if (visible(m_rowY[size_t(r)].first, m_rowY[size_t(r)].second)) {
-            first = std::min(first, r);
-            last = r + 1;
-        }
-    visibleRows = first < last ? std::pair{first, last} : std::pair{0, 0};
-}
-
-void CMapMesh::DrawRows(Device& device, int chunk, VertexDeclaration* declaration) {
-    const TerrainChunk& c = *Chunks()[size_t(chunk)];
-    const std::vector<int>& starts = rowStarts[size_t(chunk)];
-    int first = 0, end = c.vertexCount;
-    // Runs from another build (or none) draw whole.
-    if (starts.size() > size_t(visibleRows.second) && starts.back() == c.vertexCount) {
-        first = starts[size_t(visibleRows.first)];
-        end = starts[size_t(visibleRows.second)];
-    }
-    if (end - first < 3) return;
-    if (declaration)
-        device.SetVertexDeclaration(declaration);
-    else
-        device.SetFVF(kMapFvf);
-    device.SetStreamSource(0, c.buffer.vertexBuffer.get(), 0, sizeof(D3D_CTN_VERT));
-    ImmediateDraw::DrawPrimitive(PrimitiveType::TriangleList, unsigned(first),
-                                 unsigned((end - first) / 3));
 }
 
 void CMapMesh::BuildRim(CWorldMap& map) {
-    ++m_landGeneration;
     int walls = 0;
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<D3D_CTN_VERT>& staging = MeshStaging();
         if (pass == 1 && staging.size() < size_t(walls) * 6) staging.resize(size_t(walls) * 6);
         int n = 0;
-        std::vector<int>& starts = rowStarts[kRimChunk];
-        starts.assign(size_t(map.Height()) + 1, -1);
         for (int y = 0; y < map.Height(); ++y)
             for (int x = 0; x < map.Width(); ++x) {
                 const int cell = map.CellIndex(x, y);
                 if (!IsLand(map.Cell(cell).terrain)) continue;
-                if (starts[size_t(y)] < 0) starts[size_t(y)] = n;
                 for (int k = 0; k < 6; ++k) {
                     const int other = map.Neighbour(x, y, k);
                     if (other >= 0 && IsLand(map.Cell(other).terrain)) continue;
@@ -453,10 +368,7 @@ void CMapMesh::BuildRim(CWorldMap& map) {
                         staging[size_t(n++)] = v;
                 }
             }
-        if (pass == 1) {
-            Upload(kRimChunk, staging, n, kChunkLayer[3]);
-            FinishRowStarts(starts, n);
-        }
+        if (pass == 1) Upload(kRimChunk, staging, n, kChunkLayer[3]);
     }
 }
 
@@ -468,13 +380,10 @@ void CMapMesh::BuildFog(CWorldMap& worldMap) {
     const size_t need = size_t(map.CellCount()) * 18;
     if (staging.size() < need) staging.resize(need);
     int n = 0;
-    std::vector<int>& starts = rowStarts[kFogChunk];
-    starts.assign(size_t(map.Height()) + 1, -1);
     for (int y = 0; y < map.Height(); ++y)
         for (int x = 0; x < map.Width(); ++x) {
             const int terrain = map.Cell(map.CellIndex(x, y)).terrain;
             if (terrain == TERRAIN_OFF_MAP) continue;
-            if (starts[size_t(y)] < 0) starts[size_t(y)] = n;
             const std::array<int, 6> corners = CellCorners(map, x, y);
             float centreAlpha = 0.0f;
             for (int v : corners) centreAlpha += fogAlpha[size_t(v)];
@@ -510,24 +419,9 @@ void CMapMesh::BuildFog(CWorldMap& worldMap) {
             }
         }
     Upload(kFogChunk, staging, n, 0);
-    FinishRowStarts(starts, n);
 }
 
 void CMapMesh::Render(CRenderMap& map, bool terrain) {
-    Update(map);
-    if (terrain) {
-        DrawTerrain();
-    } else {
-        DrawFog();
-    }
-}
-
-void CMapMesh::DrawTerrain() {
-    DrawChunks(true);
-    DrawChunks(false);
-}
-
-void CMapMesh::Update(CRenderMap& map) {
     if (EnsureChunks()) MapMeshDirty = true;
     MapFogTimer -= GetFrameSeconds();
     if (MapFogTimer < 0.0f) {
@@ -545,7 +439,12 @@ void CMapMesh::Update(CRenderMap& map) {
         BuildFog(map);
         MapMeshDirty = MapFogDirty = false;
     }
-    FindVisibleRows(map);
+    if (terrain) {
+        DrawChunks(true);
+        DrawChunks(false);
+    } else {
+        DrawFog();
+    }
 }
 
 void CMapMesh::DrawChunks(bool rim) {
@@ -595,7 +494,7 @@ void CMapMesh::DrawChunks(bool rim) {
         } else {
             d->SetTexture(0, layerTexture);
         }
-        DrawRows(*d, i, fx ? decl : nullptr);
+        chunk.Draw(*d, fx ? decl : nullptr, kMapFvf);
     }
     if (fx) {
         fx->EndPass();
@@ -656,7 +555,7 @@ void CMapMesh::DrawFog() {
             fx->CommitChanges();
         }
         if (fog.vertexCount > 0 && fog.buffer.vertexBuffer)
-            DrawRows(*d, kFogChunk, fx ? decl : nullptr);
+            fog.Draw(*d, fx ? decl : nullptr, kMapFvf);
         ImmediateDraw::MatrixMode(IM_WORLD);
         ImmediateDraw::PopMatrix();
         if (fx) {

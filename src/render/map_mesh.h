@@ -29,8 +29,6 @@
 #include "render/terrain_chunk.h"
 
 class CWorldMap;
-class Device;
-class VertexDeclaration;
 class CRenderMap;
 
 // Ground layer (0 sand, 1 path-grass, 2 rock) of each terrain type.
@@ -79,13 +77,6 @@ public:
     void RenderFog(CRenderMap& map) { Render(map, false); }
     // Makes the chunks, runs the fog timer, rebuilds what is dirty, then draws.
     void Render(CRenderMap& map, bool terrain);
-    // Render's first half, without the drawing: chunks, fog timer, rebuilds.
-    void Update(CRenderMap& map);
-    // The terrain step's drawing alone: rim, then ground.
-    void DrawTerrain();
-    // Counts the builds of the land (terrain and rim): a picture of the land stays true while
-    // it stands still. The fog's rebuilds do not count.
-    uint32_t LandGeneration() const { return m_landGeneration; }
 
     // The builds, also run without a device (the chunks then hold counts but no buffers).
     void BuildBlend(CWorldMap& map);
@@ -104,13 +95,6 @@ public:
     std::vector<float> fogAlpha;
     // The vertex counts of the last build per chunk (also headless).
     std::array<int, kChunkCount> builtCounts{};
-    // Each chunk is built cell row by cell row: the first vertex of every row and one past the
-    // last. A view that shows rows r0 to r1 draws only their run of each chunk, in the order built.
-    std::array<std::vector<int>, kChunkCount> rowStarts;
-    // Off: every row is drawn whatever the view (a frame culled to the view must equal it).
-    bool cullToView = true;
-    // The rows [first, last) that the current view can see, as Update found them.
-    std::pair<int, int> visibleRows{0, 0};
 
 private:
     void DrawChunks(bool rim);
@@ -120,18 +104,8 @@ private:
 
     std::vector<BlendVertex> m_blend;
     std::vector<BlendTriangle> m_triangles;
-    std::vector<int> m_triangleRows; // the cell row of each triangle
-    // Per cell row, the least and greatest y of its cells' corners; the land's x extent and the
-    // height range of everything the chunks hold.
-    std::vector<std::pair<float, float>> m_rowY;
-    float m_minX = 0, m_maxX = 0, m_minZ = -1.5f, m_maxZ = 3.0f;
-    // The row runs of a chunk from the built rows (starts[r] = -1 for rows without vertices).
-    static void FinishRowStarts(std::vector<int>& starts, int end);
-    void FindVisibleRows(const CWorldMap& map);
-    void DrawRows(Device& device, int chunk, VertexDeclaration* declaration);
     std::map<std::pair<int, int>, Vec3> m_normalSums;
     std::vector<TerrainChunk*> m_ownChunks;
-    uint32_t m_landGeneration = 0;
 };
 
 // The roughening of the relief: (MapNoise(x, y) + 0.5) z, and above 0.6 a finer ripple.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/ui_screen.h"
 #include "platform/app/keys.h"
@@ -179,31 +178,10 @@ void CRenderMap::Render(int) {
     MapBillboardRight = Vec3(-right.x, right.y, right.z);
     MapBillboardUp = Vec3(-up.x, up.y, up.z);
     UpdateMouseRay();
+    DrawBackdrop();
+
     ID::SetDepth(0.0f);
-    Mesh.Update(*this);
-    Device* device = ID::GetDevice();
-    const CMapPicture::Key key = PictureKey();
-    if (device && LandPicture.Restore(*device, key)) {
-        // The states the land's drawing leaves behind, for the layers over it.
-        ID::CullFace(IM_CULL_CW);
-        ID::Disable(IM_CULL_FACE);
-        ID::Disable(IM_LIGHTING);
-        ID::BlendFunc(IM_SRC_ALPHA, IM_INV_SRC_ALPHA);
-        ID::Disable(IM_BLEND);
-        ID::ColourARGB(0xFFFFFFFFu);
-        device->SetSamplerState(0, SamplerState::AddressU, uint32_t(TexAddress::Wrap));
-        device->SetSamplerState(0, SamplerState::AddressV, uint32_t(TexAddress::Wrap));
-        device->SetTexture(0, nullptr);
-    } else {
-        Mesh.DrawTerrain();
-        // The backdrop lies under the whole map but shows only around it: drawn after the land,
-        // behind it in depth, it costs only the pixels the land leaves free.
-        ID::DepthFunc(IM_DEPTH_LESS);
-        ID::DepthMask(false);
-        DrawBackdrop();
-        ID::DepthFunc(IM_DEPTH_LEQUAL);
-        if (device) LandPicture.Keep(*device, key);
-    }
+    Mesh.RenderTerrain(*this);
     ID::DepthMask(false);
     ID::Disable(IM_DEPTH_TEST);
     Mesh.RenderFog(*this);
@@ -219,75 +197,6 @@ void CRenderMap::Render(int) {
     ID::DepthMask(true);
     ID::Enable(IM_DEPTH_TEST);
 }
-
-CMapPicture::Key CRenderMap::PictureKey() const {
-    CMapPicture::Key key;
-    key.clip = MapClipMatrix;
-    if (const Device* d = ID::GetDevice()) {
-        key.width = d->BackBufferWidth();
-        key.height = d->BackBufferHeight();
-    }
-    key.screenW = ScreenW();
-    key.screenH = ScreenH();
-    key.shaders = ShadersEnabled;
-    key.landGeneration = Mesh.LandGeneration();
-    if (const CLandGrid* grid = GetLandGrid()) key.layerTextures = grid->layerTextures;
-    if (const Texturehandler* handler = Texturehandler::Get())
-        key.backdropTexture = handler->gettextureid(TEX_BACK);
-    return key;
-}
-
-bool CMapPicture::Key::operator==(const Key& o) const {
-    return std::memcmp(&clip, &o.clip, sizeof clip) == 0 && width == o.width &&
-           height == o.height && screenW == o.screenW && screenH == o.screenH &&
-           shaders == o.shaders && landGeneration == o.landGeneration &&
-           layerTextures == o.layerTextures && backdropTexture == o.backdropTexture;
-}
-
-bool CMapPicture::Restore(Device& device, const Key& key) {
-    if (!enabled || !m_valid || !m_picture || m_picture->GetDevice() != &device || !(key == m_key))
-        return false;
-    // Drawing into a target of its own (a picture of the scene alone) or into part of the screen
-    // takes the land drawn.
-    const Viewport& v = device.GetViewport();
-    if (device.GetRenderTarget() || v.x != 0 || v.y != 0 || v.width != key.width ||
-        v.height != key.height)
-        return false;
-    if (!device.RestoreBackBuffer(m_picture.get())) {
-        m_unsupported = true;
-        Drop();
-        return false;
-    }
-    ++restored;
-    return true;
-}
-
-void CMapPicture::Keep(Device& device, const Key& key) {
-    m_valid = false;
-    if (!enabled || device.GetRenderTarget() || key.width <= 0 || key.height <= 0) return;
-    if (m_unsupported && m_key.width == key.width && m_key.height == key.height && m_picture &&
-        m_picture->GetDevice() == &device)
-        return;
-    if (!m_picture || m_picture->GetDevice() != &device || m_picture->Width() != key.width ||
-        m_picture->Height() != key.height) {
-        m_unsupported = false;
-        m_picture = device.CreateTexture(key.width, key.height, 1, TextureUsage::RenderTarget,
-                                         Format::A8R8G8B8);
-        if (!m_picture) return;
-    }
-    // The first frame of a view is not kept: the states the frame before it left (the
-    // interface's filtering, say) can differ from the ones every later frame starts from, so
-    // only a land drawn twice the same is taken as the view's picture.
-    if (!m_drawnOnce || !(m_drawnKey == key)) {
-        m_drawnKey = key;
-        m_drawnOnce = true;
-        return;
-    }
-    m_key = key;
-    m_valid = !m_unsupported && device.CopyBackBuffer(m_picture.get());
-}
-
-void CMapPicture::Drop() { m_valid = m_drawnOnce = false; }
 
 void CRenderMap::RenderOverlay() {
     DrawTradeOverlay();

@@ -15,58 +15,13 @@
 // is rebuilt from the cells on the next draw.
 
 #include <array>
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/gfx/math.h"
 #include "render/map_mesh.h"
 #include "world/world_map.h"
 
-class Device;
-class Texture;
 class Unit;
-
-// The land and backdrop of the last map frame, kept as a picture: while the view, the meshes and
-// what they are drawn with stay as they were, the next frame puts the picture back instead of
-// drawing the land's triangles again. Everything after the land (fog, lines, icons) is drawn over
-// it every frame as before, and nothing drawn after the land tests against its depth, so the frame
-// comes out the same pixel for pixel. Back ends that cannot put a picture back draw as always.
-class CMapPicture {
-public:
-    // What the land's pixels depend on.
-    struct Key {
-        Matrix clip;
-        int width = 0, height = 0;      // back buffer
-        float screenW = 0, screenH = 0; // the interface's virtual screen (the backdrop's extent)
-        bool shaders = false;
-        uint32_t landGeneration = 0;
-        std::array<int, 12> layerTextures{};
-        int backdropTexture = -1;
-        bool operator==(const Key&) const;
-    };
-
-    // Off: every frame draws the land (the frames must come out the same either way).
-    bool enabled = true;
-
-    // Puts the kept picture back when it was taken under this key; false when the land must be
-    // drawn (and then kept with Keep).
-    bool Restore(Device& device, const Key& key);
-    // Keeps the back buffer as the picture of this key, once the same land was drawn twice.
-    void Keep(Device& device, const Key& key);
-    // Forgets the picture (another view drew in between, or the device went away).
-    void Drop();
-    // Frames that put the picture back since the start (for tests and benchmarks).
-    uint64_t restored = 0;
-
-private:
-    std::unique_ptr<Texture> m_picture;
-    Key m_key;
-    Key m_drawnKey; // the last land drawn
-    bool m_drawnOnce = false;
-    bool m_valid = false;
-    bool m_unsupported = false; // this device and size took no picture back
-};
 
 class CRenderMap : public CWorldMap {
 public:
@@ -109,12 +64,9 @@ public:
     float PixelsPerUnit = 6.0f; // UI pixels per map unit
     float PanX = 0.0f, PanY = 0.0f;
     CMapMesh Mesh;
-    CMapPicture LandPicture;
 
 private:
     void DrawBackdrop();
-    // What the land's picture depends on this frame (after the view is set up).
-    CMapPicture::Key PictureKey() const;
 };
 
 // The one map view; never null while a Game exists.

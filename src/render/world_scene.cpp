@@ -14,8 +14,6 @@ void RenderWorldScene(int pass) {
             if (CRenderMap* map = GetRenderMap()) map->Render(pass);
         return;
     }
-    // The map's kept picture of its land is from before this other view.
-    if (CRenderMap* map = GetRenderMap()) map->LandPicture.Drop();
     if (pass == 0) UpdateLocationPointer();
     RenderLocationScene();
 }

@@ -19,7 +19,6 @@
 #include "core/ui_screen.h"
 #include "missions/scenario.h"
 #include "missions/temp_home.h"
-#include "platform/gfx/draw_stats.h"
 #include "render/camera.h"
 #include "render/floating_text.h"
 #include "render/font.h"
@@ -250,83 +249,6 @@ TEST_F(WorldMapFrame, ASmallSeededMapWithoutShaders) {
     CheckLooks(img, "fixed function");
     CompareGolden(img, "world_map_fixed.png");
     Keep(img, "world_map_fixed.png");
-}
-
-// Pixels that differ at all between two frames of the same size.
-int DifferentPixels(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
-    int n = 0;
-    for (size_t i = 0; i < a.bgra.size(); i += 4)
-        n += a.bgra[i] != b.bgra[i] || a.bgra[i + 1] != b.bgra[i + 1] ||
-             a.bgra[i + 2] != b.bgra[i + 2];
-    return n;
-}
-
-// A standing view puts back the kept picture of its land instead of drawing it; the frame must be
-// the one a drawn land gives, pixel for pixel, on both paths, and a view that moved (or a zoom, or
-// the shaders switched) must draw its land anew.
-TEST_F(WorldMapFrame, AKeptLandPictureGivesTheFrameTheDrawnLandGives) {
-    for (const bool shaders : {true, false}) {
-        SCOPED_TRACE(shaders ? "shaders" : "fixed function");
-        map->LandPicture.enabled = true;
-        Frame(shaders); // fits the view, (re)builds the meshes
-        Frame(shaders); // the same land again: kept
-        uint64_t restored = map->LandPicture.restored;
-        const Image kept = Frame(shaders);
-        EXPECT_EQ(map->LandPicture.restored, restored + 1) << "the standing view keeps its land";
-        map->LandPicture.enabled = false;
-        const Image drawn = Frame(shaders);
-        EXPECT_EQ(DifferentPixels(kept, drawn), 0);
-        map->LandPicture.enabled = true;
-
-        for (const auto& move :
-             {+[](CRenderMap& m) { m.PanX += 0.37f; }, +[](CRenderMap& m) { m.Zoom(1); }}) {
-            Frame(shaders); // the picture of the view before the move
-            move(*map);
-            restored = map->LandPicture.restored;
-            const Image moved = Frame(shaders);
-            Frame(shaders);
-            EXPECT_EQ(map->LandPicture.restored, restored) << "a moved view draws its land";
-            const Image again = Frame(shaders);
-            EXPECT_EQ(map->LandPicture.restored, restored + 1);
-            map->LandPicture.enabled = false;
-            const Image drawnMoved = Frame(shaders);
-            map->LandPicture.enabled = true;
-            EXPECT_EQ(DifferentPixels(moved, drawnMoved), 0);
-            EXPECT_EQ(DifferentPixels(again, drawnMoved), 0);
-            EXPECT_GT(DifferentPixels(moved, kept), 1000) << "the view did move";
-        }
-    }
-}
-
-// Close in, the land is drawn only for the cell rows the view can see, and the frame is the one
-// every row gives: nothing on screen, the coast's wall and the fog sheet included, is dropped.
-TEST_F(WorldMapFrame, CullingTheLandToTheViewDropsNothingOnScreen) {
-    map->LandPicture.enabled = false;
-    for (const bool shaders : {true, false}) {
-        SCOPED_TRACE(shaders ? "shaders" : "fixed function");
-        Frame(shaders); // the fit
-        for (int i = 0; i < 4; ++i) map->Zoom(1);
-        // The top rows of the map: the view's edge cuts through the land.
-        map->PanY -= 6.0f;
-        Frame(shaders);
-        map->Mesh.cullToView = true;
-        DeviceDrawStats() = {};
-        const Image culled = Frame(shaders);
-        const uint64_t culledVertices = DeviceDrawStats().vertices;
-        const auto rows = map->Mesh.visibleRows;
-        map->Mesh.cullToView = false;
-        DeviceDrawStats() = {};
-        const Image whole = Frame(shaders);
-        const uint64_t wholeVertices = DeviceDrawStats().vertices;
-        map->Mesh.cullToView = true;
-        EXPECT_EQ(DifferentPixels(culled, whole), 0);
-        EXPECT_TRUE(rows.first > 0 || rows.second < map->Height())
-            << rows.first << ".." << rows.second;
-        EXPECT_LT(culledVertices, wholeVertices * 3 / 4);
-        Keep(culled, shaders ? "world_map_culled_shaders.png" : "world_map_culled_fixed.png");
-        map->Zoom(-4);
-    }
 }
 
 } // namespace

@@ -382,8 +382,6 @@ bool Device::CopyBackBuffer(Texture* target) {
            target->GetFormat() == Format::A8R8G8B8;
 }
 
-bool Device::RestoreBackBuffer(Texture*) { return false; }
-
 bool Device::ResizeBackBuffer(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     backBufferWidth_ = width;

@@ -511,10 +511,6 @@ public:
     // Copies the back buffer's picture into a colour render target (A8R8G8B8) of this device,
     // scaled to its size without filtering. False for anything else.
     virtual bool CopyBackBuffer(Texture* target);
-    // The way back: puts a colour render target of the back buffer's own size, as CopyBackBuffer
-    // filled it, into the back buffer pixel for pixel (colour only). False, and nothing done, for
-    // anything else and on back ends that cannot: the caller then draws the picture again.
-    virtual bool RestoreBackBuffer(Texture* source);
     // Reads the back buffer (or a render target with ReadRenderTarget) into an image.
     virtual bool ReadBackBuffer(Image& out) = 0;
     virtual bool ReadRenderTarget(Texture* target, Image& out) = 0;

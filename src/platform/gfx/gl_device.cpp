@@ -1371,25 +1371,6 @@ bool GlDevice::CopyBackBuffer(Texture* target) {
     return true;
 }
 
-bool GlDevice::RestoreBackBuffer(Texture* source) {
-    auto* t = dynamic_cast<GlTexture*>(source);
-    // A multisampled back buffer takes no blit from a single-sampled picture.
-    if (!t || !Device::CopyBackBuffer(source) || t->Width() != backBufferWidth_ ||
-        t->Height() != backBufferHeight_ || impl_->samples != 0)
-        return false;
-    FlushPendingDraws();
-    if (pixelsOff_) return true;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->backFbo);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(0, 0, backBufferWidth_, backBufferHeight_, 0, 0, backBufferWidth_,
-                      backBufferHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, TargetFbo(*impl_, state_.renderTarget));
-    impl_->applied.valid = false;
-    return true;
-}
-
 namespace {
 
 bool ReadFbo(GLuint fbo, int w, int h, Image& out) {

@@ -76,7 +76,6 @@ public:
     bool SetRenderTarget(Texture* target) override;
     bool ResizeBackBuffer(int width, int height) override;
     bool CopyBackBuffer(Texture* target) override;
-    bool RestoreBackBuffer(Texture* source) override;
     bool ReadBackBuffer(Image& out) override;
     bool ReadRenderTarget(Texture* target, Image& out) override;
 
