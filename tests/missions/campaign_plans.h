@@ -1092,9 +1092,7 @@ inline ChainsRun PlayChains(ScriptedPlayer& p, const YearWatch& watch = {},
 
 // Whether a mission has a shared plan here, and the plan played: each from the chapter command,
 // the tutorials by a player who reads their orders.
-inline bool HasSharedPlan(int mission) {
-    return (mission >= 0 && mission <= 14) || mission >= 16;
-}
+inline bool HasSharedPlan(int mission) { return (mission >= 0 && mission <= 14) || mission >= 16; }
 
 inline PlanOutcome PlayMission(tutorialtest::TutorialPlayer& p, int mission,
                                const YearWatch& watch = {}) {
