@@ -25,7 +25,9 @@ function(kelv_add_test_suites target)
   file(GENERATE OUTPUT ${prefix}_suites_include.cmake CONTENT
 "set(kelv_exe \"$<TARGET_FILE:${target}>\")
 set(kelv_listed \"${prefix}_suites_tests.cmake\")
-if(NOT EXISTS \"\${kelv_listed}\" OR \"\${kelv_exe}\" IS_NEWER_THAN \"\${kelv_listed}\")
+# A new program or a new list of long tests (this file) lists the suites again.
+if(NOT EXISTS \"\${kelv_listed}\" OR \"\${kelv_exe}\" IS_NEWER_THAN \"\${kelv_listed}\"
+   OR \"${prefix}_suites_include.cmake\" IS_NEWER_THAN \"\${kelv_listed}\")
   set(kelv_launcher${launcher})
   set(kelv_long_filter [==[${arg_LONG_FILTER}]==])
   set(kelv_workdir \"${arg_WORKING_DIRECTORY}\")
